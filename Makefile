@@ -1,0 +1,47 @@
+# The README's commands. Each does its own set-up first.
+#   make run    set-up, release build, start the client
+#   make test   set-up, AddressSanitizer+UBSan build and every test,
+#               then the ThreadSanitizer build and the tests labelled tsan
+#   make bench  set-up, release build, every benchmark program
+.PHONY: setup run test test-ci test-tsan bench build-release clean
+
+JOBS   ?= $(shell nproc)
+CMAKE  := cmake -G Ninja -Wno-dev
+CTEST  := ctest --output-on-failure --no-tests=error -j $(JOBS)
+export CCACHE_DIR ?= $(or $(XDG_CACHE_HOME),$(HOME)/.cache)/ccache
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := true
+
+setup:
+	@scripts/setup
+
+build/release/build.ninja: | setup
+	$(CMAKE) -S . -B build/release -DCMAKE_BUILD_TYPE=Release
+
+build/ci/build.ninja: | setup
+	$(CMAKE) -S . -B build/ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVU_SANITIZER=address
+
+build/tsan/build.ninja: | setup
+	$(CMAKE) -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVU_SANITIZER=thread
+
+build-release: setup build/release/build.ninja
+	cmake --build build/release -j $(JOBS)
+
+run: build-release
+	build/release/app/far-hand-client/far-hand-client $(ARGS)
+
+test: test-ci test-tsan
+
+test-ci: setup build/ci/build.ninja
+	cmake --build build/ci -j $(JOBS)
+	cd build/ci && $(CTEST)
+
+test-tsan: setup build/tsan/build.ninja
+	cmake --build build/tsan -j $(JOBS) --target tsan_tests
+	cd build/tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure --no-tests=ignore -j $(JOBS) -L tsan
+
+bench: build-release
+	cmake --build build/release --target run_benchmarks
+
+clean:
+	rm -rf build

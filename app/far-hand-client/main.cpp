@@ -1,0 +1,4 @@
+// Entry point of far-hand-client.
+int main() {
+  return 0;
+}
