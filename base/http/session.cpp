@@ -12,10 +12,11 @@ namespace {
 using SessionValues = std::map<std::wstring, std::wstring, std::less<>>;
 
 ContextSpecificPtr<SessionValues>& CurrentValues() {
-  // Created on first use, so that the storage exists before it and the
-  // exiting thread's values are released when it is destroyed.
-  static ContextSpecificPtr<SessionValues> values;
-  return values;
+  // Never destroyed: session values may be read and written by code that
+  // runs during exit (translation of log messages, for one). The values of
+  // other threads are freed when those threads end.
+  static ContextSpecificPtr<SessionValues>* values = new ContextSpecificPtr<SessionValues>();
+  return *values;
 }
 
 }  // namespace
