@@ -4,7 +4,9 @@
 The library is built with hidden visibility; a symbol outside the vuri
 namespace in its dynamic symbol table means a missing visibility setting or
 a stray global. Instantiations of standard templates over our own or standard
-types are exported by the compiler and are allowed.
+types are exported by the compiler and are allowed, and so are the vtables,
+type information and function-local statics of Boost's header code, which
+Boost marks visible (its exceptions must be catchable across libraries).
 """
 import subprocess
 import sys
@@ -12,7 +14,9 @@ import sys
 ALLOWED_PREFIXES = ("std::", "__gnu_cxx::", "_init", "_fini", "__bss_start", "_edata", "_end",
                     "typeinfo for std::", "typeinfo name for std::", "vtable for std::",
                     "guard variable for std::", "void std::", "bool std::", "char* std::",
-                    "wchar_t* std::", "int std::", "unsigned long std::", "long std::")
+                    "wchar_t* std::", "int std::", "unsigned long std::", "long std::",
+                    "boost::", "typeinfo for boost::", "typeinfo name for boost::", "vtable for boost::",
+                    "guard variable for boost::")
 
 
 def main(path):

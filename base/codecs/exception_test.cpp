@@ -143,6 +143,9 @@ TEST(ThrowHelpersTest, InternalErrorsCarryTheStandardUserMessage) {
       {"ThrowError(int, wstring)", [] { detail::ThrowError(4, std::wstring(L"c")); }, 4, L"c"},
       {"ThrowError(int, literal)", [] { detail::ThrowError(5, L"d"); }, 5, L"d"},
       {"ThrowInternalError", [] { detail::ThrowInternalError(L"e", 6); }, 6, L"e"},
+      {"ThrowFormattedError", [] { detail::ThrowFormattedError(L"%1%-%2%", 1, std::wstring(L"x")); }, -1, L"1-x"},
+      {"ThrowFormattedError with code", [] { detail::ThrowFormattedError(8, L"n=%1%", 2u); }, 8, L"n=2"},
+      {"ThrowError template", [] { detail::ThrowError<std::wstring>(L"[%1%]", L"y"); }, -1, L"[y]"},
   };
   for (const Case& c : cases) {
     try {
