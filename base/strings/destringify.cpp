@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
+#include <typeinfo>
+
+#include "base/strings/format.h"
 
 namespace vuri {
 
@@ -209,6 +212,42 @@ void ThrowDeStringifyError(BinaryStringView text, StringView type_name) {
     shown.push_back(static_cast<unsigned char>(c) < 0x80 ? static_cast<wchar_t>(c) : L'\xFFFD');
   }
   ThrowWithText(shown, type_name);
+}
+
+uint32_t HexToUInt32(StringView text) {
+  return RethrowAsDeStringifyError([&]() -> uint32_t {
+    StringView digits = text;
+    if (digits.size() >= 2 && digits.data()[0] == L'0' && (digits.data()[1] == L'x' || digits.data()[1] == L'X')) {
+      digits = digits.substr(2);
+    }
+    bool ok = !digits.empty();
+    uint32_t value = 0;
+    for (uint64_t i = 0; ok && i < digits.size(); ++i) {
+      const wchar_t c = digits.data()[i];
+      uint32_t digit = 0;
+      if (c >= L'0' && c <= L'9') {
+        digit = static_cast<uint32_t>(c - L'0');
+      } else if (c >= L'a' && c <= L'f') {
+        digit = static_cast<uint32_t>(c - L'a' + 10);
+      } else if (c >= L'A' && c <= L'F') {
+        digit = static_cast<uint32_t>(c - L'A' + 10);
+      } else {
+        ok = false;
+        break;
+      }
+      if (value > 0x0FFFFFFFu) ok = false;
+      value = (value << 4) | digit;
+    }
+    if (ok) return value;
+    // The type is named as the run-time type information names it.
+    std::wstring type_name;
+    for (const char* p = typeid(uint32_t).name(); *p; ++p) {
+      type_name.push_back(static_cast<unsigned char>(*p) < 0x80 ? static_cast<wchar_t>(*p) : L'\xFFFD');
+    }
+    throw DeStringifyError(Format(L"Строка \"%1%\" не является числом в HEX-представлении и не может быть "
+                                  L"преобразована в тип %2%",
+                                  digits, type_name));
+  });
 }
 
 void ThrowValueOutOfRange() { throw DeStringifyError(-1, L"Выход за пределы допустимых значений!", L""); }

@@ -45,6 +45,11 @@ VURI_EXPORT float ParseFloat(BinaryStringView text);
 VURI_EXPORT double ParseDouble(StringView text);
 VURI_EXPORT double ParseDouble(BinaryStringView text);
 
+// Hexadecimal digits with an optional "0x"/"0X" prefix into 32 bits; leading
+// zeros are free. A text that is empty, holds another character or needs
+// more than 32 bits throws DeStringifyError.
+VURI_EXPORT uint32_t HexToUInt32(StringView text);
+
 // Throws DeStringifyError "Выход за пределы допустимых значений!" (code -1,
 // no user message): a number that does not fit the narrower target type.
 [[noreturn]] VURI_EXPORT void ThrowValueOutOfRange();

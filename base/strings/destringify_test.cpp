@@ -119,6 +119,26 @@ TEST(DeStringifyTest, ByteTextIsShownAsAscii) {
             Expected(L"1\xFFFD", L"Int64"));
 }
 
+TEST(DeStringifyTest, HexToUInt32) {
+  struct Case {
+    const wchar_t* text;
+    uint32_t value;
+  } accepted[] = {{L"0x1F", 31}, {L"ffffffff", 4294967295u}, {L"000000000001", 1}, {L"0X7", 7}, {L"aB", 0xab}};
+  for (const Case& c : accepted) {
+    EXPECT_EQ(detail::HexToUInt32(c.text), c.value) << "text '" << c.text << "'";
+  }
+  struct Bad {
+    const wchar_t* text;
+    const wchar_t* shown;
+  } refused[] = {{L"100000000", L"100000000"}, {L"0x", L""}, {L"", L""}, {L"x1", L"x1"}, {L"0xg", L"g"}};
+  for (const Bad& c : refused) {
+    EXPECT_EQ(Refusal([&] { detail::HexToUInt32(c.text); }),
+              std::wstring(L"Строка \"") + c.shown +
+                  L"\" не является числом в HEX-представлении и не может быть преобразована в тип j")
+        << "text '" << c.text << "'";
+  }
+}
+
 TEST(DeStringifyTest, StringsAndRethrowing) {
   EXPECT_EQ(DeStringify<std::wstring>::FromString(L"as is"), L"as is");
   EXPECT_EQ(detail::DeStringifyOrThrow<int>(std::wstring(L"12")), 12);
