@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/codecs/throw_helpers.h"
+#include "base/methods/error_source_func.h"
 
 namespace vuri {
 namespace {
@@ -115,6 +116,14 @@ TEST(ExceptionTest, ExtraDataFirstOneWinsAndCopiesShare) {
   ASSERT_NE((copy.GetErrorInfo<OtherTag, std::wstring>()), nullptr);
   EXPECT_EQ((*copy.GetErrorInfo<OtherTag, std::wstring>()), L"other");
   EXPECT_EQ((e.GetErrorInfo<SourceTag, int>()), nullptr);
+}
+
+TEST(ExceptionTest, ErrorSourceFunctionDatum) {
+  Exception e(L"x");
+  e.AddErrorInfo<ErrorSourceFuncTag>(ErrorSourceFuncInfo{L"Method", L""});
+  ASSERT_NE((e.GetErrorInfo<ErrorSourceFuncTag, ErrorSourceFuncInfo>()), nullptr);
+  EXPECT_EQ((e.GetErrorInfo<ErrorSourceFuncTag, ErrorSourceFuncInfo>()->method), L"Method");
+  EXPECT_NE(e.ErrorInfos()->Find(TypeIndex::Of<ErrorInfo<ErrorSourceFuncTag, ErrorSourceFuncInfo>>()), nullptr);
 }
 
 TEST(ExceptionTest, CatchAcrossTheFamily) {
