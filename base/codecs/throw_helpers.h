@@ -40,6 +40,10 @@ VURI_EXPORT std::wstring InternalErrorUserMessage();
 [[noreturn]] VURI_EXPORT void ThrowError(int code, const wchar_t* message);
 [[noreturn]] VURI_EXPORT void ThrowError(int code, StringView message);
 [[noreturn]] VURI_EXPORT void ThrowError(int code, const std::wstring& message);
+// Prefixes the message with the action trace of the calling context and
+// raises it as ThrowInternalError does, with code -1.
+[[noreturn]] VURI_EXPORT void ThrowErrorWithTrace(StringView message);
+
 // Logs the message as a warning and throws vuri::Exception of kind warning
 // with the code, the message and the internal-error user message.
 [[noreturn]] VURI_EXPORT void ThrowWarning(const std::wstring& message, int code = -1);
