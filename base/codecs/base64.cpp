@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+#include "base/codecs/throw_helpers.h"
+
 namespace vuri {
 namespace {
 
@@ -21,7 +23,8 @@ constexpr DecodingTable kDecoding;
 const wchar_t kBadInput[] = L"Неправильные входные данные";
 
 [[noreturn]] void ThrowBase64(const std::wstring& message) {
-  throw Base64Exception(message, InternalErrorUserMessage());
+  detail::LogErrorBeforeThrow(message);
+  throw Base64Exception(message, detail::InternalErrorUserMessage());
 }
 
 // Writers of the decoder: Put takes one decoded byte, Error a message.
@@ -166,7 +169,8 @@ std::size_t DecodeBase64(Writer& writer, const wchar_t* text, std::size_t size) 
 
 std::wstring DecodeBytes(const std::string& bytes, Encoding::Type encoding) {
   std::wstring text;
-  DecodeString(text, bytes.data(), bytes.size(), encoding,
+  StlContainerAllocator<std::wstring> out(text);
+  DecodeString(out, bytes.data(), bytes.size(), encoding,
                detail::BaseReplacePolicy<wchar_t>{L'\xFFFD'});
   return text;
 }
@@ -187,7 +191,7 @@ std::size_t BinToBase64(char* out, const char* data, std::size_t size, bool line
   return EncodeBase64(out, data, size, lineBreaks);
 }
 
-std::wstring StrToBase64(std::string_view bytes, bool lineBreaks) {
+std::wstring StrToBase64(BinaryStringView bytes, bool lineBreaks) {
   std::wstring result;
   if (bytes.empty()) return result;
   result.resize(BinToBase64RequiredLength(bytes.size(), lineBreaks));
@@ -196,17 +200,18 @@ std::wstring StrToBase64(std::string_view bytes, bool lineBreaks) {
 }
 
 std::wstring StrToBase64(const std::string& bytes, bool lineBreaks) {
-  return StrToBase64(std::string_view(bytes), lineBreaks);
+  return StrToBase64(BinaryStringView(bytes), lineBreaks);
 }
 
-std::wstring StrToBase64(std::wstring_view text, Encoding::Type encoding, bool lineBreaks) {
+std::wstring StrToBase64(StringView text, Encoding::Type encoding, bool lineBreaks) {
   std::string bytes;
-  EncodeString(bytes, text.data(), text.size(), encoding, detail::BaseReplacePolicy<char>{'?'});
-  return StrToBase64(std::string_view(bytes), lineBreaks);
+  StlContainerAllocator<std::string> out(bytes);
+  EncodeString(out, text.data(), text.size(), encoding, detail::BaseReplacePolicy<char>{'?'});
+  return StrToBase64(BinaryStringView(bytes), lineBreaks);
 }
 
 std::wstring StrToBase64(const std::wstring& text, Encoding::Type encoding, bool lineBreaks) {
-  return StrToBase64(std::wstring_view(text), encoding, lineBreaks);
+  return StrToBase64(StringView(text), encoding, lineBreaks);
 }
 
 std::size_t Base64ToBin(char* out, const wchar_t* text) {
@@ -227,27 +232,31 @@ std::size_t Base64ToBin(std::ostream& out, const wchar_t* text, std::size_t size
   return DecodeBase64(writer, text, size);
 }
 
-std::string Base64ToStr(std::wstring_view text) {
+std::string Base64ToStr(StringView text) {
   std::string bytes;
   if (text.empty()) return bytes;
   bytes.resize(text.size());
   BufferWriter writer(&bytes[0]);
   bytes.resize(DecodeBase64(writer, text.data(), text.size()));
-  if (bytes.empty()) throw CodecError(L"Ошибка конвертации Base64", InternalErrorUserMessage());
+  if (bytes.empty()) {
+    const std::wstring message = L"Ошибка конвертации Base64";
+    detail::LogErrorBeforeThrow(message);
+    throw Exception(message, detail::InternalErrorUserMessage());
+  }
   return bytes;
 }
 
-std::string Base64ToStr(const std::wstring& text) { return Base64ToStr(std::wstring_view(text)); }
+std::string Base64ToStr(const std::wstring& text) { return Base64ToStr(StringView(text)); }
 
-std::wstring Base64ToStr(std::wstring_view text, Encoding::Type encoding) {
+std::wstring Base64ToStr(StringView text, Encoding::Type encoding) {
   return DecodeBytes(Base64ToStr(text), encoding);
 }
 
 std::wstring Base64ToStr(const std::wstring& text, Encoding::Type encoding) {
-  return Base64ToStr(std::wstring_view(text), encoding);
+  return Base64ToStr(StringView(text), encoding);
 }
 
-boost::optional<std::string> TryBase64ToStr(std::wstring_view text) noexcept {
+boost::optional<std::string> TryBase64ToStr(StringView text) noexcept {
   boost::optional<std::string> result(std::string{});
   if (text.empty()) return result;
   result->reserve(text.size());
@@ -258,10 +267,10 @@ boost::optional<std::string> TryBase64ToStr(std::wstring_view text) noexcept {
 }
 
 boost::optional<std::string> TryBase64ToStr(const std::wstring& text) noexcept {
-  return TryBase64ToStr(std::wstring_view(text));
+  return TryBase64ToStr(StringView(text));
 }
 
-boost::optional<std::wstring> TryBase64ToStr(std::wstring_view text,
+boost::optional<std::wstring> TryBase64ToStr(StringView text,
                                              Encoding::Type encoding) noexcept {
   boost::optional<std::string> bytes = TryBase64ToStr(text);
   if (!bytes) return boost::none;
@@ -274,7 +283,7 @@ boost::optional<std::wstring> TryBase64ToStr(std::wstring_view text,
 
 boost::optional<std::wstring> TryBase64ToStr(const std::wstring& text,
                                              Encoding::Type encoding) noexcept {
-  return TryBase64ToStr(std::wstring_view(text), encoding);
+  return TryBase64ToStr(StringView(text), encoding);
 }
 
 bool IsBase64Valid(const wchar_t* text, std::size_t size) noexcept {

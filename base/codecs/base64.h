@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <ostream>
 #include <string>
-#include <string_view>
+#include "base/strings/string_view.h"
 
 #include <boost/optional.hpp>
 
@@ -29,11 +29,11 @@ VURI_EXPORT std::size_t BinToBase64(char* out, const char* data, std::size_t siz
                                     bool lineBreaks);
 
 // Encodes bytes into new Base64 text.
-VURI_EXPORT std::wstring StrToBase64(std::string_view bytes, bool lineBreaks);
+VURI_EXPORT std::wstring StrToBase64(BinaryStringView bytes, bool lineBreaks);
 VURI_EXPORT std::wstring StrToBase64(const std::string& bytes, bool lineBreaks);
 // Encodes text in `encoding` (unencodable characters become "?") and then
 // the bytes into Base64 text.
-VURI_EXPORT std::wstring StrToBase64(std::wstring_view text, Encoding::Type encoding,
+VURI_EXPORT std::wstring StrToBase64(StringView text, Encoding::Type encoding,
                                      bool lineBreaks);
 VURI_EXPORT std::wstring StrToBase64(const std::wstring& text, Encoding::Type encoding,
                                      bool lineBreaks);
@@ -50,18 +50,18 @@ VURI_EXPORT std::size_t Base64ToBin(std::ostream& out, const wchar_t* text, std:
 
 // Decodes Base64 text into new bytes; text that decodes to no byte (white
 // space only) throws.
-VURI_EXPORT std::string Base64ToStr(std::wstring_view text);
+VURI_EXPORT std::string Base64ToStr(StringView text);
 VURI_EXPORT std::string Base64ToStr(const std::wstring& text);
 // The same, with the bytes decoded as text in `encoding` (invalid sequences
 // become U+FFFD).
-VURI_EXPORT std::wstring Base64ToStr(std::wstring_view text, Encoding::Type encoding);
+VURI_EXPORT std::wstring Base64ToStr(StringView text, Encoding::Type encoding);
 VURI_EXPORT std::wstring Base64ToStr(const std::wstring& text, Encoding::Type encoding);
 
 // Forms of Base64ToStr that give an empty optional for bad text, for text of
 // white space only and for an unsupported encoding.
-VURI_EXPORT boost::optional<std::string> TryBase64ToStr(std::wstring_view text) noexcept;
+VURI_EXPORT boost::optional<std::string> TryBase64ToStr(StringView text) noexcept;
 VURI_EXPORT boost::optional<std::string> TryBase64ToStr(const std::wstring& text) noexcept;
-VURI_EXPORT boost::optional<std::wstring> TryBase64ToStr(std::wstring_view text,
+VURI_EXPORT boost::optional<std::wstring> TryBase64ToStr(StringView text,
                                                          Encoding::Type encoding) noexcept;
 VURI_EXPORT boost::optional<std::wstring> TryBase64ToStr(const std::wstring& text,
                                                          Encoding::Type encoding) noexcept;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/codecs/throw_helpers.h"
+
 #include <sstream>
 #include <string>
 
@@ -89,7 +91,7 @@ TEST(Base64Decode, ErrorsCarryTheirMessages) {
       ADD_FAILURE() << c.name << ": no exception";
     } catch (const Base64Exception& e) {
       EXPECT_EQ(e.ErrorMessage(), c.message) << c.name;
-      EXPECT_EQ(e.ErrorUserMessage(), InternalErrorUserMessage()) << c.name;
+      EXPECT_EQ(e.ErrorUserMessage(), detail::InternalErrorUserMessage()) << c.name;
     }
     EXPECT_FALSE(TryBase64ToStr(c.text)) << c.name;
     EXPECT_FALSE(IsBase64Valid(c.text.data(), c.text.size())) << c.name;
@@ -100,7 +102,7 @@ TEST(Base64Decode, EmptyAndBlankText) {
   try {
     Base64ToStr(std::wstring(L"   "));
     ADD_FAILURE() << "no exception";
-  } catch (const CodecException& e) {
+  } catch (const Exception& e) {
     EXPECT_EQ(e.ErrorMessage(), L"Ошибка конвертации Base64");
   }
   EXPECT_FALSE(TryBase64ToStr(std::wstring(L"   ")));

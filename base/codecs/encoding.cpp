@@ -8,7 +8,7 @@ namespace vuri {
 
 namespace Encoding {
 
-std::wstring_view Name(Type type) noexcept {
+StringView Name(Type type) noexcept {
   static constexpr const wchar_t* kNames[] = {
       L"кодировка файловой системы", L"Windows-1251", L"CP866", L"UTF-8",
       L"UTF-16LE",                   L"UTF-16BE",     L"ASCII", L"KOI8-R"};
@@ -17,22 +17,7 @@ std::wstring_view Name(Type type) noexcept {
   return L"неизвестная кодировка";
 }
 
-namespace {
-
-bool AsciiIEquals(std::wstring_view a, std::wstring_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    wchar_t x = a[i], y = b[i];
-    if (x >= L'a' && x <= L'z') x -= L'a' - L'A';
-    if (y >= L'a' && y <= L'z') y -= L'a' - L'A';
-    if (x != y) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-boost::optional<Type> ByName(std::wstring_view name) {
+boost::optional<Type> ByName(StringView name) {
   struct Entry {
     const wchar_t* name;
     Type type;
@@ -46,11 +31,11 @@ boost::optional<Type> ByName(std::wstring_view name) {
       {L"KOI8R", KOI8R},       {L"KOI8-R", KOI8R},
   };
   for (const Entry& entry : kNames)
-    if (AsciiIEquals(name, entry.name)) return entry.type;
+    if (name.iequals(StringView(entry.name))) return entry.type;
   return boost::none;
 }
 
-boost::optional<Type> ByName(const std::wstring& name) { return ByName(std::wstring_view(name)); }
+boost::optional<Type> ByName(const std::wstring& name) { return ByName(StringView(name)); }
 
 }  // namespace Encoding
 
@@ -159,18 +144,19 @@ std::wstring DecodeFromASCII(const char* text) {
   return result;
 }
 
-std::wstring_view DecodeExceptionMessage(std::wstring& out, std::string_view text) {
+StringView DecodeExceptionMessage(const Allocator<wchar_t>& out, BinaryStringView text) {
   return DecodeString<Encoding::UTF8>(out, text.data(), text.size(),
                                       detail::BaseReplacePolicy<wchar_t>{L'\xFFFD'});
 }
 
-std::wstring DecodeExceptionMessage(std::string_view text) {
+std::wstring DecodeExceptionMessage(BinaryStringView text) {
   std::wstring result;
-  DecodeExceptionMessage(result, text);
+  StlContainerAllocator<std::wstring> out(result);
+  DecodeExceptionMessage(out, text);
   return result;
 }
 
-boost::optional<std::wstring> TryDecodeExceptionMessage(std::string_view text) noexcept {
+boost::optional<std::wstring> TryDecodeExceptionMessage(BinaryStringView text) noexcept {
   try {
     return DecodeExceptionMessage(text);
   } catch (...) {

@@ -3,13 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include <boost/optional.hpp>
 
 #include "base/codecs/codec_exceptions.h"
 #include "base/codecs/output_window.h"
 #include "base/export.h"
+#include "base/strings/allocator.h"
+#include "base/strings/string_view.h"
 
 namespace vuri {
 
@@ -29,11 +30,11 @@ enum Type : std::uint32_t {
 
 // Display name of an encoding; "неизвестная кодировка" for any other value.
 // Never fails; the view refers to static storage.
-VURI_EXPORT std::wstring_view Name(Type type) noexcept;
+VURI_EXPORT StringView Name(Type type) noexcept;
 
 // Encoding for one of its accepted names, compared without regard to letter
 // case; empty for any other name. No name gives FileSystem.
-VURI_EXPORT boost::optional<Type> ByName(std::wstring_view name);
+VURI_EXPORT boost::optional<Type> ByName(StringView name);
 VURI_EXPORT boost::optional<Type> ByName(const std::wstring& name);
 
 }  // namespace Encoding
@@ -72,63 +73,59 @@ VURI_EXPORT void Encode(OutputWindow<char>& out, const wchar_t* data, std::size_
 // Raises UnsupportedEncodingException for `type`.
 [[noreturn]] VURI_EXPORT void ThrowUnsupportedEncoding(Encoding::Type type);
 
-template <class CharT>
-std::basic_string_view<CharT> Produced(const std::basic_string<CharT>& target,
-                                       std::size_t start) {
-  return std::basic_string_view<CharT>(target.data() + start, target.size() - start);
-}
-
 }  // namespace detail
 
-// Decodes `size` bytes in encoding T into wide text appended to `out`;
-// returns a view of exactly the characters produced.
+// Decodes `size` bytes in encoding T into wide text written to the
+// allocator from its start position on; returns a view of exactly the
+// characters produced. An empty input leaves the allocator as it was.
 template <Encoding::Type T, class Policy>
-std::wstring_view DecodeString(std::wstring& out, const char* data, std::size_t size,
-                               const Policy& policy) {
-  detail::StringWindow<wchar_t> window(out);
+StringView DecodeString(const Allocator<wchar_t>& out, const char* data, std::size_t size,
+                        const Policy& policy) {
+  detail::AllocatorWindow<wchar_t> window(out);
   detail::Decode<T>(window, data, size, policy);
-  return detail::Produced(out, window.StartOffset());
+  return window.Produced();
 }
 
-// Encodes `size` wide characters into encoding T appended to `out`; returns
-// a view of exactly the bytes produced.
+// Encodes `size` wide characters into encoding T written to the allocator
+// from its start position on; returns a view of exactly the bytes produced.
 template <Encoding::Type T, class Policy>
-std::string_view EncodeString(std::string& out, const wchar_t* data, std::size_t size,
+BinaryStringView EncodeString(const Allocator<char>& out, const wchar_t* data, std::size_t size,
                               const Policy& policy) {
-  detail::StringWindow<char> window(out);
+  detail::AllocatorWindow<char> window(out);
   detail::Encode<T>(window, data, size, policy);
-  return detail::Produced(out, window.StartOffset());
+  return window.Produced();
 }
 
 // Run-time forms of the two conversions above.
 template <class Policy>
-std::wstring_view DecodeString(std::wstring& out, const char* data, std::size_t size,
-                               Encoding::Type type, const Policy& policy) {
-  detail::StringWindow<wchar_t> window(out);
+StringView DecodeString(const Allocator<wchar_t>& out, const char* data, std::size_t size,
+                        Encoding::Type type, const Policy& policy) {
+  detail::AllocatorWindow<wchar_t> window(out);
   detail::Decode(window, data, size, type, policy);
-  return detail::Produced(out, window.StartOffset());
+  return window.Produced();
 }
 
 template <class Policy>
-std::string_view EncodeString(std::string& out, const wchar_t* data, std::size_t size,
+BinaryStringView EncodeString(const Allocator<char>& out, const wchar_t* data, std::size_t size,
                               Encoding::Type type, const Policy& policy) {
-  detail::StringWindow<char> window(out);
+  detail::AllocatorWindow<char> window(out);
   detail::Encode(window, data, size, type, policy);
-  return detail::Produced(out, window.StartOffset());
+  return window.Produced();
 }
 
 // Decodes `text`, replacing invalid input by ".".
 inline std::wstring DecodeString(const std::string& text, Encoding::Type type) {
   std::wstring result;
-  DecodeString(result, text.data(), text.size(), type,
-               detail::BaseReplacePolicy<wchar_t>{L'.'});
+  StlContainerAllocator<std::wstring> out(result);
+  DecodeString(out, text.data(), text.size(), type, detail::BaseReplacePolicy<wchar_t>{L'.'});
   return result;
 }
 
 // Encodes `text`, replacing characters that cannot be encoded by a space.
 inline std::string EncodeString(const std::wstring& text, Encoding::Type type) {
   std::string result;
-  EncodeString(result, text.data(), text.size(), type, detail::BaseReplacePolicy<char>{' '});
+  StlContainerAllocator<std::string> out(result);
+  EncodeString(out, text.data(), text.size(), type, detail::BaseReplacePolicy<char>{' '});
   return result;
 }
 
@@ -138,9 +135,9 @@ VURI_EXPORT std::wstring DecodeFromASCII(const char* text);
 
 // Decodes the what() text of an exception as UTF-8, replacing invalid input
 // by U+FFFD.
-VURI_EXPORT std::wstring_view DecodeExceptionMessage(std::wstring& out, std::string_view text);
-VURI_EXPORT std::wstring DecodeExceptionMessage(std::string_view text);
+VURI_EXPORT StringView DecodeExceptionMessage(const Allocator<wchar_t>& out, BinaryStringView text);
+VURI_EXPORT std::wstring DecodeExceptionMessage(BinaryStringView text);
 // The same; any failure gives an empty optional.
-VURI_EXPORT boost::optional<std::wstring> TryDecodeExceptionMessage(std::string_view text) noexcept;
+VURI_EXPORT boost::optional<std::wstring> TryDecodeExceptionMessage(BinaryStringView text) noexcept;
 
 }  // namespace vuri

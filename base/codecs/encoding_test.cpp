@@ -1,5 +1,7 @@
 #include "base/codecs/encoding.h"
 
+#include "base/codecs/throw_helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <boost/optional/optional_io.hpp>
@@ -36,25 +38,29 @@ std::string Codes(const std::wstring& text) {
 
 std::wstring DecodeReplacing(Encoding::Type type, const std::string& bytes, wchar_t r = 0xFFFD) {
   std::wstring out;
-  DecodeString(out, bytes.data(), bytes.size(), type, ReplaceW{r});
+  StlContainerAllocator<std::wstring> a(out);
+  DecodeString(a, bytes.data(), bytes.size(), type, ReplaceW{r});
   return out;
 }
 
 std::wstring DecodeThrowing(Encoding::Type type, const std::string& bytes) {
   std::wstring out;
-  DecodeString(out, bytes.data(), bytes.size(), type, ExceptionThrowPolicy{});
+  StlContainerAllocator<std::wstring> a(out);
+  DecodeString(a, bytes.data(), bytes.size(), type, ExceptionThrowPolicy{});
   return out;
 }
 
 std::string EncodeReplacing(Encoding::Type type, const std::wstring& text, char r = '?') {
   std::string out;
-  EncodeString(out, text.data(), text.size(), type, ReplaceC{r});
+  StlContainerAllocator<std::string> a(out);
+  EncodeString(a, text.data(), text.size(), type, ReplaceC{r});
   return out;
 }
 
 std::string EncodeThrowing(Encoding::Type type, const std::wstring& text) {
   std::string out;
-  EncodeString(out, text.data(), text.size(), type, ExceptionThrowPolicy{});
+  StlContainerAllocator<std::string> a(out);
+  EncodeString(a, text.data(), text.size(), type, ExceptionThrowPolicy{});
   return out;
 }
 
@@ -200,7 +206,7 @@ TEST(IconvEncodings, SingleByteCodePages) {
       {Encoding::UTF16BE, std::string("\x04\x1F\x04\x40\x04\x38\x04\x32\x04\x35\x04\x42", 12)},
   };
   for (const Case& c : cases) {
-    const std::wstring name(Encoding::Name(c.type));
+    const std::wstring name = Encoding::Name(c.type).to_string();
     EXPECT_EQ(Codes(DecodeThrowing(c.type, c.bytes)), Codes(L"Привет")) << Codes(name);
     EXPECT_EQ(Hex(EncodeThrowing(c.type, L"Привет")), Hex(c.bytes)) << Codes(name);
   }
@@ -241,23 +247,47 @@ TEST(IconvEncodings, WindowGrowsForLongText) {
   for (Encoding::Type type : {Encoding::FileSystem, Encoding::UTF16BE, Encoding::UTF8,
                               Encoding::UTF16LE}) {
     std::string bytes = EncodeThrowing(type, text);
-    EXPECT_EQ(DecodeThrowing(type, bytes), text) << Codes(std::wstring(Encoding::Name(type)));
+    EXPECT_EQ(DecodeThrowing(type, bytes), text) << Codes(Encoding::Name(type).to_string());
   }
 }
 
-TEST(Conversions, AppendBehindExistingTextAndReturnProducedView) {
+TEST(Conversions, WriteFromTheAllocatorStartAndReturnProducedView) {
   std::wstring out = L"head:";
-  std::wstring_view produced =
-      DecodeString<Encoding::CP1251>(out, "\xC0\xC1", 2, ExceptionThrowPolicy{});
-  EXPECT_EQ(produced, L"АБ");
+  StlContainerAllocator<std::wstring> wide(out);
+  const StringView produced =
+      DecodeString<Encoding::CP1251>(wide, "\xC0\xC1", 2, ExceptionThrowPolicy{});
+  EXPECT_EQ(produced.to_string(), L"АБ");
   EXPECT_EQ(out, L"head:АБ");
+
   std::string bytes = "x";
-  std::string_view encoded = EncodeString<Encoding::UTF8>(bytes, L"Ж", 1, ReplaceC{' '});
-  EXPECT_EQ(encoded, "\xD0\x96");
+  StlContainerAllocator<std::string> narrow(bytes);
+  const BinaryStringView encoded = EncodeString<Encoding::UTF8>(narrow, L"Ж", 1, ReplaceC{' '});
+  EXPECT_EQ(encoded.to_string(), "\xD0\x96");
   EXPECT_EQ(bytes, "x\xD0\x96");
-  std::wstring empty_target = L"keep";
-  EXPECT_TRUE(DecodeString<Encoding::KOI8R>(empty_target, "", 0, ExceptionThrowPolicy{}).empty());
-  EXPECT_EQ(empty_target, L"keep");
+
+  // An empty input leaves the allocator as it was.
+  std::wstring kept = L"keep";
+  StlContainerAllocator<std::wstring> untouched(kept);
+  EXPECT_TRUE(DecodeString<Encoding::KOI8R>(untouched, "", 0, ExceptionThrowPolicy{}).empty());
+  EXPECT_EQ(kept, L"keep");
+
+  // A fixed buffer too small for the window estimate refuses to overflow.
+  wchar_t buffer[2];
+  StaticAllocator<wchar_t> fixed(buffer, 2);
+  EXPECT_THROW(DecodeString<Encoding::UTF8>(fixed, "abc", 3, ExceptionThrowPolicy{}), Exception);
+  const StringView fitted = DecodeString<Encoding::UTF8>(fixed, "\xD0\x96", 2, ExceptionThrowPolicy{});
+  EXPECT_EQ(fitted.to_string(), L"Ж");
+}
+
+TEST(Conversions, ExceptionsOfTheFamily) {
+  try {
+    DecodeThrowing(Encoding::UTF8, "\xFF");
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.ClassSignature(), EncodeException::StaticClassSignature());
+    EXPECT_EQ(e.ClassSignature().size(), 2u);
+    EXPECT_STREQ(e.what(), "Во входных данных встречена недопустимая последовательность.");
+  }
 }
 
 TEST(Conversions, RunTimeFormRejectsUnknownValue) {
@@ -266,7 +296,7 @@ TEST(Conversions, RunTimeFormRejectsUnknownValue) {
     ADD_FAILURE() << "no exception";
   } catch (const UnsupportedEncodingException& e) {
     EXPECT_EQ(e.ErrorMessage(), L"Кодировка \"неизвестная кодировка\" не поддерживается");
-    EXPECT_EQ(e.ErrorUserMessage(), InternalErrorUserMessage());
+    EXPECT_EQ(e.ErrorUserMessage(), detail::InternalErrorUserMessage());
   }
   EXPECT_THROW(EncodeReplacing(static_cast<Encoding::Type>(8), L"abc"),
                UnsupportedEncodingException);

@@ -16,9 +16,11 @@ TEST(IconvEncodings, ThreadsUseTheirOwnDescriptors) {
     threads.emplace_back([t, &failures] {
       for (int i = 0; i < 300; ++i) {
         std::wstring out;
-        DecodeString<Encoding::CP1251>(out, "\xCF\xF0\xE8\xE2\xE5\xF2", 6, ExceptionThrowPolicy{});
+        StlContainerAllocator<std::wstring> wide(out);
+        DecodeString<Encoding::CP1251>(wide, "\xCF\xF0\xE8\xE2\xE5\xF2", 6, ExceptionThrowPolicy{});
         std::string back;
-        EncodeString<Encoding::CP1251>(back, out.data(), out.size(), ExceptionThrowPolicy{});
+        StlContainerAllocator<std::string> narrow(back);
+        EncodeString<Encoding::CP1251>(narrow, out.data(), out.size(), ExceptionThrowPolicy{});
         if (out != L"Привет" || back != "\xCF\xF0\xE8\xE2\xE5\xF2") ++failures[t];
       }
     });

@@ -99,7 +99,7 @@ std::basic_string<CharT> TextOf(const std::array<long long, 2>& value) {
   return text;
 }
 
-const char* BytesOf(std::wstring_view text) {
+const char* BytesOf(StringView text) {
   static_assert(sizeof(wchar_t) == 4, "wide text is UTF-32");
   return reinterpret_cast<const char*>(text.data());
 }
@@ -127,9 +127,9 @@ void Hash(const char* data, unsigned long size, unsigned char* out) {
 
 std::wstring Hash(const char* data, unsigned long size) { return HashText(Murmur128(data, size)); }
 std::wstring Hash(const std::string& bytes) { return Hash(bytes.data(), bytes.size()); }
-std::wstring Hash(std::string_view bytes) { return Hash(bytes.data(), bytes.size()); }
-std::wstring Hash(const std::wstring& text) { return Hash(std::wstring_view(text)); }
-std::wstring Hash(std::wstring_view text) {
+std::wstring Hash(BinaryStringView bytes) { return Hash(bytes.data(), bytes.size()); }
+std::wstring Hash(const std::wstring& text) { return Hash(StringView(text)); }
+std::wstring Hash(StringView text) {
   return Hash(BytesOf(text), text.size() * sizeof(wchar_t));
 }
 
@@ -174,8 +174,8 @@ std::uint32_t Hash32(const char* data, unsigned long size) {
 }
 
 std::uint32_t Hash32(const std::string& bytes) { return Hash32(bytes.data(), bytes.size()); }
-std::uint32_t Hash32(const std::wstring& text) { return Hash32(std::wstring_view(text)); }
-std::uint32_t Hash32(std::wstring_view text) {
+std::uint32_t Hash32(const std::wstring& text) { return Hash32(StringView(text)); }
+std::uint32_t Hash32(StringView text) {
   return Hash32(BytesOf(text), text.size() * sizeof(wchar_t));
 }
 
@@ -203,9 +203,9 @@ void Hasher::Feed(const char* data, std::size_t size) {
 }
 
 void Hasher::Feed(const std::string& bytes) { Feed(bytes.data(), bytes.size()); }
-void Hasher::Feed(std::string_view bytes) { Feed(bytes.data(), bytes.size()); }
-void Hasher::Feed(std::wstring_view text) { Feed(BytesOf(text), text.size() * sizeof(wchar_t)); }
-void Hasher::Feed(const std::wstring& text) { Feed(std::wstring_view(text)); }
+void Hasher::Feed(BinaryStringView bytes) { Feed(bytes.data(), bytes.size()); }
+void Hasher::Feed(StringView text) { Feed(BytesOf(text), text.size() * sizeof(wchar_t)); }
+void Hasher::Feed(const std::wstring& text) { Feed(StringView(text)); }
 
 void Hasher::FeedPiece(const unsigned char* data, std::size_t size) {
   if (tail_length_ > 0) {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
-#include <string_view>
+#include "base/strings/string_view.h"
 #include <vector>
 
 #include "base/export.h"
@@ -30,9 +30,9 @@ VURI_EXPORT void Hash(const char* data, unsigned long size, unsigned char* out);
 // Return the text form.
 VURI_EXPORT std::wstring Hash(const char* data, unsigned long size);
 VURI_EXPORT std::wstring Hash(const std::string& bytes);
-VURI_EXPORT std::wstring Hash(std::string_view bytes);
+VURI_EXPORT std::wstring Hash(BinaryStringView bytes);
 VURI_EXPORT std::wstring Hash(const std::wstring& text);
-VURI_EXPORT std::wstring Hash(std::wstring_view text);
+VURI_EXPORT std::wstring Hash(StringView text);
 
 // Text form of a 128-bit value.
 VURI_EXPORT std::wstring HashText(const std::array<long long, 2>& value);
@@ -42,7 +42,7 @@ VURI_EXPORT std::string HashBinaryText(const std::array<long long, 2>& value);
 VURI_EXPORT std::uint32_t Hash32(const char* data, unsigned long size);
 VURI_EXPORT std::uint32_t Hash32(const std::string& bytes);
 VURI_EXPORT std::uint32_t Hash32(const std::wstring& text);
-VURI_EXPORT std::uint32_t Hash32(std::wstring_view text);
+VURI_EXPORT std::uint32_t Hash32(StringView text);
 
 // zlib's adler32 of the bytes continued from `start`, or from 1.
 VURI_EXPORT unsigned long AdlerHash(unsigned long long start, const unsigned char* data,
@@ -59,8 +59,8 @@ class VURI_EXPORT Hasher {
   void Feed(const char* begin, const char* end);
   void Feed(const char* data, std::size_t size);
   void Feed(const std::string& bytes);
-  void Feed(std::string_view bytes);
-  void Feed(std::wstring_view text);
+  void Feed(BinaryStringView bytes);
+  void Feed(StringView text);
   void Feed(const std::wstring& text);
 
   // The value of everything fed since construction or the last

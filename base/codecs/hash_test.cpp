@@ -30,7 +30,7 @@ TEST(Hash128, FormsAgree) {
   Hash(std::vector<char>(data.begin(), data.end()), other);
   EXPECT_EQ(other, value);
   EXPECT_EQ(Hash(data), HashText(value));
-  EXPECT_EQ(Hash(std::string_view(data)), HashText(value));
+  EXPECT_EQ(Hash(BinaryStringView(data)), HashText(value));
   unsigned char bytes[16];
   Hash(data.data(), data.size(), bytes);
   for (int i = 0; i < 8; ++i) {
@@ -69,8 +69,8 @@ TEST(Hasher, PiecesGiveTheOneShotValue) {
   }
   Hasher hasher;
   hasher.Feed(std::string("ab"));
-  hasher.Feed(std::wstring_view(L""));
-  hasher.Feed(std::string_view("c"));
+  hasher.Feed(StringView(L""));
+  hasher.Feed(BinaryStringView("c"));
   EXPECT_EQ(hasher.Finalize(), Hash(std::string("abc")));
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/codecs/encoding.h"
+#include "base/strings/stack_string.h"
 
 namespace vuri {
 namespace {
@@ -110,20 +111,22 @@ void Digest(unsigned char digest[16], const char* data, std::size_t size) {
 }
 
 template <class CharT>
-std::basic_string_view<CharT> AppendHex(std::basic_string<CharT>& out, const char* data,
-                                        std::size_t size) {
+detail::BasicStringView<CharT> WriteHexTo(const Allocator<CharT>& out, const char* data,
+                                          std::size_t size) {
   unsigned char digest[16];
   Digest(digest, data, size);
-  const std::size_t start = out.size();
-  out.resize(start + 32);
-  WriteHex(&out[start], digest);
-  return std::basic_string_view<CharT>(out.data() + start, 32);
+  CharT* at = out.Allocate(32);
+  WriteHex(at, digest);
+  return detail::BasicStringView<CharT>(at, 32);
 }
 
-std::string Utf8Of(std::wstring_view text) {
-  std::string bytes;
-  EncodeString<Encoding::UTF8>(bytes, text.data(), text.size(), ExceptionThrowPolicy{});
-  return bytes;
+// Texts of up to 2048 UTF-8 bytes stay on the stack.
+using Utf8Bytes = BinaryStackString<2048>;
+
+BinaryStringView Utf8Of(StringView text, Utf8Bytes& bytes) {
+  StlContainerAllocator<Utf8Bytes> out(bytes);
+  EncodeString<Encoding::UTF8>(out, text.data(), text.size(), ExceptionThrowPolicy{});
+  return BinaryStringView(bytes.data(), bytes.size());
 }
 
 }  // namespace
@@ -142,8 +145,10 @@ void md5(const char* data, std::size_t size, char* out) {
 std::string md5(const std::string& bytes) { return md5(bytes.data(), bytes.size()); }
 
 std::string md5(const char* data, std::size_t size) {
-  std::string out;
-  AppendHex(out, data, size);
+  unsigned char digest[16];
+  Digest(digest, data, size);
+  std::string out(32, '0');
+  WriteHex(&out[0], digest);
   return out;
 }
 
@@ -162,22 +167,24 @@ std::wstring md5(std::istream& in) {
   return out;
 }
 
-std::wstring_view md5(std::wstring& out, std::wstring_view text) {
-  const std::string bytes = Utf8Of(text);
-  return AppendHex(out, bytes.data(), bytes.size());
+StringView md5(const Allocator<wchar_t>& out, StringView text) {
+  Utf8Bytes bytes;
+  const BinaryStringView utf8 = Utf8Of(text, bytes);
+  return WriteHexTo(out, utf8.data(), utf8.size());
 }
 
-std::string_view md5(std::string& out, std::wstring_view text) {
-  const std::string bytes = Utf8Of(text);
-  return AppendHex(out, bytes.data(), bytes.size());
+BinaryStringView md5(const Allocator<char>& out, StringView text) {
+  Utf8Bytes bytes;
+  const BinaryStringView utf8 = Utf8Of(text, bytes);
+  return WriteHexTo(out, utf8.data(), utf8.size());
 }
 
-std::wstring_view md5(std::wstring& out, std::string_view bytes) {
-  return AppendHex(out, bytes.data(), bytes.size());
+StringView md5(const Allocator<wchar_t>& out, BinaryStringView bytes) {
+  return WriteHexTo(out, bytes.data(), bytes.size());
 }
 
-std::string_view md5(std::string& out, std::string_view bytes) {
-  return AppendHex(out, bytes.data(), bytes.size());
+BinaryStringView md5(const Allocator<char>& out, BinaryStringView bytes) {
+  return WriteHexTo(out, bytes.data(), bytes.size());
 }
 
 }  // namespace vuri

@@ -3,9 +3,10 @@
 #include <cstddef>
 #include <istream>
 #include <string>
-#include <string_view>
 
 #include "base/export.h"
+#include "base/strings/allocator.h"
+#include "base/strings/string_view.h"
 
 namespace vuri {
 
@@ -22,10 +23,11 @@ VURI_EXPORT std::string md5(const char* data, std::size_t size);
 // Digest of everything left in the stream; the stream ends with its fail
 // bit set.
 VURI_EXPORT std::wstring md5(std::istream& in);
-// Append the hexadecimal digest to `out` and return a view of it.
-VURI_EXPORT std::wstring_view md5(std::wstring& out, std::wstring_view text);
-VURI_EXPORT std::string_view md5(std::string& out, std::wstring_view text);
-VURI_EXPORT std::wstring_view md5(std::wstring& out, std::string_view bytes);
-VURI_EXPORT std::string_view md5(std::string& out, std::string_view bytes);
+// Write the 32 hexadecimal characters to the allocator from its start
+// position on and return a view of them.
+VURI_EXPORT StringView md5(const Allocator<wchar_t>& out, StringView text);
+VURI_EXPORT BinaryStringView md5(const Allocator<char>& out, StringView text);
+VURI_EXPORT StringView md5(const Allocator<wchar_t>& out, BinaryStringView bytes);
+VURI_EXPORT BinaryStringView md5(const Allocator<char>& out, BinaryStringView bytes);
 
 }  // namespace vuri

@@ -40,16 +40,31 @@ TEST(Md5, Rfc1321Suite) {
 
 TEST(Md5, TextIsDigestedAsUtf8) {
   std::wstring wide;
-  EXPECT_EQ(md5(wide, std::wstring_view(L"abc")), L"900150983cd24fb0d6963f7d28e17f72");
+  StlContainerAllocator<std::wstring> wide_out(wide);
+  EXPECT_EQ(md5(wide_out, StringView(L"abc")), L"900150983cd24fb0d6963f7d28e17f72");
+  EXPECT_EQ(wide, L"900150983cd24fb0d6963f7d28e17f72");
   std::string narrow = "prefix";
-  EXPECT_EQ(md5(narrow, std::wstring_view(L"Ж")), md5(std::string("\xD0\x96")));
+  StlContainerAllocator<std::string> narrow_out(narrow);
+  EXPECT_EQ(md5(narrow_out, StringView(L"Ж")).to_string(), md5(std::string("\xD0\x96")));
   EXPECT_EQ(narrow.size(), 6u + 32u);
   std::wstring bom;
-  EXPECT_EQ(md5(bom, std::wstring_view(L"\xFEFF")), L"d41d8cd98f00b204e9800998ecf8427e");
+  StlContainerAllocator<std::wstring> bom_out(bom);
+  EXPECT_EQ(md5(bom_out, StringView(L"\xFEFF")), L"d41d8cd98f00b204e9800998ecf8427e");
   std::string bad;
-  EXPECT_THROW(md5(bad, std::wstring_view(L"\xD800")), EncodeException);
+  StlContainerAllocator<std::string> bad_out(bad);
+  EXPECT_THROW(md5(bad_out, StringView(L"\xD800")), EncodeException);
   std::string bytes;
-  EXPECT_EQ(md5(bytes, std::string_view("abc")), "900150983cd24fb0d6963f7d28e17f72");
+  StlContainerAllocator<std::string> bytes_out(bytes);
+  EXPECT_EQ(md5(bytes_out, BinaryStringView("abc")), "900150983cd24fb0d6963f7d28e17f72");
+  std::wstring from_bytes;
+  StlContainerAllocator<std::wstring> from_bytes_out(from_bytes);
+  EXPECT_EQ(md5(from_bytes_out, BinaryStringView("abc")), L"900150983cd24fb0d6963f7d28e17f72");
+  const std::wstring long_text(3000, L'Ж');
+  std::string long_digest;
+  StlContainerAllocator<std::string> long_out(long_digest);
+  std::string long_utf8;
+  for (int i = 0; i < 3000; ++i) long_utf8 += "\xD0\x96";
+  EXPECT_EQ(md5(long_out, StringView(long_text)).to_string(), md5(long_utf8));
 }
 
 TEST(Md5, Streams) {

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
+#include <cstdint>
+
+#include "base/strings/allocator.h"
+#include "base/strings/string_view.h"
 
 namespace vuri {
 namespace detail {
@@ -9,7 +12,7 @@ namespace detail {
 // The writable area a conversion fills. A conversion opens the window with
 // its estimate, writes forward, asks for more room when the window is full
 // and finally closes it at the end of what it produced. The owner of the
-// window decides where the characters live (a string, an allocator).
+// window decides where the characters live.
 template <class CharT>
 class OutputWindow {
  public:
@@ -21,6 +24,8 @@ class OutputWindow {
   virtual CharT* Grow(CharT* at, std::size_t need) = 0;
   // Ends the conversion with the output ending at `end`.
   virtual void Close(CharT* end) = 0;
+  // Sets the output back to empty without opening the window.
+  virtual void Reset() = 0;
   // Returns the start of the text produced so far.
   virtual CharT* Start() const = 0;
 
@@ -32,42 +37,53 @@ class OutputWindow {
   CharT* limit_ = nullptr;
 };
 
-// Window that appends to a standard string: the converted text is placed
-// behind the string's previous end; unused room is cut off on Close.
+// Window over an output allocator: the text goes to the allocator's window
+// from its start position on; Close sets the allocator's end behind the
+// text and, when nobody holds the allocator, gives the unused reserve back.
 template <class CharT>
-class StringWindow final : public OutputWindow<CharT> {
+class AllocatorWindow final : public OutputWindow<CharT> {
  public:
-  explicit StringWindow(std::basic_string<CharT>& target)
-      : target_(target), start_(target.size()) {}
+  explicit AllocatorWindow(const Allocator<CharT>& allocator)
+      : allocator_(allocator), start_(allocator.Start()) {}
 
   CharT* Open(std::size_t estimate) override {
-    target_.resize(start_ + estimate);
-    this->limit_ = &target_[0] + target_.size();
-    return &target_[0] + start_;
+    base_ = allocator_.Allocate(estimate);
+    this->limit_ = base_ + estimate;
+    opened_ = true;
+    return base_;
   }
 
   CharT* Grow(CharT* at, std::size_t need) override {
-    const std::size_t offset = at - target_.data();
-    std::size_t room = target_.size() - start_;
+    const std::size_t used = static_cast<std::size_t>(at - base_);
+    const std::size_t room = static_cast<std::size_t>(this->limit_ - base_);
     std::size_t grown = room ? room * 2 : 1;
-    if (grown < offset - start_ + need) grown = offset - start_ + need;
-    target_.resize(start_ + grown);
-    this->limit_ = &target_[0] + target_.size();
-    return &target_[0] + offset;
+    if (grown < used + need) grown = used + need;
+    base_ = allocator_.Allocate(grown);
+    this->limit_ = base_ + grown;
+    return base_ + used;
   }
 
   void Close(CharT* end) override {
-    target_.resize(end ? static_cast<std::size_t>(end - target_.data()) : start_);
+    allocator_.SetEnd(start_ + static_cast<std::size_t>(end - base_));
+    if (allocator_.HoldCount() < 1) allocator_.Trim();
     this->limit_ = nullptr;
   }
 
-  CharT* Start() const override { return &target_[0] + start_; }
+  void Reset() override { allocator_.SetEnd(start_); }
 
-  std::size_t StartOffset() const { return start_; }
+  CharT* Start() const override { return base_; }
+
+  // The text produced; an empty view when the window was never opened.
+  BasicStringView<CharT> Produced() const {
+    if (!opened_) return BasicStringView<CharT>();
+    return BasicStringView<CharT>(allocator_.Data() + start_, allocator_.End() - start_);
+  }
 
  private:
-  std::basic_string<CharT>& target_;
-  std::size_t start_;
+  const Allocator<CharT>& allocator_;
+  std::uint64_t start_;
+  CharT* base_ = nullptr;
+  bool opened_ = false;
 };
 
 }  // namespace detail

@@ -90,11 +90,11 @@ inline void Room(OutputWindow<CharT>& out, CharT*& at, std::size_t need) {
 template <class Policy>
 void DecodeUtf8(OutputWindow<wchar_t>& out, const char* data, std::size_t size,
                 const Policy& policy) {
-  wchar_t* at = out.Open(size);
   if (size == 0) {
-    out.Close(at);
+    out.Reset();
     return;
   }
+  wchar_t* at = out.Open(size);
   const auto* bytes = reinterpret_cast<const unsigned char*>(data);
   // Each input byte produces at most one character, so the window of `size`
   // characters never needs to grow.

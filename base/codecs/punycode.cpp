@@ -1,8 +1,10 @@
 #include "base/codecs/punycode.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "base/codecs/codec_exceptions.h"
+#include "base/codecs/throw_helpers.h"
 
 namespace vuri {
 namespace detail {
@@ -12,7 +14,7 @@ enum class PunycodeStatus { kSuccess, kBadInput, kBigOutput, kOverflow };
 // The encoding procedure of RFC 3492, section 6.3, with the parameters of
 // section 5. Writes at most `max_out` characters to `output` and stores
 // their number in `out_length`.
-PunycodeStatus EncodePunycode(std::wstring_view input, wchar_t* output, std::uint32_t max_out,
+PunycodeStatus EncodePunycode(StringView input, wchar_t* output, std::uint32_t max_out,
                               std::uint32_t& out_length) {
   constexpr std::uint32_t kBase = 36, kTMin = 1, kTMax = 26, kSkew = 38, kDamp = 700,
                           kInitialBias = 72, kInitialN = 128, kMaxInt = 0xFFFFFFFFu;
@@ -78,10 +80,11 @@ PunycodeStatus EncodePunycode(std::wstring_view input, wchar_t* output, std::uin
   return PunycodeStatus::kSuccess;
 }
 
-[[noreturn]] void ThrowPunycodeException(std::wstring_view label) {
+[[noreturn]] void ThrowPunycodeException(StringView label) {
   std::wstring message = L"Failed to convert '";
-  message += label;
+  message.append(label.data(), label.size());
   message += L"' to punycode";
+  LogErrorBeforeThrow(message);
   throw PunycodeException(message, InternalErrorUserMessage());
 }
 
@@ -91,53 +94,64 @@ namespace {
 constexpr std::uint32_t kLabelLimit = 256;
 }  // namespace
 
-std::wstring_view Punycode(std::wstring& out, std::wstring_view label) {
-  const std::size_t start = out.size();
-  out.resize(start + kLabelLimit);
+StringView Punycode(const Allocator<wchar_t>& out, StringView label) {
+  // The label goes behind the allocator's end; its start is restored when
+  // the call ends, also by an exception.
+  struct StartRestorer {
+    const Allocator<wchar_t>& allocator;
+    std::uint64_t start;
+    ~StartRestorer() { allocator.SetStart(start); }
+  } restorer{out, out.Start()};
+  out.SetStart(out.End());
+  wchar_t* at = out.Allocate(kLabelLimit);
   std::uint32_t written = 0;
-  const detail::PunycodeStatus status =
-      detail::EncodePunycode(label, &out[start], kLabelLimit, written);
+  const detail::PunycodeStatus status = detail::EncodePunycode(label, at, kLabelLimit, written);
   if (status != detail::PunycodeStatus::kSuccess) {
-    out.resize(start);
+    out.SetEnd(out.Start());
+    if (out.HoldCount() < 1) out.Trim();
     detail::ThrowPunycodeException(label);
   }
-  out.resize(start + written);
-  return std::wstring_view(out.data() + start, written);
+  out.SetEnd(out.Start() + written);
+  if (out.HoldCount() < 1) out.Trim();
+  return StringView(out.Data() + out.Start(), written);
 }
 
-std::wstring Punycode(std::wstring_view label) {
-  std::wstring out;
+std::wstring Punycode(StringView label) {
+  std::wstring result;
+  StlContainerAllocator<std::wstring> out(result);
   Punycode(out, label);
-  return out;
+  return result;
 }
 
-std::wstring_view ConvertAddressToIdn(std::wstring& out, std::wstring_view address) {
-  const std::size_t start = out.size();
-  if (address.empty()) return std::wstring_view(out.data() + start, 0);
-  std::size_t begin = 0;
-  for (;;) {
-    const std::size_t dot = address.find(L'.', begin);
-    const std::wstring_view part =
-        address.substr(begin, dot == std::wstring_view::npos ? std::wstring_view::npos : dot - begin);
-    bool ascii = true;
-    for (wchar_t c : part) ascii = ascii && static_cast<std::int32_t>(c) < 0x80;
-    if (ascii) {
-      out += part;
-    } else {
-      out += L"xn--";
-      Punycode(out, part);
+StringView ConvertAddressToIdn(const Allocator<wchar_t>& out, StringView address) {
+  {
+    detail::AllocatorTransaction<wchar_t> transaction(out);
+    const wchar_t* const end = address.data() + address.size();
+    const wchar_t* begin = address.data();
+    while (!address.empty()) {
+      const wchar_t* dot = std::find(begin, end, L'.');
+      const StringView part(begin, static_cast<std::uint64_t>(dot - begin));
+      bool ascii = true;
+      for (wchar_t c : part) ascii = ascii && static_cast<std::int32_t>(c) < 0x80;
+      if (ascii) {
+        transaction.Append(part.data(), part.size());
+      } else {
+        transaction.Append(L"xn--", 4);
+        transaction.AppendPiece([part](const Allocator<wchar_t>& a) { Punycode(a, part); });
+      }
+      if (dot == end) break;
+      transaction.Append(L'.');
+      begin = dot + 1;
     }
-    if (dot == std::wstring_view::npos) break;
-    out += L'.';
-    begin = dot + 1;
   }
-  return std::wstring_view(out.data() + start, out.size() - start);
+  return StringView(out.Data() + out.Start(), out.End() - out.Start());
 }
 
-std::wstring ConvertAddressToIdn(std::wstring_view address) {
-  std::wstring out;
+std::wstring ConvertAddressToIdn(StringView address) {
+  std::wstring result;
+  StlContainerAllocator<std::wstring> out(result);
   ConvertAddressToIdn(out, address);
-  return out;
+  return result;
 }
 
 }  // namespace vuri

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/codecs/codec_exceptions.h"
+#include "base/codecs/throw_helpers.h"
 
 namespace vuri {
 namespace {
@@ -19,7 +20,8 @@ TEST(Punycode, Labels) {
     EXPECT_EQ(Punycode(c.label), c.expected);
   }
   std::wstring out = L"x";
-  EXPECT_EQ(Punycode(out, L"ü"), L"tda");
+  StlContainerAllocator<std::wstring> a(out);
+  EXPECT_EQ(Punycode(a, L"ü"), L"tda");
   EXPECT_EQ(out, L"xtda");
 }
 
@@ -44,12 +46,13 @@ TEST(Punycode, Failures) {
        {std::wstring(L"a\xD800"), std::wstring(1, static_cast<wchar_t>(0x110000)), too_long,
         std::wstring(256, L'a')}) {
     std::wstring out = L"keep";
+    StlContainerAllocator<std::wstring> a(out);
     try {
-      Punycode(out, label);
+      Punycode(a, label);
       ADD_FAILURE() << "no exception for a label of " << label.size();
     } catch (const PunycodeException& e) {
       EXPECT_EQ(e.ErrorMessage(), L"Failed to convert '" + label + L"' to punycode");
-      EXPECT_EQ(e.ErrorUserMessage(), InternalErrorUserMessage());
+      EXPECT_EQ(e.ErrorUserMessage(), detail::InternalErrorUserMessage());
     }
     EXPECT_EQ(out, L"keep");
   }

@@ -258,7 +258,7 @@ typename BasicRegExp<CharT>::String BasicRegExp<CharT>::Replace(View subject, Vi
   const auto& expression = Compiled(engine_ ? &engine_->expression : nullptr);
   String result;
   boost::regex_replace(std::back_inserter(result), subject.data(), subject.data() + subject.size(),
-                       expression, String(format));
+                       expression, String(format.data(), format.size()));
   return result;
 }
 
@@ -287,7 +287,7 @@ typename BasicRegExp<CharT>::String BasicRegExp<CharT>::Replace(View subject,
   const CharT* const begin = subject.data();
   const CharT* const end = begin + subject.size();
   boost::regex_iterator<const CharT*> it(begin, end, expression), last;
-  if (it == last) return String(subject);
+  if (it == last) return subject.to_string();
   String result;
   const CharT* copied = begin;
   for (; it != last; ++it) {

@@ -3,9 +3,9 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "base/export.h"
+#include "base/strings/string_view.h"
 
 namespace vuri {
 namespace detail {
@@ -22,7 +22,7 @@ class BasicRegExp;
 template <class CharT>
 class VURI_EXPORT BasicRegExpMatchResult {
  public:
-  using View = std::basic_string_view<CharT>;
+  using View = BasicStringView<CharT>;
   // The engine's match results over const CharT*.
   struct Impl;
 
@@ -67,7 +67,7 @@ class VURI_EXPORT BasicRegExpMatchResult {
 template <class CharT>
 class VURI_EXPORT BasicRegExp {
  public:
-  using View = std::basic_string_view<CharT>;
+  using View = BasicStringView<CharT>;
   using String = std::basic_string<CharT>;
   using MatchResult = BasicRegExpMatchResult<CharT>;
   using Callback = std::function<String(const MatchResult&)>;

@@ -29,7 +29,7 @@ TEST(RegExp, MatchesAndSearch) {
   for (const Case& c : cases) {
     const RegExp re = Re(c.pattern, c.flags);
     EXPECT_EQ(re.Matches(std::wstring(c.subject)), c.matches) << c.pattern << " / " << c.subject;
-    EXPECT_EQ(re.Search(std::wstring_view(c.subject)), c.found) << c.pattern << " / " << c.subject;
+    EXPECT_EQ(re.Search(StringView(c.subject)), c.found) << c.pattern << " / " << c.subject;
   }
 }
 
@@ -69,16 +69,16 @@ TEST(RegExp, NamedGroups) {
   RegExpMatchResult result;
   const std::wstring subject = L"P3W";
   ASSERT_TRUE(Re(L"P(?'WEEKS'\\d+)W(?<DAYS>\\d+)?").Match(subject, result));
-  EXPECT_TRUE(result.Matched(std::wstring_view(L"WEEKS")));
-  EXPECT_EQ(result[std::wstring_view(L"WEEKS")], L"3");
-  EXPECT_EQ(result.PositionOf(std::wstring_view(L"WEEKS")), 1);
-  EXPECT_EQ(result.LengthOf(std::wstring_view(L"WEEKS")), 1);
-  EXPECT_FALSE(result.Matched(std::wstring_view(L"DAYS")));
-  EXPECT_EQ(result.PositionOf(std::wstring_view(L"DAYS")), -1);
-  EXPECT_FALSE(result.Matched(std::wstring_view(L"NOPE")));
-  EXPECT_EQ(result.PositionOf(std::wstring_view(L"NOPE")), -1);
-  EXPECT_EQ(result.LengthOf(std::wstring_view(L"NOPE")), 0);
-  EXPECT_EQ(result[std::wstring_view(L"NOPE")].data(), nullptr);
+  EXPECT_TRUE(result.Matched(StringView(L"WEEKS")));
+  EXPECT_EQ(result[StringView(L"WEEKS")], L"3");
+  EXPECT_EQ(result.PositionOf(StringView(L"WEEKS")), 1);
+  EXPECT_EQ(result.LengthOf(StringView(L"WEEKS")), 1);
+  EXPECT_FALSE(result.Matched(StringView(L"DAYS")));
+  EXPECT_EQ(result.PositionOf(StringView(L"DAYS")), -1);
+  EXPECT_FALSE(result.Matched(StringView(L"NOPE")));
+  EXPECT_EQ(result.PositionOf(StringView(L"NOPE")), -1);
+  EXPECT_EQ(result.LengthOf(StringView(L"NOPE")), 0);
+  EXPECT_EQ(result[StringView(L"NOPE")].data(), nullptr);
 }
 
 TEST(RegExp, NeverFilledResultAndMissingPattern) {
@@ -90,7 +90,7 @@ TEST(RegExp, NeverFilledResultAndMissingPattern) {
   } catch (const std::logic_error& e) {
     EXPECT_STREQ(e.what(), "Attempt to access an uninitialzed boost::match_results<> class.");
   }
-  EXPECT_THROW(fresh.PositionOf(std::wstring_view(L"x")), std::logic_error);
+  EXPECT_THROW(fresh.PositionOf(StringView(L"x")), std::logic_error);
   const RegExp empty;
   EXPECT_EQ(empty.Str(), L"");
   try {
@@ -128,9 +128,9 @@ TEST(RegExp, CopiesOutliveTheirSource) {
 TEST(RegExp, ReplaceWithFormatAndCallback) {
   const RegExp re = Re(L"(\\d+)");
   EXPECT_EQ(re.Replace(std::wstring(L"a1b22c"), std::wstring(L"<$1>")), L"a<1>b<22>c");
-  EXPECT_EQ(re.Replace(std::wstring_view(L"a1b"), std::wstring_view(L"[$&]")), L"a[1]b");
+  EXPECT_EQ(re.Replace(StringView(L"a1b"), StringView(L"[$&]")), L"a[1]b");
   const auto brackets = [](const RegExpMatchResult& m) {
-    return L"[" + std::wstring(m[0ul]) + L"]";
+    return L"[" + m[0ul].to_string() + L"]";
   };
   EXPECT_EQ(re.Replace(std::wstring(L"x1yy22z"), brackets), L"x[1]yy[22]z");
   EXPECT_EQ(re.Replace(std::wstring(L"none"), brackets), L"none");
@@ -146,7 +146,7 @@ TEST(BinaryRegExp, BytesAndPositions) {
   EXPECT_EQ(result.PositionOf(2ul), 5);
   EXPECT_EQ(re.Replace(name, std::string("$2")), "20261213");
   EXPECT_EQ(re.Replace(std::string("a.zip"),
-                       [](const BinaryRegExpMatchResult& m) { return std::string(m[0ul]); }),
+                       [](const BinaryRegExpMatchResult& m) { return m[0ul].to_string(); }),
             "a.zip");
 }
 

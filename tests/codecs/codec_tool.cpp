@@ -58,25 +58,27 @@ std::string Answer(const std::string& op, const std::string& a, const std::strin
   if (op == "decode") {
     const auto type = static_cast<Encoding::Type>(std::stoi(a));
     const std::string bytes = FromHex(hex);
-    std::wstring out;
+    std::wstring result;
+    StlContainerAllocator<std::wstring> out(result);
     if (b == "t") {
       DecodeString(out, bytes.data(), bytes.size(), type, ExceptionThrowPolicy{});
     } else {
       DecodeString(out, bytes.data(), bytes.size(), type,
                    detail::BaseReplacePolicy<wchar_t>{L'\xFFFD'});
     }
-    return WideToHex(out);
+    return WideToHex(result);
   }
   if (op == "encode") {
     const auto type = static_cast<Encoding::Type>(std::stoi(a));
     const std::wstring text = WideFromHex(hex);
-    std::string out;
+    std::string result;
+    StlContainerAllocator<std::string> out(result);
     if (b == "t") {
       EncodeString(out, text.data(), text.size(), type, ExceptionThrowPolicy{});
     } else {
       EncodeString(out, text.data(), text.size(), type, detail::BaseReplacePolicy<char>{'?'});
     }
-    return ToHex(out);
+    return ToHex(result);
   }
   if (op == "b64enc") {
     const std::wstring text = StrToBase64(FromHex(hex), a == "1");
