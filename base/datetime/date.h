@@ -90,6 +90,8 @@ class VURI_EXPORT Date {
 
   // "2024-02-09"; "not-a-datetime", "infinity", "-infinity" for the specials.
   std::wstring ToString() const;
+  // The date at midnight formatted as DateTime::ToString(format) does.
+  std::wstring ToString(const std::wstring& format) const;
 
  private:
   std::uint32_t day_number_ = kDateNotADate;

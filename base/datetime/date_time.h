@@ -5,6 +5,8 @@
 // day 0, with plus infinity, minus infinity and not-a-date-time.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
@@ -117,6 +119,22 @@ class VURI_EXPORT DateTime {
   void SetMillisecond(int millisecond);
   void SetMicrosecond(int microsecond);
   void SetNanosecond(int nanosecond);
+
+  // Text by a format of "%" placeholders (%Y %y %m %d %H %M %S %f %F %n %N %T
+  // %z %:z %a %b %%); the special values give "infinity", "-infinity" and
+  // "not-a-datetime" whatever the format.
+  std::wstring ToString(const std::wstring& format) const;
+  // The default text: "2024-03-05 07:08:09" with ".120" or ".123456" when the
+  // second has a fraction.
+  std::wstring ToString() const;
+  // The default text written at the start of the caller's buffer of `size`
+  // characters, without a terminator; allocates nothing. Fails when the text
+  // does not fit.
+  std::wstring_view ToString(wchar_t* buffer, std::size_t size) const;
+  // The same with the short UTC offset text appended to an ordinary value.
+  std::wstring_view ToStringWithTimezone(wchar_t* buffer, std::size_t size) const;
+  std::wstring ToStringWithTimezone() const;
+  [[noreturn]] static void ThrowInsufficientBufferException();
 
  private:
   static DateTime FromTicks(std::int64_t value) {

@@ -5,6 +5,7 @@
 // not-a-time).
 
 #include <cstdint>
+#include <string>
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
@@ -90,6 +91,11 @@ class VURI_EXPORT Time {
   // Moves a value whose whole hours lie outside 0..23 by whole days into
   // them; specials stay.
   void CorrectHour();
+
+  // Today's local date with this time, formatted as DateTime::ToString(format)
+  // does; the default format is "%H:%M:%S%N".
+  std::wstring ToString() const;
+  std::wstring ToString(const std::wstring& format) const;
 
   bool operator==(const Time& o) const { return ticks::Equal(Ticks(), o.Ticks()); }
   bool operator!=(const Time& o) const { return !(*this == o); }

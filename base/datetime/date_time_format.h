@@ -1,0 +1,85 @@
+#pragma once
+
+// Text output of dates and times: the default formats, the format writer, the
+// compact form of a time of day and the static formatter classes.
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+#include "base/datetime/date.h"
+#include "base/datetime/date_time.h"
+#include "base/datetime/time.h"
+#include "base/export.h"
+
+namespace vuri {
+
+VURI_EXPORT extern const std::wstring DEF_TIME_FORMAT;                     // "%H:%M:%S%N"
+VURI_EXPORT extern const std::wstring TIME_WITHOUT_TIMEZONE_FORMAT;        // "%H:%M:%S%N"
+VURI_EXPORT extern const std::wstring TIME_WITH_TIMEZONE_FORMAT;           // "%H:%M:%S%N%z"
+VURI_EXPORT extern const std::wstring DEF_DATE_FORMAT;                     // "%Y-%m-%d"
+VURI_EXPORT extern const std::wstring DEF_DATETIME_FORMAT;                 // "%Y-%m-%d%T%H:%M:%S%N"
+VURI_EXPORT extern const std::wstring DATETIME_WITHOUT_TIMEZONE_FORMAT;
+VURI_EXPORT extern const std::wstring DATETIME_WITH_TIMEZONE_FORMAT;
+VURI_EXPORT extern const std::wstring DATETIME_WITH_FULL_TIMEZONE_FORMAT;  // "...%N%:z"
+VURI_EXPORT extern const std::wstring STR_NOT_A_DATETIME;                  // "not-a-datetime"
+VURI_EXPORT extern std::size_t STRLEN_NOT_A_DATETIME;
+
+namespace detail {
+
+// Appends the text of a date-time count by a format.
+VURI_EXPORT void AppendFormatted(std::int64_t value, const std::wstring& format,
+                                 std::wstring& out);
+
+// Writes the compact text of a time of day ("10:00:00.500", "25:00:00",
+// "infinity") into `out`, which has room for 18 characters, and returns its
+// length; 0 when the text would need more than 18 characters.
+VURI_EXPORT std::size_t WriteCompactTime(std::int64_t ticks, wchar_t* out);
+
+// The compact text as a string.
+VURI_EXPORT std::wstring CompactTimeText(const Time& time);
+
+}  // namespace detail
+
+// Static text functions over Date.
+class VURI_EXPORT DateFormatter {
+ public:
+  static std::wstring ToString(const Date& date);
+  static std::wstring ToString(const Date& date, const std::wstring& format);
+  static std::wstring ToString(const Date& date, const wchar_t* format);
+  // The default text of the date-time copied into dst as wcsncpy copies: at
+  // most len characters, the rest up to len zero-filled; returns dst.
+  static wchar_t* ToString(const DateTime& value, wchar_t* dst, std::size_t len);
+};
+
+// Static text functions over DateTime.
+class VURI_EXPORT DateTimeFormatter {
+ public:
+  static std::wstring ToString(const DateTime& value);
+  static std::wstring ToString(const DateTime& value, const std::wstring& format);
+  static std::wstring ToString(const DateTime& value, const wchar_t* format);
+  static std::wstring ToString(const DateTime& value, bool with_timezone);
+  static wchar_t* ToString(const DateTime& value, wchar_t* dst, std::size_t len);
+};
+
+// Static text functions over Time.
+class VURI_EXPORT TimeFormatter {
+ public:
+  static std::wstring ToString(const Time& time);
+  static std::wstring ToString(const Time& time, const std::wstring& format);
+  static std::wstring ToString(const Time& time, const wchar_t* format);
+  static std::wstring ToString(const Time& time, bool with_timezone);
+  static wchar_t* ToString(const DateTime& value, wchar_t* dst, std::size_t len);
+};
+
+// Wide stream output of the default texts.
+VURI_EXPORT std::wostream& operator<<(std::wostream& stream, const Date& date);
+VURI_EXPORT std::wostream& operator<<(std::wostream& stream, const Time& time);
+VURI_EXPORT std::wostream& operator<<(std::wostream& stream, const DateTime& value);
+// Byte stream output: the same texts, which are ASCII.
+VURI_EXPORT std::ostream& operator<<(std::ostream& stream, const Date& date);
+VURI_EXPORT std::ostream& operator<<(std::ostream& stream, const Time& time);
+VURI_EXPORT std::ostream& operator<<(std::ostream& stream, const DateTime& value);
+
+}  // namespace vuri
