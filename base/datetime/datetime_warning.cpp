@@ -117,6 +117,8 @@ void ThrowParseFailure(const std::wstring& text, int code) {
   throw DateTimeWarning(code, text, user_message);
 }
 
+void LogParseWarning(const std::wstring& text) { LogWarning(text); }
+
 void ThrowDateLimitsFailure() { throw DateTimeWarning(kDateLimitsMessage); }
 
 }  // namespace detail

@@ -79,6 +79,9 @@ VURI_EXPORT std::wstring FillTemplate(const wchar_t* templ, const std::wstring* 
 // translated internal-error user message).
 [[noreturn]] VURI_EXPORT void ThrowParseFailure(const std::wstring& text, int code);
 
+// Writes a parser's warning to the log; throws nothing.
+VURI_EXPORT void LogParseWarning(const std::wstring& text);
+
 // The refusal of a part that does not fit the calendar's 16-bit fields:
 // DateTimeWarning with code -1 and no user message, not logged.
 [[noreturn]] VURI_EXPORT void ThrowDateLimitsFailure();
