@@ -35,23 +35,23 @@ const std::unordered_map<std::string, int> kNarrowMonths = BuildMonthTable<char>
 
 }  // namespace
 
-std::wstring_view DayOfWeekToString(DayOfWeek day) {
+StringView DayOfWeekToString(DayOfWeek day) {
   const auto index = static_cast<std::uint8_t>(day.ToIntValue() + 1);
   return index > 7 ? kDayTexts[0] : kDayTexts[index];
 }
 
-std::wstring_view MonthNameToString(MonthName month) {
+StringView MonthNameToString(MonthName month) {
   const auto index = static_cast<std::uint32_t>(month.int_value()) + 1;
   return index > 13 ? kMonthTexts[0] : kMonthTexts[index];
 }
 
-MonthName MonthNameFromString(std::wstring_view text) {
-  auto it = kWideMonths.find(std::wstring(text));
+MonthName MonthNameFromString(StringView text) {
+  auto it = kWideMonths.find(text.to_string());
   return it == kWideMonths.end() ? MonthName() : MonthName(static_cast<MonthName::Value>(it->second));
 }
 
-MonthName MonthNameFromString(std::string_view text) {
-  auto it = kNarrowMonths.find(std::string(text));
+MonthName MonthNameFromString(BinaryStringView text) {
+  auto it = kNarrowMonths.find(text.to_string());
   return it == kNarrowMonths.end() ? MonthName() : MonthName(static_cast<MonthName::Value>(it->second));
 }
 

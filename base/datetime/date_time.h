@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
@@ -18,6 +17,7 @@
 #include "base/datetime/ticks.h"
 #include "base/datetime/time.h"
 #include "base/export.h"
+#include "base/strings/string_view.h"
 
 namespace vuri {
 
@@ -130,9 +130,9 @@ class VURI_EXPORT DateTime {
   // The default text written at the start of the caller's buffer of `size`
   // characters, without a terminator; allocates nothing. Fails when the text
   // does not fit.
-  std::wstring_view ToString(wchar_t* buffer, std::size_t size) const;
+  StringView ToString(wchar_t* buffer, std::size_t size) const;
   // The same with the short UTC offset text appended to an ordinary value.
-  std::wstring_view ToStringWithTimezone(wchar_t* buffer, std::size_t size) const;
+  StringView ToStringWithTimezone(wchar_t* buffer, std::size_t size) const;
   std::wstring ToStringWithTimezone() const;
   [[noreturn]] static void ThrowInsufficientBufferException();
 

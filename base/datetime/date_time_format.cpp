@@ -5,7 +5,9 @@
 #include <cwchar>
 #include <ostream>
 
+#include "base/codecs/throw_helpers.h"
 #include "base/datetime/datetime_warning.h"
+#include "base/strings/allocator.h"
 #include "base/datetime/utc_offset.h"
 
 namespace vuri {
@@ -26,8 +28,6 @@ namespace {
 constexpr std::int64_t kDay = ticks::kMicrosecondsPerDay;
 
 const char kBufferTooSmall[] = "The buffer provided is not sufficient to fit current DateTime value!";
-const wchar_t kStaticAllocatorOverflow[] = L"Превышение размера выделеного для статического алокатора";
-const wchar_t kInternalServerError[] = L"An internal server error occurred.\nPlease try again later.";
 
 const char* SpecialText(std::int64_t value) {
   if (value == ticks::kPosInfinity) return "infinity";
@@ -82,28 +82,24 @@ std::size_t WriteOrdinary(std::int64_t value, CharT* out) {
   return static_cast<std::size_t>(p - out);
 }
 
-[[noreturn]] void ThrowStaticAllocatorOverflow() {
-  throw detail::DateTimeError(-1, kStaticAllocatorOverflow, std::wstring(), std::wstring(), false);
-}
-
-std::wstring_view WriteDefault(std::int64_t value, wchar_t* buffer, std::size_t size,
-                               bool with_zone) {
+StringView WriteDefault(std::int64_t value, wchar_t* buffer, std::size_t size, bool with_zone) {
   if (const char* special = SpecialText(value)) {
     const std::size_t n = std::strlen(special);
     if (size < n) DateTime::ThrowInsufficientBufferException();
     for (std::size_t i = 0; i < n; ++i) buffer[i] = static_cast<wchar_t>(special[i]);
-    return std::wstring_view(buffer, n);
+    return StringView(buffer, n);
   }
   wchar_t text[40];
   std::size_t n = WriteOrdinary(value, text);
   if (with_zone) {
-    const std::wstring_view zone = UTCOffsetStr();
+    const StringView zone = UTCOffsetStr();
     std::wmemcpy(text + n, zone.data(), zone.size());
     n += zone.size();
   }
-  if (n > size) ThrowStaticAllocatorOverflow();
-  std::wmemcpy(buffer, text, n);
-  return std::wstring_view(buffer, n);
+  // The fixed-buffer window refuses a text that does not fit.
+  StaticAllocator<wchar_t> window(buffer, size);
+  std::wmemcpy(window.Allocate(n), text, n);
+  return StringView(buffer, n);
 }
 
 // Forms one placeholder's text; false when it has none or the calendar cannot
@@ -154,16 +150,20 @@ bool FormPlaceholder(std::int64_t value, wchar_t letter, std::wstring& out) {
         *p++ = L' ';
         break;
       case L'z':
-        out += UTCOffsetStr();
+        out.append(UTCOffsetStr().data(), UTCOffsetStr().size());
         return true;
       case L'a': {
         const auto d = ymd();
-        out += DayOfWeekToString(DayOfWeek(detail::DayOfWeekOf(d.year, d.month, d.day)));
+        const StringView name = DayOfWeekToString(DayOfWeek(detail::DayOfWeekOf(d.year, d.month, d.day)));
+        out.append(name.data(), name.size());
         return true;
       }
       case L'b':
-        out += MonthNameToString(MonthName(ymd().month));
+      {
+        const StringView name = MonthNameToString(MonthName(ymd().month));
+        out.append(name.data(), name.size());
         return true;
+      }
       default:
         return false;
     }
@@ -199,7 +199,7 @@ void AppendFormatted(std::int64_t value, const std::wstring& format, std::wstrin
       out += L'%';
     } else if (c == L':') {
       if (i + 1 < format.size() && format[i + 1] == L'z') {
-        out += UTCOffsetStrWithMinutes();
+        out.append(UTCOffsetStrWithMinutes().data(), UTCOffsetStrWithMinutes().size());
         ++i;
       }
     } else {
@@ -249,26 +249,26 @@ std::wstring DateTime::ToString(const std::wstring& format) const {
 
 std::wstring DateTime::ToString() const {
   wchar_t buffer[100];
-  return std::wstring(ToString(buffer, 100));
+  return ToString(buffer, 100).to_string();
 }
 
-std::wstring_view DateTime::ToString(wchar_t* buffer, std::size_t size) const {
+StringView DateTime::ToString(wchar_t* buffer, std::size_t size) const {
   return WriteDefault(value_, buffer, size, false);
 }
 
-std::wstring_view DateTime::ToStringWithTimezone(wchar_t* buffer, std::size_t size) const {
+StringView DateTime::ToStringWithTimezone(wchar_t* buffer, std::size_t size) const {
   return WriteDefault(value_, buffer, size, true);
 }
 
 std::wstring DateTime::ToStringWithTimezone() const {
   wchar_t buffer[100];
-  return std::wstring(ToStringWithTimezone(buffer, 100));
+  return ToStringWithTimezone(buffer, 100).to_string();
 }
 
 void DateTime::ThrowInsufficientBufferException() {
-  // Logged as an error by the library log once it is attached.
-  throw detail::DateTimeError(-1, std::wstring(kBufferTooSmall, kBufferTooSmall + sizeof kBufferTooSmall - 1),
-                              kInternalServerError, std::wstring(), false);
+  const std::wstring message(kBufferTooSmall, kBufferTooSmall + sizeof kBufferTooSmall - 1);
+  detail::LogErrorBeforeThrow(StringView(message));
+  throw Exception(-1, message, detail::InternalErrorUserMessage());
 }
 
 std::wstring Date::ToString(const std::wstring& format) const {
@@ -285,7 +285,7 @@ namespace {
 
 wchar_t* CopyDefaultText(const DateTime& value, wchar_t* dst, std::size_t len) {
   wchar_t work[100];
-  const std::wstring_view text = value.ToString(work, 100);
+  const StringView text = value.ToString(work, 100);
   std::size_t i = 0;
   for (; i < len && i < text.size(); ++i) dst[i] = text[i];
   for (; i < len; ++i) dst[i] = L'\0';

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "base/codecs/throw_helpers.h"
 #include "base/datetime/datetime_warning.h"
 #include "base/datetime/date_time_format.h"
 #include "base/datetime/utc_offset.h"
@@ -12,8 +13,6 @@ namespace {
 
 const wchar_t kMissingDateDefaults[] =
     L"Для не указанных формате даты полей, отсутвуют значения по умолчанию";
-const wchar_t kInternalServerError[] =
-    L"An internal server error occurred.\nPlease try again later.";
 
 // ---------------------------------------------------------------------------
 // Characters and messages.
@@ -81,6 +80,11 @@ std::wstring Widen(View<char> v) {
   }
   return out;
 }
+
+StringView AsLibraryView(View<wchar_t> v) { return StringView(v.data(), v.size()); }
+BinaryStringView AsLibraryView(View<char> v) { return BinaryStringView(v.data(), v.size()); }
+View<wchar_t> AsView(StringView v) { return View<wchar_t>(v.data(), v.size()); }
+View<char> AsView(BinaryStringView v) { return View<char>(v.data(), v.size()); }
 
 // One source character shown in a message (a byte as the character of its
 // code).
@@ -505,7 +509,7 @@ boost::optional<Parts> ParseByFormat(View<CharT> v, View<wchar_t> format, const 
             return boost::none;
           }
           const View<CharT> name = v.substr(p, 3);
-          const MonthName month = MonthNameFromString(name);
+          const MonthName month = MonthNameFromString(AsLibraryView(name));
           p += 3;
           if (month.int_value() < 1) {
             r.Say(L"Month 'b' placeholder parser: month value '%1%'is out of range", Widen(name));
@@ -616,9 +620,7 @@ boost::optional<Parts> ParseByFormat(View<CharT> v, View<wchar_t> format, const 
 // ---------------------------------------------------------------------------
 // Building values from parts.
 
-[[noreturn]] void ThrowMissingDateDefaults() {
-  throw detail::DateTimeError(-1, kMissingDateDefaults, kInternalServerError, std::wstring(), false);
-}
+[[noreturn]] void ThrowMissingDateDefaults() { detail::ThrowInternalError(kMissingDateDefaults, -1); }
 
 struct Ymd {
   int year, month, day;
@@ -755,7 +757,7 @@ boost::optional<typename Kind::Value> ParseCore(View<CharT> source, View<wchar_t
 
 // The message of a failure thrown while a value was built.
 std::wstring FailureText(const std::exception& e) {
-  if (const auto* error = dynamic_cast<const detail::DateTimeError*>(&e)) return error->ErrorMessage();
+  if (const auto* error = dynamic_cast<const Exception*>(&e)) return error->ErrorMessage();
   const char* what = e.what();
   return Widen(View<char>(what));
 }
@@ -770,7 +772,7 @@ boost::optional<typename Kind::Value> TryParse(View<CharT> source, View<wchar_t>
   std::wstring failure;
   try {
     return ParseCore<Kind>(source, format, defaults, position, Reporter(callback));
-  } catch (const detail::DateTimeError& e) {
+  } catch (const Exception& e) {
     failure = e.ErrorMessage();
   } catch (const std::out_of_range& e) {
     failure = FailureText(e);
@@ -806,86 +808,86 @@ typename Kind::Value Parse(View<CharT> source, View<wchar_t> format,
 
 }  // namespace
 
-Time ParseTime(std::wstring_view source, std::wstring_view format, TimeDefaults defaults) {
-  return Parse<TimeKind>(source, format, defaults);
+Time ParseTime(StringView source, StringView format, TimeDefaults defaults) {
+  return Parse<TimeKind>(AsView(source), AsView(format), defaults);
 }
-Time ParseTime(std::string_view source, std::wstring_view format, TimeDefaults defaults) {
-  return Parse<TimeKind>(source, format, defaults);
+Time ParseTime(BinaryStringView source, StringView format, TimeDefaults defaults) {
+  return Parse<TimeKind>(AsView(source), AsView(format), defaults);
 }
-Date ParseDate(std::wstring_view source, std::wstring_view format, DateDefaults defaults) {
-  return Parse<DateKind>(source, format, defaults);
+Date ParseDate(StringView source, StringView format, DateDefaults defaults) {
+  return Parse<DateKind>(AsView(source), AsView(format), defaults);
 }
-Date ParseDate(std::string_view source, std::wstring_view format, DateDefaults defaults) {
-  return Parse<DateKind>(source, format, defaults);
+Date ParseDate(BinaryStringView source, StringView format, DateDefaults defaults) {
+  return Parse<DateKind>(AsView(source), AsView(format), defaults);
 }
-DateTime ParseDateTime(std::wstring_view source, std::wstring_view format,
+DateTime ParseDateTime(StringView source, StringView format,
                        const DateTimeDefaults& defaults) {
-  return Parse<DateTimeKind>(source, format, defaults);
+  return Parse<DateTimeKind>(AsView(source), AsView(format), defaults);
 }
-DateTime ParseDateTime(std::string_view source, std::wstring_view format,
+DateTime ParseDateTime(BinaryStringView source, StringView format,
                        const DateTimeDefaults& defaults) {
-  return Parse<DateTimeKind>(source, format, defaults);
+  return Parse<DateTimeKind>(AsView(source), AsView(format), defaults);
 }
 
-boost::optional<Time> TryParseTime(std::wstring_view source, std::wstring_view format,
+boost::optional<Time> TryParseTime(StringView source, StringView format,
                                    TimeDefaults defaults, unsigned long* position,
                                    const ParseWarningCallback& callback) {
-  return TryParse<TimeKind>(source, format, defaults, position, callback);
+  return TryParse<TimeKind>(AsView(source), AsView(format), defaults, position, callback);
 }
-boost::optional<Time> TryParseTime(std::string_view source, std::wstring_view format,
+boost::optional<Time> TryParseTime(BinaryStringView source, StringView format,
                                    TimeDefaults defaults, unsigned long* position,
                                    const ParseWarningCallback& callback) {
-  return TryParse<TimeKind>(source, format, defaults, position, callback);
+  return TryParse<TimeKind>(AsView(source), AsView(format), defaults, position, callback);
 }
-boost::optional<Date> TryParseDate(std::wstring_view source, std::wstring_view format,
+boost::optional<Date> TryParseDate(StringView source, StringView format,
                                    DateDefaults defaults, unsigned long* position,
                                    const ParseWarningCallback& callback) {
-  return TryParse<DateKind>(source, format, defaults, position, callback);
+  return TryParse<DateKind>(AsView(source), AsView(format), defaults, position, callback);
 }
-boost::optional<Date> TryParseDate(std::string_view source, std::wstring_view format,
+boost::optional<Date> TryParseDate(BinaryStringView source, StringView format,
                                    DateDefaults defaults, unsigned long* position,
                                    const ParseWarningCallback& callback) {
-  return TryParse<DateKind>(source, format, defaults, position, callback);
+  return TryParse<DateKind>(AsView(source), AsView(format), defaults, position, callback);
 }
-boost::optional<DateTime> TryParseDateTime(std::wstring_view source, std::wstring_view format,
+boost::optional<DateTime> TryParseDateTime(StringView source, StringView format,
                                            const DateTimeDefaults& defaults,
                                            unsigned long* position,
                                            const ParseWarningCallback& callback) {
-  return TryParse<DateTimeKind>(source, format, defaults, position, callback);
+  return TryParse<DateTimeKind>(AsView(source), AsView(format), defaults, position, callback);
 }
-boost::optional<DateTime> TryParseDateTime(std::string_view source, std::wstring_view format,
+boost::optional<DateTime> TryParseDateTime(BinaryStringView source, StringView format,
                                            const DateTimeDefaults& defaults,
                                            unsigned long* position,
                                            const ParseWarningCallback& callback) {
-  return TryParse<DateTimeKind>(source, format, defaults, position, callback);
+  return TryParse<DateTimeKind>(AsView(source), AsView(format), defaults, position, callback);
 }
 
 namespace detail {
 
-boost::optional<Date> ParseFixedDate(std::wstring_view text, unsigned long* count,
+boost::optional<Date> ParseFixedDate(StringView text, unsigned long* count,
                                      const ParseWarningCallback& callback) {
-  return FixedDate(text, count, Reporter(callback));
+  return FixedDate(AsView(text), count, Reporter(callback));
 }
 
-boost::optional<Time> ParseFixedTime(std::wstring_view text, bool inside_date_time,
+boost::optional<Time> ParseFixedTime(StringView text, bool inside_date_time,
                                      unsigned long* count, const ParseWarningCallback& callback) {
-  return FixedTime(text, inside_date_time, count, Reporter(callback));
+  return FixedTime(AsView(text), inside_date_time, count, Reporter(callback));
 }
 
-boost::optional<DateTime> ParseFixedDateTime(std::wstring_view text, unsigned long* count,
+boost::optional<DateTime> ParseFixedDateTime(StringView text, unsigned long* count,
                                              const ParseWarningCallback& callback) {
-  return FixedDateTime(text, count, Reporter(callback));
+  return FixedDateTime(AsView(text), count, Reporter(callback));
 }
 
-boost::optional<TimeDelta> ParseTimezoneSuffix(std::wstring_view text, unsigned long* count,
+boost::optional<TimeDelta> ParseTimezoneSuffix(StringView text, unsigned long* count,
                                                const ParseWarningCallback& callback) {
-  return ZoneSuffix(text, count, Reporter(callback));
+  return ZoneSuffix(AsView(text), count, Reporter(callback));
 }
 
-boost::optional<FractionalSeconds> ParseFractionDigits(std::wstring_view text, int kind,
+boost::optional<FractionalSeconds> ParseFractionDigits(StringView text, int kind,
                                                        unsigned long* count,
                                                        const ParseWarningCallback& callback) {
-  return FractionDigits(text, kind, count, Reporter(callback));
+  return FractionDigits(AsView(text), kind, count, Reporter(callback));
 }
 
 DateTime ShiftToProcessOffset(const DateTime& value, const TimeDelta& offset) {

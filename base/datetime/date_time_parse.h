@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <string_view>
 
 #include <boost/optional.hpp>
 
@@ -18,6 +17,7 @@
 #include "base/datetime/date_time.h"
 #include "base/datetime/time.h"
 #include "base/export.h"
+#include "base/strings/string_view.h"
 
 namespace vuri {
 
@@ -44,40 +44,40 @@ struct DateTimeDefaults {
 // Receives a parser's failure message.
 using ParseWarningCallback = std::function<void(const std::wstring&)>;
 
-VURI_EXPORT Time ParseTime(std::wstring_view source, std::wstring_view format,
+VURI_EXPORT Time ParseTime(StringView source, StringView format,
                            TimeDefaults defaults);
-VURI_EXPORT Time ParseTime(std::string_view source, std::wstring_view format,
+VURI_EXPORT Time ParseTime(BinaryStringView source, StringView format,
                            TimeDefaults defaults);
-VURI_EXPORT Date ParseDate(std::wstring_view source, std::wstring_view format,
+VURI_EXPORT Date ParseDate(StringView source, StringView format,
                            DateDefaults defaults);
-VURI_EXPORT Date ParseDate(std::string_view source, std::wstring_view format,
+VURI_EXPORT Date ParseDate(BinaryStringView source, StringView format,
                            DateDefaults defaults);
-VURI_EXPORT DateTime ParseDateTime(std::wstring_view source, std::wstring_view format,
+VURI_EXPORT DateTime ParseDateTime(StringView source, StringView format,
                                    const DateTimeDefaults& defaults);
-VURI_EXPORT DateTime ParseDateTime(std::string_view source, std::wstring_view format,
+VURI_EXPORT DateTime ParseDateTime(BinaryStringView source, StringView format,
                                    const DateTimeDefaults& defaults);
 
 // `position`, when given, receives on success the number of characters read,
 // counted from the first non-blank character of the source.
-VURI_EXPORT boost::optional<Time> TryParseTime(std::wstring_view source, std::wstring_view format,
+VURI_EXPORT boost::optional<Time> TryParseTime(StringView source, StringView format,
                                                TimeDefaults defaults, unsigned long* position,
                                                const ParseWarningCallback& callback);
-VURI_EXPORT boost::optional<Time> TryParseTime(std::string_view source, std::wstring_view format,
+VURI_EXPORT boost::optional<Time> TryParseTime(BinaryStringView source, StringView format,
                                                TimeDefaults defaults, unsigned long* position,
                                                const ParseWarningCallback& callback);
-VURI_EXPORT boost::optional<Date> TryParseDate(std::wstring_view source, std::wstring_view format,
+VURI_EXPORT boost::optional<Date> TryParseDate(StringView source, StringView format,
                                                DateDefaults defaults, unsigned long* position,
                                                const ParseWarningCallback& callback);
-VURI_EXPORT boost::optional<Date> TryParseDate(std::string_view source, std::wstring_view format,
+VURI_EXPORT boost::optional<Date> TryParseDate(BinaryStringView source, StringView format,
                                                DateDefaults defaults, unsigned long* position,
                                                const ParseWarningCallback& callback);
-VURI_EXPORT boost::optional<DateTime> TryParseDateTime(std::wstring_view source,
-                                                       std::wstring_view format,
+VURI_EXPORT boost::optional<DateTime> TryParseDateTime(StringView source,
+                                                       StringView format,
                                                        const DateTimeDefaults& defaults,
                                                        unsigned long* position,
                                                        const ParseWarningCallback& callback);
-VURI_EXPORT boost::optional<DateTime> TryParseDateTime(std::string_view source,
-                                                       std::wstring_view format,
+VURI_EXPORT boost::optional<DateTime> TryParseDateTime(BinaryStringView source,
+                                                       StringView format,
                                                        const DateTimeDefaults& defaults,
                                                        unsigned long* position,
                                                        const ParseWarningCallback& callback);
@@ -87,23 +87,23 @@ namespace detail {
 // The fixed-form readers of the default texts and the two lexical readers the
 // format engine shares with them. Each reports at most one message and
 // returns an empty optional on failure; `count` receives the characters read.
-VURI_EXPORT boost::optional<Date> ParseFixedDate(std::wstring_view text, unsigned long* count,
+VURI_EXPORT boost::optional<Date> ParseFixedDate(StringView text, unsigned long* count,
                                                  const ParseWarningCallback& callback);
-VURI_EXPORT boost::optional<Time> ParseFixedTime(std::wstring_view text, bool inside_date_time,
+VURI_EXPORT boost::optional<Time> ParseFixedTime(StringView text, bool inside_date_time,
                                                  unsigned long* count,
                                                  const ParseWarningCallback& callback);
-VURI_EXPORT boost::optional<DateTime> ParseFixedDateTime(std::wstring_view text,
+VURI_EXPORT boost::optional<DateTime> ParseFixedDateTime(StringView text,
                                                          unsigned long* count,
                                                          const ParseWarningCallback& callback);
 // "Z", "+HH", "+HHMM", "+HH:MM", "+HH:MM:SS" (hours -12..14, minutes in
 // quarters of an hour).
-VURI_EXPORT boost::optional<TimeDelta> ParseTimezoneSuffix(std::wstring_view text,
+VURI_EXPORT boost::optional<TimeDelta> ParseTimezoneSuffix(StringView text,
                                                            unsigned long* count,
                                                            const ParseWarningCallback& callback);
 // Digits after a decimal point: kind 6 milliseconds (3 digits), 7
 // microseconds (6), 8 nanoseconds (9), 9 a decimal fraction of a second.
 VURI_EXPORT boost::optional<FractionalSeconds> ParseFractionDigits(
-    std::wstring_view text, int kind, unsigned long* count, const ParseWarningCallback& callback);
+    StringView text, int kind, unsigned long* count, const ParseWarningCallback& callback);
 
 // Moves a value written at `offset` from UTC into the process offset.
 VURI_EXPORT DateTime ShiftToProcessOffset(const DateTime& value, const TimeDelta& offset);

@@ -193,7 +193,7 @@ TEST_F(ParseTest, FormatEngine) {
   for (const Case& c : date_times) {
     Messages m;
     const DateTimeDefaults d{DateDefaults{2000, 1, 1}, TimeDefaults()};
-    const auto t = TryParseDateTime(std::wstring_view(c.source), c.format, d, nullptr, m.callback());
+    const auto t = TryParseDateTime(StringView(c.source), c.format, d, nullptr, m.callback());
     EXPECT_EQ(t ? Text(t) : m.last(), c.expected) << c.name;
   }
   struct TimeCase {
@@ -210,15 +210,15 @@ TEST_F(ParseTest, FormatEngine) {
   };
   for (const TimeCase& c : times) {
     Messages m;
-    const auto t = TryParseTime(std::wstring_view(c.source), c.format, TimeDefaults(), nullptr,
+    const auto t = TryParseTime(StringView(c.source), c.format, TimeDefaults(), nullptr,
                                 m.callback());
     EXPECT_EQ(t ? Text(t) : m.last(), c.expected) << c.name;
   }
   unsigned long position = 0;
-  EXPECT_EQ(Text(TryParseDate(std::wstring_view(L"20240305"), L"%Y%m%d", no_date, &position, {})),
+  EXPECT_EQ(Text(TryParseDate(StringView(L"20240305"), L"%Y%m%d", no_date, &position, {})),
             L"2024-03-05");
   EXPECT_EQ(position, 8u);
-  EXPECT_EQ(Text(TryParseDate(std::wstring_view(L"2021-05"), L"%Y-%m", DateDefaults{{}, {}, 1},
+  EXPECT_EQ(Text(TryParseDate(StringView(L"2021-05"), L"%Y-%m", DateDefaults{{}, {}, 1},
                               nullptr, {})),
             L"2021-05-01");
   (void)dt_defaults;
@@ -226,16 +226,16 @@ TEST_F(ParseTest, FormatEngine) {
 
 TEST_F(ParseTest, SpecialWordsAndBlanks) {
   unsigned long position = 0;
-  EXPECT_TRUE(TryParseDateTime(std::wstring_view(L" INFINITY "), L"%Y", {}, &position, {})
+  EXPECT_TRUE(TryParseDateTime(StringView(L" INFINITY "), L"%Y", {}, &position, {})
                   ->IsPosInfinity());
   EXPECT_EQ(position, 8u);
-  EXPECT_TRUE(TryParseDate(std::wstring_view(L"-Infinity"), L"", {}, nullptr, {})->IsNegInfinity());
-  EXPECT_TRUE(TryParseTime(std::wstring_view(L"not-a-datetime"), L"", {}, nullptr, {})->IsNotATime());
-  EXPECT_FALSE(TryParseTime(std::wstring_view(L"+infinity"), L"", {}, nullptr, {}));
+  EXPECT_TRUE(TryParseDate(StringView(L"-Infinity"), L"", {}, nullptr, {})->IsNegInfinity());
+  EXPECT_TRUE(TryParseTime(StringView(L"not-a-datetime"), L"", {}, nullptr, {})->IsNotATime());
+  EXPECT_FALSE(TryParseTime(StringView(L"+infinity"), L"", {}, nullptr, {}));
   Messages m;
-  EXPECT_FALSE(TryParseDate(std::wstring_view(L"   "), L"", {}, nullptr, m.callback()));
+  EXPECT_FALSE(TryParseDate(StringView(L"   "), L"", {}, nullptr, m.callback()));
   EXPECT_TRUE(m.list.empty());
-  auto t = CatchFailure([] { ParseDate(std::wstring_view(L"   "), L"", {}); });
+  auto t = CatchFailure([] { ParseDate(StringView(L"   "), L"", {}); });
   EXPECT_EQ(t.kind, "warning");
   EXPECT_EQ(t.code, -1);
   EXPECT_EQ(t.message,
@@ -262,45 +262,45 @@ TEST_F(ParseTest, TryFormsNeverThrow) {
     Messages dm, tm;
     boost::optional<Date> d;
     boost::optional<DateTime> t;
-    EXPECT_NO_THROW(d = TryParseDate(std::wstring_view(c.source), c.format, {}, nullptr, dm.callback()))
+    EXPECT_NO_THROW(d = TryParseDate(StringView(c.source), c.format, {}, nullptr, dm.callback()))
         << c.name;
-    EXPECT_NO_THROW(t = TryParseDateTime(std::wstring_view(c.source), c.format, {}, nullptr,
+    EXPECT_NO_THROW(t = TryParseDateTime(StringView(c.source), c.format, {}, nullptr,
                                          tm.callback()))
         << c.name;
     EXPECT_FALSE(d) << c.name;
     EXPECT_FALSE(t) << c.name;
     EXPECT_EQ(dm.last(), c.date_message) << c.name;
     EXPECT_EQ(tm.last(), c.date_time_message) << c.name;
-    EXPECT_NO_THROW(TryParseDate(std::wstring_view(c.source), c.format, {}, nullptr, {})) << c.name;
+    EXPECT_NO_THROW(TryParseDate(StringView(c.source), c.format, {}, nullptr, {})) << c.name;
   }
   // A bad hour default is refused the same way.
   Messages m;
-  EXPECT_FALSE(TryParseTime(std::wstring_view(L"10"), L"%M", TimeDefaults{24, 0, 0, 0}, nullptr,
+  EXPECT_FALSE(TryParseTime(StringView(L"10"), L"%M", TimeDefaults{24, 0, 0, 0}, nullptr,
                             m.callback()));
   EXPECT_EQ(m.last(), L"Задано неверное время, час задан числом 24");
 
-  auto date = CatchFailure([] { ParseDate(std::wstring_view(L"30.02.2021"), L"%d.%m.%Y", {}); });
+  auto date = CatchFailure([] { ParseDate(StringView(L"30.02.2021"), L"%d.%m.%Y", {}); });
   EXPECT_EQ(date.kind, "warning");
   EXPECT_EQ(date.code, 32001);
   EXPECT_EQ(date.message, L"Некорректная дата 30.2.2021");
-  EXPECT_EQ(CatchFailure([] { ParseDateTime(std::wstring_view(L"30.02.2021"), L"%d.%m.%Y", {}); }).kind,
+  EXPECT_EQ(CatchFailure([] { ParseDateTime(StringView(L"30.02.2021"), L"%d.%m.%Y", {}); }).kind,
             "out_of_range");
-  EXPECT_EQ(CatchFailure([] { ParseDate(std::wstring_view(L"2021-05"), L"%Y-%m", {}); }).message,
+  EXPECT_EQ(CatchFailure([] { ParseDate(StringView(L"2021-05"), L"%Y-%m", {}); }).message,
             L"Для не указанных формате даты полей, отсутвуют значения по умолчанию");
 }
 
 TEST_F(ParseTest, ThrowingForms) {
-  auto t = CatchFailure([] { ParseDate(std::wstring_view(L"2021-13-01"), L"", {}); });
+  auto t = CatchFailure([] { ParseDate(StringView(L"2021-13-01"), L"", {}); });
   EXPECT_EQ(t.kind, "warning");
   EXPECT_EQ(t.code, -1);
   EXPECT_EQ(t.message,
             L"Failed to parse \"Date\" from the source \"2021-13-01\" by the format \"%Y-%m-%d\": "
             L"Month value '13' is out of range");
-  EXPECT_EQ(ParseDate(std::wstring_view(L"2021-05-07xyz"), L"", {}), Date(2021, 5, 7));
-  EXPECT_EQ(ParseTime(std::string_view("10:20:30.5"), L"", {}), Time(10, 20, 30, 500));
-  EXPECT_EQ(ParseDateTime(std::string_view("2021-05-07 10:20:30"), L"", {}),
+  EXPECT_EQ(ParseDate(StringView(L"2021-05-07xyz"), L"", {}), Date(2021, 5, 7));
+  EXPECT_EQ(ParseTime(BinaryStringView("10:20:30.5"), L"", {}), Time(10, 20, 30, 500));
+  EXPECT_EQ(ParseDateTime(BinaryStringView("2021-05-07 10:20:30"), L"", {}),
             DateTime(2021, 5, 7, 10, 20, 30));
-  auto bytes = CatchFailure([] { ParseDate(std::string_view("2021-\xD0\x96-01"), L"", {}); });
+  auto bytes = CatchFailure([] { ParseDate(BinaryStringView("2021-\xD0\x96-01"), L"", {}); });
   EXPECT_EQ(bytes.message,
             L"Failed to parse \"Date\" from the source \"2021-Ж-01\" by the format \"%Y-%m-%d\": "
             L"Failed to parse month value");
@@ -313,15 +313,15 @@ TEST_F(ParseTest, DefaultTextsReadBack) {
                              DateTime(2024, 3, 5, 7, 8, 9, FractionalSeconds(120000)),
                              DATETIME_POS_INFINITY, DATETIME_NEG_INFINITY, DATETIME_NOT_A_DATETIME};
   for (const DateTime& v : values) {
-    EXPECT_EQ(ParseDateTime(std::wstring_view(v.ToString()), L"", {}), v) << v.ToString();
-    EXPECT_EQ(ParseDateTime(std::wstring_view(v.ToStringWithTimezone()), L"", {}), v)
+    EXPECT_EQ(ParseDateTime(StringView(v.ToString()), L"", {}), v) << v.ToString();
+    EXPECT_EQ(ParseDateTime(StringView(v.ToStringWithTimezone()), L"", {}), v)
         << v.ToStringWithTimezone();
   }
   const Time times[] = {Time(), TIME_MAX_POSSIBLE, Time(12, 0, 0, 120), TIME_POS_INFINITY,
                         TIME_NEG_INFINITY, TIME_NOT_A_TIME};
   for (const Time& t : times) {
     const std::wstring compact = detail::CompactTimeText(t);
-    EXPECT_EQ(ParseTime(std::wstring_view(compact), L"", {}), t) << compact;
+    EXPECT_EQ(ParseTime(StringView(compact), L"", {}), t) << compact;
   }
 }
 

@@ -1,70 +1,30 @@
 #include "base/datetime/datetime_warning.h"
 
-#include <utility>
+#include "base/codecs/throw_helpers.h"
+#include "base/strings/string_view.h"
 
 namespace vuri {
+
+VURI_DEFINE_EXCEPTION(DateTimeWarning);
+
 namespace detail {
 namespace {
 
 const wchar_t kDateLimitsMessage[] = L"Выход за пределы допустимых значений при создании даты";
-const wchar_t kInternalServerErrorMessage[] =
-    L"An internal server error occurred.\nPlease try again later.";
-
-std::string ToUtf8(const std::wstring& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (wchar_t wc : text) {
-    auto c = static_cast<std::uint32_t>(wc);
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
 
 // The user-visible translation of a text; no translator is installed.
 std::wstring Translate(const std::wstring& text) { return text; }
-
-// Writes one warning record to the library log.
-void LogWarning(const std::wstring& /*message*/) {}
 
 template <typename T>
 [[noreturn]] void ThrowFilled(int code, const wchar_t* templ, T a1, T a2, T a3) {
   const std::wstring args[3] = {std::to_wstring(a1), std::to_wstring(a2), std::to_wstring(a3)};
   std::wstring message = FillTemplate(templ, args, 3);
-  std::wstring translated = Translate(templ);
-  std::wstring user_message = FillTemplate(translated.c_str(), args, 3);
-  LogWarning(message);
+  std::wstring user_message = FillTemplate(Translate(templ).c_str(), args, 3);
+  LogWarningBeforeThrow(StringView(message));
   throw DateTimeWarning(code, message, user_message);
 }
 
 }  // namespace
-
-DateTimeError::DateTimeError(int code, std::wstring message, std::wstring user_message,
-                             std::wstring details, bool warning)
-    : code_(code),
-      message_(std::move(message)),
-      user_message_(std::move(user_message)),
-      details_(std::move(details)),
-      warning_(warning),
-      what_(ToUtf8(message_)) {}
-
-DateTimeError::~DateTimeError() = default;
-
-const char* DateTimeError::what() const noexcept { return what_.c_str(); }
 
 std::wstring FillTemplate(const wchar_t* templ, const std::wstring* args, int count) {
   std::wstring out;
@@ -100,44 +60,28 @@ void ThrowDateTimeWarning(int code, const wchar_t* templ, std::uint16_t a1, std:
 
 void ThrowDateTimeWarning(int code, const wchar_t* text) {
   std::wstring message(text);
-  LogWarning(message);
+  LogWarningBeforeThrow(StringView(message));
   throw DateTimeWarning(code, message, Translate(message));
 }
 
 void ThrowDateTimeError(const wchar_t* templ, const std::wstring& arg) {
   std::wstring message = FillTemplate(templ, &arg, 1);
   std::wstring user_message = FillTemplate(Translate(templ).c_str(), &arg, 1);
-  LogWarning(message);
-  throw DateTimeError(32001, message, user_message, std::wstring(), true);
+  LogWarningBeforeThrow(StringView(message));
+  Exception error(32001, message, user_message);
+  error.SetType(Exception::kWarning);
+  throw error;
 }
 
 void ThrowParseFailure(const std::wstring& text, int code) {
-  std::wstring user_message = Translate(kInternalServerErrorMessage);
-  LogWarning(text);
+  std::wstring user_message = InternalErrorUserMessage();
+  LogWarningBeforeThrow(StringView(text));
   throw DateTimeWarning(code, text, user_message);
 }
 
-void LogParseWarning(const std::wstring& text) { LogWarning(text); }
+void LogParseWarning(const std::wstring& text) { LogWarningBeforeThrow(StringView(text)); }
 
 void ThrowDateLimitsFailure() { throw DateTimeWarning(kDateLimitsMessage); }
 
 }  // namespace detail
-
-DateTimeWarning::DateTimeWarning(const std::wstring& message)
-    : DateTimeError(-1, message, std::wstring(), std::wstring(), true) {}
-DateTimeWarning::DateTimeWarning(const std::wstring& message, const std::wstring& user_message)
-    : DateTimeError(-1, message, user_message, std::wstring(), true) {}
-DateTimeWarning::DateTimeWarning(const std::wstring& message, const std::wstring& user_message,
-                                 const std::wstring& details)
-    : DateTimeError(-1, message, user_message, details, true) {}
-DateTimeWarning::DateTimeWarning(int code, const std::wstring& message)
-    : DateTimeError(code, message, std::wstring(), std::wstring(), true) {}
-DateTimeWarning::DateTimeWarning(int code, const std::wstring& message,
-                                 const std::wstring& user_message)
-    : DateTimeError(code, message, user_message, std::wstring(), true) {}
-DateTimeWarning::DateTimeWarning(int code, const std::wstring& message,
-                                 const std::wstring& user_message, const std::wstring& details)
-    : DateTimeError(code, message, user_message, details, true) {}
-DateTimeWarning::~DateTimeWarning() = default;
-
 }  // namespace vuri

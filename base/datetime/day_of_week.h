@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "base/export.h"
+#include "base/strings/string_view.h"
 
 namespace vuri {
 
@@ -37,6 +37,6 @@ class DayOfWeek {
 };
 
 // "Sun" .. "Sat", "Unknown" for any other value; the text is static.
-VURI_EXPORT std::wstring_view DayOfWeekToString(DayOfWeek day);
+VURI_EXPORT StringView DayOfWeekToString(DayOfWeek day);
 
 }  // namespace vuri

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "base/export.h"
+#include "base/strings/string_view.h"
 
 namespace vuri {
 
@@ -41,11 +41,11 @@ class MonthName {
 };
 
 // "Jan" .. "Dec", "Unknown" for any other value; the text is static.
-VURI_EXPORT std::wstring_view MonthNameToString(MonthName month);
+VURI_EXPORT StringView MonthNameToString(MonthName month);
 
 // The month whose text ("Jan" or "JAN" .. "Dec" or "DEC") matches exactly, or
 // unknown; never fails.
-VURI_EXPORT MonthName MonthNameFromString(std::wstring_view text);
-VURI_EXPORT MonthName MonthNameFromString(std::string_view text);
+VURI_EXPORT MonthName MonthNameFromString(StringView text);
+VURI_EXPORT MonthName MonthNameFromString(BinaryStringView text);
 
 }  // namespace vuri

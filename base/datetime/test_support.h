@@ -2,12 +2,11 @@
 
 // Helpers shared by the date and time tests.
 
-#include <cstdint>
 #include <functional>
-#include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "base/codecs/exception.h"
 #include "base/datetime/datetime_warning.h"
 
 namespace vuri {
@@ -15,7 +14,8 @@ namespace testing {
 
 // What a call threw: the kind, the code and the developer message.
 struct Thrown {
-  std::string kind;  // "warning", "error" (the common exception), "out_of_range", "none"
+  std::string kind;  // "warning" (DateTimeWarning), "error" (another vuri::Exception),
+                     // "out_of_range", "none"
   int code = 0;
   std::wstring message;
   bool warning_mark = false;
@@ -28,9 +28,9 @@ inline Thrown CatchFailure(const std::function<void()>& call) {
     call();
     t.kind = "none";
   } catch (const DateTimeWarning& e) {
-    t = {"warning", e.ErrorCode(), e.ErrorMessage(), e.IsWarning(), e.what()};
-  } catch (const detail::DateTimeError& e) {
-    t = {"error", e.ErrorCode(), e.ErrorMessage(), e.IsWarning(), e.what()};
+    t = {"warning", e.ErrorCode(), e.ErrorMessage(), e.Type() == Exception::kWarning, e.what()};
+  } catch (const Exception& e) {
+    t = {"error", e.ErrorCode(), e.ErrorMessage(), e.Type() == Exception::kWarning, e.what()};
   } catch (const std::out_of_range& e) {
     t.kind = "out_of_range";
     t.what = e.what();

@@ -89,9 +89,9 @@ boost::posix_time::time_duration UTCOffsetPosix() { return detail::DurationFromT
 
 int UTCOffsetInMinutes() { return g_offset.minutes; }
 
-std::wstring_view UTCOffsetStr() { return g_offset.short_text; }
+StringView UTCOffsetStr() { return g_offset.short_text; }
 
-std::wstring_view UTCOffsetStrWithMinutes() { return g_offset.long_text; }
+StringView UTCOffsetStrWithMinutes() { return g_offset.long_text; }
 
 namespace detail {
 

@@ -6,12 +6,12 @@
 // only while no other thread uses the date and time functions.
 
 #include <cstdint>
-#include <string_view>
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
 #include "base/datetime/time.h"
 #include "base/export.h"
+#include "base/strings/string_view.h"
 
 namespace vuri {
 
@@ -25,9 +25,9 @@ VURI_EXPORT boost::posix_time::time_duration UTCOffsetPosix();
 VURI_EXPORT int UTCOffsetInMinutes();
 // "+03", "+0530", "-0030": a view of a process-wide buffer that the next set
 // rewrites.
-VURI_EXPORT std::wstring_view UTCOffsetStr();
+VURI_EXPORT StringView UTCOffsetStr();
 // "+03:00", "+05:30", "-00:30", likewise.
-VURI_EXPORT std::wstring_view UTCOffsetStrWithMinutes();
+VURI_EXPORT StringView UTCOffsetStrWithMinutes();
 
 namespace detail {
 

@@ -43,12 +43,12 @@ TEST_F(UtcOffsetTest, StoredFormsAndTexts) {
     EXPECT_EQ(UTCOffsetPosix().ticks(), c.offset) << c.name;
     EXPECT_EQ(UTCOffsetInMinutes(), c.minutes) << c.name;
     EXPECT_EQ(UTCDifference(), c.hours) << c.name;
-    EXPECT_EQ(std::wstring(UTCOffsetStr()), c.short_text) << c.name;
-    EXPECT_EQ(std::wstring(UTCOffsetStrWithMinutes()), c.long_text) << c.name;
+    EXPECT_EQ(UTCOffsetStr().to_string(), c.short_text) << c.name;
+    EXPECT_EQ(UTCOffsetStrWithMinutes().to_string(), c.long_text) << c.name;
   }
   SetUTCDifference(3);
   EXPECT_EQ(UTCOffsetInMinutes(), 180);
-  EXPECT_EQ(std::wstring(UTCOffsetStr()), L"+03");
+  EXPECT_EQ(UTCOffsetStr().to_string(), L"+03");
 }
 
 // The current readings include the whole offset, seconds too, and Time::Now

@@ -20,7 +20,7 @@ TEST(UtcOffsetFromZoneTest, InitialOffsetIsTheZones) {
   ASSERT_NE(expected_minutes, nullptr);
   ASSERT_NE(expected_text, nullptr);
   EXPECT_EQ(UTCOffsetInMinutes(), std::atoi(expected_minutes)) << std::getenv("TZ");
-  const std::wstring text(UTCOffsetStrWithMinutes());
+  const std::wstring text = UTCOffsetStrWithMinutes().to_string();
   EXPECT_EQ(std::string(text.begin(), text.end()), expected_text) << std::getenv("TZ");
 }
 
