@@ -358,4 +358,39 @@ std::ostream& operator<<(std::ostream& stream, const DateTime& value) {
   return PutAscii(stream, value.ToString());
 }
 
+namespace {
+
+template <typename CharT>
+detail::BasicStringView<CharT> WriteDate(const Allocator<CharT>& a, const Date& date) {
+  CharT text[16];
+  const std::size_t n = detail::WriteDefaultDate(date.DayNumber(), text);
+  a.Write(text, n);
+  return detail::BasicStringView<CharT>(a.PieceData(), a.PieceSize());
+}
+
+}  // namespace
+
+StringView ToString(const Allocator<wchar_t>& a, const Date& date) { return WriteDate(a, date); }
+BinaryStringView ToString(const Allocator<char>& a, const Date& date) { return WriteDate(a, date); }
+
+void Stringify<Time>::ToString(const Allocator<wchar_t>& a, const Time& v) {
+  wchar_t* p = a.Allocate(19);
+  a.SetEnd(a.Start() + detail::WriteCompactTime(v.Ticks(), p));
+}
+
+void Stringify<DateTime>::ToString(const Allocator<wchar_t>& a, const DateTime& v) {
+  wchar_t* p = a.Allocate(36);
+  a.SetEnd(a.Start() + v.ToString(p, 36).size());
+}
+
+void Stringify<DayOfWeek>::ToString(const Allocator<wchar_t>& a, DayOfWeek v) {
+  const StringView text = DayOfWeekToString(v);
+  a.Write(text.data(), text.size());
+}
+
+void Stringify<MonthName>::ToString(const Allocator<wchar_t>& a, MonthName v) {
+  const StringView text = MonthNameToString(v);
+  a.Write(text.data(), text.size());
+}
+
 }  // namespace vuri

@@ -12,6 +12,8 @@
 #include "base/datetime/date_time.h"
 #include "base/datetime/time.h"
 #include "base/export.h"
+#include "base/strings/allocator.h"
+#include "base/strings/stringify.h"
 
 namespace vuri {
 
@@ -71,6 +73,41 @@ class VURI_EXPORT TimeFormatter {
   static std::wstring ToString(const Time& time, const wchar_t* format);
   static std::wstring ToString(const Time& time, bool with_timezone);
   static wchar_t* ToString(const DateTime& value, wchar_t* dst, std::size_t len);
+};
+
+// The default text of a date through an allocator; returns the view of what
+// was written.
+VURI_EXPORT StringView ToString(const Allocator<wchar_t>& a, const Date& date);
+VURI_EXPORT BinaryStringView ToString(const Allocator<char>& a, const Date& date);
+
+template <>
+struct Stringify<Date> {
+  static void ToString(const Allocator<wchar_t>& a, const Date& v) { vuri::ToString(a, v); }
+  static void ToString(const Allocator<char>& a, const Date& v) { vuri::ToString(a, v); }
+};
+
+// The compact text of a time of day ("10:00:00.500", "25:00:00"); the special
+// values as "infinity", "-infinity" and "not-a-datetime".
+template <>
+struct Stringify<Time> {
+  VURI_EXPORT static void ToString(const Allocator<wchar_t>& a, const Time& v);
+};
+
+// The default text of a date-time, written straight into the allocator's
+// window.
+template <>
+struct Stringify<DateTime> {
+  VURI_EXPORT static void ToString(const Allocator<wchar_t>& a, const DateTime& v);
+};
+
+template <>
+struct Stringify<DayOfWeek> {
+  VURI_EXPORT static void ToString(const Allocator<wchar_t>& a, DayOfWeek v);
+};
+
+template <>
+struct Stringify<MonthName> {
+  VURI_EXPORT static void ToString(const Allocator<wchar_t>& a, MonthName v);
 };
 
 // Wide stream output of the default texts.

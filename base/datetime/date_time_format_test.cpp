@@ -162,3 +162,48 @@ TEST_F(DateTimeFormatTest, Streams) {
 
 }  // namespace
 }  // namespace vuri
+
+namespace vuri {
+namespace {
+
+TEST(DateTimeStringifyTest, AppendsThroughAllocators) {
+  std::wstring out = L"at ";
+  Append(out, DateTime(2024, 3, 5, 7, 8, 9, FractionalSeconds(120000)));
+  EXPECT_EQ(out, L"at 2024-03-05 07:08:09.120");
+  EXPECT_EQ(ToWString(Date(2024, 2, 9)), L"2024-02-09");
+  EXPECT_EQ(ToBinaryString(Date(2024, 2, 9)), "2024-02-09");
+  EXPECT_EQ(ToWString(Date()), L"not-a-datetime");
+  EXPECT_EQ(ToWString(Time(25, 0, 0)), L"25:00:00");
+  EXPECT_EQ(ToWString(TIME_NEG_INFINITY), L"-infinity");
+  EXPECT_EQ(ToWString(DayOfWeek(0)), L"Sun");
+  EXPECT_EQ(ToWString(DayOfWeek(TypeDayOfWeek(9))), L"Unknown");
+  EXPECT_EQ(ToWString(MonthName(3)), L"Mar");
+  EXPECT_EQ(ToWString(MonthName(static_cast<MonthName::Value>(0))), L"Unknown");
+
+  wchar_t buffer[10];
+  StaticAllocator<wchar_t> small(buffer, 10);
+  EXPECT_EQ(ToString(small, Date(2024, 2, 9)).to_string(), L"2024-02-09");
+  StaticAllocator<wchar_t> too_small(buffer, 10);
+  EXPECT_THROW(Stringify<DateTime>::ToString(too_small, DateTime(2024, 2, 9)), Exception);
+}
+
+TEST(CalendarNamesTest, Lookup) {
+  EXPECT_EQ(DayOfWeek(7).ToIntValue(), -1);
+  EXPECT_EQ(DayOfWeek(-3).ToIntValue(), -1);
+  EXPECT_EQ(DayOfWeek(TypeDayOfWeek(9)).ToIntValue(), 9);
+  EXPECT_EQ(MonthName(0).int_value(), -1);
+  EXPECT_EQ(MonthName(13).int_value(), -1);
+  EXPECT_EQ(MonthName(static_cast<MonthName::Value>(0)).int_value(), 0);
+  struct Case {
+    const wchar_t* text;
+    int expected;
+  } cases[] = {{L"Mar", 3}, {L"MAR", 3}, {L"mar", -1}, {L"March", -1}, {L" Mar", -1},
+               {L"", -1},   {L"Unknown", -1}, {L"Dec", 12}, {L"JAN", 1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(MonthNameFromString(StringView(c.text)).int_value(), c.expected) << c.text;
+  }
+  EXPECT_EQ(MonthNameFromString(BinaryStringView("NOV")).int_value(), 11);
+}
+
+}  // namespace
+}  // namespace vuri
