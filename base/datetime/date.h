@@ -13,10 +13,12 @@
 #include "base/datetime/day_of_week.h"
 #include "base/datetime/month_name.h"
 #include "base/export.h"
+#include "base/strings/string_view.h"
 
 namespace vuri {
 
 class DateDelta;
+struct DateDefaults;
 
 // Exported day numbers of the special and the extreme dates.
 VURI_EXPORT extern const std::uint32_t DATE_POS_INFINITY;
@@ -36,6 +38,19 @@ class VURI_EXPORT Date {
   Date(int year, int month, int day);
   Date(int year, vuri::MonthName month, int day);
   Date(const boost::gregorian::date& date) : day_number_(date.day_number()) {}
+  // Read from text by ParseDate: the default forms, or by a format with
+  // defaults for the fields it lacks. Fails with DateTimeWarning.
+  Date(const std::wstring& text);
+  Date(const wchar_t* text);
+  Date(StringView text);
+  Date(const std::wstring& text, const std::wstring& format, DateDefaults defaults);
+  Date(StringView text, StringView format, DateDefaults defaults);
+  Date(const wchar_t* text, const wchar_t* format, DateDefaults defaults);
+  // Assign the value read from text; unchanged on failure.
+  void FromString(StringView text);
+  void FromString(const std::wstring& text);
+  void FromString(StringView text, StringView format, DateDefaults defaults);
+  void FromString(const std::wstring& text, const std::wstring& format, DateDefaults defaults);
 
   boost::gregorian::date to_boost_date() const;
   operator boost::gregorian::date() const { return to_boost_date(); }

@@ -21,6 +21,8 @@
 
 namespace vuri {
 
+struct DateTimeDefaults;
+
 class VURI_EXPORT DateTime {
  public:
   // Not-a-date-time.
@@ -44,6 +46,21 @@ class VURI_EXPORT DateTime {
   DateTime(int year, vuri::MonthName month, int day, int hour, int minute, int second,
            FractionalSeconds fraction);
   DateTime(const boost::posix_time::ptime& time) : value_(detail::TicksOf(time)) {}
+  // Read from text by ParseDateTime: the default forms, or by a format with
+  // defaults for the fields it lacks. Fails with DateTimeWarning.
+  DateTime(const std::wstring& text);
+  DateTime(const wchar_t* text);
+  DateTime(StringView text);
+  DateTime(const std::wstring& text, const std::wstring& format, const DateTimeDefaults& defaults);
+  DateTime(StringView text, StringView format, const DateTimeDefaults& defaults);
+  DateTime(const wchar_t* text, const wchar_t* format, const DateTimeDefaults& defaults);
+  static DateTime FromString(StringView text);
+  static DateTime FromString(const std::wstring& text);
+  static DateTime FromString(const std::string& text);
+  static DateTime FromString(BinaryStringView text);
+  static DateTime FromString(StringView text, StringView format, const DateTimeDefaults& defaults);
+  static DateTime FromString(const std::wstring& text, const std::wstring& format,
+                             const DateTimeDefaults& defaults);
 
   boost::posix_time::ptime to_boost_ptime() const { return detail::PtimeFromTicks(value_); }
   operator boost::posix_time::ptime() const { return to_boost_ptime(); }

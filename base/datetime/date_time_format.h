@@ -47,6 +47,10 @@ VURI_EXPORT std::wstring CompactTimeText(const Time& time);
 // Static text functions over Date.
 class VURI_EXPORT DateFormatter {
  public:
+  static Date FromString(const std::wstring& text);
+  static Date FromString(const wchar_t* text);
+  static Date FromString(const std::wstring& text, const std::wstring& format);
+  static Date FromString(const wchar_t* text, const wchar_t* format);
   static std::wstring ToString(const Date& date);
   static std::wstring ToString(const Date& date, const std::wstring& format);
   static std::wstring ToString(const Date& date, const wchar_t* format);
@@ -58,6 +62,10 @@ class VURI_EXPORT DateFormatter {
 // Static text functions over DateTime.
 class VURI_EXPORT DateTimeFormatter {
  public:
+  static DateTime FromString(const std::wstring& text);
+  static DateTime FromString(const wchar_t* text);
+  static DateTime FromString(const std::wstring& text, const std::wstring& format);
+  static DateTime FromString(const wchar_t* text, const wchar_t* format);
   static std::wstring ToString(const DateTime& value);
   static std::wstring ToString(const DateTime& value, const std::wstring& format);
   static std::wstring ToString(const DateTime& value, const wchar_t* format);
@@ -68,6 +76,10 @@ class VURI_EXPORT DateTimeFormatter {
 // Static text functions over Time.
 class VURI_EXPORT TimeFormatter {
  public:
+  static Time FromString(const std::wstring& text);
+  static Time FromString(const wchar_t* text);
+  static Time FromString(const std::wstring& text, const std::wstring& format);
+  static Time FromString(const wchar_t* text, const wchar_t* format);
   static std::wstring ToString(const Time& time);
   static std::wstring ToString(const Time& time, const std::wstring& format);
   static std::wstring ToString(const Time& time, const wchar_t* format);
@@ -118,5 +130,10 @@ VURI_EXPORT std::wostream& operator<<(std::wostream& stream, const DateTime& val
 VURI_EXPORT std::ostream& operator<<(std::ostream& stream, const Date& date);
 VURI_EXPORT std::ostream& operator<<(std::ostream& stream, const Time& time);
 VURI_EXPORT std::ostream& operator<<(std::ostream& stream, const DateTime& value);
+// Wide stream input: Date and Time read one whitespace-delimited word,
+// DateTime one line of at most 35 characters; a parse failure throws.
+VURI_EXPORT std::wistream& operator>>(std::wistream& stream, Date& date);
+VURI_EXPORT std::wistream& operator>>(std::wistream& stream, Time& time);
+VURI_EXPORT std::wistream& operator>>(std::wistream& stream, DateTime& value);
 
 }  // namespace vuri

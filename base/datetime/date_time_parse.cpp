@@ -1,5 +1,6 @@
 #include "base/datetime/date_time_parse.h"
 
+#include <istream>
 #include <stdexcept>
 
 #include "base/codecs/throw_helpers.h"
@@ -903,4 +904,120 @@ Time ShiftToProcessOffset(const Time& value, const TimeDelta& offset) {
 }
 
 }  // namespace detail
+// Text constructors and readers of the value types.
+
+namespace {
+
+const DateTimeDefaults kDateTimeTextDefaults{DateDefaults(), TimeDefaults()};
+
+}  // namespace
+
+Date::Date(const std::wstring& text) : Date(StringView(text)) {}
+Date::Date(const wchar_t* text) : Date(StringView(text)) {}
+Date::Date(StringView text) : day_number_(ParseDate(text, StringView(), DateDefaults()).DayNumber()) {}
+Date::Date(const std::wstring& text, const std::wstring& format, DateDefaults defaults)
+    : Date(StringView(text), StringView(format), defaults) {}
+Date::Date(StringView text, StringView format, DateDefaults defaults)
+    : day_number_(ParseDate(text, format, defaults).DayNumber()) {}
+Date::Date(const wchar_t* text, const wchar_t* format, DateDefaults defaults)
+    : Date(StringView(text), StringView(format), defaults) {}
+void Date::FromString(StringView text) { *this = ParseDate(text, StringView(), DateDefaults()); }
+void Date::FromString(const std::wstring& text) { FromString(StringView(text)); }
+void Date::FromString(StringView text, StringView format, DateDefaults defaults) {
+  *this = ParseDate(text, format, defaults);
+}
+void Date::FromString(const std::wstring& text, const std::wstring& format, DateDefaults defaults) {
+  FromString(StringView(text), StringView(format), defaults);
+}
+
+Time::Time(const std::wstring& text) : Time(FromString(StringView(text))) {}
+Time::Time(const wchar_t* text) : Time(FromString(StringView(text))) {}
+Time::Time(const std::wstring& text, const std::wstring& format, TimeDefaults defaults)
+    : Time(FromString(StringView(text), StringView(format), defaults)) {}
+Time::Time(StringView text, StringView format, TimeDefaults defaults)
+    : Time(FromString(text, format, defaults)) {}
+Time::Time(const wchar_t* text, const wchar_t* format, TimeDefaults defaults)
+    : Time(FromString(StringView(text), StringView(format), defaults)) {}
+Time Time::FromString(StringView text) { return ParseTime(text, StringView(), TimeDefaults()); }
+Time Time::FromString(const std::wstring& text) { return FromString(StringView(text)); }
+Time Time::FromString(StringView text, StringView format, TimeDefaults defaults) {
+  return ParseTime(text, format, defaults);
+}
+Time Time::FromString(const std::wstring& text, const std::wstring& format, TimeDefaults defaults) {
+  return ParseTime(StringView(text), StringView(format), defaults);
+}
+
+DateTime::DateTime(const std::wstring& text) : DateTime(StringView(text)) {}
+DateTime::DateTime(const wchar_t* text) : DateTime(StringView(text)) {}
+DateTime::DateTime(StringView text) { *this = ParseDateTime(text, StringView(), kDateTimeTextDefaults); }
+DateTime::DateTime(const std::wstring& text, const std::wstring& format,
+                   const DateTimeDefaults& defaults)
+    : DateTime(StringView(text), StringView(format), defaults) {}
+DateTime::DateTime(StringView text, StringView format, const DateTimeDefaults& defaults) {
+  *this = ParseDateTime(text, format, defaults);
+}
+DateTime::DateTime(const wchar_t* text, const wchar_t* format, const DateTimeDefaults& defaults)
+    : DateTime(StringView(text), StringView(format), defaults) {}
+DateTime DateTime::FromString(StringView text) {
+  return ParseDateTime(text, StringView(), kDateTimeTextDefaults);
+}
+DateTime DateTime::FromString(const std::wstring& text) { return FromString(StringView(text)); }
+DateTime DateTime::FromString(const std::string& text) { return FromString(BinaryStringView(text)); }
+DateTime DateTime::FromString(BinaryStringView text) {
+  return ParseDateTime(text, StringView(), kDateTimeTextDefaults);
+}
+DateTime DateTime::FromString(StringView text, StringView format, const DateTimeDefaults& defaults) {
+  return ParseDateTime(text, format, defaults);
+}
+DateTime DateTime::FromString(const std::wstring& text, const std::wstring& format,
+                              const DateTimeDefaults& defaults) {
+  return ParseDateTime(StringView(text), StringView(format), defaults);
+}
+
+Date DateFormatter::FromString(const std::wstring& text) { return Date(text); }
+Date DateFormatter::FromString(const wchar_t* text) { return Date(text); }
+Date DateFormatter::FromString(const std::wstring& text, const std::wstring& format) {
+  return ParseDate(StringView(text), StringView(format), DateDefaults());
+}
+Date DateFormatter::FromString(const wchar_t* text, const wchar_t* format) {
+  return ParseDate(StringView(text), StringView(format), DateDefaults());
+}
+DateTime DateTimeFormatter::FromString(const std::wstring& text) { return DateTime(text); }
+DateTime DateTimeFormatter::FromString(const wchar_t* text) { return DateTime(text); }
+DateTime DateTimeFormatter::FromString(const std::wstring& text, const std::wstring& format) {
+  return ParseDateTime(StringView(text), StringView(format), kDateTimeTextDefaults);
+}
+DateTime DateTimeFormatter::FromString(const wchar_t* text, const wchar_t* format) {
+  return ParseDateTime(StringView(text), StringView(format), kDateTimeTextDefaults);
+}
+Time TimeFormatter::FromString(const std::wstring& text) { return Time::FromString(text); }
+Time TimeFormatter::FromString(const wchar_t* text) { return Time::FromString(StringView(text)); }
+Time TimeFormatter::FromString(const std::wstring& text, const std::wstring& format) {
+  return ParseTime(StringView(text), StringView(format), TimeDefaults());
+}
+Time TimeFormatter::FromString(const wchar_t* text, const wchar_t* format) {
+  return ParseTime(StringView(text), StringView(format), TimeDefaults());
+}
+
+std::wistream& operator>>(std::wistream& stream, Date& date) {
+  std::wstring word;
+  stream >> word;
+  date = Date(StringView(word));
+  return stream;
+}
+
+std::wistream& operator>>(std::wistream& stream, Time& time) {
+  std::wstring word;
+  stream >> word;
+  time = Time::FromString(StringView(word));
+  return stream;
+}
+
+std::wistream& operator>>(std::wistream& stream, DateTime& value) {
+  wchar_t line[36] = {};
+  stream.getline(line, 36, stream.widen('\n'));
+  value = DateTime::FromString(StringView(line));
+  return stream;
+}
+
 }  // namespace vuri

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <vector>
 
 #include "base/datetime/date_time_format.h"
@@ -323,6 +324,57 @@ TEST_F(ParseTest, DefaultTextsReadBack) {
     const std::wstring compact = detail::CompactTimeText(t);
     EXPECT_EQ(ParseTime(StringView(compact), L"", {}), t) << compact;
   }
+}
+
+}  // namespace
+}  // namespace vuri
+
+namespace vuri {
+namespace {
+
+TEST(TextConstructionTest, ValueTypesReadTheirTexts) {
+  EXPECT_EQ(Date(L"2024-02-29"), Date(2024, 2, 29));
+  EXPECT_EQ(Date(std::wstring(L"07.05.2021"), std::wstring(L"%d.%m.%Y"), DateDefaults()),
+            Date(2021, 5, 7));
+  EXPECT_EQ(Time(L"10:20:30.5"), Time(10, 20, 30, 500));
+  EXPECT_EQ(Time(L"10", L"%H", TimeDefaults{0, 15, 0, 0}), Time(10, 15, 0));
+  EXPECT_EQ(DateTime(L"2021-05-07 10:20:30"), DateTime(2021, 5, 7, 10, 20, 30));
+  EXPECT_EQ(DateTime::FromString(std::string("2021-05-07T10:20:30")), DateTime(2021, 5, 7, 10, 20, 30));
+  EXPECT_EQ(DateTimeFormatter::FromString(L"20210507", L"%Y%m%d"), DateTime(2021, 5, 7));
+  EXPECT_EQ(DateFormatter::FromString(L"2021-05-07"), Date(2021, 5, 7));
+  EXPECT_EQ(TimeFormatter::FromString(L"10-20", L"%H-%M"), Time(10, 20, 0));
+
+  Date kept(2020, 1, 1);
+  EXPECT_EQ(testing::CatchFailure([&] { kept.FromString(StringView(L"2021-02-30")); }).code, 32001);
+  EXPECT_EQ(kept, Date(2020, 1, 1));
+  EXPECT_EQ(testing::CatchFailure([] { Time(L"25:00:00"); }).kind, "warning");
+}
+
+TEST(TextConstructionTest, WideStreams) {
+  std::wistringstream in(L"  12:30:15 rest");
+  Time t;
+  in >> t;
+  EXPECT_EQ(t, Time(12, 30, 15));
+  std::wstring rest;
+  std::getline(in, rest);
+  EXPECT_EQ(rest, L" rest");
+
+  std::wistringstream dates(L"2024-03-05 2024-03-06");
+  Date a, b;
+  dates >> a >> b;
+  EXPECT_EQ(b, Date(2024, 3, 6));
+
+  std::wistringstream line(L"2024-03-05 07:08:09.120\nnext");
+  DateTime dt;
+  line >> dt;
+  EXPECT_EQ(dt, DateTime(2024, 3, 5, 7, 8, 9, 120));
+
+  std::wistringstream empty(L"");
+  EXPECT_EQ(testing::CatchFailure([&] { empty >> t; }).kind, "warning");
+
+  std::wistringstream long_line(std::wstring(40, L'1'));
+  EXPECT_EQ(testing::CatchFailure([&] { long_line >> dt; }).kind, "warning");
+  EXPECT_TRUE(long_line.fail());
 }
 
 }  // namespace

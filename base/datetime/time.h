@@ -13,11 +13,13 @@
 #include "base/datetime/date_time_steps.h"
 #include "base/datetime/ticks.h"
 #include "base/export.h"
+#include "base/strings/string_view.h"
 
 namespace vuri {
 
 class DateTimeDelta;
 class TimeDelta;
+struct TimeDefaults;
 
 // An amount below one second in microseconds; constructors that take it use
 // only its part below one second (sign kept).
@@ -42,6 +44,18 @@ class VURI_EXPORT Time {
   Time(const boost::posix_time::time_duration& duration) : td_(duration) {}
   explicit Time(const TimeDelta& delta);
   explicit Time(const DateTimeDelta& delta);
+  // Read from text by ParseTime: the default forms, or by a format with
+  // defaults for the parts it lacks. Fails with DateTimeWarning.
+  Time(const std::wstring& text);
+  Time(const wchar_t* text);
+  Time(const std::wstring& text, const std::wstring& format, TimeDefaults defaults);
+  Time(StringView text, StringView format, TimeDefaults defaults);
+  Time(const wchar_t* text, const wchar_t* format, TimeDefaults defaults);
+  static Time FromString(StringView text);
+  static Time FromString(const std::wstring& text);
+  static Time FromString(StringView text, StringView format, TimeDefaults defaults);
+  static Time FromString(const std::wstring& text, const std::wstring& format,
+                         TimeDefaults defaults);
 
   boost::posix_time::time_duration to_boost_time_duration() const { return td_; }
   operator boost::posix_time::time_duration() const { return td_; }
