@@ -13,6 +13,11 @@ ALLOWED_PREFIXES = ("std::", "__gnu_cxx::", "_init", "_fini", "__bss_start", "_e
                     "typeinfo for std::", "typeinfo name for std::", "vtable for std::",
                     "guard variable for std::", "void std::", "bool std::", "char* std::",
                     "wchar_t* std::", "int std::", "unsigned long std::", "long std::")
+# Boost marks its exception and error-category classes visible on purpose, so
+# that they work across shared objects; their inline members, type records
+# and tables come along with any use of Boost.Thread or Boost.System.
+BOOST_PREFIXES = ("boost::", "typeinfo for boost::", "typeinfo name for boost::",
+                  "vtable for boost::", "VTT for boost::", "guard variable for boost::")
 
 
 def main(path):
@@ -24,7 +29,7 @@ def main(path):
         if len(parts) < 3:
             continue
         name = parts[2]
-        if "vuri" in name or name.startswith(ALLOWED_PREFIXES):
+        if "vuri" in name or name.startswith(ALLOWED_PREFIXES + BOOST_PREFIXES):
             continue
         stray.append(line)
     if stray:
