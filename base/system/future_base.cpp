@@ -12,7 +12,7 @@ const wchar_t kFutureTakenTwice[] = L"Попытка повторного пол
 
 }  // namespace
 
-FutureError::~FutureError() = default;
+VURI_DEFINE_EXCEPTION(FutureError);
 
 // ---- FutureStateBase ----
 

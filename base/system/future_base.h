@@ -14,11 +14,7 @@ namespace vuri {
 
 // Misuse of a future or a promise. Codes: 0 no state, 1 result set twice,
 // 2 promise destroyed without a result, 3 future taken twice.
-class VURI_EXPORT FutureError : public detail::SystemExceptionBase {
- public:
-  using detail::SystemExceptionBase::SystemExceptionBase;
-  ~FutureError() override;
-};
+VURI_DECLARE_EXCEPTION(FutureError, Exception);
 
 // Shared state of a future and its promise: holds a result exactly when its
 // waitable is ready. A typed state adds the value and stores it the way

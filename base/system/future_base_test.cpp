@@ -122,6 +122,16 @@ TEST(FutureTest, OperationsWithoutStateThrowCode0) {
   for (auto& c : promise_cases) ExpectFutureError(CatchFutureError(c.call), 0, kInvalidPromise, c.label);
 }
 
+TEST(FutureTest, ErrorBelongsToTheExceptionFamily) {
+  const Exception::Signature signature = FutureError::StaticClassSignature();
+  ASSERT_EQ(2u, signature.size());
+  EXPECT_EQ(typeid(Exception), *signature[0]);
+  EXPECT_EQ(typeid(FutureError), *signature[1]);
+  const FutureError e(3, L"Попытка повторного получения объекта Future");
+  const Exception& base = e;
+  EXPECT_EQ(signature, base.ClassSignature());
+}
+
 TEST(FutureTest, IsAbandoned) {
   Promise<int> promise;
   EXPECT_FALSE(promise.IsAbandoned()) << "not retrieved yet, though the only owner";

@@ -10,6 +10,7 @@
 #include <boost/thread/mutex.hpp>
 #include <boost/thread/thread.hpp>
 
+#include "base/http/session.h"
 #include "base/system/thread_name.h"
 
 namespace vuri {
@@ -18,10 +19,8 @@ namespace {
 
 uint32_t CurrentThreadId() { return static_cast<uint32_t>(syscall(SYS_gettid)); }
 
-// Marks the calling worker thread's call context as allowed to make calls
-// ("RPC_PERMISSION" = "yes"). The call context lives with the HTTP session
-// code, which is not part of this build yet.
-void GrantWorkerCallPermission() {}
+// Marks the calling worker thread's call context as allowed to make calls.
+void GrantWorkerCallPermission() { Session::Set(L"RPC_PERMISSION", L"yes"); }
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include <boost/thread/exceptions.hpp>
 #include <gtest/gtest.h>
 
+#include "base/http/session.h"
 #include "base/system/task_queue.h"
 #include "base/system/thread_name.h"
 
@@ -46,6 +47,8 @@ class GatedWorker {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       names_.insert(GetCurrentThreadName());
+      const wchar_t* permission = Session::Get(L"RPC_PERMISSION");
+      permissions_.insert(permission ? permission : L"(none)");
     }
     ++calls_;
     std::unique_lock<std::mutex> lock(mutex_);
@@ -70,6 +73,10 @@ class GatedWorker {
     std::lock_guard<std::mutex> lock(mutex_);
     return names_;
   }
+  std::set<std::wstring> Permissions() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return permissions_;
+  }
   std::atomic<int> calls_{0};
 
  private:
@@ -78,6 +85,7 @@ class GatedWorker {
   bool open_ = false;
   int inside_ = 0;
   std::set<std::wstring> names_;
+  std::set<std::wstring> permissions_;
 };
 
 TEST(ResizableThreadManagerTest, StartsNamedThreads) {
@@ -98,6 +106,7 @@ TEST(ResizableThreadManagerTest, StartsNamedThreads) {
     EXPECT_TRUE(Eventually([&] { return worker.calls_ >= 3 && handler.started == 3; }));
     manager.Stop();
     EXPECT_EQ(std::set<std::wstring>{c.expected}, worker.Names());
+    EXPECT_EQ(std::set<std::wstring>{L"yes"}, worker.Permissions()) << "RPC_PERMISSION";
     EXPECT_EQ(3, handler.started.load());
     EXPECT_EQ(3, handler.stopped.load());
     EXPECT_TRUE(manager.ThreadIDs().empty());

@@ -80,7 +80,7 @@ TEST(SemaphoreTest, MoveTransfersTheHandle) {
   try {
     a.Post();
     FAIL() << "Post on a moved-from semaphore must throw";
-  } catch (const detail::SystemExceptionBase& e) {
+  } catch (const Exception& e) {
     EXPECT_EQ(-1, e.ErrorCode());
   }
 }

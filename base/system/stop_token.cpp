@@ -42,8 +42,8 @@ LinkedRegistration::~LinkedRegistration() {
 
 }  // namespace detail
 
-ExecutionInterruptedException::~ExecutionInterruptedException() = default;
-IncorrectWaitableListException::~IncorrectWaitableListException() = default;
+VURI_DEFINE_EXCEPTION(ExecutionInterruptedException);
+VURI_DEFINE_EXCEPTION(IncorrectWaitableListException);
 
 // ---- StopToken ----
 
@@ -54,10 +54,7 @@ bool StopToken::InterruptionRequested() const {
 }
 
 void StopToken::InterruptionPoint() const {
-  if (InterruptionRequested()) {
-    detail::LogSystemError(kInterrupted);
-    throw ExecutionInterruptedException(-1, kInterrupted);
-  }
+  if (InterruptionRequested()) throw ExecutionInterruptedException(-1, kInterrupted);
 }
 
 size_t StopToken::AddStateToWaiter(Waiter& waiter) const {

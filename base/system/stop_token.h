@@ -11,18 +11,10 @@
 namespace vuri {
 
 // Reports to a worker that a stop was requested: "Задача была прервана".
-class VURI_EXPORT ExecutionInterruptedException : public detail::SystemExceptionBase {
- public:
-  using detail::SystemExceptionBase::SystemExceptionBase;
-  ~ExecutionInterruptedException() override;
-};
+VURI_DECLARE_EXCEPTION(ExecutionInterruptedException, Exception);
 
 // A wait on an empty list of waitables.
-class VURI_EXPORT IncorrectWaitableListException : public detail::SystemExceptionBase {
- public:
-  using detail::SystemExceptionBase::SystemExceptionBase;
-  ~IncorrectWaitableListException() override;
-};
+VURI_DECLARE_EXCEPTION(IncorrectWaitableListException, Exception);
 
 namespace detail {
 // Shared stop state: a condition whose readiness is the stop flag and whose

@@ -1,28 +1,13 @@
 #include "base/system/system_exception.h"
 
-#include <cstring>
+#include <cerrno>
+
+#include "base/codecs/throw_helpers.h"
 
 namespace vuri {
 namespace detail {
 
-InterimException::InterimException(int code, std::wstring message, std::wstring user_message,
-                                   std::wstring details)
-    : code_(code),
-      message_(std::move(message)),
-      user_message_(std::move(user_message)),
-      details_(std::move(details)),
-      what_(WideToUtf8(message_)) {}
-
-InterimException::InterimException(std::wstring message, std::wstring user_message,
-                                   std::wstring details)
-    : InterimException(-1, std::move(message), std::move(user_message), std::move(details)) {}
-
-InterimException::~InterimException() = default;
-
-void ThrowSystemError(const std::wstring& message) {
-  LogSystemError(message);
-  throw SystemExceptionBase(-1, message);
-}
+void ThrowSystemError(const std::wstring& message) { ThrowError(-1, message); }
 
 std::wstring FormatOne(const std::wstring& pattern, const std::wstring& argument) {
   std::wstring out;
@@ -46,18 +31,13 @@ std::wstring FormatOne(const std::wstring& pattern, const std::wstring& argument
 }
 
 std::wstring SysErrorText(int error_number) {
-  if (error_number == 0) return {};
-  char buffer[256];
-  // GNU strerror_r returns the text, which may or may not live in |buffer|.
-  const char* text = strerror_r(error_number, buffer, sizeof buffer);
-  return Utf8ToWide(text ? text : "", L' ');
+  errno = error_number;
+  return GetSysErrorMsg();
 }
 
-void LogSystemError(const std::wstring& /*message*/) {
-  // Hook for the library's error log; the thrown exception carries the text.
-}
+void LogSystemError(const std::wstring& message) { LogErrorBeforeThrow(message); }
 
-std::string WideToUtf8(const std::wstring& text, char replacement) {
+std::string WideToUtf8(StringView text, char replacement) {
   std::string out;
   out.reserve(text.size());
   for (wchar_t wc : text) {

@@ -19,7 +19,7 @@ std::string CutAtCharacterBoundary(const std::string& utf8, size_t max_bytes) {
 
 }  // namespace detail
 
-void SetCurrentThreadName(const std::wstring& name) {
+void SetCurrentThreadName(StringView name) {
   try {
     std::string bytes = detail::WideToUtf8(name, '?');
     // A zero byte would end the name early: it reads as "?" like any other

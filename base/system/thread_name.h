@@ -3,13 +3,14 @@
 #include <string>
 
 #include "base/export.h"
+#include "base/strings/string_view.h"
 
 namespace vuri {
 
 // Names the calling thread for the operating system. Linux keeps at most 15
 // bytes: the name is written in UTF-8 and a longer one is cut at the last
 // whole character that fits. Reports no failure.
-VURI_EXPORT void SetCurrentThreadName(const std::wstring& name);
+VURI_EXPORT void SetCurrentThreadName(StringView name);
 
 // The calling thread's name as the system holds it (a thread never named
 // carries the name it inherited from the thread that started it); bytes that

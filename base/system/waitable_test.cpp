@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/system/yield_processor.h"
+
 namespace vuri {
 namespace {
 
@@ -203,6 +205,34 @@ TEST(WaiterTest, DestroyedWaiterLeavesNoCallback) {
   b.AddOnReadyCallback([&] { ++calls; });
   b.SetReady();
   EXPECT_EQ(1, calls);
+}
+
+// Records what the waits offered to it.
+class RecordingYieldProcessor : public YieldProcessor {
+ public:
+  void Yield() override { calls.push_back("once"); }
+  void Yield(const DateTime&) override { calls.push_back("until"); }
+  void Yield(Waitable&) override { calls.push_back("waitable"); }
+  void Yield(Waitable&, const DateTime&) override { calls.push_back("waitable until"); }
+  std::vector<std::string> calls;
+};
+
+TEST(YieldProcessorTest, WaitsOfferThemselvesToTheInstalledProcessor) {
+  EXPECT_EQ(nullptr, YieldProcessor::Instance());
+  vuri::Yield();  // no processor: returns at once
+  Condition condition;
+  {
+    Factory::TemplateItem<YieldProcessor, RecordingYieldProcessor, true> item(
+        GetYieldProcessorFactory());
+    ASSERT_EQ(&item.Object(), YieldProcessor::Instance());
+    EXPECT_FALSE(condition.WaitFor(MillisecondsDelta(1)));
+    vuri::Yield();
+    vuri::Yield(DateTime::Now());
+    condition.SetReady();
+    condition.Wait();  // ready: nothing offered
+    EXPECT_EQ((std::vector<std::string>{"waitable until", "once", "until"}), item.Object().calls);
+  }
+  EXPECT_EQ(nullptr, YieldProcessor::Instance());
 }
 
 }  // namespace

@@ -4,7 +4,14 @@ namespace vuri {
 
 YieldProcessor::~YieldProcessor() = default;
 
-YieldProcessor* YieldProcessor::Instance() { return nullptr; }
+Factory::AbstractFactory& GetYieldProcessorFactory() {
+  static Factory::AbstractFactory factory;
+  return factory;
+}
+
+YieldProcessor* YieldProcessor::Instance() {
+  return Factory::GetInstance<YieldProcessor>(GetYieldProcessorFactory());
+}
 
 void Yield() {
   if (YieldProcessor* processor = YieldProcessor::Instance()) processor->Yield();

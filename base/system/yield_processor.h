@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/export.h"
+#include "base/methods/factory.h"
 #include "base/system/wait_time.h"
 
 namespace vuri {
@@ -11,7 +12,7 @@ class Waitable;
 // while a thread is about to block. Every blocking wait of a waitable offers
 // itself here first; without an installed processor the offers return at
 // once.
-class VURI_EXPORT YieldProcessor {
+class VURI_EXPORT YieldProcessor : public Factory::BaseFactoryObject<YieldProcessor> {
  public:
   virtual ~YieldProcessor();
 
@@ -21,9 +22,13 @@ class VURI_EXPORT YieldProcessor {
   virtual void Yield(Waitable& waitable) = 0;
   virtual void Yield(Waitable& waitable, const DateTime& deadline) = 0;
 
-  // The installed processor, or null.
+  // The processor of the factory's current item, or null.
   static YieldProcessor* Instance();
 };
+
+// The process-wide registration point of the yield processor (empty unless
+// somebody registers an item).
+VURI_EXPORT Factory::AbstractFactory& GetYieldProcessorFactory();
 
 // Forward to the installed processor; return at once without one.
 VURI_EXPORT void Yield();
