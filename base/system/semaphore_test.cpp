@@ -1,5 +1,7 @@
 #include "base/system/semaphore.h"
 
+#include <cerrno>
+
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -66,6 +68,18 @@ TEST(SemaphoreTest, PostWakesWaitOnAnotherThread) {
     ASSERT_TRUE(reply.TimedWait(10000)) << "round trip " << i;
   }
   echo.join();
+}
+
+TEST(SemaphoreTest, CreationFailureThrowsWithTheSystemText) {
+  // A count above the system's maximum cannot be created.
+  try {
+    Semaphore too_many(0xFFFFFFFEu);
+    FAIL() << "creation must fail";
+  } catch (const Exception& e) {
+    EXPECT_EQ(-1, e.ErrorCode());
+    EXPECT_EQ(L"Не удалось создать семафор. " + detail::SysErrorText(EINVAL), e.ErrorMessage());
+    EXPECT_FALSE(detail::SysErrorText(EINVAL).empty());
+  }
 }
 
 TEST(SemaphoreTest, MoveTransfersTheHandle) {
