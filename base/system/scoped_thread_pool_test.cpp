@@ -48,7 +48,7 @@ TEST(ScopedThreadPoolTest, WorkerCountIsTheSmallerOfTasksAndThreads) {
         recorder.Seen();
         ++running;
         // Keep each task busy until all workers had the chance to start.
-        const auto until = std::chrono::steady_clock::now() + 200ms;
+        const auto until = std::chrono::steady_clock::now() + 10s;
         while (running.load() < static_cast<int>(c.expected_workers) &&
                std::chrono::steady_clock::now() < until) {
           std::this_thread::sleep_for(1ms);
