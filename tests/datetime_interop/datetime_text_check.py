@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Checks the library's date-time texts against Python's datetime and uuid:
+ISO 8601 interval texts,
 default texts and strftime-like placeholders of random values, reading back
 of the library's own texts, reading of Python's isoformat texts (with zones),
 and generated UUIDs as version 4 with the standard variant."""
 import datetime
 import os
 import random
+import re
 import subprocess
 import sys
 import uuid
@@ -78,8 +80,38 @@ def check_parse(failures):
     return texts, expected
 
 
+ISO = re.compile(r"^P(-?\d+)DT(-?\d+)H(-?\d+)M(-?)(\d+)(?:\.(\d{1,3}))?S$")
+
+
+def check_intervals(tool, failures):
+    """ISO 8601 duration texts: each component is the truncated part of the
+    count; the text reads back as the count cut to whole milliseconds."""
+    out = run(tool, ["interval", "11", "5000"])
+    count = 0
+    for line in out.splitlines():
+        micros, text, back = line.split("\t")
+        micros, back = int(micros), int(back)
+        m = ISO.match(text)
+        if not m:
+            failures.append(f"interval text {text!r} is not an ISO 8601 duration")
+            continue
+        days, hours, minutes = int(m.group(1)), int(m.group(2)), int(m.group(3))
+        seconds = int(m.group(5)) * 1_000_000 + int((m.group(6) or "0").ljust(3, "0")) * 1000
+        if m.group(4) == "-":
+            seconds = -seconds
+        total = ((days * 24 + hours) * 60 + minutes) * 60_000_000 + seconds
+        sign = -1 if micros < 0 else 1
+        expected = sign * (abs(micros) // 1000 * 1000)
+        if total != expected or back != expected:
+            failures.append(f"interval {micros}: text {text!r} means {total}, read back {back}, "
+                            f"expected {expected}")
+        count += 1
+    return count
+
+
 def main(tool):
     failures = []
+    intervals = check_intervals(tool, failures)
     formatted = check_format(tool, failures)
     texts, expected = check_parse(failures)
     out = run(tool, ["parse"], "\n".join(texts) + "\n").splitlines()
@@ -102,7 +134,8 @@ def main(tool):
     if failures:
         print(f"{len(failures)} failures")
         return 1
-    print(f"{formatted} formatted values, {len(texts)} parsed texts, {len(uuids)} UUIDs agree")
+    print(f"{formatted} formatted values, {len(texts)} parsed texts, {intervals} intervals, "
+          f"{len(uuids)} UUIDs agree")
     return 0
 
 

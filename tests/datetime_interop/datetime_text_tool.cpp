@@ -5,6 +5,8 @@
 //   parse                  reads texts (one a line) and prints the
 //                          microseconds since 1970-01-01 of each, or "error"
 //   uuid <count>           prints generated UUIDs of both generators
+//   interval <seed> <count> prints random microsecond counts, their ISO 8601
+//                          text and the count read back from that text
 
 #include <cstdio>
 #include <iostream>
@@ -13,6 +15,7 @@
 
 #include "base/datetime/date_time_format.h"
 #include "base/datetime/date_time_parse.h"
+#include "base/datetime/time_interval.h"
 #include "base/datetime/uuid.h"
 
 namespace {
@@ -74,6 +77,20 @@ int Uuids(int count) {
   return 0;
 }
 
+int Intervals(unsigned seed, int count) {
+  std::mt19937_64 random(seed);
+  std::uniform_int_distribution<std::int64_t> any(-400LL * 86400000000LL, 400LL * 86400000000LL);
+  for (int i = 0; i < count; ++i) {
+    std::int64_t ticks = any(random);
+    if (i % 3 == 0) ticks -= ticks % 1000000;
+    const std::wstring text = vuri::TimeInterval::FromTicks(ticks).ToString();
+    const vuri::TimeInterval back = vuri::TimeInterval::FromString(text);
+    std::printf("%lld\t%s\t%lld\n", static_cast<long long>(ticks), Narrow(text).c_str(),
+                static_cast<long long>(back.Ticks()));
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,6 +98,7 @@ int main(int argc, char** argv) {
   if (mode == "format" && argc == 4) return Format(std::stoul(argv[2]), std::stoi(argv[3]));
   if (mode == "parse") return Parse();
   if (mode == "uuid" && argc == 3) return Uuids(std::stoi(argv[2]));
+  if (mode == "interval" && argc == 4) return Intervals(std::stoul(argv[2]), std::stoi(argv[3]));
   std::fprintf(stderr, "usage: format <seed> <count> | parse | uuid <count>\n");
   return 2;
 }
