@@ -8,6 +8,7 @@
 
 #include "base/codecs/exception.h"
 #include "base/codecs/throw_helpers.h"
+#include "base/datetime/ascii_text.h"
 #include "base/datetime/date_delta.h"
 #include "base/datetime/date_time_delta.h"
 #include "base/datetime/datetime_warning.h"
@@ -231,8 +232,19 @@ std::wostream& operator<<(std::wostream& stream, const TimeInterval& interval) {
 }
 
 std::ostream& operator<<(std::ostream& stream, const TimeInterval& interval) {
-  const std::wstring text = interval.ToString();
-  return stream << std::string(text.begin(), text.end());
+  return stream << detail::AsciiBytes(interval.ToString());
+}
+
+std::istream& operator>>(std::istream& stream, TimeInterval& interval) {
+  std::string word;
+  stream >> word;
+  interval = TimeInterval::FromString(detail::AsciiText(word), false, IntervalStringFormat::Iso8601);
+  return stream;
+}
+
+TimeInterval DeStringify<TimeInterval>::FromString(StringView text) {
+  return detail::RethrowAsDeStringifyError(
+      [&] { return TimeInterval::FromString(text, false, IntervalStringFormat::Iso8601); });
 }
 
 std::wistream& operator>>(std::wistream& stream, TimeInterval& interval) {

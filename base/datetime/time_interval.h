@@ -16,6 +16,7 @@
 #include "base/datetime/ticks.h"
 #include "base/datetime/time.h"
 #include "base/export.h"
+#include "base/strings/destringify.h"
 #include "base/strings/string_view.h"
 
 namespace vuri {
@@ -107,6 +108,13 @@ VURI_EXPORT std::wostream& operator<<(std::wostream& stream, const TimeInterval&
 VURI_EXPORT std::ostream& operator<<(std::ostream& stream, const TimeInterval& interval);
 // Reads one word in the ISO 8601 form; a failure leaves the interval as it was.
 VURI_EXPORT std::wistream& operator>>(std::wistream& stream, TimeInterval& interval);
+VURI_EXPORT std::istream& operator>>(std::istream& stream, TimeInterval& interval);
+
+template <>
+struct DeStringify<TimeInterval> {
+  // The ISO 8601 form without years and months; failures as DeStringifyError.
+  VURI_EXPORT static TimeInterval FromString(StringView text);
+};
 
 // Whether the text has the ISO 8601 duration shape (numbers with an optional
 // minus sign).

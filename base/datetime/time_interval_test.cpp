@@ -123,6 +123,18 @@ TEST(TimeIntervalTest, Validate) {
   EXPECT_TRUE(ValidateTimeInterval(L"\"pt5s\"", false));
 }
 
+TEST(TimeIntervalTest, Traits) {
+  EXPECT_EQ(DeStringify<TimeInterval>::FromString(L"PT36H").Ticks(), 36 * kHour);
+  EXPECT_THROW(DeStringify<TimeInterval>::FromString(L"P1Y"), DeStringifyError);
+  std::istringstream in("PT1M");
+  TimeInterval t;
+  in >> t;
+  EXPECT_EQ(t.Ticks(), kMinute);
+  std::ostringstream out;
+  out << t;
+  EXPECT_EQ(out.str(), "P0DT0H1M0S");
+}
+
 TEST(TimeIntervalTest, Streams) {
   std::wostringstream out;
   out << TimeInterval::FromTicks(kDay + 4500000);

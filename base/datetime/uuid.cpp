@@ -7,8 +7,12 @@
 #include <boost/random/mersenne_twister.hpp>
 #include <boost/random/random_device.hpp>
 
+#include "base/codecs/action_trace.h"
+#include "base/codecs/encoding.h"
 #include "base/codecs/exception.h"
 #include "base/codecs/throw_helpers.h"
+#include "base/strings/allocator.h"
+#include "base/strings/destringify.h"
 
 namespace vuri {
 
@@ -71,21 +75,20 @@ boost::optional<boost::uuids::uuid> Parse(const CharT* text, std::size_t size) {
 
 std::wstring AsciiText(BinaryStringView text) {
   std::wstring out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto b = static_cast<unsigned char>(text.data()[i]);
-    out += b < 0x80 ? static_cast<wchar_t>(b) : L'\uFFFD';
-  }
+  StlContainerAllocator<std::wstring> a(out);
+  DecodeString<Encoding::ASCII>(a, text.data(), text.size(),
+                                detail::BaseReplacePolicy<wchar_t>{L'\uFFFD'});
   return out;
 }
 
 [[noreturn]] void ThrowInvalid(const std::wstring& text) {
-  throw Exception(L"invalid uuid string: " + text);
+  throw Exception(trace_utils::BuildTraceErrorMessage(L"invalid uuid string: " + text));
 }
 
 [[noreturn]] void ThrowNull() {
   const std::wstring message = L"null uuid string";
   detail::LogErrorBeforeThrow(StringView(message));
-  throw Exception(-1, message, detail::InternalErrorUserMessage());
+  throw DeStringifyError(-1, message, detail::InternalErrorUserMessage());
 }
 
 // Sixteen bytes from two 64-bit numbers, each from two 32-bit draws (the

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/codecs/exception.h"
+#include "base/strings/destringify.h"
 
 namespace vuri {
 namespace {
@@ -72,7 +73,7 @@ TEST(UuidTest, Failures) {
   try {
     UUIDFromString(static_cast<const char*>(nullptr));
     FAIL() << "no exception";
-  } catch (const Exception& e) {
+  } catch (const DeStringifyError& e) {
     EXPECT_EQ(e.ErrorMessage(), L"null uuid string");
     EXPECT_EQ(e.ErrorCode(), -1);
   }
