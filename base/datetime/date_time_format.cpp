@@ -393,4 +393,7 @@ void Stringify<MonthName>::ToString(const Allocator<wchar_t>& a, MonthName v) {
   a.Write(text.data(), text.size());
 }
 
+StringView Date::ToString(const Allocator<wchar_t>& a) const { return WriteDate(a, *this); }
+BinaryStringView Date::ToString(const Allocator<char>& a) const { return WriteDate(a, *this); }
+
 }  // namespace vuri

@@ -776,7 +776,7 @@ boost::optional<typename Kind::Value> TryParse(View<CharT> source, View<wchar_t>
     return ParseCore<Kind>(source, format, defaults, position, Reporter(callback));
   } catch (const Exception& e) {
     failure = e.ErrorMessage();
-  } catch (const std::out_of_range& e) {
+  } catch (const std::exception& e) {
     failure = FailureText(e);
   }
   if (callback) callback(failure);
