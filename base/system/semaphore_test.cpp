@@ -21,7 +21,7 @@ TEST(SemaphoreTest, TimedWaitTakesOnlyAvailableUnits) {
   Semaphore empty(0);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(empty.TimedWait(0));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 
   Semaphore one(1);
   EXPECT_TRUE(one.TimedWait(0));

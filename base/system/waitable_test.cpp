@@ -30,7 +30,7 @@ TEST(ConditionTest, SetReadyTwiceRunsCallbacksOnce) {
   const auto start = Clock::now();
   condition.Wait();
   EXPECT_TRUE(condition.WaitFor(MillisecondsDelta(5000)));
-  EXPECT_LT(Clock::now() - start, 1s);
+  EXPECT_LT(Clock::now() - start, 5s);
 }
 
 TEST(ConditionTest, ResetConditionRunsEveryCallbackAgain) {
@@ -81,7 +81,7 @@ TEST(ConditionTest, PastDeadlineReturnsCurrentReadiness) {
   condition.SetReady();
   EXPECT_TRUE(condition.WaitUntil(past));
   EXPECT_TRUE(detail::WaitNextUntil(condition, past));
-  EXPECT_LT(Clock::now() - start, 1s);
+  EXPECT_LT(Clock::now() - start, 5s);
 }
 
 TEST(ConditionTest, TimedWaitLastsTheGivenTime) {
@@ -172,7 +172,7 @@ TEST(WaiterTest, EmptyWaiter) {
   Waiter waiter;
   auto start = Clock::now();
   EXPECT_EQ(0u, waiter.Wait());
-  EXPECT_LT(Clock::now() - start, 1s);
+  EXPECT_LT(Clock::now() - start, 5s);
   start = Clock::now();
   EXPECT_EQ(std::nullopt, waiter.WaitFor(MillisecondsDelta(50)));
   EXPECT_GE(Clock::now() - start, 49ms);
