@@ -14,6 +14,9 @@
 #include <limits>
 
 namespace vuri {
+// Kept in a namespace of their own so that they can never be mistaken at link
+// time for the full date-time classes.
+namespace wait_time_interim {
 
 class DateTimeDelta {
  public:
@@ -62,6 +65,11 @@ class DateTime {
   static constexpr int64_t kEpochValue = 210866803200000000;  // 1970-01-01 00:00:00
   int64_t value_ = 0;
 };
+
+}  // namespace wait_time_interim
+
+using wait_time_interim::DateTime;
+using wait_time_interim::DateTimeDelta;
 
 namespace detail {
 
