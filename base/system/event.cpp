@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "base/strings/format.h"
 #include "base/system/system_exception.h"
 
 namespace vuri {
@@ -70,8 +71,7 @@ bool EventImpl::PollPipe(int milliseconds) {
     if (result >= 0) return result > 0 && (fd.revents & POLLIN) != 0;
     const int error = errno;
     if (error != EINTR) {
-      detail::ThrowSystemError(detail::FormatOne(L"Waiting for event failed. error: %1%",
-                                                 std::to_wstring(error)));
+      detail::ThrowSystemError(Format(L"Waiting for event failed. error: %1%", error));
     }
     if (timeout > 0) {
       const int64_t passed = ElapsedMs(start);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "base/strings/format.h"
 #include "base/system/system_exception.h"
 
 namespace vuri {
@@ -17,7 +18,7 @@ Semaphore::Semaphore(unsigned int initial_count) : handle_(new Handle) {
     const int error = errno;
     handle_.reset();
     detail::ThrowSystemError(
-        detail::FormatOne(L"Не удалось создать семафор. %1%", detail::SysErrorText(error)));
+        Format(L"Не удалось создать семафор. %1%", detail::SysErrorText(error)));
   }
 }
 
@@ -45,7 +46,7 @@ void Semaphore::Wait() {
   while (sem_wait(sem) != 0) {
     const int error = errno;
     if (error == EINTR) continue;
-    detail::ThrowSystemError(detail::FormatOne(L"Ошибка при ожидании разблокировки семафора: %1%",
+    detail::ThrowSystemError(Format(L"Ошибка при ожидании разблокировки семафора: %1%",
                                                detail::SysErrorText(error)));
   }
 }
@@ -80,7 +81,7 @@ bool Semaphore::TimedWait(unsigned int milliseconds) {
       if (Clock::now() >= steady_deadline) return false;
       continue;
     }
-    detail::ThrowSystemError(detail::FormatOne(L"Ошибка при ожидании разблокировки семафора: %1%",
+    detail::ThrowSystemError(Format(L"Ошибка при ожидании разблокировки семафора: %1%",
                                                detail::SysErrorText(error)));
   }
 }

@@ -9,27 +9,6 @@ namespace detail {
 
 void ThrowSystemError(const std::wstring& message) { ThrowError(-1, message); }
 
-std::wstring FormatOne(const std::wstring& pattern, const std::wstring& argument) {
-  std::wstring out;
-  out.reserve(pattern.size() + argument.size());
-  for (size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == L'%') {
-      if (pattern.compare(i, 3, L"%1%") == 0) {
-        out += argument;
-        i += 2;
-        continue;
-      }
-      if (pattern.compare(i, 2, L"%%") == 0) {
-        out += L'%';
-        ++i;
-        continue;
-      }
-    }
-    out += pattern[i];
-  }
-  return out;
-}
-
 std::wstring SysErrorText(int error_number) {
   errno = error_number;
   return GetSysErrorMsg();

@@ -13,9 +13,6 @@ namespace detail {
 // internal-error user message.
 [[noreturn]] VURI_EXPORT void ThrowSystemError(const std::wstring& message);
 
-// Replaces every "%1%" of |pattern| with |argument| ("%%" gives "%").
-VURI_EXPORT std::wstring FormatOne(const std::wstring& pattern, const std::wstring& argument);
-
 // The operating system's text for |error_number| (empty for 0).
 VURI_EXPORT std::wstring SysErrorText(int error_number);
 

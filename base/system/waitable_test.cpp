@@ -84,6 +84,20 @@ TEST(ConditionTest, PastDeadlineReturnsCurrentReadiness) {
   EXPECT_LT(Clock::now() - start, 5s);
 }
 
+TEST(ConditionTest, SpecialDeadlines) {
+  Condition condition;
+  const auto start = Clock::now();
+  EXPECT_FALSE(condition.WaitUntil(DATETIME_NEG_INFINITY));
+  EXPECT_FALSE(condition.WaitUntil(DATETIME_NOT_A_DATETIME));
+  EXPECT_LT(Clock::now() - start, 5s);
+  std::thread setter([&] {
+    std::this_thread::sleep_for(10ms);
+    condition.SetReady();
+  });
+  EXPECT_TRUE(condition.WaitUntil(DATETIME_POS_INFINITY));
+  setter.join();
+}
+
 TEST(ConditionTest, TimedWaitLastsTheGivenTime) {
   Condition condition;
   const auto start = Clock::now();
