@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/system/system_exception.h"
+#include "base/codecs/throw_helpers.h"
 
 namespace vuri {
 namespace {
@@ -77,8 +77,10 @@ TEST(SemaphoreTest, CreationFailureThrowsWithTheSystemText) {
     FAIL() << "creation must fail";
   } catch (const Exception& e) {
     EXPECT_EQ(-1, e.ErrorCode());
-    EXPECT_EQ(L"Не удалось создать семафор. " + detail::SysErrorText(EINVAL), e.ErrorMessage());
-    EXPECT_FALSE(detail::SysErrorText(EINVAL).empty());
+    errno = EINVAL;
+    const std::wstring system_text = GetSysErrorMsg();
+    EXPECT_FALSE(system_text.empty());
+    EXPECT_EQ(L"Не удалось создать семафор. " + system_text, e.ErrorMessage());
   }
 }
 
