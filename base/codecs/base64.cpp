@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "base/codecs/throw_helpers.h"
+#include "base/strings/format.h"
 
 namespace vuri {
 namespace {
@@ -144,18 +145,18 @@ std::size_t DecodeBase64(Writer& writer, const wchar_t* text, std::size_t size) 
     if (i >= size) break;
     const wchar_t c = text[i];
     if (static_cast<std::uint32_t>(c) >= 0x80) {
-      writer.Error(L"Некорректный Base64: переданный символ с кодом " +
-                   std::to_wstring(static_cast<std::uint32_t>(c)) + L" и смещением от начала " +
-                   std::to_wstring(i) + L" не является частью ASCII");
+      writer.Error(Format(L"Некорректный Base64: переданный символ с кодом %1% и смещением от "
+                          L"начала %2% не является частью ASCII",
+                          static_cast<std::uint32_t>(c), static_cast<std::uint64_t>(i)));
       return written;
     }
     const auto byte = static_cast<unsigned char>(c);
     if (IsCSpace(byte)) continue;
     const std::uint8_t value = kDecoding.values[byte];
     if (value == kInvalid) {
-      writer.Error(L"Некорректный Base64: переданный символ с кодом " + std::to_wstring(byte) +
-                   L" и смещением от начала " + std::to_wstring(i) +
-                   L" не является валидным символом для кодировки base64");
+      writer.Error(Format(L"Некорректный Base64: переданный символ с кодом %1% и смещением от "
+                          L"начала %2% не является валидным символом для кодировки base64",
+                          static_cast<unsigned>(byte), static_cast<std::uint64_t>(i)));
       return written;
     }
     accumulator = (accumulator << 6) | value;
