@@ -12,7 +12,7 @@
 namespace rtc {
 namespace {
 
-using testing::Join;
+using testing::Signaling;
 using testing::LoopbackConfig;
 using testing::Recorder;
 using namespace std::chrono_literals;
@@ -71,7 +71,7 @@ class ConnectionTest : public ::testing::Test {
   void Connect() {
     offerer_.WatchState(*offererPc_);
     answerer_.WatchState(*answererPc_);
-    Join(*offererPc_, *answererPc_);
+    signaling_.Join(*offererPc_, *answererPc_);
     answererPc_->onDataChannel([this](std::shared_ptr<DataChannel> channel) { answerer_.Watch(channel); });
     DataChannelInit unordered;
     unordered.reliability.type = Reliability::Type::Rexmit;
@@ -90,6 +90,13 @@ class ConnectionTest : public ::testing::Test {
     return side.channels[label];
   }
 
+  void TearDown() override {
+    signaling_.Detach();
+    offererPc_.reset();
+    answererPc_.reset();
+  }
+
+  Signaling signaling_;
   Side offerer_, answerer_;
   std::unique_ptr<PeerConnection> offererPc_ = std::make_unique<PeerConnection>(LoopbackConfig());
   std::unique_ptr<PeerConnection> answererPc_ = std::make_unique<PeerConnection>(LoopbackConfig());

@@ -56,6 +56,11 @@ Dispatcher& Instance() {
 
 void Dispatch(std::function<void()> task) { Instance().Post(std::move(task)); }
 
+std::recursive_mutex& CallbackMutex() {
+  static std::recursive_mutex* mutex = new std::recursive_mutex;
+  return *mutex;
+}
+
 bool OnDispatchThread() { return Instance().OnThread(); }
 
 }  // namespace rtc::detail

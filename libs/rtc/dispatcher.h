@@ -16,14 +16,20 @@ void Dispatch(std::function<void()> task);
 // True on the callback thread.
 bool OnDispatchThread();
 
+// The lock under which every user callback runs. One lock for all objects:
+// callbacks run one at a time on the callback thread anyway, and a single lock
+// cannot be taken in two orders.
+std::recursive_mutex& CallbackMutex();
+
 // Shared by an object and the callbacks queued for it. The object's user
-// callbacks run only under `mutex` and only while `alive`; the object's
-// destructor takes the mutex and clears `alive`, so that once it returns no
-// callback of the object runs, and a callback already running on another
-// thread has finished. The mutex is recursive so that an object can be
+// callbacks run only under the callback lock and only while `alive`; the
+// object's destructor takes the lock and clears `alive`, so that once it
+// returns no callback of the object runs, and a callback already running on
+// another thread has finished. The lock is recursive so that an object can be
 // destroyed, or its callbacks replaced, from inside one of its callbacks.
+// Never destroy an object while holding a lock that callbacks take.
 struct CallbackGuard {
-  std::recursive_mutex mutex;
+  std::recursive_mutex& mutex = CallbackMutex();
   bool alive = true;
 
   void Kill() {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "libs/rtc/dispatcher.h"
 #include "libs/rtc/rtc.h"
 
 namespace rtc::testing {
@@ -48,12 +49,76 @@ inline Configuration LoopbackConfig(size_t maxMessageSize = 32 * 1024 * 1024) {
 }
 
 // Relays descriptions and candidates from one connection to the other as
-// soon as they appear (trickle), like a signaling server would.
-inline void Join(PeerConnection& offerer, PeerConnection& answerer) {
-  offerer.onLocalDescription([&answerer](Description d) { answerer.setRemoteDescription(std::move(d)); });
-  offerer.onLocalCandidate([&answerer](Candidate c) { answerer.addRemoteCandidate(std::move(c)); });
-  answerer.onLocalDescription([&offerer](Description d) { offerer.setRemoteDescription(std::move(d)); });
-  answerer.onLocalCandidate([&offerer](Candidate c) { offerer.addRemoteCandidate(std::move(c)); });
+// soon as they appear (trickle), like a signaling server would. Detach() ends
+// the relaying; call it before destroying either connection.
+class Signaling {
+ public:
+  void Join(PeerConnection& offerer, PeerConnection& answerer) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      offerer_ = &offerer;
+      answerer_ = &answerer;
+    }
+    offerer.onLocalDescription([this](Description d) { Relay(false, [&](PeerConnection& to) { to.setRemoteDescription(d); }); });
+    offerer.onLocalCandidate([this](Candidate c) { Relay(false, [&](PeerConnection& to) { to.addRemoteCandidate(c); }); });
+    answerer.onLocalDescription([this](Description d) { Relay(true, [&](PeerConnection& to) { to.setRemoteDescription(d); }); });
+    answerer.onLocalCandidate([this](Candidate c) { Relay(true, [&](PeerConnection& to) { to.addRemoteCandidate(c); }); });
+  }
+  void Detach() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    offerer_ = answerer_ = nullptr;
+  }
+
+ private:
+  template <typename Fn>
+  void Relay(bool toOfferer, Fn fn) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    PeerConnection* to = toOfferer ? offerer_ : answerer_;
+    if (to) fn(*to);
+  }
+
+  std::mutex mutex_;
+  PeerConnection* offerer_ = nullptr;
+  PeerConnection* answerer_ = nullptr;
+};
+
+// Waits until every callback queued so far has run (the callback thread runs
+// them in order). False on a time-out.
+inline bool DrainCallbacks() {
+  auto recorder = std::make_shared<Recorder>();
+  auto done = std::make_shared<bool>(false);
+  detail::Dispatch([recorder, done] { recorder->Update([&] { *done = true; }); });
+  return recorder->WaitFor([&] { return *done; });
+}
+
+}  // namespace rtc::testing
+
+namespace rtc::testing {
+
+// One signaling line between processes: "D <type> <sdp>" for a description,
+// "C <mid> <candidate>" for a candidate; line ends in the text are escaped.
+inline std::string EscapeLine(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\r') out += "\\r";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\\') out += "\\\\";
+    else out += c;
+  }
+  return out;
+}
+
+inline std::string UnescapeLine(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size()) {
+      char n = text[++i];
+      out += n == 'r' ? '\r' : n == 'n' ? '\n' : n;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
 }
 
 }  // namespace rtc::testing
