@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <algorithm>
 #include <deque>
 #include <thread>
 
@@ -175,6 +176,107 @@ TEST_F(ConnectionTest, BothDirectionsAndTheUnorderedChannelCarryMessages) {
   ASSERT_TRUE(answerer_.recorder.WaitFor([&] { return answerer_.received["desktop_over_dc"].size() == 20; }));
   std::lock_guard<std::mutex> lock(offerer_.recorder.mutex());
   EXPECT_EQ(std::get<binary>(offerer_.received["main"][0]), Pattern(512 * 1024, 7));
+}
+
+class SmallPeerTest : public ConnectionTest {
+ protected:
+  SmallPeerTest() {
+    // The answerer takes 256 KiB at most: the offerer's send buffer is small
+    // enough for a burst to wait in the channel's own buffer.
+    answererPc_ = std::make_unique<PeerConnection>(LoopbackConfig(256 * 1024));
+  }
+};
+
+TEST_F(SmallPeerTest, BufferedAmountFallsBelowTheThresholdAndEverythingArrives) {
+  Connect();
+  auto sender = Channel(offerer_, "main");
+  EXPECT_EQ(sender->maxMessageSize(), 256u * 1024);
+  EXPECT_THROW(sender->send(binary(256 * 1024 + 1)), std::invalid_argument);
+  std::atomic<int> lowCalls{0};
+  sender->setBufferedAmountLowThreshold(512 * 1024);
+  sender->onBufferedAmountLow([&] {
+    ++lowCalls;
+    offerer_.recorder.Update([] {});
+  });
+  const int kCount = 64;  // 16 MiB, several times the send buffer
+  size_t peak = 0;
+  int buffered = 0;
+  for (int i = 0; i < kCount; ++i) {
+    if (!sender->send(Pattern(256 * 1024, i))) ++buffered;
+    peak = std::max(peak, sender->bufferedAmount());
+  }
+  EXPECT_GT(buffered, 0) << "no send was buffered";
+  EXPECT_GT(peak, 512u * 1024);
+  ASSERT_TRUE(answerer_.recorder.WaitFor([&] { return answerer_.received["main"].size() == kCount; }, 60s));
+  ASSERT_TRUE(offerer_.recorder.WaitFor([&] { return lowCalls > 0; }));
+  EXPECT_EQ(sender->bufferedAmount(), 0u);
+  std::lock_guard<std::mutex> lock(answerer_.recorder.mutex());
+  for (int i = 0; i < kCount; ++i)
+    ASSERT_EQ(std::get<binary>(answerer_.received["main"][i]), Pattern(256 * 1024, i)) << "message " << i;
+}
+
+TEST_F(ConnectionTest, ClosingAChannelClosesBothEnds) {
+  Connect();
+  std::atomic<int> closed{0};
+  auto ours = Channel(offerer_, "desktop_over_dc");
+  auto theirs = Channel(answerer_, "desktop_over_dc");
+  ours->onClosed([&] { offerer_.recorder.Update([&] { ++closed; }); });
+  theirs->onClosed([&] { offerer_.recorder.Update([&] { ++closed; }); });
+  ours->close();
+  EXPECT_THROW(ours->send(std::string("after close")), std::runtime_error);
+  ASSERT_TRUE(offerer_.recorder.WaitFor([&] { return closed == 2; })) << "closed callbacks: " << closed;
+  EXPECT_TRUE(theirs->isClosed());
+  EXPECT_THROW(theirs->send(std::string("after close")), std::runtime_error);
+  // The other channel is untouched.
+  Channel(offerer_, "main")->send(std::string("main still works"));
+  EXPECT_TRUE(answerer_.recorder.WaitFor([&] { return answerer_.received["main"].size() == 1; }));
+}
+
+TEST_F(ConnectionTest, WrongFingerprintFailsTheConnection) {
+  // The answer's fingerprint is altered on its way: the offerer must refuse
+  // the DTLS peer.
+  offerer_.WatchState(*offererPc_);
+  offererPc_->onLocalDescription([this](Description d) { answererPc_->setRemoteDescription(d); });
+  offererPc_->onLocalCandidate([this](Candidate c) { answererPc_->addRemoteCandidate(c); });
+  answererPc_->onLocalDescription([this](Description d) {
+    std::string sdp = d.generateSdp();
+    size_t at = sdp.find("a=fingerprint:sha-256 ") + 22;
+    sdp[at] = sdp[at] == 'A' ? 'B' : 'A';
+    offererPc_->setRemoteDescription(Description(sdp, Description::Type::Answer));
+  });
+  answererPc_->onLocalCandidate([this](Candidate c) { offererPc_->addRemoteCandidate(c); });
+  offerer_.Watch(offererPc_->createDataChannel("main"));
+  ASSERT_TRUE(offerer_.recorder.WaitFor([&] {
+    return std::find(offerer_.states.begin(), offerer_.states.end(), PeerConnection::State::Failed) !=
+           offerer_.states.end();
+  })) << "offerer did not fail";
+  std::lock_guard<std::mutex> lock(offerer_.recorder.mutex());
+  EXPECT_FALSE(offerer_.open["main"]);
+  EXPECT_EQ(std::find(offerer_.states.begin(), offerer_.states.end(), PeerConnection::State::Connected),
+            offerer_.states.end());
+}
+
+TEST(ConfigurationTest, RefusesUnusableSettings) {
+  Configuration noUser;
+  noUser.iceServers.emplace_back("127.0.0.1", 3478, "", "secret");
+  EXPECT_THROW(PeerConnection{noUser}, std::invalid_argument);
+  Configuration badBind;
+  badBind.bindAddress = "not an address";
+  EXPECT_THROW(PeerConnection{badBind}, std::invalid_argument);
+}
+
+TEST(ConfigurationTest, NoCandidatesBeforeNegotiationAndNoSelectedPair) {
+  PeerConnection pc(LoopbackConfig());
+  Candidate local, remote;
+  EXPECT_FALSE(pc.getSelectedCandidatePair(&local, &remote));
+  EXPECT_FALSE(pc.localDescription());
+  EXPECT_EQ(pc.state(), PeerConnection::State::New);
+  EXPECT_EQ(pc.gatheringState(), PeerConnection::GatheringState::New);
+  EXPECT_THROW(pc.setRemoteDescription(Description(Description(Description::Type::Answer, Description::Role::Active,
+                                                               "0", "u", "p", {"sha-256", "00"}, 5000, 65536)
+                                                       .generateSdp(),
+                                                   Description::Type::Answer)),
+               std::logic_error);
 }
 
 }  // namespace
