@@ -1,9 +1,4 @@
 // Our offerer in this process, our answerer (tools/rtc_peer) in another.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <openssl/evp.h>
 
@@ -15,13 +10,14 @@
 
 #include "libs/rtc/rtc.h"
 #include "libs/rtc/test_peers.h"
+#include "libs/rtc/test_process.h"
 
-extern char** environ;
 
 namespace rtc {
 namespace {
 
 using testing::EscapeLine;
+using testing::PeerProcess;
 using testing::LoopbackConfig;
 using testing::Recorder;
 using testing::UnescapeLine;
@@ -40,88 +36,10 @@ std::string Sha256(const binary& data) {
   return out;
 }
 
-// The answering process and the lines it writes.
-class PeerProcess {
- public:
-  // Starts the peer; `onLine` is called on a reader thread with each line it
-  // writes.
-  void Start(std::function<void(const std::string&)> onLine) {
-    onLine_ = std::move(onLine);
-    int toChild[2], fromChild[2];
-    if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
-    char* argv[] = {const_cast<char*>(RTC_PEER_PATH), nullptr};
-    if (posix_spawn(&pid_, RTC_PEER_PATH, &actions, nullptr, argv, environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(toChild[0]);
-    close(fromChild[1]);
-    in_ = toChild[1];
-    out_ = fromChild[0];
-    reader_ = std::thread([this] { Read(); });
-  }
-  ~PeerProcess() {
-    if (in_ >= 0) close(in_);  // the peer ends when its stdin closes
-    if (pid_ > 0) {
-      bool ended = false;
-      for (int i = 0; i < 500 && !ended; ++i) {
-        ended = waitpid(pid_, nullptr, WNOHANG) == pid_;
-        if (!ended) std::this_thread::sleep_for(10ms);
-      }
-      if (!ended) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-      }
-    }
-    if (reader_.joinable()) reader_.join();
-    if (out_ >= 0) close(out_);
-  }
-  bool started() const { return pid_ > 0; }
-  void Kill() {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-  void Write(const std::string& line) {
-    std::string data = line + "\n";
-    std::lock_guard<std::mutex> lock(writeMutex_);
-    size_t done = 0;
-    while (done < data.size()) {
-      ssize_t n = write(in_, data.data() + done, data.size() - done);
-      if (n <= 0) return;
-      done += static_cast<size_t>(n);
-    }
-  }
-
- private:
-  void Read() {
-    std::string buffer;
-    char chunk[4096];
-    for (;;) {
-      ssize_t n = read(out_, chunk, sizeof chunk);
-      if (n <= 0) return;
-      buffer.append(chunk, static_cast<size_t>(n));
-      for (size_t end; (end = buffer.find('\n')) != std::string::npos;) {
-        std::string line = buffer.substr(0, end);
-        buffer.erase(0, end + 1);
-        onLine_(line);
-      }
-    }
-  }
-
-  std::function<void(const std::string&)> onLine_;
-  pid_t pid_ = -1;
-  int in_ = -1, out_ = -1;
-  std::mutex writeMutex_;
-  std::thread reader_;
-};
-
 class TwoProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    peer_.Start([this](const std::string& line) {
+    peer_.Start({RTC_PEER_PATH}, [this](const std::string& line) {
       std::lock_guard<std::mutex> lock(pcMutex_);
       if (!pc_) return;
       if (line.rfind("D ", 0) == 0) {
