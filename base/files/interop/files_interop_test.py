@@ -7,6 +7,7 @@ import re
 import subprocess
 import sys
 import tempfile
+import zipfile
 import zlib
 
 TOOL = sys.argv[1]
@@ -101,10 +102,63 @@ def check_walk(work):
         check(f"walk {expression}", sorted(expected), sorted(actual))
 
 
+def check_zip(work):
+    src = os.path.join(work, "zipsrc")
+    rnd = random.Random(5)
+    content = {
+        "a.txt": b"hello\n" * 1000,
+        "Журнал/событие.log": "строка\n".encode() * 3000,
+        "sub/deep/random.bin": bytes(rnd.getrandbits(8) for _ in range(70000)),
+        "empty.dat": b"",
+    }
+    for name, data in content.items():
+        path = os.path.join(src, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        write(path, data)
+    for coding, encoding in (("cp866", "cp866"), ("cp1251", "cp1251")):
+        for level in (-1, 0, 9):
+            archive = os.path.join(work, f"out-{coding}-{level}.zip")
+            if os.path.exists(archive):
+                os.remove(archive)
+            tool("zip-folder", archive, src, level, coding)
+            test = subprocess.run([sys.executable, "-m", "zipfile", "-t", archive], capture_output=True)
+            check(f"zipfile -t {coding} level {level}", 0, test.returncode)
+            with zipfile.ZipFile(archive) as z:
+                check(f"zip crc {coding} level {level}", None, z.testzip())
+                got = {}
+                for info in z.infolist():
+                    # Names carry no UTF-8 flag: zipfile decodes them as cp437.
+                    name = info.filename.encode("cp437").decode(encoding)
+                    got[name] = z.read(info)
+                expected = dict(content)
+                expected["пустая папка/"] = b""
+                check(f"zip entries {coding} level {level}", sorted(expected), sorted(got))
+                for name, data in expected.items():
+                    check(f"zip bytes {coding} level {level} {name}", data, got.get(name))
+                folder = [i for i in z.infolist() if i.filename.endswith("/")][0]
+                check(f"zip folder time {coding}", (2020, 5, 6, 7, 8, 10), folder.date_time)
+
+    stored = os.path.join(work, "stored-src")
+    deflated = os.path.join(work, "deflated-src")
+    write(stored, b"stored bytes " * 500)
+    write(deflated, b"deflated bytes " * 700)
+    archive = os.path.join(work, "raw.zip")
+    if os.path.exists(archive):
+        os.remove(archive)
+    tool("zip-raw", archive, stored, deflated)
+    with zipfile.ZipFile(archive) as z:
+        check("raw crc", None, z.testzip())
+        check("raw stored method", zipfile.ZIP_STORED, z.getinfo("stored.bin").compress_type)
+        check("raw stored bytes", read(stored), z.read("stored.bin"))
+        check("raw deflated method", zipfile.ZIP_DEFLATED, z.getinfo("deflated.bin").compress_type)
+        check("raw deflated bytes", read(deflated), z.read("deflated.bin"))
+
+
 with tempfile.TemporaryDirectory(prefix="kovu-files-interop-") as work:
     check_zlib(work)
     check_gzip(work)
     check_walk(work)
+    check_zip(work)
 
 if failures:
     print(f"{len(failures)} checks failed")

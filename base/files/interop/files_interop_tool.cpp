@@ -6,6 +6,13 @@
 //   gzip-file <in> <out> <level>         gzip file through zlib's gz calls
 //   gzip-stream <in> <out> <option>      gzip through the output manager
 //   gunzip-stream <in> <out>             gzip through the input manager
+//   zip-folder <out.zip> <folder> <level> [cp1251]
+//                                        every file of the folder under its
+//                                        relative name, plus an empty folder
+//   zip-raw <out.zip> <stored-file> <deflated-file>
+//                                        raw copies: "stored.bin" as stored
+//                                        bytes (method 0), "deflated.bin" as
+//                                        raw deflate (method 8)
 
 #include <fstream>
 #include <iostream>
@@ -17,6 +24,9 @@
 #include "base/files/folder_walk.h"
 #include "base/files/gzip.h"
 #include "base/files/path.h"
+#include "base/files/zip.h"
+
+#include <zlib.h>
 
 namespace {
 
@@ -71,6 +81,57 @@ int Run(const std::vector<std::string>& args) {
     plain << manager.Data().rdbuf();
     WriteFile(args.at(2), plain.str());
     return 0;
+  }
+  if (command == "zip-folder") {
+    Zip zip;
+    const auto coding = args.size() > 4 && args[4] == "cp1251" ? Zip::NameCoding::Cp1251 : Zip::NameCoding::Cp866;
+    if (int rc = zip.Init(args.at(1), coding, static_cast<Zip::CompressionLevel>(std::stoi(args.at(3))), false)) {
+      return rc;
+    }
+    std::vector<boost::filesystem::path> files;
+    filesystem::ListFiles(boost::filesystem::path(args.at(2)), files, std::wstring(), boost::filesystem::regular_file,
+                          true);
+    for (const auto& file : files) {
+      const std::wstring name = filesystem::BuildRelativePath(file, boost::filesystem::path(args.at(2)));
+      if (int rc = zip.Add(file, name, DateTime())) return rc;
+    }
+    if (int rc = zip.AddEmptyDir(L"пустая папка", DateTime(2020, 5, 6, 7, 8, 10))) return rc;
+    return zip.Close();
+  }
+  if (command == "zip-raw") {
+    Zip zip;
+    if (int rc = zip.Init(args.at(1), Zip::NameCoding::Cp866, Zip::CompressionLevel::DefaultCompression, false)) {
+      return rc;
+    }
+    const std::string stored = ReadFile(args.at(2));
+    StreamData plain;
+    plain.stream = std::make_shared<std::istringstream>(stored);
+    plain.uncompressed_size = stored.size();
+    plain.compressed_size = stored.size();
+    plain.method = 0;
+    plain.crc = crc32(0, reinterpret_cast<const Bytef*>(stored.data()), stored.size());
+    zip.Add(plain, L"stored.bin", DateTime());
+
+    const std::string source = ReadFile(args.at(3));
+    std::string deflated(compressBound(source.size()) + 64, '\0');
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(source.data()));
+    z.avail_in = static_cast<uInt>(source.size());
+    z.next_out = reinterpret_cast<Bytef*>(&deflated[0]);
+    z.avail_out = static_cast<uInt>(deflated.size());
+    deflate(&z, Z_FINISH);
+    deflated.resize(z.total_out);
+    deflateEnd(&z);
+    StreamData packed;
+    packed.stream = std::make_shared<std::istringstream>(deflated);
+    packed.uncompressed_size = source.size();
+    packed.compressed_size = deflated.size();
+    packed.method = 8;
+    packed.level = 9;
+    packed.crc = crc32(0, reinterpret_cast<const Bytef*>(source.data()), source.size());
+    zip.Add(packed, L"deflated.bin", DateTime());
+    return zip.Close();
   }
   std::cerr << "unknown command " << command << '\n';
   return 2;
