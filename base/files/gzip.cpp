@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "base/codecs/encoding.h"
@@ -27,36 +28,50 @@ BinaryStringView CompressInto(const Allocator<char>& out, const void* data, std:
   return BinaryStringView(target, length);
 }
 
+// Inflates into a room that starts at twice the input and doubles while
+// it is too small. The stream goes on where it stopped, so a well
+// compressed buffer costs one pass, not one pass per doubling.
 BinaryStringView DecompressInto(const Allocator<char>& out, const void* data, std::size_t size) {
   if (size == 0) return BinaryStringView();
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) vuri::detail::ThrowError(L"Not enough memory");
+  stream.next_in = static_cast<Bytef*>(const_cast<void*>(data));
+  stream.avail_in = static_cast<uInt>(size);
   std::uint64_t room = static_cast<std::uint64_t>(size) * 2;
+  std::uint64_t produced = 0;
+  int result = Z_OK;
   for (;;) {
-    uLongf length = room;
     char* target = out.Allocate(room);
-    const int result = uncompress(reinterpret_cast<Bytef*>(target), &length, static_cast<const Bytef*>(data), size);
-    switch (result) {
-      case Z_OK:
-        target = out.Allocate(length);
-        return BinaryStringView(target, length);
-      case Z_BUF_ERROR:
-        // Also the answer for truncated input: only a full output room
-        // means the room was too small.
-        if (length < room) {
-          out.Allocate(0);
-          vuri::detail::ThrowError(L"The compressed data is damaged");
-        }
-        room *= 2;
-        break;
-      case Z_MEM_ERROR:
-        out.Allocate(0);
-        vuri::detail::ThrowError(L"Not enough memory");
-      case Z_DATA_ERROR:
-        out.Allocate(0);
-        vuri::detail::ThrowError(L"The compressed data is damaged");
-      default:
-        out.Allocate(0);
-        vuri::detail::ThrowError(L"Unknown error in Decompress");
+    stream.next_out = reinterpret_cast<Bytef*>(target + produced);
+    const std::uint64_t free_room = room - produced;
+    stream.avail_out = static_cast<uInt>(std::min<std::uint64_t>(free_room, std::numeric_limits<uInt>::max()));
+    const uInt before = stream.avail_out;
+    result = inflate(&stream, Z_FINISH);
+    produced += before - stream.avail_out;
+    if (result == Z_STREAM_END) break;
+    if ((result == Z_BUF_ERROR || result == Z_OK) && stream.avail_out == 0) {
+      if (produced == room) room *= 2;
+      continue;
     }
+    break;
+  }
+  inflateEnd(&stream);
+  switch (result) {
+    case Z_STREAM_END: {
+      char* target = out.Allocate(produced);
+      return BinaryStringView(target, produced);
+    }
+    case Z_MEM_ERROR:
+      out.Allocate(0);
+      vuri::detail::ThrowError(L"Not enough memory");
+    case Z_DATA_ERROR:
+    case Z_NEED_DICT:
+    case Z_BUF_ERROR:  // input ended before the stream did
+      out.Allocate(0);
+      vuri::detail::ThrowError(L"The compressed data is damaged");
+    default:
+      out.Allocate(0);
+      vuri::detail::ThrowError(L"Unknown error in Decompress");
   }
 }
 
