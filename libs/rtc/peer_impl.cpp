@@ -702,20 +702,19 @@ void PeerImpl::OnIcePair(NiceCandidate* local, NiceCandidate* remote) {
     selected_.emplace(Candidate(l ? l : "", mid), Candidate(r ? r : "", mid));
     relayTransport_ = Candidate::TransportType::Unknown;
     if (local->type == NICE_CANDIDATE_TYPE_RELAYED) {
-      // The relay transport is that of the TURN server the candidate came
-      // from: match its server address against the configured servers.
-      NiceAddress server;
-      nice_candidate_relay_address(local, &server);
-      char ip[NICE_ADDRESS_STRING_LEN] = {};
-      nice_address_to_string(&server, ip);
-      for (const IceServer& s : config_.iceServers) {
-        if (s.type != IceServer::Type::Turn || Resolve(s.hostname) != ip ||
-            nice_address_get_port(&server) != s.port)
-          continue;
-        relayTransport_ = s.relayType == IceServer::RelayType::TurnUdp ? Candidate::TransportType::Udp
-                                                                       : Candidate::TransportType::TcpUnknown;
-        break;
+      // The agent does not say which TURN server a relayed candidate came
+      // from; when the configured TURN servers share one transport, that is
+      // the relay's transport.
+      std::optional<IceServer::RelayType> relay;
+      bool mixed = false;
+      for (const IceServer& server : config_.iceServers) {
+        if (server.type != IceServer::Type::Turn) continue;
+        if (relay && *relay != server.relayType) mixed = true;
+        relay = server.relayType;
       }
+      if (relay && !mixed)
+        relayTransport_ = *relay == IceServer::RelayType::TurnUdp ? Candidate::TransportType::Udp
+                                                                  : Candidate::TransportType::TcpUnknown;
     }
   } catch (const std::invalid_argument&) {
   }
