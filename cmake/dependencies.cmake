@@ -14,3 +14,5 @@ if(EXISTS /usr/bin/python3 AND NOT Python3_EXECUTABLE)
   set(Python3_EXECUTABLE /usr/bin/python3)
 endif()
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# RapidJSON is header-only; found here so that a missing package fails early.
+find_path(RAPIDJSON_INCLUDE_DIR rapidjson/document.h REQUIRED)

@@ -1,0 +1,89 @@
+#include "base/http/request_body.h"
+
+#include <stdexcept>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace vuri {
+namespace {
+
+std::string ReadAll(const AbstractDataChunk& chunk, std::size_t step) {
+  std::string out;
+  std::string buffer(step, '\0');
+  for (std::uint64_t offset = 0;;) {
+    std::size_t n = chunk.Read(offset, &buffer[0], step);
+    if (n == 0) break;
+    out.append(buffer, 0, n);
+    offset += n;
+  }
+  return out;
+}
+
+// A chunk that hands out its bytes a few at a time, optionally claiming more
+// than it has.
+class TrickleChunk : public AbstractDataChunk {
+ public:
+  TrickleChunk(std::string bytes, std::uint64_t claimed) : bytes_(std::move(bytes)), claimed_(claimed) {}
+  std::uint64_t Size() const override { return claimed_; }
+  std::size_t Read(std::uint64_t offset, char* buffer, std::size_t count) const override {
+    if (offset >= bytes_.size()) return 0;
+    std::size_t n = std::min<std::size_t>({count, 3, bytes_.size() - offset});
+    bytes_.copy(buffer, n, offset);
+    return n;
+  }
+
+ private:
+  std::string bytes_;
+  std::uint64_t claimed_;
+};
+
+TEST(RequestBodyTest, BodiesOfOneFinalChunk) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"text", "name=value&x=1"},
+      {"binary with NUL", std::string("\0\x01\xff\x80 tail", 9)},
+      {"large", std::string(200000, 'z')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string source = c.bytes;
+    BodyData from_string = MakeRequestBody(source);
+    source.assign("changed");  // the body holds its own copy
+    BodyData from_chunk = MakeRequestBody(std::make_unique<TrickleChunk>(c.bytes, c.bytes.size()));
+    std::string viewed = c.bytes;
+    BodyData from_view = MakeRequestBody(BinaryStringView(viewed.data(), viewed.size()));
+    viewed.assign(viewed.size(), 'x');
+    for (const BodyData* body : {&from_string, &from_chunk, &from_view}) {
+      ASSERT_NE(body->Body(), nullptr);
+      const AbstractDataChunk& chunk = body->Body()->Chunk();
+      EXPECT_TRUE(chunk.IsLast());
+      EXPECT_EQ(body->Body()->Size(), c.bytes.size());
+      EXPECT_EQ(ReadAll(chunk, 4096), c.bytes);
+      EXPECT_EQ(ReadAll(chunk, 7), c.bytes);
+      char byte;
+      EXPECT_EQ(chunk.Read(c.bytes.size() + 10, &byte, 1), 0u) << "reads past the end give nothing";
+    }
+    BodyData copy = from_string;
+    EXPECT_EQ(copy.Body(), from_string.Body()) << "copies share the body";
+  }
+}
+
+TEST(RequestBodyTest, BadChunksAreRefused) {
+  EXPECT_THROW(MakeRequestBody(std::unique_ptr<AbstractDataChunk>()), std::invalid_argument);
+  EXPECT_THROW(SingleChunkRequestBody(nullptr), std::invalid_argument);
+  try {
+    MakeRequestBody(std::make_unique<TrickleChunk>("abcdef", 10));
+    ADD_FAILURE() << "a chunk shorter than its size was accepted";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "MakeRequestBody: the chunk ended after 6 of 10 bytes");
+  }
+  EXPECT_EQ(BodyData().Body(), nullptr);
+}
+
+}  // namespace
+}  // namespace vuri
