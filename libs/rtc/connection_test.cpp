@@ -129,7 +129,7 @@ TEST_F(ConnectionTest, ChannelsOpenWithTheirSettings) {
 
 TEST_F(ConnectionTest, ReliableMessagesArriveWholeAndInOrder) {
   Connect();
-  const std::vector<size_t> sizes = {0, 1, 64 * 1024, 512 * 1024, 5 * 1024 * 1024, 32 * 1024 * 1024};
+  const std::vector<size_t> sizes = testing::MessageSizes();
   auto sender = Channel(offerer_, "main");
   std::vector<std::string> sums;
   for (size_t i = 0; i < sizes.size(); ++i) {
@@ -141,7 +141,7 @@ TEST_F(ConnectionTest, ReliableMessagesArriveWholeAndInOrder) {
   sender->send(std::string());
 
   ASSERT_TRUE(answerer_.recorder.WaitFor([&] { return answerer_.received["main"].size() == sizes.size() + 2; },
-                                         120s))
+                                         100s))
       << "received " << answerer_.received["main"].size() << " of " << sizes.size() + 2;
   std::lock_guard<std::mutex> lock(answerer_.recorder.mutex());
   auto& got = answerer_.received["main"];

@@ -111,7 +111,7 @@ TEST_F(TwoProcessTest, MessagesArriveWholeAndInOrder) {
     EXPECT_NE(std::find(lines_.begin(), lines_.end(), "O main 0 0 0"), lines_.end()) << Dump();
     EXPECT_NE(std::find(lines_.begin(), lines_.end(), "O desktop_over_dc 1 1 1"), lines_.end()) << Dump();
   }
-  const std::vector<size_t> sizes = {0, 1, 64 * 1024, 512 * 1024, 5 * 1024 * 1024, 32 * 1024 * 1024};
+  const std::vector<size_t> sizes = testing::MessageSizes();
   std::vector<std::string> expected;
   for (size_t i = 0; i < sizes.size(); ++i) {
     binary data(sizes[i]);
