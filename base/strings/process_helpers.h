@@ -1,7 +1,7 @@
 #pragma once
 
 // Small process-level helpers: sleeping, the operating-system user name, the
-// path of the running executable and a bit-mask helper.
+// path of the running executable. The bit-mask helper b2m is in bits.h.
 
 #include <cstdint>
 #include <optional>
@@ -33,8 +33,5 @@ VURI_EXPORT std::optional<std::wstring> GetOSUserName();
 // The path of the running executable as the system reports it (not made
 // canonical), whole however long. Throws vuri::Exception when it cannot be read.
 VURI_EXPORT std::wstring GetCurrentExecutablePath();
-
-// 1 shifted left by bit % 32.
-inline uint32_t b2m(unsigned long bit) { return uint32_t{1} << (bit % 32); }
 
 }  // namespace vuri

@@ -18,13 +18,6 @@
 namespace vuri {
 namespace {
 
-TEST(ProcessHelpersTest, B2m) {
-  EXPECT_EQ(b2m(0), 1u);
-  EXPECT_EQ(b2m(31), 2147483648u);
-  EXPECT_EQ(b2m(32), 1u);
-  EXPECT_EQ(b2m(33), 2u);
-}
-
 TEST(ProcessHelpersTest, SleepInThePastReturnsAtOnce) {
   const auto before = std::chrono::steady_clock::now();
   SleepUntil(DateTime::Now() - DateTimeDelta(boost::posix_time::seconds(1)));
