@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <optional>
 
 #include "base/export.h"
 #include "base/codecs/exception.h"
@@ -20,6 +22,10 @@ namespace detail {
 // Shared stop state: a condition whose readiness is the stop flag and whose
 // on-ready callbacks are the stop callbacks.
 class StopState;
+
+// A range of waitables may hold the objects themselves or pointers to them.
+inline Waitable& AsWaitable(Waitable& waitable) { return waitable; }
+inline Waitable& AsWaitable(Waitable* waitable) { return *waitable; }
 }  // namespace detail
 
 class StopSource;
@@ -43,6 +49,53 @@ class VURI_EXPORT StopToken {
   void WaitForDataOrInterruptionImpl(Waitable& data) const;
   // The same, giving up after |timeout|: the caller then looks at |data|.
   void WaitForDataOrInterruptionImpl(Waitable& data, const DateTimeDelta& timeout) const;
+  // Waits until |data| is ready or a stop is requested; throws
+  // ExecutionInterruptedException when the stop came before or during the
+  // wait, also when the data is ready as well.
+  void WaitForDataOrInterruption(Waitable& data) const { WaitForDataOrInterruptionImpl(data); }
+  // The same, giving up after |timeout|; true when |data| is ready.
+  bool WaitForDataOrInterruption(Waitable& data, const DateTimeDelta& timeout) const {
+    WaitForDataOrInterruptionImpl(data, timeout);
+    return data.IsReady();
+  }
+  // Waits until one of the waitables in [first, last) (objects or pointers,
+  // which must outlive the call) is ready or a stop is requested, and
+  // returns the position in the range of the first one that became ready.
+  // An empty range throws IncorrectWaitableListException; a stop throws
+  // ExecutionInterruptedException, as for a single waitable.
+  template <typename Iterator,
+            typename = typename std::iterator_traits<Iterator>::iterator_category>
+  size_t WaitForDataOrInterruption(Iterator first, Iterator last) const {
+    if (first == last) ThrowIncorrectWaitableList();
+    InterruptionPoint();
+    size_t index;
+    size_t offset;
+    {
+      Waiter waiter;
+      offset = AddRangeToWaiter(waiter, first, last);
+      index = waiter.Wait();
+    }
+    InterruptionPoint();
+    return index - offset;
+  }
+  // The same, giving up after |timeout|: empty when none became ready.
+  template <typename Iterator,
+            typename = typename std::iterator_traits<Iterator>::iterator_category>
+  std::optional<size_t> WaitForDataOrInterruption(Iterator first, Iterator last,
+                                                  const DateTimeDelta& timeout) const {
+    if (first == last) ThrowIncorrectWaitableList();
+    InterruptionPoint();
+    std::optional<size_t> index;
+    size_t offset;
+    {
+      Waiter waiter;
+      offset = AddRangeToWaiter(waiter, first, last);
+      index = waiter.WaitFor(timeout);
+    }
+    InterruptionPoint();
+    if (!index) return std::nullopt;
+    return *index - offset;
+  }
   // Sleeps for |timeout| unless a stop comes first, which throws.
   void WaitForInterruption(const DateTimeDelta& timeout) const;
   [[noreturn]] static void ThrowIncorrectWaitableList();
@@ -50,6 +103,16 @@ class VURI_EXPORT StopToken {
  private:
   friend class StopCallback;
   friend class StopSource;
+
+  // Adds the stop state (when there is one), then every waitable of the
+  // range; returns the index of the range's first waitable in |waiter|.
+  template <typename Iterator>
+  size_t AddRangeToWaiter(Waiter& waiter, Iterator first, Iterator last) const {
+    const size_t offset = CanBeInterrupted() ? AddStateToWaiter(waiter) + 1 : 0;
+    for (; first != last; ++first) waiter.Add(detail::AsWaitable(*first));
+    return offset;
+  }
+
   std::shared_ptr<detail::StopState> state_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -187,6 +188,133 @@ TEST(StopTokenTest, EmptyWaitableList) {
     return;
   }
   FAIL() << "nothing thrown";
+}
+
+// The public data waits, on one waitable and on a range of them, with a
+// stoppable token and with one that has no state.
+struct DataWaitCase {
+  const char* name;
+  size_t count;          // waitables in the range; 0 is a bad list
+  int ready_before;      // index made ready before the wait, -1 for none
+  bool stop_before;      // stop requested before the wait
+  bool token_has_state;
+  enum Outcome { kReady, kTimeout, kInterrupted, kBadList } outcome;
+  size_t ready_index;    // expected for kReady
+};
+
+const char* OutcomeName(DataWaitCase::Outcome outcome) {
+  switch (outcome) {
+    case DataWaitCase::kReady: return "ready";
+    case DataWaitCase::kTimeout: return "timeout";
+    case DataWaitCase::kInterrupted: return "interrupted";
+    case DataWaitCase::kBadList: return "bad list";
+  }
+  return "?";
+}
+
+TEST(StopTokenTest, DataWaitTable) {
+  const DataWaitCase kCases[] = {
+      {"timeout", 3, -1, false, true, DataWaitCase::kTimeout, 0},
+      {"timeout without state", 2, -1, false, false, DataWaitCase::kTimeout, 0},
+      {"first ready", 3, 0, false, true, DataWaitCase::kReady, 0},
+      {"last ready", 3, 2, false, true, DataWaitCase::kReady, 2},
+      {"ready without state", 2, 1, false, false, DataWaitCase::kReady, 1},
+      {"stop requested", 3, -1, true, true, DataWaitCase::kInterrupted, 0},
+      {"stop wins over ready data", 2, 1, true, true, DataWaitCase::kInterrupted, 0},
+      {"bad list", 0, -1, false, true, DataWaitCase::kBadList, 0},
+      {"bad list without state", 0, -1, false, false, DataWaitCase::kBadList, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    StopSource source;
+    StopToken token = c.token_has_state ? source.GetToken() : StopToken();
+    std::vector<Condition> conditions(c.count);
+    std::vector<Waitable*> pointers;
+    for (auto& condition : conditions) pointers.push_back(&condition);
+    if (c.ready_before >= 0) conditions[c.ready_before].SetReady();
+    if (c.stop_before) source.RequestInterruption();
+
+    // Timed range of pointers.
+    DataWaitCase::Outcome got = DataWaitCase::kReady;
+    std::optional<size_t> index;
+    const auto start = Clock::now();
+    try {
+      index = token.WaitForDataOrInterruption(pointers.begin(), pointers.end(),
+                                              MillisecondsDelta(20));
+      got = index ? DataWaitCase::kReady : DataWaitCase::kTimeout;
+    } catch (const ExecutionInterruptedException&) {
+      got = DataWaitCase::kInterrupted;
+    } catch (const IncorrectWaitableListException& e) {
+      EXPECT_EQ(-1, e.ErrorCode());
+      got = DataWaitCase::kBadList;
+    }
+    EXPECT_EQ(OutcomeName(c.outcome), std::string(OutcomeName(got))) << "timed range";
+    if (got == DataWaitCase::kReady && c.outcome == DataWaitCase::kReady) {
+      EXPECT_EQ(c.ready_index, *index) << "timed range";
+    }
+    if (c.outcome == DataWaitCase::kTimeout) {
+      EXPECT_GE(Clock::now() - start, 19ms) << "the whole time-out is waited";
+    } else {
+      EXPECT_LT(Clock::now() - start, 5s) << "no wait when the outcome is known";
+    }
+    if (c.outcome == DataWaitCase::kTimeout) continue;  // the untimed forms would block
+
+    // Untimed range of objects.
+    got = DataWaitCase::kReady;
+    size_t untimed_index = 0;
+    try {
+      untimed_index = token.WaitForDataOrInterruption(conditions.begin(), conditions.end());
+    } catch (const ExecutionInterruptedException&) {
+      got = DataWaitCase::kInterrupted;
+    } catch (const IncorrectWaitableListException&) {
+      got = DataWaitCase::kBadList;
+    }
+    EXPECT_EQ(OutcomeName(c.outcome), std::string(OutcomeName(got))) << "untimed range";
+    if (got == DataWaitCase::kReady && c.outcome == DataWaitCase::kReady) {
+      EXPECT_EQ(c.ready_index, untimed_index) << "untimed range";
+    }
+
+    // Single waitable: the ready one when there is one, else the first.
+    if (c.count == 0) continue;
+    Condition& data = conditions[c.ready_before >= 0 ? c.ready_before : 0];
+    if (c.outcome == DataWaitCase::kInterrupted) {
+      EXPECT_TRUE(Interrupted([&] { token.WaitForDataOrInterruption(data); }));
+      EXPECT_TRUE(Interrupted([&] { token.WaitForDataOrInterruption(data, MillisecondsDelta(10000)); }));
+    } else {
+      EXPECT_NO_THROW(token.WaitForDataOrInterruption(data));
+      EXPECT_TRUE(token.WaitForDataOrInterruption(data, MillisecondsDelta(10000)));
+    }
+  }
+}
+
+TEST(StopTokenTest, DataWaitWakesOnDataOrStopFromAnotherThread) {
+  StopSource source;
+  StopToken token = source.GetToken();
+  std::vector<Condition> conditions(3);
+
+  std::thread producer([&] {
+    std::this_thread::sleep_for(10ms);
+    conditions[1].SetReady();
+  });
+  EXPECT_EQ(std::optional<size_t>(1), token.WaitForDataOrInterruption(
+                                          conditions.begin(), conditions.end(), MillisecondsDelta(10000)));
+  producer.join();
+
+  Condition never;
+  EXPECT_FALSE(token.WaitForDataOrInterruption(never, MillisecondsDelta(20)));
+  EXPECT_FALSE(never.IsReady());
+
+  std::vector<Condition> idle(2);
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(10ms);
+    source.RequestInterruption();
+  });
+  const auto start = Clock::now();
+  EXPECT_TRUE(Interrupted([&] {
+    token.WaitForDataOrInterruption(idle.begin(), idle.end(), MillisecondsDelta(10000));
+  }));
+  EXPECT_LT(Clock::now() - start, 5s);
+  stopper.join();
 }
 
 TEST(StopTokenTest, StopFromManyThreads) {
