@@ -6,6 +6,10 @@
 #include "base/methods/factory.h"
 
 namespace vuri {
+namespace log {
+struct LogTimestamp;
+}  // namespace log
+
 namespace stats {
 
 // Kinds of statistics samples.
@@ -25,6 +29,10 @@ struct StatisticUnit {
         time(local_time_us),
         utc_offset(utc_offset_minutes),
         value(unit_value) {}
+
+  // A sample of the time and UTC offset of a log time stamp.
+  VURI_EXPORT StatisticUnit(StatisticUnitType unit_type, const log::LogTimestamp& timestamp,
+                            std::int64_t unit_value) noexcept;
 
   StatisticUnitType type;
   std::int32_t code;       // set by the caller after construction
