@@ -134,9 +134,14 @@ bool ParseCompactDate(const std::string& text, int& y, int& m, int& d) {
   if (text.size() != 8 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return false;
   }
-  y = std::stoi(text.substr(0, 4));
-  m = std::stoi(text.substr(4, 2));
-  d = std::stoi(text.substr(6, 2));
+  auto number = [&text](std::size_t from, std::size_t count) {
+    int value = 0;
+    for (std::size_t i = from; i < from + count; ++i) value = value * 10 + (text[i] - '0');
+    return value;
+  };
+  y = number(0, 4);
+  m = number(4, 2);
+  d = number(6, 2);
   return IsValidCivilDate(y, m, d);
 }
 
@@ -163,11 +168,12 @@ std::uint64_t PartNumber(const std::string& path) {
   if (dot != std::string::npos) stem.resize(dot);
   boost::smatch match;
   if (!boost::regex_search(stem, match, part)) return 0;
-  try {
-    return std::stoull(match[1].str());
-  } catch (...) {
-    return 0;
+  std::uint64_t value = 0;
+  for (char c : match[1].str()) {
+    if (value > (UINT64_MAX - 9) / 10) return value;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
   }
+  return value;
 }
 
 std::mutex& RegistryMutex() {
