@@ -17,12 +17,12 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <typeindex>
 #include <typeinfo>
 #include <utility>
 #include <vector>
 
 #include "base/export.h"
+#include "base/methods/type_index.h"
 
 namespace vuri {
 
@@ -49,7 +49,7 @@ class ErrorInfo : public ErrorInfoBase {
 // the exception.
 class VURI_EXPORT ErrorInfoContainer {
  public:
-  using Key = std::type_index;
+  using Key = TypeIndex;
 
   // Adds the pair unless the type is already there (the first one wins).
   void Insert(Key type, const std::shared_ptr<ErrorInfoBase>& info);
@@ -125,13 +125,13 @@ class VURI_EXPORT Exception : public std::exception {
   void AddErrorInfo(T value) {
     auto info = std::make_shared<ErrorInfo<Tag, T>>(std::move(value));
     if (!extra_) extra_ = std::make_shared<ErrorInfoContainer>();
-    extra_->Insert(typeid(ErrorInfo<Tag, T>), info);
+    extra_->Insert(TypeIndex::Of<ErrorInfo<Tag, T>>(), info);
   }
   // The value of the datum of kind ErrorInfo<Tag, T>, or null.
   template <class Tag, class T>
   const T* GetErrorInfo() const {
     if (!extra_) return nullptr;
-    auto* info = static_cast<ErrorInfo<Tag, T>*>(extra_->Find(typeid(ErrorInfo<Tag, T>)));
+    auto* info = static_cast<ErrorInfo<Tag, T>*>(extra_->Find(TypeIndex::Of<ErrorInfo<Tag, T>>()));
     return info ? &info->Value() : nullptr;
   }
   const std::shared_ptr<ErrorInfoContainer>& ErrorInfos() const noexcept { return extra_; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/codecs/throw_helpers.h"
+#include "base/methods/error_source_func.h"
 
 namespace vuri {
 namespace {
@@ -117,6 +118,14 @@ TEST(ExceptionTest, ExtraDataFirstOneWinsAndCopiesShare) {
   EXPECT_EQ((e.GetErrorInfo<SourceTag, int>()), nullptr);
 }
 
+TEST(ExceptionTest, ErrorSourceFunctionDatum) {
+  Exception e(L"x");
+  e.AddErrorInfo<ErrorSourceFuncTag>(ErrorSourceFuncInfo{L"Method", L""});
+  ASSERT_NE((e.GetErrorInfo<ErrorSourceFuncTag, ErrorSourceFuncInfo>()), nullptr);
+  EXPECT_EQ((e.GetErrorInfo<ErrorSourceFuncTag, ErrorSourceFuncInfo>()->method), L"Method");
+  EXPECT_NE(e.ErrorInfos()->Find(TypeIndex::Of<ErrorInfo<ErrorSourceFuncTag, ErrorSourceFuncInfo>>()), nullptr);
+}
+
 TEST(ExceptionTest, CatchAcrossTheFamily) {
   try {
     throw TestLeafWarning(9, L"deep");
@@ -143,6 +152,9 @@ TEST(ThrowHelpersTest, InternalErrorsCarryTheStandardUserMessage) {
       {"ThrowError(int, wstring)", [] { detail::ThrowError(4, std::wstring(L"c")); }, 4, L"c"},
       {"ThrowError(int, literal)", [] { detail::ThrowError(5, L"d"); }, 5, L"d"},
       {"ThrowInternalError", [] { detail::ThrowInternalError(L"e", 6); }, 6, L"e"},
+      {"ThrowFormattedError", [] { detail::ThrowFormattedError(L"%1%-%2%", 1, std::wstring(L"x")); }, -1, L"1-x"},
+      {"ThrowFormattedError with code", [] { detail::ThrowFormattedError(8, L"n=%1%", 2u); }, 8, L"n=2"},
+      {"ThrowError template", [] { detail::ThrowError<std::wstring>(L"[%1%]", L"y"); }, -1, L"[y]"},
   };
   for (const Case& c : cases) {
     try {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/codecs/action_trace.h"
 #include "base/codecs/utf8_basic.h"
 #include "base/log/translation.h"
 
@@ -40,6 +41,10 @@ void ThrowError(int code, const wchar_t* message) { ThrowInternalError(message ?
 void ThrowError(int code, StringView message) { ThrowInternalError(message.to_string(), code); }
 
 void ThrowError(int code, const std::wstring& message) { ThrowInternalError(message, code); }
+
+void ThrowErrorWithTrace(StringView message) {
+  ThrowInternalError(trace_utils::BuildTraceErrorMessage(message), -1);
+}
 
 void ThrowWarning(const std::wstring& message, int code) {
   LogWarningBeforeThrow(message);

@@ -12,6 +12,8 @@
 
 #include "base/codecs/exception.h"
 #include "base/export.h"
+#include "base/strings/allocator.h"
+#include "base/strings/format.h"
 #include "base/strings/string_view.h"
 
 namespace vuri {
@@ -38,9 +40,34 @@ VURI_EXPORT std::wstring InternalErrorUserMessage();
 [[noreturn]] VURI_EXPORT void ThrowError(int code, const wchar_t* message);
 [[noreturn]] VURI_EXPORT void ThrowError(int code, StringView message);
 [[noreturn]] VURI_EXPORT void ThrowError(int code, const std::wstring& message);
+// Prefixes the message with the action trace of the calling context and
+// raises it as ThrowInternalError does, with code -1.
+[[noreturn]] VURI_EXPORT void ThrowErrorWithTrace(StringView message);
+
 // Logs the message as a warning and throws vuri::Exception of kind warning
 // with the code, the message and the internal-error user message.
 [[noreturn]] VURI_EXPORT void ThrowWarning(const std::wstring& message, int code = -1);
+
+// Renders the "%N%" template with the arguments and raises the text as
+// ThrowInternalError does (code -1 in the form without a code). A template
+// that cannot be rendered raises its own formatting error instead.
+template <class... Args>
+[[noreturn]] void ThrowFormattedError(int code, const wchar_t* tmpl, const Args&... args) {
+  std::wstring message;
+  StlContainerAllocator<std::wstring> a(message);
+  FormatWithArgs<wchar_t, Args...>(a, tmpl, args...);
+  ThrowInternalError(message, code);
+}
+template <class... Args>
+[[noreturn]] void ThrowFormattedError(const wchar_t* tmpl, const Args&... args) {
+  ThrowFormattedError(-1, tmpl, args...);
+}
+
+// Fills "%1%" of the template with `arg` and raises it with code -1.
+template <class T>
+[[noreturn]] void ThrowError(const wchar_t* tmpl, const T& arg) {
+  ThrowFormattedError(-1, tmpl, arg);
+}
 
 }  // namespace detail
 }  // namespace vuri

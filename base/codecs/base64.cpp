@@ -1,0 +1,295 @@
+#include "base/codecs/base64.h"
+
+#include <cwchar>
+
+#include "base/codecs/throw_helpers.h"
+
+namespace vuri {
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr std::uint8_t kInvalid = 0xFF;
+
+struct DecodingTable {
+  std::uint8_t values[256];
+  constexpr DecodingTable() : values() {
+    for (auto& v : values) v = kInvalid;
+    for (int i = 0; i < 64; ++i) values[static_cast<unsigned char>(kAlphabet[i])] = i;
+    values[static_cast<unsigned char>('=')] = 0;
+  }
+};
+constexpr DecodingTable kDecoding;
+
+const wchar_t kBadInput[] = L"Неправильные входные данные";
+
+[[noreturn]] void ThrowBase64(const std::wstring& message) {
+  detail::LogErrorBeforeThrow(message);
+  throw Base64Exception(message, detail::InternalErrorUserMessage());
+}
+
+// Writers of the decoder: Put takes one decoded byte, Error a message.
+class BufferWriter {
+ public:
+  explicit BufferWriter(char* out) : out_(out) {}
+  void Put(char byte) { *out_++ = byte; }
+  [[noreturn]] void Error(const std::wstring& message) { ThrowBase64(message); }
+
+ private:
+  char* out_;
+};
+
+class StreamWriter {
+ public:
+  explicit StreamWriter(std::ostream& out) : out_(out) {}
+  void Put(char byte) {
+    out_.put(byte);
+    if (out_.fail()) ThrowBase64(L"Ошибка при попытке записи данных в поток");
+  }
+  [[noreturn]] void Error(const std::wstring& message) { ThrowBase64(message); }
+
+ private:
+  std::ostream& out_;
+};
+
+class NullWriter {
+ public:
+  void Put(char) {}
+  void Error(const std::wstring&) { valid_ = false; }
+  bool valid() const { return valid_; }
+
+ private:
+  bool valid_ = true;
+};
+
+class OptStringWriter {
+ public:
+  explicit OptStringWriter(boost::optional<std::string>* out) : out_(out) {}
+  void Put(char byte) { (*out_)->push_back(byte); }
+  void Error(const std::wstring&) { *out_ = boost::none; }
+
+ private:
+  boost::optional<std::string>* out_;
+};
+
+template <class CharT>
+std::size_t EncodeBase64(CharT* out, const char* data, std::size_t size, bool lineBreaks) {
+  if (size == 0) return 0;
+  if (!out || !data) ThrowBase64(kBadInput);
+  const auto* in = reinterpret_cast<const unsigned char*>(data);
+  CharT* at = out;
+  int groups_in_line = 0;
+  std::size_t i = 0;
+  for (; i + 3 <= size; i += 3) {
+    const unsigned b0 = in[i], b1 = in[i + 1], b2 = in[i + 2];
+    at[0] = kAlphabet[b0 >> 2];
+    at[1] = kAlphabet[((b0 & 3) << 4) | (b1 >> 4)];
+    at[2] = kAlphabet[((b1 & 15) << 2) | (b2 >> 6)];
+    at[3] = kAlphabet[b2 & 63];
+    at += 4;
+    if (lineBreaks && ++groups_in_line == 18 && i + 3 < size) {
+      *at++ = CharT(10);
+      groups_in_line = 0;
+    }
+  }
+  if (i < size) {
+    const unsigned b0 = in[i];
+    const unsigned b1 = i + 1 < size ? in[i + 1] : 0;
+    at[0] = kAlphabet[b0 >> 2];
+    at[1] = kAlphabet[((b0 & 3) << 4) | (b1 >> 4)];
+    at[2] = i + 1 < size ? kAlphabet[(b1 & 15) << 2] : '=';
+    at[3] = '=';
+    at += 4;
+  }
+  return static_cast<std::size_t>(at - out);
+}
+
+bool IsCSpace(unsigned char byte) {
+  return byte == ' ' || (byte >= '\t' && byte <= '\r');
+}
+
+// Decodes `size` characters of Base64 text into `writer`; returns the
+// number of bytes put. Errors go to the writer's Error, after which decoding
+// stops.
+template <class Writer>
+std::size_t DecodeBase64(Writer& writer, const wchar_t* text, std::size_t size) {
+  if (!text) {
+    writer.Error(kBadInput);
+    return 0;
+  }
+  std::size_t written = 0;
+  std::size_t symbols = 0;
+  std::uint32_t accumulator = 0;
+  bool third_is_pad = false;
+  for (std::size_t i = 0; i < size; ++i) {
+    const wchar_t c = text[i];
+    if (static_cast<std::uint32_t>(c) >= 0x80) {
+      writer.Error(L"Некорректный Base64: переданный символ с кодом " +
+                   std::to_wstring(static_cast<std::uint32_t>(c)) + L" и смещением от начала " +
+                   std::to_wstring(i) + L" не является частью ASCII");
+      return written;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    if (IsCSpace(byte)) continue;
+    const std::uint8_t value = kDecoding.values[byte];
+    if (value == kInvalid) {
+      writer.Error(L"Некорректный Base64: переданный символ с кодом " + std::to_wstring(byte) +
+                   L" и смещением от начала " + std::to_wstring(i) +
+                   L" не является валидным символом для кодировки base64");
+      return written;
+    }
+    accumulator = (accumulator << 6) | value;
+    switch (++symbols & 3) {
+      case 3:
+        third_is_pad = byte == '=';
+        break;
+      case 0:
+        writer.Put(static_cast<char>(accumulator >> 16));
+        ++written;
+        if (!third_is_pad) {
+          writer.Put(static_cast<char>(accumulator >> 8));
+          ++written;
+        }
+        if (byte != '=') {
+          writer.Put(static_cast<char>(accumulator));
+          ++written;
+        }
+        accumulator = 0;
+        break;
+      default:
+        break;
+    }
+  }
+  if (symbols % 4 != 0) {
+    writer.Error(
+        L"Некорректный Base64: длина кодированной последовательности без учета пробельных "
+        L"символов не является кратной четырем.");
+  }
+  return written;
+}
+
+std::wstring DecodeBytes(const std::string& bytes, Encoding::Type encoding) {
+  std::wstring text;
+  StlContainerAllocator<std::wstring> out(text);
+  DecodeString(out, bytes.data(), bytes.size(), encoding,
+               detail::BaseReplacePolicy<wchar_t>{L'\xFFFD'});
+  return text;
+}
+
+}  // namespace
+
+std::size_t BinToBase64RequiredLength(std::size_t size, bool lineBreaks) {
+  std::size_t length = 4 * ((size + 2) / 3);
+  if (lineBreaks && length > 71) length += length / 72 - (length % 72 == 0 ? 1 : 0);
+  return length;
+}
+
+std::size_t BinToBase64(wchar_t* out, const char* data, std::size_t size, bool lineBreaks) {
+  return EncodeBase64(out, data, size, lineBreaks);
+}
+
+std::size_t BinToBase64(char* out, const char* data, std::size_t size, bool lineBreaks) {
+  return EncodeBase64(out, data, size, lineBreaks);
+}
+
+std::wstring StrToBase64(BinaryStringView bytes, bool lineBreaks) {
+  std::wstring result;
+  if (bytes.empty()) return result;
+  result.resize(BinToBase64RequiredLength(bytes.size(), lineBreaks));
+  result.resize(EncodeBase64(&result[0], bytes.data(), bytes.size(), lineBreaks));
+  return result;
+}
+
+std::wstring StrToBase64(const std::string& bytes, bool lineBreaks) {
+  return StrToBase64(BinaryStringView(bytes), lineBreaks);
+}
+
+std::wstring StrToBase64(StringView text, Encoding::Type encoding, bool lineBreaks) {
+  std::string bytes;
+  StlContainerAllocator<std::string> out(bytes);
+  EncodeString(out, text.data(), text.size(), encoding, detail::BaseReplacePolicy<char>{'?'});
+  return StrToBase64(BinaryStringView(bytes), lineBreaks);
+}
+
+std::wstring StrToBase64(const std::wstring& text, Encoding::Type encoding, bool lineBreaks) {
+  return StrToBase64(StringView(text), encoding, lineBreaks);
+}
+
+std::size_t Base64ToBin(char* out, const wchar_t* text) {
+  return Base64ToBin(out, text, text ? std::wcslen(text) : 0);
+}
+
+std::size_t Base64ToBin(char* out, const wchar_t* text, std::size_t size) {
+  BufferWriter writer(out);
+  return DecodeBase64(writer, text, size);
+}
+
+std::size_t Base64ToBin(std::ostream& out, const wchar_t* text) {
+  return Base64ToBin(out, text, text ? std::wcslen(text) : 0);
+}
+
+std::size_t Base64ToBin(std::ostream& out, const wchar_t* text, std::size_t size) {
+  StreamWriter writer(out);
+  return DecodeBase64(writer, text, size);
+}
+
+std::string Base64ToStr(StringView text) {
+  std::string bytes;
+  if (text.empty()) return bytes;
+  bytes.resize(text.size());
+  BufferWriter writer(&bytes[0]);
+  bytes.resize(DecodeBase64(writer, text.data(), text.size()));
+  if (bytes.empty()) {
+    const std::wstring message = L"Ошибка конвертации Base64";
+    detail::LogErrorBeforeThrow(message);
+    throw Exception(message, detail::InternalErrorUserMessage());
+  }
+  return bytes;
+}
+
+std::string Base64ToStr(const std::wstring& text) { return Base64ToStr(StringView(text)); }
+
+std::wstring Base64ToStr(StringView text, Encoding::Type encoding) {
+  return DecodeBytes(Base64ToStr(text), encoding);
+}
+
+std::wstring Base64ToStr(const std::wstring& text, Encoding::Type encoding) {
+  return Base64ToStr(StringView(text), encoding);
+}
+
+boost::optional<std::string> TryBase64ToStr(StringView text) noexcept {
+  boost::optional<std::string> result(std::string{});
+  if (text.empty()) return result;
+  result->reserve(text.size());
+  OptStringWriter writer(&result);
+  DecodeBase64(writer, text.data(), text.size());
+  if (result && result->empty()) result = boost::none;
+  return result;
+}
+
+boost::optional<std::string> TryBase64ToStr(const std::wstring& text) noexcept {
+  return TryBase64ToStr(StringView(text));
+}
+
+boost::optional<std::wstring> TryBase64ToStr(StringView text,
+                                             Encoding::Type encoding) noexcept {
+  boost::optional<std::string> bytes = TryBase64ToStr(text);
+  if (!bytes) return boost::none;
+  try {
+    return DecodeBytes(*bytes, encoding);
+  } catch (const UnsupportedEncodingException&) {
+    return boost::none;
+  }
+}
+
+boost::optional<std::wstring> TryBase64ToStr(const std::wstring& text,
+                                             Encoding::Type encoding) noexcept {
+  return TryBase64ToStr(StringView(text), encoding);
+}
+
+bool IsBase64Valid(const wchar_t* text, std::size_t size) noexcept {
+  NullWriter writer;
+  DecodeBase64(writer, text, size);
+  return writer.valid();
+}
+
+}  // namespace vuri

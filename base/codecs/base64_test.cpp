@@ -1,0 +1,133 @@
+#include "base/codecs/base64.h"
+
+#include <gtest/gtest.h>
+
+#include "base/codecs/throw_helpers.h"
+
+#include <sstream>
+#include <string>
+
+namespace vuri {
+namespace {
+
+
+TEST(Base64Encode, GroupsPaddingAndLength) {
+  struct Case {
+    std::string bytes;
+    std::wstring expected;
+  } cases[] = {{"Man", L"TWFu"}, {"Ma", L"TWE="}, {"M", L"TQ=="}, {"", L""},
+               {std::string("\xFF\xFE\x00", 3), L"//4A"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(StrToBase64(c.bytes, false), c.expected) << "bytes: " << c.bytes;
+    EXPECT_EQ(BinToBase64RequiredLength(c.bytes.size(), false), c.expected.size()) << c.bytes;
+  }
+  char narrow[4];
+  EXPECT_EQ(BinToBase64(narrow, "Man", 3, false), 4u);
+  EXPECT_EQ(std::string(narrow, 4), "TWFu");
+  EXPECT_EQ(BinToBase64(static_cast<wchar_t*>(nullptr), "", 0, false), 0u);
+  EXPECT_THROW(BinToBase64(static_cast<char*>(nullptr), "abc", 3, false), Base64Exception);
+}
+
+TEST(Base64Encode, LineBreaksEvery72Characters) {
+  struct Case {
+    std::size_t size;
+    std::size_t length;
+    std::size_t line_feeds;
+  } cases[] = {{54, 72, 0}, {55, 77, 1}, {108, 145, 1}, {109, 150, 2}, {53, 72, 0}};
+  for (const Case& c : cases) {
+    const std::wstring text = StrToBase64(std::string(c.size, 'x'), true);
+    EXPECT_EQ(text.size(), c.length) << "bytes: " << c.size;
+    EXPECT_EQ(BinToBase64RequiredLength(c.size, true), c.length) << "bytes: " << c.size;
+    std::size_t feeds = 0;
+    for (wchar_t ch : text) feeds += ch == L'\n';
+    EXPECT_EQ(feeds, c.line_feeds) << "bytes: " << c.size;
+    if (c.line_feeds) {
+      EXPECT_EQ(text[72], L'\n') << "bytes: " << c.size;
+    }
+  }
+}
+
+TEST(Base64Encode, TextThroughEncoding) {
+  EXPECT_EQ(StrToBase64(std::wstring(L"Ж"), Encoding::UTF8, false), L"0JY=");
+  // Characters the encoding cannot hold become "?".
+  EXPECT_EQ(StrToBase64(std::wstring(L"\x20AC"), Encoding::KOI8R, false), L"Pw==");
+}
+
+TEST(Base64Decode, AcceptedText) {
+  struct Case {
+    std::wstring text;
+    std::string expected;
+  } cases[] = {{L"TW Fu\n", "Man"}, {L"TQ==TQ==", "MM"}, {L"TWE=", "Ma"},
+               {L"\tTWFu\r\n", "Man"}, {L"//4A", std::string("\xFF\xFE\x00", 3)}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(Base64ToStr(c.text), c.expected);
+    const boost::optional<std::string> tried = TryBase64ToStr(c.text);
+    ASSERT_TRUE(tried);
+    EXPECT_EQ(*tried, c.expected);
+    EXPECT_TRUE(IsBase64Valid(c.text.data(), c.text.size()));
+  }
+}
+
+TEST(Base64Decode, ErrorsCarryTheirMessages) {
+  struct Case {
+    const char* name;
+    std::wstring text;
+    std::wstring message;
+  } cases[] = {
+      {"length", L"TWF",
+       L"Некорректный Base64: длина кодированной последовательности без учета пробельных символов "
+       L"не является кратной четырем."},
+      {"url-safe symbol", L"TW-u",
+       L"Некорректный Base64: переданный символ с кодом 45 и смещением от начала 2 не является "
+       L"валидным символом для кодировки base64"},
+      {"not ascii", L"TW\x0416u",
+       L"Некорректный Base64: переданный символ с кодом 1046 и смещением от начала 2 не является "
+       L"частью ASCII"},
+  };
+  for (const Case& c : cases) {
+    char buffer[16];
+    try {
+      Base64ToBin(buffer, c.text.c_str());
+      ADD_FAILURE() << c.name << ": no exception";
+    } catch (const Base64Exception& e) {
+      EXPECT_EQ(e.ErrorMessage(), c.message) << c.name;
+      EXPECT_EQ(e.ErrorUserMessage(), detail::InternalErrorUserMessage()) << c.name;
+    }
+    EXPECT_FALSE(TryBase64ToStr(c.text)) << c.name;
+    EXPECT_FALSE(IsBase64Valid(c.text.data(), c.text.size())) << c.name;
+  }
+}
+
+TEST(Base64Decode, EmptyAndBlankText) {
+  try {
+    Base64ToStr(std::wstring(L"   "));
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.ErrorMessage(), L"Ошибка конвертации Base64");
+  }
+  EXPECT_FALSE(TryBase64ToStr(std::wstring(L"   ")));
+  const boost::optional<std::string> empty = TryBase64ToStr(std::wstring());
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->empty());
+  EXPECT_EQ(Base64ToStr(std::wstring()), "");
+  EXPECT_TRUE(IsBase64Valid(L"", 0));
+  EXPECT_FALSE(IsBase64Valid(nullptr, 0));
+}
+
+TEST(Base64Decode, IntoStreamAndAsText) {
+  std::ostringstream out;
+  EXPECT_EQ(Base64ToBin(out, L"TWFu"), 3u);
+  EXPECT_EQ(out.str(), "Man");
+  std::ostringstream failed;
+  failed.setstate(std::ios::badbit);
+  EXPECT_THROW(Base64ToBin(failed, L"TWFu"), Base64Exception);
+  EXPECT_EQ(Base64ToStr(std::wstring(L"0JY="), Encoding::UTF8), L"Ж");
+  EXPECT_EQ(Base64ToStr(std::wstring(L"/w=="), Encoding::UTF8), L"\xFFFD");
+  const boost::optional<std::wstring> text = TryBase64ToStr(std::wstring(L"wA=="), Encoding::CP1251);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text, L"А");
+  EXPECT_FALSE(TryBase64ToStr(std::wstring(L"wA=="), static_cast<Encoding::Type>(9)));
+}
+
+}  // namespace
+}  // namespace vuri

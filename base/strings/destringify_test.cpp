@@ -1,0 +1,158 @@
+#include "base/strings/destringify.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "base/strings/char_class.h"
+
+namespace vuri {
+namespace {
+
+// The message of the DeStringifyError that `f` throws.
+std::wstring Refusal(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const DeStringifyError& e) {
+    EXPECT_EQ(e.ErrorCode(), -1);
+    EXPECT_TRUE(e.ErrorUserMessage().empty());
+    return e.ErrorMessage();
+  } catch (const Exception& e) {
+    return L"<other exception> " + e.ErrorMessage();
+  }
+  return L"<accepted>";
+}
+
+std::wstring Expected(const wchar_t* text, const wchar_t* type) {
+  return std::wstring(L"Строка \"") + text + L"\" не может быть преобразована в " + type;
+}
+
+TEST(DeStringifyTest, Int64) {
+  EXPECT_EQ(DeStringify<long long>::FromString(L"9223372036854775807"), INT64_MAX);
+  EXPECT_EQ(DeStringify<long long>::FromString(L"-9223372036854775808"), INT64_MIN);
+  EXPECT_EQ(DeStringify<long long>::FromString(L"+42"), 42);
+  EXPECT_EQ(DeStringify<long long>::FromString(BinaryStringView("007")), 7);
+  for (const wchar_t* bad : {L"9223372036854775808", L" 42", L"42 ", L"4 2", L"", L"+", L"-", L"4a", L"++4"}) {
+    EXPECT_EQ(Refusal([&] { DeStringify<long long>::FromString(bad); }), Expected(bad, L"Int64"))
+        << "text '" << bad << "'";
+  }
+}
+
+TEST(DeStringifyTest, UInt64) {
+  EXPECT_EQ(DeStringify<unsigned long long>::FromString(L"18446744073709551615"), UINT64_MAX);
+  EXPECT_EQ(DeStringify<unsigned long long>::FromString(L"-0"), 0u);
+  EXPECT_EQ(DeStringify<unsigned long long>::FromString(L"+7"), 7u);
+  for (const wchar_t* bad : {L"18446744073709551616", L"-1", L""}) {
+    EXPECT_EQ(Refusal([&] { DeStringify<unsigned long long>::FromString(bad); }), Expected(bad, L"UInt64"))
+        << "text '" << bad << "'";
+  }
+}
+
+TEST(DeStringifyTest, NarrowIntegersCheckTheirRange) {
+  EXPECT_EQ(DeStringify<int>::FromString(L"-2147483648"), INT32_MIN);
+  EXPECT_EQ(DeStringify<short>::FromString(L"32767"), 32767);
+  EXPECT_EQ(Refusal([] { DeStringify<int>::FromString(L"2147483648"); }), L"Выход за пределы допустимых значений!");
+  EXPECT_EQ(Refusal([] { DeStringify<short>::FromString(L"-32769"); }), L"Выход за пределы допустимых значений!");
+  EXPECT_EQ(Refusal([] { DeStringify<unsigned int>::FromString(L"4294967296"); }),
+            L"Выход за пределы допустимых значений!");
+  EXPECT_EQ(Refusal([] { DeStringify<int>::FromString(L"x"); }), Expected(L"x", L"Int64"));
+  EXPECT_EQ(DeStringify<unsigned long>::FromString(BinaryStringView("5")), 5u);
+}
+
+TEST(DeStringifyTest, FloatingPoint) {
+  struct Case {
+    const wchar_t* text;
+    double value;
+  } accepted[] = {
+      {L"1.5", 1.5},     {L"-2e10", -2e10}, {L"1E-3", 1e-3}, {L"1.", 1.0},   {L".5", 0.5},
+      {L"+3", 3.0},      {L"1e5", 1e5},     {L"1.e2", 100.0}, {L"0.1", 0.1}, {L"1e-400", 0.0},
+  };
+  for (const Case& c : accepted) {
+    EXPECT_EQ(DeStringify<double>::FromString(c.text), c.value) << "text '" << c.text << "'";
+  }
+  EXPECT_EQ(DeStringify<double>::FromString(L"INF"), HUGE_VAL);
+  EXPECT_EQ(DeStringify<double>::FromString(L"-Infinity"), -HUGE_VAL);
+  EXPECT_EQ(DeStringify<double>::FromString(L"inf"), HUGE_VAL);
+  EXPECT_TRUE(std::isnan(DeStringify<double>::FromString(L"nan")));
+  EXPECT_TRUE(std::isnan(DeStringify<double>::FromString(L"NaN(123)")));
+  EXPECT_TRUE(std::signbit(DeStringify<double>::FromString(L"-nan")));
+  for (const wchar_t* bad :
+       {L"1e", L"1e+", L"1,5", L"infinit", L"1e400", L" 1", L"1 ", L"", L".", L"-", L"nan(", L"0x1p3", L"1.5.3"}) {
+    EXPECT_EQ(Refusal([&] { DeStringify<double>::FromString(bad); }), Expected(bad, L"Double"))
+        << "text '" << bad << "'";
+  }
+  EXPECT_EQ(DeStringify<float>::FromString(BinaryStringView("0.1")), 0.1f);
+  EXPECT_EQ(Refusal([] { DeStringify<float>::FromString(L"1e39"); }), Expected(L"1e39", L"Float"));
+  // Numbers are read with a point whatever the process locale.
+  LocaleChanger comma_locale("ru_RU.UTF-8");
+  EXPECT_EQ(DeStringify<double>::FromString(L"2.25"), 2.25);
+}
+
+TEST(DeStringifyTest, Bool) {
+  struct Case {
+    const wchar_t* text;
+    bool value;
+  } accepted[] = {{L"true", true}, {L"TRUE", true}, {L"t", true},     {L"Tomorrow", true},
+                  {L"1", true},    {L"false", false}, {L"0x", false}, {L"f", false}};
+  for (const Case& c : accepted) {
+    EXPECT_EQ(DeStringify<bool>::FromString(c.text), c.value) << "text '" << c.text << "'";
+  }
+  for (const wchar_t* bad : {L"", L"yes", L" 1", L"да"}) {
+    EXPECT_EQ(Refusal([&] { DeStringify<bool>::FromString(bad); }), Expected(bad, L"Bool")) << "text '" << bad << "'";
+  }
+  EXPECT_TRUE(DeStringify<bool>::FromString(BinaryStringView("T")));
+}
+
+TEST(DeStringifyTest, Pointer) {
+  EXPECT_EQ(DeStringify<void*>::FromString(L"0x1A2B"), reinterpret_cast<void*>(0x1a2b));
+  EXPECT_EQ(DeStringify<void*>::FromString(BinaryStringView("1a2b")), reinterpret_cast<void*>(0x1a2b));
+  EXPECT_EQ(DeStringify<void*>::FromString(BinaryStringView("0xFFFFFFFFFFFFFFFF")), reinterpret_cast<void*>(-1));
+  for (const wchar_t* bad : {L"0x0000000000000001a", L"", L"   ", L"zz"}) {
+    EXPECT_EQ(Refusal([&] { DeStringify<void*>::FromString(bad); }), Expected(bad, L"указатель"))
+        << "text '" << bad << "'";
+  }
+}
+
+TEST(DeStringifyTest, ByteTextIsShownAsAscii) {
+  EXPECT_EQ(Refusal([] { DeStringify<long long>::FromString(BinaryStringView("1\xFF")); }),
+            Expected(L"1\xFFFD", L"Int64"));
+}
+
+TEST(DeStringifyTest, HexToUInt32) {
+  struct Case {
+    const wchar_t* text;
+    uint32_t value;
+  } accepted[] = {{L"0x1F", 31}, {L"ffffffff", 4294967295u}, {L"000000000001", 1}, {L"0X7", 7}, {L"aB", 0xab}};
+  for (const Case& c : accepted) {
+    EXPECT_EQ(detail::HexToUInt32(c.text), c.value) << "text '" << c.text << "'";
+  }
+  struct Bad {
+    const wchar_t* text;
+    const wchar_t* shown;
+  } refused[] = {{L"100000000", L"100000000"}, {L"0x", L""}, {L"", L""}, {L"x1", L"x1"}, {L"0xg", L"g"}};
+  for (const Bad& c : refused) {
+    EXPECT_EQ(Refusal([&] { detail::HexToUInt32(c.text); }),
+              std::wstring(L"Строка \"") + c.shown +
+                  L"\" не является числом в HEX-представлении и не может быть преобразована в тип j")
+        << "text '" << c.text << "'";
+  }
+}
+
+TEST(DeStringifyTest, StringsAndRethrowing) {
+  EXPECT_EQ(DeStringify<std::wstring>::FromString(L"as is"), L"as is");
+  EXPECT_EQ(detail::DeStringifyOrThrow<int>(std::wstring(L"12")), 12);
+  try {
+    detail::RethrowAsDeStringifyError([]() -> int { throw Exception(7, L"inner", L"user"); });
+    FAIL() << "no exception";
+  } catch (const DeStringifyError& e) {
+    EXPECT_EQ(e.ErrorCode(), 7);
+    EXPECT_EQ(e.ErrorMessage(), L"inner");
+    EXPECT_EQ(e.ErrorUserMessage(), L"user");
+    EXPECT_EQ(e.ClassSignature(), (Exception::Signature{&typeid(Exception), &typeid(DeStringifyError)}));
+  }
+  EXPECT_THROW(detail::RethrowAsDeStringifyError([]() -> int { throw std::runtime_error("x"); }), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace vuri
