@@ -25,12 +25,15 @@ VURI_EXPORT void WriteErrorMsgToLog(const std::wstring& message, const std::wstr
                                     bool fatal) noexcept;
 VURI_EXPORT void ErrorMsg(StringView message) noexcept;
 VURI_EXPORT void ErrorMsg(const std::wstring& message) noexcept;
+inline void ErrorMsg(const wchar_t* message) noexcept { ErrorMsg(StringView(message)); }
 VURI_EXPORT void ErrorUserMsg(const std::wstring& message, const std::wstring& user_message) noexcept;
 VURI_EXPORT void FatalErrorMsg(StringView message) noexcept;
 VURI_EXPORT void FatalErrorMsg(const std::wstring& message) noexcept;
+inline void FatalErrorMsg(const wchar_t* message) noexcept { FatalErrorMsg(StringView(message)); }
 // A record of level 1, message type 1.
 VURI_EXPORT void WarningMsg(StringView message) noexcept;
 VURI_EXPORT void WarningMsg(const std::wstring& message) noexcept;
+inline void WarningMsg(const wchar_t* message) noexcept { WarningMsg(StringView(message)); }
 
 // Start (record type 36) and end (record type 37) of an operation; level 3
 // unless given.

@@ -119,6 +119,9 @@ void FileSink::Send(const LogRecord& record) {
   const Allocator<wchar_t>& a = file->bufferAllocator;
   const std::uint64_t saved = a.Start();
   try {
+    // The file object empties the buffer when it writes it out: bring the
+    // allocator's view of the buffer up to date first.
+    a.Resize(file->pendingLength);
     const std::uint64_t written = FormatAt(a, file->pendingLength, formatter, record);
     file->pendingLength += written;
     a.SetStart(file->pendingLength);
