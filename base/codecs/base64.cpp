@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "base/codecs/throw_helpers.h"
+#include "base/strings/format.h"
 
 namespace vuri {
 namespace {
@@ -12,13 +13,15 @@ constexpr std::uint8_t kInvalid = 0xFF;
 
 struct DecodingTable {
   std::uint8_t values[256];
-  constexpr DecodingTable() : values() {
+  constexpr explicit DecodingTable(bool pad_is_zero) : values() {
     for (auto& v : values) v = kInvalid;
     for (int i = 0; i < 64; ++i) values[static_cast<unsigned char>(kAlphabet[i])] = i;
-    values[static_cast<unsigned char>('=')] = 0;
+    if (pad_is_zero) values[static_cast<unsigned char>('=')] = 0;
   }
 };
-constexpr DecodingTable kDecoding;
+constexpr DecodingTable kDecoding(true);
+// The alphabet alone, for the fast road through whole groups.
+constexpr DecodingTable kAlphabetOnly(false);
 
 const wchar_t kBadInput[] = L"Неправильные входные данные";
 
@@ -121,20 +124,39 @@ std::size_t DecodeBase64(Writer& writer, const wchar_t* text, std::size_t size) 
   std::uint32_t accumulator = 0;
   bool third_is_pad = false;
   for (std::size_t i = 0; i < size; ++i) {
+    // A whole group of four alphabet characters at a group boundary.
+    while ((symbols & 3) == 0 && i + 4 <= size) {
+      const auto c0 = static_cast<std::uint32_t>(text[i]), c1 = static_cast<std::uint32_t>(text[i + 1]),
+                 c2 = static_cast<std::uint32_t>(text[i + 2]), c3 = static_cast<std::uint32_t>(text[i + 3]);
+      if ((c0 | c1 | c2 | c3) >= 0x80) break;
+      const std::uint8_t v0 = kAlphabetOnly.values[c0], v1 = kAlphabetOnly.values[c1],
+                         v2 = kAlphabetOnly.values[c2], v3 = kAlphabetOnly.values[c3];
+      if ((v0 | v1 | v2 | v3) == kInvalid || v0 == kInvalid || v1 == kInvalid ||
+          v2 == kInvalid || v3 == kInvalid)
+        break;
+      const std::uint32_t group = (v0 << 18) | (v1 << 12) | (v2 << 6) | v3;
+      writer.Put(static_cast<char>(group >> 16));
+      writer.Put(static_cast<char>(group >> 8));
+      writer.Put(static_cast<char>(group));
+      written += 3;
+      symbols += 4;
+      i += 4;
+    }
+    if (i >= size) break;
     const wchar_t c = text[i];
     if (static_cast<std::uint32_t>(c) >= 0x80) {
-      writer.Error(L"Некорректный Base64: переданный символ с кодом " +
-                   std::to_wstring(static_cast<std::uint32_t>(c)) + L" и смещением от начала " +
-                   std::to_wstring(i) + L" не является частью ASCII");
+      writer.Error(Format(L"Некорректный Base64: переданный символ с кодом %1% и смещением от "
+                          L"начала %2% не является частью ASCII",
+                          static_cast<std::uint32_t>(c), static_cast<std::uint64_t>(i)));
       return written;
     }
     const auto byte = static_cast<unsigned char>(c);
     if (IsCSpace(byte)) continue;
     const std::uint8_t value = kDecoding.values[byte];
     if (value == kInvalid) {
-      writer.Error(L"Некорректный Base64: переданный символ с кодом " + std::to_wstring(byte) +
-                   L" и смещением от начала " + std::to_wstring(i) +
-                   L" не является валидным символом для кодировки base64");
+      writer.Error(Format(L"Некорректный Base64: переданный символ с кодом %1% и смещением от "
+                          L"начала %2% не является валидным символом для кодировки base64",
+                          static_cast<unsigned>(byte), static_cast<std::uint64_t>(i)));
       return written;
     }
     accumulator = (accumulator << 6) | value;

@@ -8,6 +8,7 @@
 #include "base/codecs/converters.h"
 #include "base/codecs/encoding.h"
 #include "base/codecs/throw_helpers.h"
+#include "base/strings/format.h"
 
 namespace vuri {
 
@@ -47,9 +48,7 @@ void ThrowIconvError(int error, bool opening) {
 }
 
 void ThrowUnsupportedEncoding(Encoding::Type type) {
-  std::wstring message = L"Кодировка \"";
-  message += Encoding::Name(type).to_string();
-  message += L"\" не поддерживается";
+  const std::wstring message = Format(L"Кодировка \"%1%\" не поддерживается", Encoding::Name(type));
   LogErrorBeforeThrow(message);
   throw UnsupportedEncodingException(message, InternalErrorUserMessage());
 }

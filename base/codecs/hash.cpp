@@ -89,13 +89,19 @@ std::array<long long, 2> Murmur128(const char* data, std::size_t size) {
 }
 
 template <class CharT>
-std::basic_string<CharT> TextOf(const std::array<long long, 2>& value) {
+void WriteText(const Allocator<CharT>& a, const std::array<long long, 2>& value) {
   static const char kDigits[] = "0123456789abcdef";
-  std::basic_string<CharT> text(32, CharT('0'));
+  CharT* text = a.Allocate(32);
   const std::uint64_t halves[2] = {static_cast<std::uint64_t>(value[1]),
                                    static_cast<std::uint64_t>(value[0])};
   for (int h = 0; h < 2; ++h)
     for (int i = 0; i < 16; ++i) text[h * 16 + i] = kDigits[(halves[h] >> (60 - 4 * i)) & 15];
+}
+
+std::wstring HashText(const std::array<long long, 2>& value) {
+  std::wstring text;
+  StlContainerAllocator<std::wstring> out(text);
+  Stringify<std::array<long long, 2>>::ToString(out, value);
   return text;
 }
 
@@ -133,8 +139,15 @@ std::wstring Hash(StringView text) {
   return Hash(BytesOf(text), text.size() * sizeof(wchar_t));
 }
 
-std::wstring HashText(const std::array<long long, 2>& value) { return TextOf<wchar_t>(value); }
-std::string HashBinaryText(const std::array<long long, 2>& value) { return TextOf<char>(value); }
+void Stringify<std::array<long long, 2>>::ToString(const Allocator<wchar_t>& a,
+                                                   const std::array<long long, 2>& value) {
+  WriteText(a, value);
+}
+
+void Stringify<std::array<long long, 2>>::ToString(const Allocator<char>& a,
+                                                   const std::array<long long, 2>& value) {
+  WriteText(a, value);
+}
 
 std::uint32_t Hash32(const char* data, unsigned long size) {
   constexpr std::uint32_t c1 = 0xcc9e2d51, c2 = 0x1b873593;

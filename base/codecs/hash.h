@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "base/export.h"
+#include "base/strings/allocator.h"
+#include "base/strings/stringify.h"
 
 namespace vuri {
 
@@ -34,9 +36,13 @@ VURI_EXPORT std::wstring Hash(BinaryStringView bytes);
 VURI_EXPORT std::wstring Hash(const std::wstring& text);
 VURI_EXPORT std::wstring Hash(StringView text);
 
-// Text form of a 128-bit value.
-VURI_EXPORT std::wstring HashText(const std::array<long long, 2>& value);
-VURI_EXPORT std::string HashBinaryText(const std::array<long long, 2>& value);
+// Text form of a 128-bit value: element 1, then element 0, each as 16
+// lower-case hexadecimal digits with leading zeros.
+template <>
+struct VURI_EXPORT Stringify<std::array<long long, 2>> {
+  static void ToString(const Allocator<wchar_t>& a, const std::array<long long, 2>& value);
+  static void ToString(const Allocator<char>& a, const std::array<long long, 2>& value);
+};
 
 // MurmurHash3 x86 32-bit; an empty input is hashed normally.
 VURI_EXPORT std::uint32_t Hash32(const char* data, unsigned long size);

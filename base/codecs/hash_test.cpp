@@ -13,12 +13,22 @@ std::array<long long, 2> ValueOf(const std::string& bytes) {
   return value;
 }
 
+template <class CharT>
+std::basic_string<CharT> TextOf(const std::array<long long, 2>& value) {
+  std::basic_string<CharT> text;
+  StlContainerAllocator<std::basic_string<CharT>> out(text);
+  Stringify<std::array<long long, 2>>::ToString(out, value);
+  return text;
+}
+
+std::wstring HashText(const std::array<long long, 2>& value) { return TextOf<wchar_t>(value); }
+
 TEST(Hash128, EmptyInputAndTextForm) {
   EXPECT_EQ(ValueOf(""), (std::array<long long, 2>{0, 0}));
   EXPECT_EQ(Hash(std::string()), std::wstring(32, L'0'));
   EXPECT_EQ(HashText({1, 2}), L"0000000000000002" L"0000000000000001");
   EXPECT_EQ(HashText({-1, 0}), L"0000000000000000" L"ffffffffffffffff");
-  EXPECT_EQ(HashBinaryText({1, 2}), "0000000000000002" "0000000000000001");
+  EXPECT_EQ(TextOf<char>({1, 2}), "0000000000000002" "0000000000000001");
 }
 
 TEST(Hash128, FormsAgree) {

@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "base/codecs/exception.h"
 #include "base/codecs/md5.h"
+#include "base/strings/destringify.h"
 #include "base/methods/context_specific_storage.h"
 #include "base/methods/thread_initializer.h"
 
@@ -23,35 +25,15 @@ void MaskedSecret(const wchar_t* sid, wchar_t* out) {
   for (std::size_t i = 0; i < kSecretLength; ++i) out[i] = static_cast<unsigned char>(hex[16 + i]);
 }
 
-// Eight characters as a hexadecimal number, with an optional "0x" prefix;
-// empty on bad text.
-bool ParseHex(const wchar_t* text, std::uint32_t& value) {
-  std::size_t i = 0, n = 8;
-  if (text[0] == L'0' && (text[1] == L'x' || text[1] == L'X')) i = 2;
-  if (i == n) return false;
-  std::uint32_t result = 0;
-  for (; i < n; ++i) {
-    const wchar_t c = text[i];
-    std::uint32_t digit;
-    if (c >= L'0' && c <= L'9') {
-      digit = c - L'0';
-    } else if (c >= L'a' && c <= L'f') {
-      digit = c - L'a' + 10;
-    } else if (c >= L'A' && c <= L'F') {
-      digit = c - L'A' + 10;
-    } else {
-      return false;
-    }
-    result = result * 16 + digit;
-  }
-  value = result;
-  return true;
-}
-
 std::uint32_t NumberAt(const StringView& sid, std::size_t at) noexcept {
   if (sid.size() < kSidLength) return 0;
-  std::uint32_t value = 0;
-  return ParseHex(sid.data() + at, value) ? value : 0;
+  try {
+    return detail::HexToUInt32(StringView(sid.data() + at, 8));
+  } catch (const Exception&) {
+    return 0;
+  } catch (...) {
+    return 0;
+  }
 }
 
 // Per-context keys: the confidential flag, and the scope that a thread

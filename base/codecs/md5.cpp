@@ -12,7 +12,9 @@ namespace {
 // The digest context of RFC 1321.
 class Md5Context {
  public:
-  void Update(const unsigned char* data, std::size_t size) {
+  // Kept out of line: inlined into callers with small arrays, GCC cannot
+  // see that whole blocks are read only while 64 bytes remain.
+  __attribute__((noinline)) void Update(const unsigned char* data, std::size_t size) {
     std::size_t index = (count_[0] >> 3) & 0x3F;
     const std::uint64_t bits = static_cast<std::uint64_t>(size) << 3;
     const std::uint32_t low = static_cast<std::uint32_t>(bits);

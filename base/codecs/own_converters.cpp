@@ -100,16 +100,41 @@ void DecodeUtf8(OutputWindow<wchar_t>& out, const char* data, std::size_t size,
   // characters never needs to grow.
   std::size_t i = 0;
   while (i < size) {
-    // Runs of ASCII, eight bytes at a time.
-    while (i + 8 <= size) {
-      std::uint64_t word;
-      __builtin_memcpy(&word, bytes + i, 8);
-      if (word & 0x8080808080808080ULL) break;
-      for (int k = 0; k < 8; ++k) at[k] = bytes[i + k];
-      at += 8;
-      i += 8;
+    // Well-formed sequences of one, two and three bytes take a short road;
+    // everything else goes through the automaton, which also decides how
+    // broken input is replaced.
+    const unsigned lead = bytes[i];
+    if (lead < 0x80) {
+      // Runs of ASCII, eight bytes at a time.
+      while (i + 8 <= size) {
+        std::uint64_t word;
+        __builtin_memcpy(&word, bytes + i, 8);
+        if (word & 0x8080808080808080ULL) break;
+        for (int k = 0; k < 8; ++k) at[k] = bytes[i + k];
+        at += 8;
+        i += 8;
+      }
+      while (i < size && bytes[i] < 0x80) *at++ = bytes[i++];
+      continue;
     }
-    if (i >= size) break;
+    if (lead >= 0xC2 && lead <= 0xDF && i + 1 < size && (bytes[i + 1] & 0xC0) == 0x80) {
+      // Runs of two-byte sequences (Cyrillic text).
+      do {
+        *at++ = static_cast<wchar_t>(((bytes[i] & 0x1F) << 6) | (bytes[i + 1] & 0x3F));
+        i += 2;
+      } while (i + 1 < size && bytes[i] >= 0xC2 && bytes[i] <= 0xDF &&
+               (bytes[i + 1] & 0xC0) == 0x80);
+      continue;
+    }
+    if ((lead & 0xF0) == 0xE0 && i + 2 < size && (bytes[i + 1] & 0xC0) == 0x80 &&
+        (bytes[i + 2] & 0xC0) == 0x80) {
+      const unsigned code = ((lead & 0x0F) << 12) | ((bytes[i + 1] & 0x3F) << 6) | (bytes[i + 2] & 0x3F);
+      if (code >= 0x800 && (code < 0xD800 || code > 0xDFFF)) {
+        *at++ = static_cast<wchar_t>(code);
+        i += 3;
+        continue;
+      }
+    }
     const std::size_t first = i;
     unsigned state = 0;
     std::uint32_t code = 0;

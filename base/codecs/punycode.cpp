@@ -5,6 +5,7 @@
 
 #include "base/codecs/codec_exceptions.h"
 #include "base/codecs/throw_helpers.h"
+#include "base/strings/format.h"
 
 namespace vuri {
 namespace detail {
@@ -81,9 +82,7 @@ PunycodeStatus EncodePunycode(StringView input, wchar_t* output, std::uint32_t m
 }
 
 [[noreturn]] void ThrowPunycodeException(StringView label) {
-  std::wstring message = L"Failed to convert '";
-  message.append(label.data(), label.size());
-  message += L"' to punycode";
+  const std::wstring message = Format(L"Failed to convert '%1%' to punycode", label);
   LogErrorBeforeThrow(message);
   throw PunycodeException(message, InternalErrorUserMessage());
 }

@@ -315,4 +315,13 @@ template class BasicRegExp<wchar_t>;
 template class BasicRegExp<char>;
 
 }  // namespace detail
+
+void Stringify<RegExp>::ToString(const Allocator<wchar_t>& a, const RegExp& re) {
+  a.Write(re.Str());
+}
+
+void Stringify<BinaryRegExp>::ToString(const Allocator<char>& a, const BinaryRegExp& re) {
+  a.Write(re.Str());
+}
+
 }  // namespace vuri

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "base/export.h"
+#include "base/strings/allocator.h"
 #include "base/strings/string_view.h"
+#include "base/strings/stringify.h"
 
 namespace vuri {
 namespace detail {
@@ -134,5 +136,15 @@ using RegExp = detail::BasicRegExp<wchar_t>;
 using RegExpMatchResult = detail::BasicRegExpMatchResult<wchar_t>;
 using BinaryRegExp = detail::BasicRegExp<char>;
 using BinaryRegExpMatchResult = detail::BasicRegExpMatchResult<char>;
+
+// Text forms: the pattern.
+template <>
+struct VURI_EXPORT Stringify<RegExp> {
+  static void ToString(const Allocator<wchar_t>& a, const RegExp& re);
+};
+template <>
+struct VURI_EXPORT Stringify<BinaryRegExp> {
+  static void ToString(const Allocator<char>& a, const BinaryRegExp& re);
+};
 
 }  // namespace vuri

@@ -137,6 +137,20 @@ TEST(RegExp, ReplaceWithFormatAndCallback) {
   EXPECT_THROW(re.Replace(std::wstring(L"a1"), RegExp::Callback()), std::bad_function_call);
 }
 
+TEST(RegExp, TextFormIsThePattern) {
+  std::wstring text = L"re=";
+  StlContainerAllocator<std::wstring> wide(text);
+  {
+    detail::AllocatorTransaction<wchar_t> t(wide);
+    t.AppendPiece([](const Allocator<wchar_t>& a) { Stringify<RegExp>::ToString(a, Re(L"a+b")); });
+  }
+  EXPECT_EQ(text, L"re=a+b");
+  std::string bytes;
+  StlContainerAllocator<std::string> narrow(bytes);
+  Stringify<BinaryRegExp>::ToString(narrow, BinaryRegExp(std::string("^x$"), BinaryRegExp::PERL));
+  EXPECT_EQ(bytes, "^x$");
+}
+
 TEST(BinaryRegExp, BytesAndPositions) {
   const BinaryRegExp re(std::string("^(.*)(\\d{8})(.zip)$"), BinaryRegExp::PERL);
   BinaryRegExpMatchResult result;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/codecs/action_trace.h"
+#include "base/codecs/encoding.h"
 #include "base/codecs/utf8_basic.h"
 #include "base/log/translation.h"
 
@@ -11,13 +12,11 @@ namespace vuri {
 
 std::wstring GetSysErrorMsg() {
   const int error = errno;
-  std::wstring text;
-  if (error == 0) return text;
+  if (error == 0) return std::wstring();
   char buffer[256];
   // GNU strerror_r: returns the text, which may or may not be in `buffer`.
   const char* message = ::strerror_r(error, buffer, sizeof(buffer));
-  detail::AppendWideFromUtf8Replacing(BinaryStringView(message), text);
-  return text;
+  return DecodeExceptionMessage(BinaryStringView(message));
 }
 
 namespace detail {

@@ -1,8 +1,8 @@
 #pragma once
 
-// Minimal UTF-8 conversions used by the exception family and the error
-// helpers: encoding replaces what UTF-8 cannot carry (surrogates, values
-// above U+10FFFF) with '?', decoding replaces malformed bytes with U+FFFD.
+// The UTF-8 form of exception messages: what UTF-8 cannot carry
+// (surrogates, values above U+10FFFF, negative values) becomes '?', so that
+// what() always gives valid UTF-8.
 
 #include <string>
 
@@ -14,8 +14,6 @@ namespace detail {
 
 // Appends the UTF-8 form of `text` to `out`.
 VURI_EXPORT void AppendUtf8Replacing(StringView text, std::string& out);
-// Appends the wide form of UTF-8 `bytes` to `out`.
-VURI_EXPORT void AppendWideFromUtf8Replacing(BinaryStringView bytes, std::wstring& out);
 
 }  // namespace detail
 }  // namespace vuri

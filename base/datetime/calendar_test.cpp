@@ -185,3 +185,24 @@ TEST(CalendarTest, WarningCarriesUtf8What) {
 
 }  // namespace
 }  // namespace vuri
+
+namespace vuri {
+namespace {
+
+TEST(DateTimeWarningTest, FamilyAndSignature) {
+  const DateTimeWarning plain(L"message");
+  EXPECT_EQ(plain.ErrorCode(), -1);
+  EXPECT_EQ(plain.Type(), Exception::kWarning);
+  EXPECT_TRUE(plain.ErrorUserMessage().empty());
+  const DateTimeWarning full(5, L"m", L"u", L"d");
+  EXPECT_EQ(full.ErrorCode(), 5);
+  EXPECT_EQ(full.ErrorUserMessage(), L"u");
+  Exception::Signature expected = WarningException::StaticClassSignature();
+  expected.push_back(&typeid(DateTimeWarning));
+  EXPECT_EQ(DateTimeWarning::StaticClassSignature(), expected);
+  const Exception& base = full;
+  EXPECT_EQ(base.ClassSignature(), expected);
+}
+
+}  // namespace
+}  // namespace vuri

@@ -13,6 +13,7 @@
 #include "base/datetime/day_of_week.h"
 #include "base/datetime/month_name.h"
 #include "base/export.h"
+#include "base/strings/allocator.h"
 #include "base/strings/string_view.h"
 
 namespace vuri {
@@ -105,6 +106,9 @@ class VURI_EXPORT Date {
 
   // "2024-02-09"; "not-a-datetime", "infinity", "-infinity" for the specials.
   std::wstring ToString() const;
+  // The default text appended through an allocator; returns its view.
+  StringView ToString(const Allocator<wchar_t>& a) const;
+  BinaryStringView ToString(const Allocator<char>& a) const;
   // The date at midnight formatted as DateTime::ToString(format) does.
   std::wstring ToString(const std::wstring& format) const;
 

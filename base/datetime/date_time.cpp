@@ -43,12 +43,14 @@ std::int64_t Combine(const Date& date, const Time& time) {
 
 }  // namespace
 
+constexpr std::int64_t kPosixEpoch = 210866803200000000LL;
+
 const DateTime DATETIME_POS_INFINITY = DateTimeFromTicks(ticks::kPosInfinity);
 const DateTime DATETIME_NEG_INFINITY = DateTimeFromTicks(ticks::kNegInfinity);
 const DateTime DATETIME_NOT_A_DATETIME = DateTimeFromTicks(ticks::kNotANumber);
 const DateTime DATETIME_MIN_POSSIBLE = DateTimeFromTicks(192879360000000000LL);
 const DateTime DATETIME_MAX_POSSIBLE = DateTimeFromTicks(464269103999999999LL);
-const DateTime POSIX_START_OF_EPOCH = DateTimeFromTicks(210866803200000000LL);
+const DateTime POSIX_START_OF_EPOCH = DateTimeFromTicks(kPosixEpoch);
 
 DateTime::DateTime(const vuri::Date& date) : value_(DateAsTicks(date)) {}
 
@@ -158,12 +160,12 @@ DateTime DateTime::operator-(const DateTimeDelta& delta) const {
 }
 
 DateTime DateTime::Now() {
-  const std::int64_t utc = POSIX_START_OF_EPOCH.value_ + detail::UtcClockMicroseconds();
+  const std::int64_t utc = kPosixEpoch + detail::UtcClockMicroseconds();
   return FromTicks(ticks::Add(utc, UTCOffset().Ticks()));
 }
 
 std::int64_t DateTime::Timestamp(bool convert_to_utc) const {
-  std::int64_t t = ticks::Sub(value_, POSIX_START_OF_EPOCH.value_);
+  std::int64_t t = ticks::Sub(value_, kPosixEpoch);
   if (convert_to_utc) t = ticks::Sub(t, UTCOffset().Ticks());
   return t / 1000;
 }

@@ -26,7 +26,7 @@ struct DateTimeDefaults;
 class VURI_EXPORT DateTime {
  public:
   // Not-a-date-time.
-  DateTime() = default;
+  constexpr DateTime() = default;
   // Midnight of the date; special dates give the matching specials.
   DateTime(const vuri::Date& date);
   DateTime(const vuri::Date& date, const vuri::Time& time);
@@ -154,18 +154,18 @@ class VURI_EXPORT DateTime {
   [[noreturn]] static void ThrowInsufficientBufferException();
 
  private:
-  static DateTime FromTicks(std::int64_t value) {
+  static constexpr DateTime FromTicks(std::int64_t value) {
     DateTime t;
     t.value_ = value;
     return t;
   }
-  friend DateTime DateTimeFromTicks(std::int64_t value);
+  friend constexpr DateTime DateTimeFromTicks(std::int64_t value);
 
   std::int64_t value_ = ticks::kNotANumber;
 };
 
 // A date-time from a raw count, special values included.
-inline DateTime DateTimeFromTicks(std::int64_t value) { return DateTime::FromTicks(value); }
+constexpr DateTime DateTimeFromTicks(std::int64_t value) { return DateTime::FromTicks(value); }
 
 VURI_EXPORT extern const DateTime DATETIME_POS_INFINITY;
 VURI_EXPORT extern const DateTime DATETIME_NEG_INFINITY;

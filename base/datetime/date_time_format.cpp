@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "base/codecs/throw_helpers.h"
+#include "base/datetime/ascii_text.h"
 #include "base/datetime/datetime_warning.h"
 #include "base/strings/allocator.h"
 #include "base/datetime/utc_offset.h"
@@ -337,8 +338,7 @@ wchar_t* TimeFormatter::ToString(const DateTime& value, wchar_t* dst, std::size_
 namespace {
 
 std::ostream& PutAscii(std::ostream& stream, const std::wstring& text) {
-  std::string bytes(text.begin(), text.end());
-  return stream << bytes;
+  return stream << detail::AsciiBytes(text);
 }
 
 }  // namespace
@@ -392,5 +392,8 @@ void Stringify<MonthName>::ToString(const Allocator<wchar_t>& a, MonthName v) {
   const StringView text = MonthNameToString(v);
   a.Write(text.data(), text.size());
 }
+
+StringView Date::ToString(const Allocator<wchar_t>& a) const { return WriteDate(a, *this); }
+BinaryStringView Date::ToString(const Allocator<char>& a) const { return WriteDate(a, *this); }
 
 }  // namespace vuri

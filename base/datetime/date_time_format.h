@@ -13,6 +13,7 @@
 #include "base/datetime/time.h"
 #include "base/export.h"
 #include "base/strings/allocator.h"
+#include "base/strings/destringify.h"
 #include "base/strings/stringify.h"
 
 namespace vuri {
@@ -135,5 +136,29 @@ VURI_EXPORT std::ostream& operator<<(std::ostream& stream, const DateTime& value
 VURI_EXPORT std::wistream& operator>>(std::wistream& stream, Date& date);
 VURI_EXPORT std::wistream& operator>>(std::wistream& stream, Time& time);
 VURI_EXPORT std::wistream& operator>>(std::wistream& stream, DateTime& value);
+// Byte stream input: the same, decoded from ASCII first.
+VURI_EXPORT std::istream& operator>>(std::istream& stream, Date& date);
+VURI_EXPORT std::istream& operator>>(std::istream& stream, Time& time);
+VURI_EXPORT std::istream& operator>>(std::istream& stream, DateTime& value);
+
+// Text to value for the library's conversion traits: the default forms (and
+// the special words); failures come as DeStringifyError.
+template <>
+struct DeStringify<Date> {
+  VURI_EXPORT static Date FromString(StringView text);
+};
+template <>
+struct DeStringify<Time> {
+  VURI_EXPORT static Time FromString(StringView text);
+};
+template <>
+struct DeStringify<DateTime> {
+  VURI_EXPORT static DateTime FromString(StringView text);
+};
+// The month whose text matches exactly, or unknown; never fails.
+template <>
+struct DeStringify<MonthName> {
+  static MonthName FromString(StringView text) { return MonthNameFromString(text); }
+};
 
 }  // namespace vuri

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "base/codecs/throw_helpers.h"
+#include "base/datetime/ascii_text.h"
 #include "base/datetime/datetime_warning.h"
 #include "base/datetime/date_time_format.h"
 #include "base/datetime/utc_offset.h"
@@ -775,7 +776,7 @@ boost::optional<typename Kind::Value> TryParse(View<CharT> source, View<wchar_t>
     return ParseCore<Kind>(source, format, defaults, position, Reporter(callback));
   } catch (const Exception& e) {
     failure = e.ErrorMessage();
-  } catch (const std::out_of_range& e) {
+  } catch (const std::exception& e) {
     failure = FailureText(e);
   }
   if (callback) callback(failure);
@@ -1018,6 +1019,40 @@ std::wistream& operator>>(std::wistream& stream, DateTime& value) {
   stream.getline(line, 36, stream.widen('\n'));
   value = DateTime::FromString(StringView(line));
   return stream;
+}
+
+std::istream& operator>>(std::istream& stream, Date& date) {
+  std::string word;
+  stream >> word;
+  date = Date(StringView(detail::AsciiText(word)));
+  return stream;
+}
+
+std::istream& operator>>(std::istream& stream, Time& time) {
+  std::string word;
+  stream >> word;
+  time = Time::FromString(StringView(detail::AsciiText(word)));
+  return stream;
+}
+
+std::istream& operator>>(std::istream& stream, DateTime& value) {
+  char line[36] = {};
+  stream.getline(line, 36, stream.widen('\n'));
+  value = DateTime::FromString(StringView(detail::AsciiText(line)));
+  return stream;
+}
+
+Date DeStringify<Date>::FromString(StringView text) {
+  return detail::RethrowAsDeStringifyError([&] { return ParseDate(text, StringView(), DateDefaults()); });
+}
+
+Time DeStringify<Time>::FromString(StringView text) {
+  return detail::RethrowAsDeStringifyError([&] { return ParseTime(text, StringView(), TimeDefaults()); });
+}
+
+DateTime DeStringify<DateTime>::FromString(StringView text) {
+  return detail::RethrowAsDeStringifyError(
+      [&] { return ParseDateTime(text, StringView(), kDateTimeTextDefaults); });
 }
 
 }  // namespace vuri

@@ -379,3 +379,41 @@ TEST(TextConstructionTest, WideStreams) {
 
 }  // namespace
 }  // namespace vuri
+
+#include "base/codecs/codec_exceptions.h"
+
+namespace vuri {
+namespace {
+
+TEST(TextConstructionTest, ByteStreamsAndTraits) {
+  std::istringstream in("2024-03-05 10:20:30\n");
+  DateTime dt;
+  in >> dt;
+  EXPECT_EQ(dt, DateTime(2024, 3, 5, 10, 20, 30));
+  std::istringstream words("2024-03-05 10:20:30");
+  Date d;
+  Time t;
+  words >> d >> t;
+  EXPECT_EQ(d, Date(2024, 3, 5));
+  EXPECT_EQ(t, Time(10, 20, 30));
+  std::istringstream not_ascii("2024-03-0\xC3\xA9");
+  EXPECT_THROW(not_ascii >> d, EncodeException);
+
+  EXPECT_EQ(DeStringify<Date>::FromString(L"2024-03-05"), Date(2024, 3, 5));
+  EXPECT_EQ(DeStringify<Time>::FromString(L"infinity"), TIME_POS_INFINITY);
+  EXPECT_EQ(DeStringify<DateTime>::FromString(L"2024-03-05T01:02:03"), DateTime(2024, 3, 5, 1, 2, 3));
+  EXPECT_EQ(DeStringify<MonthName>::FromString(L"MAR").int_value(), 3);
+  try {
+    DeStringify<Date>::FromString(L"2024-13-05");
+    FAIL() << "no exception";
+  } catch (const DeStringifyError& e) {
+    EXPECT_EQ(e.ErrorCode(), -1);
+    EXPECT_EQ(e.ErrorMessage(),
+              L"Failed to parse \"Date\" from the source \"2024-13-05\" by the format \"%Y-%m-%d\": "
+              L"Month value '13' is out of range");
+  }
+  EXPECT_THROW(DeStringify<Date>::FromString(L"2024-02-30"), DeStringifyError);
+}
+
+}  // namespace
+}  // namespace vuri

@@ -1,10 +1,12 @@
 #include "base/http/cluster_endpoint.h"
 
-#include <stdexcept>
+#include <string_view>
 
 #include <rapidjson/document.h>
 #include <rapidjson/encodings.h>
 #include <rapidjson/error/en.h>
+
+#include "base/codecs/exception.h"
 
 namespace vuri {
 
@@ -73,31 +75,24 @@ std::wstring JoinLines(const std::vector<std::wstring>& lines) {
   return out;
 }
 
-// The exception's message is 8-bit text; the problems are ASCII apart from
-// the offending text, which is not quoted.
-std::string Narrow(const std::wstring& text) {
-  std::string out;
-  for (wchar_t c : text) {
-    out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-  }
-  return out;
+std::wstring_view ToStd(StringView text) {
+  return std::wstring_view(text.data(), static_cast<std::size_t>(text.size()));
 }
 
 }  // namespace
 
-ClusterEndpoint::ClusterEndpoint(std::wstring_view description) {
+ClusterEndpoint::ClusterEndpoint(StringView description) {
   std::vector<std::wstring> errors;
-  if (!ParseNodes(description, errors, nodes_)) {
-    throw std::invalid_argument("Cluster endpoint description has invalid format:\n" +
-                                Narrow(JoinLines(errors)));
+  if (!ParseNodes(ToStd(description), errors, nodes_)) {
+    throw Exception(L"Cluster endpoint description has invalid format:\n" + JoinLines(errors));
   }
 }
 
-bool ClusterEndpoint::Parse(std::wstring_view description, std::vector<std::wstring>* errors,
+bool ClusterEndpoint::Parse(StringView description, std::vector<std::wstring>* errors,
                             ClusterEndpoint* result) {
   std::vector<std::wstring> problems;
   Nodes nodes;
-  if (!ParseNodes(description, problems, nodes)) {
+  if (!ParseNodes(ToStd(description), problems, nodes)) {
     if (errors != nullptr) {
       errors->insert(errors->end(), problems.begin(), problems.end());
     }
@@ -109,7 +104,8 @@ bool ClusterEndpoint::Parse(std::wstring_view description, std::vector<std::wstr
   return true;
 }
 
-std::wstring BuildClusterEndpointParameterName(std::wstring_view name) {
+std::wstring BuildClusterEndpointParameterName(StringView view) {
+  const std::wstring_view name = ToStd(view);
   if (name.size() >= kParameterPrefix.size() && name.substr(0, kParameterPrefix.size()) == kParameterPrefix) {
     return std::wstring(name);
   }

@@ -2,10 +2,10 @@
 
 #include <set>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "base/export.h"
+#include "base/strings/string_view.h"
 
 namespace vuri {
 
@@ -21,15 +21,15 @@ class VURI_EXPORT ClusterEndpoint {
   // An endpoint without nodes.
   ClusterEndpoint() = default;
 
-  // Builds an endpoint from its description. Throws std::invalid_argument
+  // Builds an endpoint from its description. Throws vuri::Exception
   // "Cluster endpoint description has invalid format:\n" followed by the
-  // problems found when the description does not parse.
-  explicit ClusterEndpoint(std::wstring_view description);
+  // problems found (one a line) when the description does not parse.
+  explicit ClusterEndpoint(StringView description);
 
   // Returns true when |description| parses, and then replaces |result|'s nodes
   // when |result| is given. Otherwise returns false, leaves |result| as it was
   // and appends the problems to |errors| when it is given.
-  static bool Parse(std::wstring_view description, std::vector<std::wstring>* errors,
+  static bool Parse(StringView description, std::vector<std::wstring>* errors,
                     ClusterEndpoint* result);
 
   const Nodes& GetNodes() const noexcept { return nodes_; }
@@ -46,6 +46,6 @@ class VURI_EXPORT ClusterEndpoint {
 // The name of the configuration parameter that holds the cluster endpoint
 // |name|: the name itself when it begins with "clusters.", otherwise
 // "clusters." followed by the name.
-VURI_EXPORT std::wstring BuildClusterEndpointParameterName(std::wstring_view name);
+VURI_EXPORT std::wstring BuildClusterEndpointParameterName(StringView name);
 
 }  // namespace vuri

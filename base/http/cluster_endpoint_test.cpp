@@ -1,10 +1,11 @@
 #include "base/http/cluster_endpoint.h"
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "base/codecs/exception.h"
 
 namespace vuri {
 namespace {
@@ -84,9 +85,10 @@ TEST(ClusterEndpointTest, InvalidDescriptions) {
     try {
       ClusterEndpoint endpoint(c.text);
       ADD_FAILURE() << "no exception";
-    } catch (const std::invalid_argument& e) {
-      EXPECT_EQ(std::string(e.what()).rfind("Cluster endpoint description has invalid format:\n", 0), 0u)
-          << e.what();
+    } catch (const Exception& e) {
+      std::wstring message = L"Cluster endpoint description has invalid format:";
+      for (const std::wstring& error : c.errors) message += L"\n" + error;
+      EXPECT_EQ(e.ErrorMessage(), message) << e.what();
     }
   }
 }

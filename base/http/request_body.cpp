@@ -43,6 +43,10 @@ SingleChunkRequestBody::SingleChunkRequestBody(std::unique_ptr<AbstractDataChunk
 
 SingleChunkRequestBody::~SingleChunkRequestBody() = default;
 
+BodyData MakeRequestBody(BinaryStringView bytes) {
+  return MakeSingleChunkBody(std::string(bytes.data(), static_cast<std::size_t>(bytes.size())));
+}
+
 BodyData MakeRequestBody(const std::string& bytes) { return MakeSingleChunkBody(bytes); }
 
 BodyData MakeRequestBody(std::unique_ptr<AbstractDataChunk> chunk) {

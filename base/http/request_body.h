@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/export.h"
+#include "base/strings/string_view.h"
 
 namespace vuri {
 
@@ -76,6 +77,7 @@ class BodyData {
 };
 
 // Build a request body of one final chunk that holds a copy of the bytes.
+VURI_EXPORT BodyData MakeRequestBody(BinaryStringView bytes);
 VURI_EXPORT BodyData MakeRequestBody(const std::string& bytes);
 // The chunk's bytes are copied; the chunk itself is not kept. Throws
 // std::invalid_argument when |chunk| is null and std::runtime_error when it

@@ -55,7 +55,10 @@ TEST(RequestBodyTest, BodiesOfOneFinalChunk) {
     BodyData from_string = MakeRequestBody(source);
     source.assign("changed");  // the body holds its own copy
     BodyData from_chunk = MakeRequestBody(std::make_unique<TrickleChunk>(c.bytes, c.bytes.size()));
-    for (const BodyData* body : {&from_string, &from_chunk}) {
+    std::string viewed = c.bytes;
+    BodyData from_view = MakeRequestBody(BinaryStringView(viewed.data(), viewed.size()));
+    viewed.assign(viewed.size(), 'x');
+    for (const BodyData* body : {&from_string, &from_chunk, &from_view}) {
       ASSERT_NE(body->Body(), nullptr);
       const AbstractDataChunk& chunk = body->Body()->Chunk();
       EXPECT_TRUE(chunk.IsLast());

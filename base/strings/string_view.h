@@ -128,24 +128,21 @@ class VURI_EXPORT BasicStringView : public ArrayView<const CharT> {
 extern template class BasicStringView<char>;
 extern template class BasicStringView<wchar_t>;
 
-}  // namespace detail
-
-using StringView = detail::BasicStringView<wchar_t>;
-using BinaryStringView = detail::BasicStringView<char>;
-
+// The free operators live beside the view type so that argument-dependent
+// lookup finds them from any namespace.
 // View followed by a C string (null counts as empty).
 template <class CharT>
-std::basic_string<CharT> operator+(detail::BasicStringView<CharT> a, const CharT* b) {
-  const detail::BasicStringView<CharT> tail(b);
+std::basic_string<CharT> operator+(BasicStringView<CharT> a, const CharT* b) {
+  const BasicStringView<CharT> tail(b);
   std::basic_string<CharT> out;
   out.reserve(a.size() + tail.size());
   out.append(a.data(), a.size()).append(tail.data(), tail.size());
   return out;
 }
-inline std::wstring operator+(StringView a, const wchar_t* b) { return operator+<wchar_t>(a, b); }
-inline std::string operator+(BinaryStringView a, const char* b) { return operator+<char>(a, b); }
-inline std::string operator+(const char* a, BinaryStringView b) {
-  const BinaryStringView head(a);
+inline std::wstring operator+(BasicStringView<wchar_t> a, const wchar_t* b) { return operator+<wchar_t>(a, b); }
+inline std::string operator+(BasicStringView<char> a, const char* b) { return operator+<char>(a, b); }
+inline std::string operator+(const char* a, BasicStringView<char> b) {
+  const BasicStringView<char> head(a);
   std::string out;
   out.reserve(head.size() + b.size());
   out.append(head.data(), head.size()).append(b.data(), b.size());
@@ -153,11 +150,16 @@ inline std::string operator+(const char* a, BinaryStringView b) {
 }
 
 // Unformatted output of the characters as they are.
-inline std::wostream& operator<<(std::wostream& os, StringView v) {
+inline std::wostream& operator<<(std::wostream& os, BasicStringView<wchar_t> v) {
   return os.write(v.data(), static_cast<std::streamsize>(v.size()));
 }
-inline std::ostream& operator<<(std::ostream& os, BinaryStringView v) {
+inline std::ostream& operator<<(std::ostream& os, BasicStringView<char> v) {
   return os.write(v.data(), static_cast<std::streamsize>(v.size()));
 }
+
+}  // namespace detail
+
+using StringView = detail::BasicStringView<wchar_t>;
+using BinaryStringView = detail::BasicStringView<char>;
 
 }  // namespace vuri

@@ -212,3 +212,13 @@ TEST(StringViewTest, ConcatenationAndStreams) {
 
 }  // namespace
 }  // namespace vuri
+
+// Client code outside the library's namespace finds the free operators.
+TEST(StringViewOutsideTest, OperatorsFoundByArgumentLookup) {
+  const vuri::StringView view(L"ab");
+  EXPECT_EQ(view + L"c", L"abc");
+  std::wostringstream os;
+  os << view;
+  EXPECT_EQ(os.str(), L"ab");
+  EXPECT_EQ("x" + vuri::BinaryStringView("y"), "xy");
+}

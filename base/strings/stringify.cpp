@@ -7,7 +7,7 @@
 #include <boost/date_time/posix_time/time_formatters.hpp>
 #include <boost/logic/tribool.hpp>
 
-#include "base/codecs/utf8_basic.h"
+#include "base/codecs/encoding.h"
 
 namespace vuri {
 namespace detail {
@@ -198,9 +198,8 @@ void WritePointer(const Allocator<char>& a, const void* p) { WritePointerImpl(a,
 void WritePointer(const Allocator<wchar_t>& a, const void* p) { WritePointerImpl(a, p); }
 
 void WriteDecodedUtf8(const Allocator<wchar_t>& a, BinaryStringView bytes) {
-  std::wstring text;
-  AppendWideFromUtf8Replacing(bytes, text);
-  a.Write(text.data(), text.size());
+  a.SetEnd(a.Start());
+  DecodeExceptionMessage(a, bytes);
 }
 
 void WriteEscaped(const Allocator<char>& a, const EscapedT<char>& v) { WriteEscapedImpl(a, v); }

@@ -9,7 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "base/system/system_exception.h"
+#include "base/strings/format.h"
+#include "base/codecs/throw_helpers.h"
 
 namespace vuri {
 
@@ -28,7 +29,7 @@ constexpr int kPassPauseMs = 100;
 
 EventImpl::EventImpl() {
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) detail::ThrowSystemError(L"Unable to create pipe");
+  if (pipe2(fds, O_CLOEXEC) != 0) detail::ThrowError(-1, L"Unable to create pipe");
   read_fd_ = fds[0];
   write_fd_ = fds[1];
   // Two threads resetting at once must not block on a byte the other took.
@@ -70,8 +71,7 @@ bool EventImpl::PollPipe(int milliseconds) {
     if (result >= 0) return result > 0 && (fd.revents & POLLIN) != 0;
     const int error = errno;
     if (error != EINTR) {
-      detail::ThrowSystemError(detail::FormatOne(L"Waiting for event failed. error: %1%",
-                                                 std::to_wstring(error)));
+      detail::ThrowError(-1, Format(L"Waiting for event failed. error: %1%", error));
     }
     if (timeout > 0) {
       const int64_t passed = ElapsedMs(start);

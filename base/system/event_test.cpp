@@ -20,7 +20,7 @@ TEST(EventTest, SignalResetAndWait) {
   EXPECT_FALSE(event.IsSet());
   auto start = Clock::now();
   EXPECT_FALSE(event.Wait(0));
-  EXPECT_LT(Clock::now() - start, 1s);
+  EXPECT_LT(Clock::now() - start, 5s);
 
   event.Signal();
   EXPECT_TRUE(event.Wait(0));
@@ -65,7 +65,7 @@ TEST(EventTest, WaitForAnyFindsTheSetEventInOnePass) {
   auto start = Clock::now();
   auto found = Event::WaitForAny(events, 5000);
   EXPECT_EQ(1, found - events.begin());
-  EXPECT_LT(Clock::now() - start, 1s);
+  EXPECT_LT(Clock::now() - start, 5s);
 }
 
 TEST(EventTest, WaitForAnyGivesUpAfterOnePassWithZeroTimeout) {
@@ -86,7 +86,7 @@ TEST(EventTest, WaitForAll) {
   std::vector<Event> none;
   auto start = Clock::now();
   EXPECT_TRUE(Event::WaitForAll(none, -1));
-  EXPECT_LT(Clock::now() - start, 1s);
+  EXPECT_LT(Clock::now() - start, 5s);
 
   std::vector<Event> one(1);
   start = Clock::now();

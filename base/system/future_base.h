@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "base/export.h"
-#include "base/system/system_exception.h"
+#include "base/codecs/exception.h"
 #include "base/system/waitable.h"
 
 namespace vuri {

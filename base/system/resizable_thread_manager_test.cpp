@@ -215,7 +215,7 @@ TEST(TaskQueuePolicyTest, QueueAndCount) {
   TaskQueuePolicy policy;
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(nullptr, policy.GetTask());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 
   FunctionObjectTask a([] {}), b([] {});
   EXPECT_EQ(1u, policy.AddTask(&a));

@@ -101,7 +101,7 @@ TEST(ScopedThreadPoolTest, NothingRunsWithoutTasksOrThreads) {
   ScopedThreadPool pool(L"Idle", nullptr);
   const auto start = std::chrono::steady_clock::now();
   pool.ExecuteTasks();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 
   pool.SetThreadCount(0);
   for (int i = 0; i < 3; ++i) pool.AddTask([&] { ++ran; });

@@ -4,9 +4,20 @@
 #include <chrono>
 #include <ctime>
 
-#include "base/system/system_exception.h"
+#include "base/strings/format.h"
+#include "base/codecs/throw_helpers.h"
 
 namespace vuri {
+
+namespace {
+
+// The system's text for |error_number|.
+std::wstring SysErrorText(int error_number) {
+  errno = error_number;
+  return GetSysErrorMsg();
+}
+
+}  // namespace
 
 struct Semaphore::Handle {
   sem_t sem;
@@ -16,8 +27,8 @@ Semaphore::Semaphore(unsigned int initial_count) : handle_(new Handle) {
   if (sem_init(&handle_->sem, 0, initial_count) != 0) {
     const int error = errno;
     handle_.reset();
-    detail::ThrowSystemError(
-        detail::FormatOne(L"Не удалось создать семафор. %1%", detail::SysErrorText(error)));
+    detail::ThrowError(-1, 
+        Format(L"Не удалось создать семафор. %1%", SysErrorText(error)));
   }
 }
 
@@ -36,7 +47,7 @@ Semaphore::~Semaphore() {
 }
 
 sem_t* Semaphore::CheckedHandle() const {
-  if (!handle_) detail::ThrowSystemError(L"Semaphore: the object was moved from");
+  if (!handle_) detail::ThrowError(-1, L"Semaphore: the object was moved from");
   return &handle_->sem;
 }
 
@@ -45,8 +56,8 @@ void Semaphore::Wait() {
   while (sem_wait(sem) != 0) {
     const int error = errno;
     if (error == EINTR) continue;
-    detail::ThrowSystemError(detail::FormatOne(L"Ошибка при ожидании разблокировки семафора: %1%",
-                                               detail::SysErrorText(error)));
+    detail::ThrowError(-1, Format(L"Ошибка при ожидании разблокировки семафора: %1%",
+                                               SysErrorText(error)));
   }
 }
 
@@ -80,8 +91,8 @@ bool Semaphore::TimedWait(unsigned int milliseconds) {
       if (Clock::now() >= steady_deadline) return false;
       continue;
     }
-    detail::ThrowSystemError(detail::FormatOne(L"Ошибка при ожидании разблокировки семафора: %1%",
-                                               detail::SysErrorText(error)));
+    detail::ThrowError(-1, Format(L"Ошибка при ожидании разблокировки семафора: %1%",
+                                               SysErrorText(error)));
   }
 }
 
@@ -89,7 +100,7 @@ void Semaphore::Post() {
   sem_t* sem = CheckedHandle();
   if (sem_post(sem) != 0) {
     const int error = errno;
-    detail::ThrowSystemError(L"Semaphore: post failed: " + detail::SysErrorText(error));
+    detail::ThrowError(-1, L"Semaphore: post failed: " + SysErrorText(error));
   }
 }
 

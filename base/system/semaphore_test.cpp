@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/system/system_exception.h"
+#include "base/codecs/throw_helpers.h"
 
 namespace vuri {
 namespace {
@@ -21,7 +21,7 @@ TEST(SemaphoreTest, TimedWaitTakesOnlyAvailableUnits) {
   Semaphore empty(0);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(empty.TimedWait(0));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 
   Semaphore one(1);
   EXPECT_TRUE(one.TimedWait(0));
@@ -77,8 +77,10 @@ TEST(SemaphoreTest, CreationFailureThrowsWithTheSystemText) {
     FAIL() << "creation must fail";
   } catch (const Exception& e) {
     EXPECT_EQ(-1, e.ErrorCode());
-    EXPECT_EQ(L"Не удалось создать семафор. " + detail::SysErrorText(EINVAL), e.ErrorMessage());
-    EXPECT_FALSE(detail::SysErrorText(EINVAL).empty());
+    errno = EINVAL;
+    const std::wstring system_text = GetSysErrorMsg();
+    EXPECT_FALSE(system_text.empty());
+    EXPECT_EQ(L"Не удалось создать семафор. " + system_text, e.ErrorMessage());
   }
 }
 

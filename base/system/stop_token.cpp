@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "base/codecs/throw_helpers.h"
+
 namespace vuri {
 
 namespace {
@@ -58,7 +60,7 @@ void StopToken::InterruptionPoint() const {
 }
 
 size_t StopToken::AddStateToWaiter(Waiter& waiter) const {
-  if (!state_) detail::ThrowSystemError(L"StopToken: the token has no stop state");
+  if (!state_) detail::ThrowError(-1, L"StopToken: the token has no stop state");
   return waiter.Add(state_->condition);
 }
 
@@ -97,7 +99,7 @@ void StopToken::WaitForInterruption(const DateTimeDelta& timeout) const {
 }
 
 void StopToken::ThrowIncorrectWaitableList() {
-  detail::LogSystemError(kEmptyWaitableList);
+  detail::LogErrorBeforeThrow(kEmptyWaitableList);
   throw IncorrectWaitableListException(-1, kEmptyWaitableList);
 }
 

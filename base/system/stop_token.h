@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "base/export.h"
-#include "base/system/system_exception.h"
+#include "base/codecs/exception.h"
 #include "base/system/waitable.h"
 
 namespace vuri {

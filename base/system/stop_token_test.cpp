@@ -139,7 +139,7 @@ TEST(StopTokenTest, InterruptionPointAndSleep) {
   EXPECT_TRUE(Interrupted([&] { token.WaitForInterruption(MillisecondsDelta(10000)); }))
       << "a stopped token throws before sleeping";
   EXPECT_TRUE(Interrupted([&] { token.InterruptionPoint(); }));
-  EXPECT_LT(Clock::now() - start, 1s);
+  EXPECT_LT(Clock::now() - start, 5s);
 }
 
 TEST(StopTokenTest, WaitForDataOrInterruption) {

@@ -2,7 +2,10 @@
 
 #include <pthread.h>
 
-#include "base/system/system_exception.h"
+#include <cstring>
+
+#include "base/codecs/encoding.h"
+#include "base/strings/allocator.h"
 
 namespace vuri {
 
@@ -21,7 +24,9 @@ std::string CutAtCharacterBoundary(const std::string& utf8, size_t max_bytes) {
 
 void SetCurrentThreadName(StringView name) {
   try {
-    std::string bytes = detail::WideToUtf8(name, '?');
+    std::string bytes;
+    StlContainerAllocator<std::string> out(bytes);
+    EncodeString<Encoding::UTF8>(out, name.data(), name.size(), detail::BaseReplacePolicy<char>{'?'});
     // A zero byte would end the name early: it reads as "?" like any other
     // character the name cannot hold.
     for (char& c : bytes) {
@@ -38,7 +43,11 @@ std::wstring GetCurrentThreadName() {
   try {
     char buffer[64] = {};
     if (pthread_getname_np(pthread_self(), buffer, sizeof buffer) != 0) return {};
-    return detail::Utf8ToWide(std::string(buffer), L'?');
+    std::wstring name;
+    StlContainerAllocator<std::wstring> out(name);
+    DecodeString<Encoding::UTF8>(out, buffer, std::strlen(buffer),
+                                 detail::BaseReplacePolicy<wchar_t>{L'?'});
+    return name;
   } catch (...) {
     return {};
   }

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/system/system_exception.h"
+#include "base/codecs/encoding.h"
 
 namespace vuri {
 namespace {
@@ -51,7 +51,7 @@ TEST(ThreadNameTest, NamesAreCutToWhatTheSystemHolds) {
     });
     t.join();
     EXPECT_EQ(c.expected, read_back) << c.label;
-    EXPECT_EQ(detail::WideToUtf8(c.expected), kernel) << c.label;
+    EXPECT_EQ(EncodeString(c.expected, Encoding::UTF8), kernel) << c.label;
     EXPECT_LE(kernel.size(), detail::kMaxSystemThreadNameBytes) << c.label;
   }
 }
@@ -64,7 +64,7 @@ TEST(ThreadNameTest, UnnamedThreadReadsWhatTheSystemHolds) {
     kernel = KernelName();
   });
   t.join();
-  EXPECT_EQ(detail::Utf8ToWide(kernel), read_back);
+  EXPECT_EQ(DecodeString(kernel, Encoding::UTF8), read_back);
 }
 
 TEST(ThreadNameTest, InvalidBytesReadAsQuestionMarks) {

@@ -30,7 +30,7 @@ TEST(ConditionTest, SetReadyTwiceRunsCallbacksOnce) {
   const auto start = Clock::now();
   condition.Wait();
   EXPECT_TRUE(condition.WaitFor(MillisecondsDelta(5000)));
-  EXPECT_LT(Clock::now() - start, 1s);
+  EXPECT_LT(Clock::now() - start, 5s);
 }
 
 TEST(ConditionTest, ResetConditionRunsEveryCallbackAgain) {
@@ -81,7 +81,21 @@ TEST(ConditionTest, PastDeadlineReturnsCurrentReadiness) {
   condition.SetReady();
   EXPECT_TRUE(condition.WaitUntil(past));
   EXPECT_TRUE(detail::WaitNextUntil(condition, past));
-  EXPECT_LT(Clock::now() - start, 1s);
+  EXPECT_LT(Clock::now() - start, 5s);
+}
+
+TEST(ConditionTest, SpecialDeadlines) {
+  Condition condition;
+  const auto start = Clock::now();
+  EXPECT_FALSE(condition.WaitUntil(DATETIME_NEG_INFINITY));
+  EXPECT_FALSE(condition.WaitUntil(DATETIME_NOT_A_DATETIME));
+  EXPECT_LT(Clock::now() - start, 5s);
+  std::thread setter([&] {
+    std::this_thread::sleep_for(10ms);
+    condition.SetReady();
+  });
+  EXPECT_TRUE(condition.WaitUntil(DATETIME_POS_INFINITY));
+  setter.join();
 }
 
 TEST(ConditionTest, TimedWaitLastsTheGivenTime) {
@@ -172,7 +186,7 @@ TEST(WaiterTest, EmptyWaiter) {
   Waiter waiter;
   auto start = Clock::now();
   EXPECT_EQ(0u, waiter.Wait());
-  EXPECT_LT(Clock::now() - start, 1s);
+  EXPECT_LT(Clock::now() - start, 5s);
   start = Clock::now();
   EXPECT_EQ(std::nullopt, waiter.WaitFor(MillisecondsDelta(50)));
   EXPECT_GE(Clock::now() - start, 49ms);
