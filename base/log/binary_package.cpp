@@ -63,7 +63,7 @@ std::wstring ReadText(bs::AbstractIStream& s) {
   s.Read(&bytes[0], n);
   std::wstring text;
   if (!bytes.empty() && static_cast<unsigned char>(bytes.back()) == kUtf8Marker) {
-    vuri::detail::AppendWideFromUtf8Replacing(BinaryStringView(bytes.data(), bytes.size() - 1), text);
+    text += DecodeExceptionMessage(BinaryStringView(bytes.data(), bytes.size() - 1));
   } else if (!bytes.empty()) {
     StlContainerAllocator<std::wstring> out(text);
     DecodeString<Encoding::CP1251>(out, bytes.data(), bytes.size(), vuri::detail::BaseReplacePolicy<wchar_t>{0xFFFD});

@@ -6,6 +6,7 @@
 
 #include "base/codecs/exception.h"
 #include "base/codecs/throw_helpers.h"
+#include "base/codecs/encoding.h"
 #include "base/codecs/utf8_basic.h"
 #include "base/log/logger.h"
 #include "base/methods/context_specific_storage.h"
@@ -30,7 +31,7 @@ ContextSpecificPtr<bool>& ReportingFlag() {
 
 std::wstring FromUtf8(const char* text) {
   std::wstring out;
-  if (text != nullptr) vuri::detail::AppendWideFromUtf8Replacing(BinaryStringView(text), out);
+  if (text != nullptr) out += DecodeExceptionMessage(BinaryStringView(text));
   return out;
 }
 

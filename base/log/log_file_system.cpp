@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "base/codecs/encoding.h"
 #include "base/codecs/utf8_basic.h"
 
 namespace vuri {
@@ -173,7 +174,7 @@ std::string PathToUtf8(const std::wstring& path) {
 
 std::wstring PathToWide(const std::string& path) {
   std::wstring out;
-  vuri::detail::AppendWideFromUtf8Replacing(BinaryStringView(path.c_str(), path.size()), out);
+  out += DecodeExceptionMessage(BinaryStringView(path.c_str(), path.size()));
   return out;
 }
 

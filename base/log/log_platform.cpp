@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "base/codecs/encoding.h"
 #include "base/codecs/utf8_basic.h"
 
 namespace vuri {
@@ -25,7 +26,7 @@ std::wstring CurrentThreadName() noexcept {
     char name[64] = {};
     if (::pthread_getname_np(::pthread_self(), name, sizeof(name)) != 0) return std::wstring();
     std::wstring text;
-    vuri::detail::AppendWideFromUtf8Replacing(BinaryStringView(name), text);
+    text += DecodeExceptionMessage(BinaryStringView(name));
     return text;
   } catch (...) {
     return std::wstring();

@@ -8,6 +8,7 @@
 
 #include <boost/lockfree/queue.hpp>
 
+#include "base/datetime/date_time.h"
 #include "base/log/log_clock.h"
 #include "base/log/log_platform.h"
 #include "base/log/logger.h"
@@ -201,6 +202,11 @@ LogTimestamp LogTimestamp::Now() noexcept {
   t.Monotonic = clock.MonotonicReading();
   t.UtcOffset = static_cast<std::int16_t>(offset);
   return t;
+}
+
+DateTime LogTimestamp::LocalDateTime() const {
+  if (Time == kNotATime) return DateTime();
+  return DateTimeFromTicks(POSIX_START_OF_EPOCH.Ticks() + Time);
 }
 
 StringView MessageTypeToString(int type) noexcept {

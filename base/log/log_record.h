@@ -23,6 +23,8 @@
 #include "base/strings/stringify.h"
 
 namespace vuri {
+class DateTime;
+
 namespace log {
 
 // When a record happened. Time is the local wall-clock time in microseconds
@@ -33,6 +35,8 @@ struct VURI_EXPORT LogTimestamp {
   std::int16_t UtcOffset = 0;
 
   static LogTimestamp Now() noexcept;
+  // Time as a date-time value (not-a-date-time when unset).
+  DateTime LocalDateTime() const;
 };
 
 // How long a logged operation took.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/datetime/date_time.h"
 #include "base/log/fake_log_environment.h"
 #include "base/log/logger.h"
 
@@ -99,6 +100,14 @@ TEST(LogRecordTest, ExecPeriodFromStart) {
   ASSERT_TRUE(record.ExecPeriod());
   EXPECT_EQ(1500, record.ExecPeriod()->Milliseconds);
   EXPECT_EQ(1500000000LL, record.ExecPeriod()->Monotonic);
+}
+
+TEST(LogTimestampTest, LocalDateTime) {
+  testing::LogTestEnvironment env;
+  env.clock.SetLocal(2024, 2, 29, 13, 45, 7, 250);
+  const DateTime t = LogTimestamp::Now().LocalDateTime();
+  EXPECT_EQ(DateTime(2024, 2, 29, 13, 45, 7, FractionalSeconds(250)), t);
+  EXPECT_FALSE(LogTimestamp().LocalDateTime().IsValid());
 }
 
 TEST(StaticPackAllocatorTest, BlockSizesAndDirectBlocks) {

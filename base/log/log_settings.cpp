@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "base/codecs/encoding.h"
 #include "base/codecs/utf8_basic.h"
 
 namespace vuri {
@@ -41,7 +42,7 @@ std::wstring LogSettings::ApplicationDataFolder() const {
   const char* env = std::getenv("VURI_DATADIR");
   if (env != nullptr && *env != '\0') {
     std::wstring folder;
-    vuri::detail::AppendWideFromUtf8Replacing(BinaryStringView(env), folder);
+    folder += DecodeExceptionMessage(BinaryStringView(env));
     return folder;
   }
   return LibraryFolder();
@@ -57,7 +58,7 @@ std::wstring LibraryFolder() {
   if (slash == std::string::npos) return std::wstring();
   path.resize(slash == 0 ? 1 : slash);
   std::wstring folder;
-  vuri::detail::AppendWideFromUtf8Replacing(BinaryStringView(path.c_str(), path.size()), folder);
+  folder += DecodeExceptionMessage(BinaryStringView(path.c_str(), path.size()));
   return folder;
 }
 
