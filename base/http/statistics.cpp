@@ -1,13 +1,7 @@
 #include "base/http/statistics.h"
 
-#include "base/log/log_record.h"
-
 namespace vuri {
 namespace stats {
-
-StatisticUnit::StatisticUnit(StatisticUnitType unit_type, const log::LogTimestamp& timestamp,
-                             std::int64_t unit_value) noexcept
-    : StatisticUnit(unit_type, timestamp.Time, timestamp.UtcOffset, unit_value) {}
 
 StatisticStorageTemplate::~StatisticStorageTemplate() = default;
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "base/datetime/date_time.h"
 #include "base/http/statistics.h"
 #include "base/log/default_pipelines.h"
 #include "base/log/log_platform.h"
@@ -81,7 +82,8 @@ void Logger::LogMessage(LogRecord record) noexcept {
   try {
     const int type = record.MessageType();
     if (type == kMessageWarning || type == kMessageError) {
-      stats::StatisticUnit unit(stats::StatisticUnitType::LogMessage, record.Timestamp(), 0);
+      const LogTimestamp stamp = record.Timestamp();
+      stats::StatisticUnit unit(stats::StatisticUnitType::LogMessage, stamp.LocalDateTime(), stamp.UtcOffset, 0);
       unit.code = type == kMessageWarning
                       ? 1
                       : 2 + 2 * static_cast<int>(record.IsFatalError()) +

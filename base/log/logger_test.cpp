@@ -122,7 +122,7 @@ TEST_F(LoggerTest, WarningsAndErrorsMakeStatisticsUnits) {
   EXPECT_EQ(1, storage.units[0].code);
   EXPECT_EQ(5, storage.units[1].code);
   EXPECT_EQ(2, storage.units[2].code);
-  EXPECT_EQ(stamp.Time, storage.units[1].time);
+  EXPECT_EQ(stamp.LocalDateTime(), storage.units[1].time);
   EXPECT_EQ(stamp.UtcOffset, storage.units[1].utc_offset);
   EXPECT_EQ(stats::StatisticUnitType::LogMessage, storage.units[1].type);
 }
