@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/datetime/date_time.h"
 #include "base/http/statistics.h"
 #include "base/log/default_pipelines.h"
 #include "base/log/fake_log_environment.h"
