@@ -5,6 +5,8 @@
 
 #include "base/codecs/action_trace.h"
 #include "base/codecs/encoding.h"
+#include "base/codecs/utf8_basic.h"
+#include "base/log/translation.h"
 
 namespace vuri {
 
@@ -19,18 +21,10 @@ std::wstring GetSysErrorMsg() {
 
 namespace detail {
 
-void LogErrorBeforeThrow(StringView /*message*/) noexcept {
-  // The error log takes these messages once logging is in place.
-}
+// LogErrorBeforeThrow and LogWarningBeforeThrow are the error log functions
+// (base/log/error_log.cpp).
 
-void LogWarningBeforeThrow(StringView /*message*/) noexcept {
-  // The warning log takes these messages once logging is in place.
-}
-
-std::wstring InternalErrorUserMessage() {
-  // Translated into the interface language once translation is in place.
-  return INTERNAL_SERVER_ERROR_MSG;
-}
+std::wstring InternalErrorUserMessage() { return rk(INTERNAL_SERVER_ERROR_MSG); }
 
 void ThrowInternalError(const std::wstring& message, int code) {
   LogErrorBeforeThrow(message);

@@ -1,0 +1,152 @@
+#include "base/log/log_archiver.h"
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <vector>
+
+#include <boost/regex.hpp>
+#include <zip.h>
+
+#include "base/log/log_clock.h"
+#include "base/log/log_file_system.h"
+#include "base/log/logger.h"
+
+namespace vuri {
+namespace logging {
+namespace {
+
+using log::detail::PathToWide;
+
+void Report(const std::wstring& text) { log::LogConcat(kLogMinimal, text); }
+
+std::string CompactDate(std::int64_t days) {
+  const log::CivilTime t = log::BreakDownLocalTime(days * 86400000000LL);
+  char text[16];
+  std::snprintf(text, sizeof(text), "%04d%02d%02d", t.year, t.month, t.day);
+  return text;
+}
+
+bool ParseDays(const std::string& text, std::int64_t& days) {
+  if (text.size() != 8) return false;
+  int parts[3] = {0, 0, 0};
+  const int widths[3] = {4, 2, 2};
+  std::size_t at = 0;
+  for (int i = 0; i < 3; ++i) {
+    for (int k = 0; k < widths[i]; ++k, ++at) {
+      if (text[at] < '0' || text[at] > '9') return false;
+      parts[i] = parts[i] * 10 + (text[at] - '0');
+    }
+  }
+  if (!log::IsValidCivilDate(parts[0], parts[1], parts[2])) return false;
+  days = log::DaysFromCivil(parts[0], parts[1], parts[2]);
+  return true;
+}
+
+// Adds one file to the open archive; ZIP_OK on success.
+int AddFile(zipFile zip, const std::string& path, const std::string& entry) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return ZIP_ERRNO;
+  zip_fileinfo info{};
+  int result = zipOpenNewFileInZip3_64(zip, entry.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9, 0,
+                                       -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 1);
+  if (result != ZIP_OK) return result;
+  char buffer[65536];
+  while (result == ZIP_OK && in) {
+    in.read(buffer, sizeof(buffer));
+    const std::streamsize got = in.gcount();
+    if (got > 0) result = zipWriteInFileInZip(zip, buffer, static_cast<unsigned>(got));
+  }
+  if (result == ZIP_OK && in.bad()) result = ZIP_ERRNO;
+  const int closed = zipCloseFileInZip(zip);
+  return result != ZIP_OK ? result : closed;
+}
+
+}  // namespace
+
+void LogArchiver::ArchiveLogs() {
+  const std::int64_t today = [] {
+    const std::int64_t local = log::LocalNowMicros();
+    std::int64_t days = local / 86400000000LL;
+    if (local % 86400000000LL < 0) --days;
+    return days;
+  }();
+  const std::int64_t archive_limit = today - archiveAfterDays;
+  const std::int64_t delete_limit = today - deleteArchivesAfterDays;
+  const std::string archives = log::detail::JoinPath(folder, "archives");
+  if (!log::detail::IsDirectory(archives)) log::detail::CreateDirs(archives);
+
+  static const boost::regex any(".*");
+  static const boost::regex archive_name("^(.*)(\\d{8})(.zip)$");
+  std::map<std::int64_t, std::vector<std::string>> days;
+  std::map<std::int64_t, std::string> day_folders;
+  std::vector<std::string> expired;
+  for (const std::string& sub : log::detail::ListEntries(folder, log::detail::EntryType::Directory, any)) {
+    const std::string name = log::detail::FileNameOf(sub);
+    std::int64_t day = 0;
+    if (ParseDays(name, day) && day <= archive_limit) {
+      days[day] = log::detail::ListEntries(sub, log::detail::EntryType::File, any);
+      day_folders[day] = sub;
+    } else if (name == "archives") {
+      for (const std::string& file : log::detail::ListEntries(sub, log::detail::EntryType::File, archive_name)) {
+        boost::smatch m;
+        const std::string file_name = log::detail::FileNameOf(file);
+        std::int64_t archive_day = 0;
+        if (boost::regex_match(file_name, m, archive_name) && ParseDays(m[2].str(), archive_day) &&
+            archive_day <= delete_limit) {
+          expired.push_back(file);
+        }
+      }
+    }
+  }
+
+  std::vector<std::int64_t> complete;
+  for (const auto& entry : days) {
+    const std::string final_path = log::detail::JoinPath(archives, "logs_" + CompactDate(entry.first) + ".zip");
+    const std::string temp_path = log::detail::JoinPath(archives, "logs_tmp.zip");
+    if (log::detail::PathExists(final_path)) {
+      complete.push_back(entry.first);
+      continue;
+    }
+    log::detail::RemoveFile(temp_path);
+    zipFile zip = zipOpen64(temp_path.c_str(), APPEND_STATUS_CREATE);
+    const int created = zip != nullptr ? ZIP_OK : ZIP_ERRNO;
+    Report(L"[LogArchiver] create if not exists " + PathToWide(final_path) + L" res " + std::to_wstring(created));
+    if (zip == nullptr) {
+      Report(L"[LogArchiver] Archive not created, day folder kept: " + PathToWide(day_folders[entry.first]));
+      continue;
+    }
+    bool ok = true;
+    for (const std::string& file : entry.second) {
+      const std::string entry_name = CompactDate(entry.first) + "/" + log::detail::FileNameOf(file);
+      const int added = AddFile(zip, file, entry_name);
+      Report(L"[LogArchiver] Added " + PathToWide(file) + L" to " + PathToWide(final_path) + L" res " +
+             std::to_wstring(added));
+      ok = ok && added == ZIP_OK;
+    }
+    const int closed = zipClose(zip, nullptr);
+    ok = ok && closed == ZIP_OK;
+    if (ok) ok = log::detail::RenameFile(temp_path, final_path);
+    if (!ok) {
+      log::detail::RemoveFile(temp_path);
+      Report(L"[LogArchiver] Archive not complete, day folder kept: " + PathToWide(day_folders[entry.first]));
+      continue;
+    }
+    Report(L"[LogArchiver] Archived logs to " + PathToWide(final_path));
+    complete.push_back(entry.first);
+  }
+
+  for (std::int64_t day : complete) {
+    for (const std::string& file : days[day]) {
+      if (!log::detail::RemoveFile(file)) Report(L"[LogArchiver] Cannot remove file " + PathToWide(file));
+    }
+  }
+  for (std::int64_t day : complete) {
+    const std::string& sub = day_folders[day];
+    if (!log::detail::RemoveTree(sub)) Report(L"[LogArchiver] Cannot remove locked folder " + PathToWide(sub));
+  }
+  for (const std::string& file : expired) log::detail::RemoveFile(file);
+}
+
+}  // namespace logging
+}  // namespace vuri

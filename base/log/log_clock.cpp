@@ -1,0 +1,110 @@
+#include "base/log/log_clock.h"
+
+#include <ctime>
+
+#include <atomic>
+
+namespace vuri {
+namespace log {
+namespace {
+
+// The system clock: CLOCK_REALTIME, the offset of the local zone at the first
+// call, and CLOCK_MONOTONIC packed as seconds and nanoseconds.
+class SystemLogClock final : public LogClock {
+ public:
+  std::int64_t UtcMicroseconds() const override {
+    timespec ts{};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+  }
+  int UtcOffsetMinutes() const override {
+    static const int offset = [] {
+      std::time_t now = std::time(nullptr);
+      std::tm local{};
+      ::localtime_r(&now, &local);
+      return static_cast<int>(local.tm_gmtoff / 60);
+    }();
+    return offset;
+  }
+  std::int64_t MonotonicReading() const override {
+    timespec ts{};
+    if (::clock_gettime(CLOCK_MONOTONIC, &ts) != 0) return 0;
+    return (static_cast<std::int64_t>(ts.tv_sec & 0x7FFFFFFF) << 32) |
+           static_cast<std::int64_t>(ts.tv_nsec);
+  }
+};
+
+const SystemLogClock& SystemClock() {
+  static const SystemLogClock* clock = new SystemLogClock();
+  return *clock;
+}
+
+std::atomic<const LogClock*> g_clock{nullptr};
+
+}  // namespace
+
+LogClock::~LogClock() = default;
+
+const LogClock& CurrentLogClock() noexcept {
+  const LogClock* clock = g_clock.load(std::memory_order_acquire);
+  return clock ? *clock : SystemClock();
+}
+
+void SetLogClock(const LogClock* clock) noexcept { g_clock.store(clock, std::memory_order_release); }
+
+std::int64_t DaysFromCivil(int y, int m, int d) noexcept {
+  y -= m <= 2;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+CivilTime BreakDownLocalTime(std::int64_t local_micros) noexcept {
+  CivilTime t;
+  if (local_micros == kNotATime) return t;
+  std::int64_t days = local_micros / 86400000000LL;
+  std::int64_t rest = local_micros % 86400000000LL;
+  if (rest < 0) {
+    rest += 86400000000LL;
+    --days;
+  }
+  const std::int64_t z = days + 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+  t.year = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2));
+  t.month = static_cast<int>(m);
+  t.day = static_cast<int>(d);
+  const std::int64_t seconds = rest / 1000000;
+  t.hour = static_cast<int>(seconds / 3600);
+  t.minute = static_cast<int>(seconds / 60 % 60);
+  t.second = static_cast<int>(seconds % 60);
+  t.microsecond = static_cast<int>(rest % 1000000);
+  return t;
+}
+
+std::int64_t LocalMidnight(int year, int month, int day) noexcept {
+  return DaysFromCivil(year, month, day) * 86400000000LL;
+}
+
+bool IsValidCivilDate(int year, int month, int day) noexcept {
+  if (year < 1400 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  const int limit = (month == 2 && leap) ? 29 : kDays[month - 1];
+  return day <= limit;
+}
+
+std::int64_t LocalNowMicros() noexcept {
+  const LogClock& clock = CurrentLogClock();
+  return clock.UtcMicroseconds() + static_cast<std::int64_t>(clock.UtcOffsetMinutes()) * 60000000LL;
+}
+
+}  // namespace log
+}  // namespace vuri

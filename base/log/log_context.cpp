@@ -1,0 +1,322 @@
+#include "base/log/log_context.h"
+
+#include <pthread.h>
+
+#include <mutex>
+
+#include <boost/uuid/string_generator.hpp>
+
+#include "base/log/log_platform.h"
+#include "base/methods/context_specific_storage.h"
+
+namespace vuri {
+namespace log {
+namespace {
+
+void Combine(std::uint64_t& h, std::uint64_t v) noexcept {
+  h ^= v + 0x9e3779b9ULL + (h << 6) + (h >> 2);
+}
+
+std::uint64_t ViewHash(StringView text) noexcept { return static_cast<std::uint64_t>(text.hash()); }
+
+template <class S>
+StringView View(const S& s) noexcept {
+  return StringView(s.data(), s.size());
+}
+
+std::uint64_t UuidHash(const boost::uuids::uuid& uuid) noexcept {
+  std::uint64_t h = 0;
+  for (auto byte : uuid) Combine(h, byte);
+  return h;
+}
+
+boost::optional<boost::uuids::uuid> ParseUuid(StringView text) {
+  if (text.size() != 36 && text.size() != 32 && text.size() != 38) return boost::none;
+  try {
+    boost::uuids::string_generator gen;
+    return gen(text.data(), text.data() + text.size());
+  } catch (...) {
+    return boost::none;
+  }
+}
+
+// The current global context, replaced in a forked child by one that carries
+// the child's process id.
+struct GlobalHolder {
+  std::mutex mutex;
+  ImmutablePtr<GlobalContext> current;
+};
+
+GlobalHolder& Holder();
+
+void AfterForkInChild() {
+  GlobalHolder& holder = Holder();
+  new (&holder.mutex) std::mutex();  // the parent's lock state does not carry over
+  std::unique_ptr<GlobalContext> context = GlobalContext::Clone(holder.current);
+  context->ProcessId = detail::CurrentProcessId();
+  holder.current = ImmutablePtr<GlobalContext>(std::move(context));
+}
+
+GlobalHolder& Holder() {
+  static GlobalHolder* holder = [] {
+    auto* h = new GlobalHolder();
+    ::pthread_atfork(nullptr, nullptr, &AfterForkInChild);
+    return h;
+  }();
+  return *holder;
+}
+
+// The per-thread slot of the current thread context.
+ContextSpecificPtr<ImmutablePtr<ThreadContext>>& ThreadSlot() {
+  static auto* slot = new ContextSpecificPtr<ImmutablePtr<ThreadContext>>();
+  return *slot;
+}
+
+ImmutablePtr<ThreadContext> Rebind(ImmutablePtr<ThreadContext> context) {
+  if (context && context->ThreadId != detail::CurrentThreadId()) {
+    auto copy = std::make_unique<ThreadContext>(*context);
+    copy->ThreadId = detail::CurrentThreadId();
+    detail::AssignText(copy->ThreadName, detail::CurrentThreadName());
+    return ImmutablePtr<ThreadContext>(std::move(copy));
+  }
+  return context;
+}
+
+}  // namespace
+
+// ---- GlobalContext ---------------------------------------------------------
+
+GlobalContext::GlobalContext() : ProcessId(detail::CurrentProcessId()) {}
+
+GlobalContext::GlobalContext(const GlobalContext& other) : ProcessId(other.ProcessId) {
+  detail::AssignText(ProcessLabel, View(other.ProcessLabel));
+}
+
+ImmutablePtr<GlobalContext> GlobalContext::Get() {
+  GlobalHolder& holder = Holder();
+  std::lock_guard<std::mutex> lock(holder.mutex);
+  return holder.current;
+}
+
+ImmutablePtr<GlobalContext> GlobalContext::GetOrCreate() {
+  GlobalHolder& holder = Holder();
+  std::lock_guard<std::mutex> lock(holder.mutex);
+  if (!holder.current) holder.current = ImmutablePtr<GlobalContext>(New());
+  return holder.current;
+}
+
+void GlobalContext::Set(ImmutablePtr<GlobalContext> context) {
+  GlobalHolder& holder = Holder();
+  {
+    std::lock_guard<std::mutex> lock(holder.mutex);
+    std::swap(holder.current, context);
+  }
+}
+
+std::unique_ptr<GlobalContext> GlobalContext::New() { return std::make_unique<GlobalContext>(); }
+
+std::unique_ptr<GlobalContext> GlobalContext::CloneCurrent() { return Clone(Get()); }
+
+std::unique_ptr<GlobalContext> GlobalContext::Clone(const ImmutablePtr<GlobalContext>& context) {
+  return context ? std::make_unique<GlobalContext>(*context) : New();
+}
+
+std::uint64_t GlobalContext::ComputeHash() const noexcept {
+  std::uint64_t h = static_cast<std::uint64_t>(ProcessId);
+  Combine(h, ViewHash(View(ProcessLabel)));
+  return h;
+}
+
+std::uint64_t GlobalContext::Freeze() noexcept {
+  hash_ = ComputeHash();
+  frozen_ = true;
+  return hash_;
+}
+
+std::uint64_t GlobalContext::Hash() const noexcept { return frozen_ ? hash_ : ComputeHash(); }
+
+bool GlobalContext::operator==(const GlobalContext& other) const noexcept {
+  return this == &other ||
+         (ProcessId == other.ProcessId && View(ProcessLabel) == View(other.ProcessLabel));
+}
+
+// ---- ThreadContext ---------------------------------------------------------
+
+ThreadContext::ThreadContext() : ThreadId(detail::CurrentThreadId()) {
+  detail::AssignText(ThreadName, detail::CurrentThreadName());
+}
+
+ThreadContext::ThreadContext(const ThreadContext& other)
+    : ThreadId(other.ThreadId),
+      ContextId(other.ContextId),
+      ContextCode(other.ContextCode),
+      ThreadNumber(other.ThreadNumber),
+      Uuid(other.Uuid),
+      RequestUuid(other.RequestUuid),
+      MethodId(other.MethodId),
+      LabelFlag(other.LabelFlag) {
+  detail::AssignText(SessionId, View(other.SessionId));
+  detail::AssignText(MethodName, View(other.MethodName));
+  detail::AssignText(FirstLabel, View(other.FirstLabel));
+  detail::AssignText(SecondLabel, View(other.SecondLabel));
+  detail::AssignText(Annotation, View(other.Annotation));
+  detail::AssignText(ThreadName, View(other.ThreadName));
+}
+
+ImmutablePtr<ThreadContext> ThreadContext::Get() {
+  ImmutablePtr<ThreadContext>* slot = ThreadSlot().get();
+  return slot ? *slot : ImmutablePtr<ThreadContext>();
+}
+
+ImmutablePtr<ThreadContext> ThreadContext::GetOrCreate() {
+  ImmutablePtr<ThreadContext>& slot = ThreadSlot().GetOrCreate();
+  if (!slot) slot = ImmutablePtr<ThreadContext>(New());
+  return slot;
+}
+
+std::unique_ptr<ThreadContext> ThreadContext::New() { return std::make_unique<ThreadContext>(); }
+
+std::unique_ptr<ThreadContext> ThreadContext::CloneCurrent() { return Clone(Get()); }
+
+std::unique_ptr<ThreadContext> ThreadContext::Clone(const ImmutablePtr<ThreadContext>& context) {
+  return context ? std::make_unique<ThreadContext>(*context) : New();
+}
+
+void ThreadContext::Set(ImmutablePtr<ThreadContext> context) {
+  SetWithThreadId(Rebind(std::move(context)));
+}
+
+void ThreadContext::SetWithThreadId(ImmutablePtr<ThreadContext> context) {
+  ImmutablePtr<ThreadContext>& slot = ThreadSlot().GetOrCreate();
+  std::swap(slot, context);
+}
+
+ThreadContextScope ThreadContext::SetScoped(ImmutablePtr<ThreadContext> context) {
+  return SetScopedWithThreadId(Rebind(std::move(context)));
+}
+
+ThreadContextScope ThreadContext::SetScopedWithThreadId(ImmutablePtr<ThreadContext> context) {
+  ImmutablePtr<ThreadContext>& slot = ThreadSlot().GetOrCreate();
+  std::swap(slot, context);
+  return ThreadContextScope(std::move(context));
+}
+
+ThreadContextScope ThreadContext::Save() { return ThreadContextScope(Get()); }
+
+ThreadContextScope ThreadContext::SetScopedWithMethodName(
+    const boost::optional<boost::uuids::uuid>& request_uuid, StringView method_name,
+    std::int64_t method_id) {
+  ImmutablePtr<ThreadContext> current = Get();
+  if (current && !current->MethodName.empty()) return ThreadContextScope();
+  std::unique_ptr<ThreadContext> context = Clone(current);
+  detail::AssignText(context->MethodName, method_name);
+  context->MethodId = method_id;
+  context->RequestUuid = request_uuid;
+  return SetScopedWithThreadId(ImmutablePtr<ThreadContext>(std::move(context)));
+}
+
+void ThreadContext::SetUuid(StringView text) { Uuid = ParseUuid(text); }
+
+void ThreadContext::SetRequestUuid(StringView text) { RequestUuid = ParseUuid(text); }
+
+void ThreadContext::SetSessionId(StringView text) {
+  if (text.size() == 39) {
+    detail::AssignText(SessionId, text);
+  } else {
+    SessionId.clear();
+  }
+}
+
+std::uint64_t ThreadContext::ComputeHash() const noexcept {
+  std::uint64_t h = static_cast<std::uint64_t>(ThreadId);
+  Combine(h, static_cast<std::uint64_t>(ContextId));
+  Combine(h, static_cast<std::uint32_t>(ContextCode));
+  Combine(h, static_cast<std::uint64_t>(ThreadNumber));
+  if (Uuid) Combine(h, UuidHash(*Uuid));
+  if (RequestUuid) Combine(h, UuidHash(*RequestUuid));
+  Combine(h, ViewHash(View(SessionId)));
+  Combine(h, ViewHash(View(MethodName)));
+  Combine(h, static_cast<std::uint64_t>(MethodId));
+  Combine(h, ViewHash(View(FirstLabel)));
+  Combine(h, ViewHash(View(SecondLabel)));
+  Combine(h, LabelFlag);
+  Combine(h, ViewHash(View(Annotation)));
+  Combine(h, ViewHash(View(ThreadName)));
+  return h;
+}
+
+std::uint64_t ThreadContext::Freeze() noexcept {
+  hash_ = ComputeHash();
+  frozen_ = true;
+  return hash_;
+}
+
+std::uint64_t ThreadContext::Hash() const noexcept { return frozen_ ? hash_ : ComputeHash(); }
+
+bool ThreadContext::operator==(const ThreadContext& o) const noexcept {
+  if (this == &o) return true;
+  return ThreadId == o.ThreadId && ContextId == o.ContextId && ContextCode == o.ContextCode &&
+         ThreadNumber == o.ThreadNumber && Uuid == o.Uuid && RequestUuid == o.RequestUuid &&
+         View(SessionId) == View(o.SessionId) && View(MethodName) == View(o.MethodName) &&
+         MethodId == o.MethodId && View(FirstLabel) == View(o.FirstLabel) &&
+         View(SecondLabel) == View(o.SecondLabel) && LabelFlag == o.LabelFlag &&
+         View(Annotation) == View(o.Annotation) && View(ThreadName) == View(o.ThreadName);
+}
+
+// ---- ThreadContextScope ----------------------------------------------------
+
+ThreadContextScope::ThreadContextScope(ImmutablePtr<ThreadContext> saved) noexcept
+    : saved_(std::move(saved)), restore_(true) {}
+
+ThreadContextScope::ThreadContextScope(ThreadContextScope&& other) noexcept
+    : saved_(std::move(other.saved_)), restore_(other.restore_) {
+  other.restore_ = false;
+}
+
+ThreadContextScope& ThreadContextScope::operator=(ThreadContextScope&& other) noexcept {
+  if (this != &other) {
+    saved_ = std::move(other.saved_);
+    restore_ = other.restore_;
+    other.restore_ = false;
+  }
+  return *this;
+}
+
+ThreadContextScope::~ThreadContextScope() {
+  if (restore_) {
+    try {
+      ThreadContext::SetWithThreadId(std::move(saved_));
+    } catch (...) {
+    }
+  }
+}
+
+// ---- RoamingThreadContext --------------------------------------------------
+
+RoamingThreadContext::RoamingThreadContext() : context_(ThreadContext::Get()) {}
+
+RoamingThreadContext::RoamingThreadContext(ImmutablePtr<ThreadContext> context)
+    : context_(std::move(context)) {}
+
+void RoamingThreadContext::Reset() noexcept { context_.reset(); }
+
+ThreadContextScope RoamingThreadContext::SetScoped() {
+  context_ = Rebind(context_);
+  return ThreadContext::SetScopedWithThreadId(context_);
+}
+
+namespace detail {
+
+const ImmutablePtr<GlobalContext>& EmptyGlobalContext() noexcept {
+  static const ImmutablePtr<GlobalContext> empty;
+  return empty;
+}
+
+const ImmutablePtr<ThreadContext>& EmptyThreadContext() noexcept {
+  static const ImmutablePtr<ThreadContext> empty;
+  return empty;
+}
+
+}  // namespace detail
+}  // namespace log
+}  // namespace vuri

@@ -1,0 +1,124 @@
+#include "base/log/log_level.h"
+
+#include <atomic>
+
+#include "base/codecs/exception.h"
+#include "base/log/log_clock.h"
+#include "base/log/log_settings.h"
+
+namespace vuri {
+namespace logging {
+
+const StringView LogLevelName<kLogOff>::Name = L"выключен";
+const StringView LogLevelName<kLogMinimal>::Name = L"минимальный";
+const StringView LogLevelName<kLogStandard>::Name = L"стандартный";
+const StringView LogLevelName<kLogExtended>::Name = L"расширенный";
+const StringView LogLevelName<kLogDebug>::Name = L"отладочный";
+
+namespace {
+
+// The configured level, 2 until the settings have been read.
+std::atomic<std::int32_t> g_level{kLogStandard};
+std::atomic<std::uint64_t> g_counter{1};
+
+void ReadLevel() noexcept {
+  LogLevel level = kLogStandard;
+  try {
+    const std::wstring text = log::CurrentLogSettings()->LevelText();
+    if (!TryLogLevelParse(text, level)) level = kLogStandard;
+  } catch (...) {
+    level = kLogStandard;
+  }
+  g_level.store(level, std::memory_order_relaxed);
+}
+
+void EnsureLevelRead() noexcept {
+  static const bool once = (ReadLevel(), true);
+  (void)once;
+}
+
+}  // namespace
+
+void ReloadConfiguredLevel() noexcept {
+  EnsureLevelRead();
+  ReadLevel();
+}
+
+bool TryLogLevelParse(StringView text, LogLevel& level) noexcept {
+  const StringView trimmed = text.trimmed();
+  const StringView names[] = {LogLevelName<kLogOff>::Name, LogLevelName<kLogMinimal>::Name,
+                              LogLevelName<kLogStandard>::Name, LogLevelName<kLogExtended>::Name,
+                              LogLevelName<kLogDebug>::Name};
+  for (int i = 0; i < 5; ++i) {
+    if (trimmed.icompare_to(names[i]) == 0) {
+      level = static_cast<LogLevel>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+LogLevel LogLevelParse(StringView text) {
+  LogLevel level = kLogStandard;
+  if (!TryLogLevelParse(text, level)) throw Exception(L"Ошибка разбора уровня логирования");
+  return level;
+}
+
+std::int64_t Rdtsc() noexcept { return log::CurrentLogClock().MonotonicReading(); }
+
+std::uint64_t ContinuoslyIncreasingCounterValue() noexcept {
+  return g_counter.fetch_add(1, std::memory_order_relaxed);
+}
+
+Logger& Logger::Instance() {
+  static Logger logger;
+  return logger;
+}
+
+LogLevel Logger::Level() noexcept {
+  EnsureLevelRead();
+  return static_cast<LogLevel>(g_level.load(std::memory_order_relaxed));
+}
+
+std::pair<std::int64_t, std::int64_t> Logger::Now() noexcept {
+  const std::int64_t now = log::LocalNowMicros();
+  return {now, Rdtsc()};
+}
+
+}  // namespace logging
+
+namespace log {
+
+logging::LogLevel Level() noexcept { return logging::Logger::Level(); }
+
+namespace detail {
+namespace {
+
+// Answers from the configured level alone.
+class DefaultLogLevelChecker final : public ILogLevelChecker {
+ public:
+  bool IsLevelEnabled(logging::LogLevel level, const ThreadContext*) const override {
+    return level != logging::kLogOff && logging::Logger::Level() >= level;
+  }
+  void OnLogMessage(LogRecord&) const override {}
+};
+
+}  // namespace
+
+ILogLevelChecker::~ILogLevelChecker() = default;
+
+Factory::AbstractFactory& GetLogLevelCheckerFactory() {
+  static Factory::AbstractFactory factory;
+  static Factory::TemplateItem<ILogLevelChecker, DefaultLogLevelChecker, true>* item =
+      new Factory::TemplateItem<ILogLevelChecker, DefaultLogLevelChecker, true>(factory);
+  (void)item;
+  return factory;
+}
+
+const ILogLevelChecker* CurrentLogLevelChecker() noexcept {
+  return Factory::GetInstance<ILogLevelChecker>(GetLogLevelCheckerFactory());
+}
+
+}  // namespace detail
+}  // namespace log
+}  // namespace vuri

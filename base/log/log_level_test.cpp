@@ -1,0 +1,88 @@
+#include "base/log/log_level.h"
+
+#include <gtest/gtest.h>
+
+#include "base/codecs/exception.h"
+#include "base/log/fake_log_environment.h"
+#include "base/log/log_record.h"
+
+namespace vuri {
+namespace log {
+namespace {
+
+using logging::LogLevel;
+
+TEST(LogLevelParseTest, NamesTrimmedAndCaseInsensitive) {
+  struct Case {
+    const wchar_t* name;
+    const wchar_t* text;
+    bool ok;
+    LogLevel level;
+  } cases[] = {
+      {L"off", L"выключен", true, logging::kLogOff},
+      {L"minimal", L"минимальный", true, logging::kLogMinimal},
+      {L"standard", L"стандартный", true, logging::kLogStandard},
+      {L"extended upper with blanks", L"  РАСШИРЕННЫЙ \t", true, logging::kLogExtended},
+      {L"debug", L"Отладочный", true, logging::kLogDebug},
+      {L"english", L"debug", false, logging::kLogDebug},
+      {L"empty", L"", false, logging::kLogDebug},
+  };
+  for (const auto& c : cases) {
+    LogLevel level = logging::kLogDebug;
+    EXPECT_EQ(c.ok, logging::TryLogLevelParse(c.text, level)) << c.name;
+    EXPECT_EQ(c.level, level) << c.name;
+  }
+}
+
+TEST(LogLevelParseTest, UnknownNameThrows) {
+  try {
+    logging::LogLevelParse(L"x");
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(L"Ошибка разбора уровня логирования", e.ErrorMessage());
+  }
+}
+
+TEST(ConfiguredLevelTest, FollowsSettings) {
+  testing::LogTestEnvironment env;
+  struct Case {
+    const wchar_t* text;
+    LogLevel level;
+  } cases[] = {{L"", logging::kLogStandard},
+               {L"nonsense", logging::kLogStandard},
+               {L"выключен", logging::kLogOff},
+               {L"отладочный", logging::kLogDebug},
+               {L"минимальный", logging::kLogMinimal}};
+  for (const auto& c : cases) {
+    env.settings->SetLevel(c.text);
+    NotifyLogSettingsChanged();
+    EXPECT_EQ(c.level, logging::Logger::Level()) << c.text;
+    for (int l = 0; l <= 4; ++l) {
+      const bool expected = l != 0 && l <= c.level;
+      EXPECT_EQ(expected, LogRecord::CheckLevel(static_cast<LogLevel>(l))) << c.text << " level " << l;
+      EXPECT_EQ(expected, !LogRecord(static_cast<LogLevel>(l)).IsEmpty()) << c.text << " level " << l;
+    }
+  }
+}
+
+TEST(ConfiguredLevelTest, CounterCountsUp) {
+  const auto first = logging::ContinuoslyIncreasingCounterValue();
+  EXPECT_GE(first, 1u);
+  EXPECT_EQ(first + 1, logging::ContinuoslyIncreasingCounterValue());
+}
+
+TEST(ConfiguredLevelTest, RdtscPacksSecondsAndNanoseconds) {
+  testing::LogTestEnvironment env;
+  env.clock.SetMonotonic((5LL << 32) | 123);
+  EXPECT_EQ((5LL << 32) | 123, logging::Rdtsc());
+  SetLogClock(nullptr);
+  const std::int64_t a = logging::Rdtsc();
+  const std::int64_t b = logging::Rdtsc();
+  EXPECT_NE(0, a);
+  EXPECT_LE(a, b);
+  EXPECT_LT(static_cast<std::uint32_t>(a & 0xFFFFFFFF), 1000000000u);
+}
+
+}  // namespace
+}  // namespace log
+}  // namespace vuri
