@@ -60,5 +60,12 @@ void ErrorMsg(const std::wstring& text) {
   }
 }
 
+void WarningMsg(const std::wstring& text) {
+  std::shared_ptr<const Sink> sink = TakeSink();
+  if (sink) {
+    sink->write(kWarning, text);
+  }
+}
+
 }  // namespace config_log
 }  // namespace vuri
