@@ -1,0 +1,166 @@
+"""Checks the file services against Python's own os.walk, zlib and gzip."""
+
+import gzip
+import os
+import random
+import re
+import subprocess
+import sys
+import tempfile
+import zipfile
+import zlib
+
+TOOL = sys.argv[1]
+failures = []
+
+
+def check(name, expected, actual):
+    if expected != actual:
+        failures.append(name)
+        print(f"FAIL {name}:\n  expected {expected!r:.300}\n  actual   {actual!r:.300}")
+
+
+def tool(*args):
+    result = subprocess.run([TOOL, *map(str, args)], capture_output=True, timeout=60)
+    if result.returncode != 0:
+        raise RuntimeError(f"{args}: {result.stderr.decode(errors='replace')}")
+    return result.stdout
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def write(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def samples():
+    rnd = random.Random(11)
+    return {
+        "empty": b"",
+        "one byte": b"a",
+        "text": ("Журнал событий, строка %d\n" * 1).encode() * 5000,
+        "random": bytes(rnd.getrandbits(8) for _ in range(50000)),
+        "mixed": b"".join(bytes([rnd.randrange(4)]) * rnd.randrange(1, 40) for _ in range(20000)),
+    }
+
+
+def check_zlib(work):
+    for name, data in samples().items():
+        src = os.path.join(work, "in")
+        out = os.path.join(work, "out")
+        write(src, data)
+        for level in (-1, 0, 9):
+            tool("zlib-compress", src, out, level)
+            ours = read(out)
+            check(f"zlib ours->python {name} level {level}", data, zlib.decompress(ours) if ours else b"")
+            # Stored blocks are cut differently by Python's buffering.
+            if data and level != 0:
+                check(f"zlib same bytes as compress2 {name} level {level}", zlib.compress(data, level), ours)
+        if data:
+            write(src, zlib.compress(data, 9))
+            tool("zlib-decompress", src, out)
+            check(f"zlib python->ours {name}", data, read(out))
+
+
+def check_gzip(work):
+    for name, data in samples().items():
+        src = os.path.join(work, "in")
+        out = os.path.join(work, "out.gz")
+        write(src, data)
+        for level in (-1, 9):
+            tool("gzip-file", src, out, level)
+            check(f"gzip file ours->python {name} level {level}", data, gzip.decompress(read(out)))
+        for option in (0, 2):
+            tool("gzip-stream", src, out, option)
+            check(f"gzip stream ours->python {name} option {option}", data, gzip.decompress(read(out)))
+        write(src, gzip.compress(data, 6))
+        tool("gunzip-stream", src, out)
+        check(f"gzip python->ours {name}", data, read(out))
+
+
+def check_walk(work):
+    root = os.path.join(work, "tree")
+    names = ["a.log", "b.LOG", "c.txt", "a.log.bak", "Журнал.log", "sub/d.log", "sub/deep/e.Log",
+             "sub/deep/f.zip", "other.log/g.txt", "other.log/h.log", "x y/z.log"]
+    for n in names:
+        path = os.path.join(root, n)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        write(path, b"x")
+    os.makedirs(os.path.join(root, "empty.log"), exist_ok=True)
+    for expression in (r".*\.log", r".*\.(log|zip)", r"[a-c]\..*", r"sub", r".*"):
+        pattern = re.compile(expression, re.IGNORECASE)
+        expected = set()
+        for folder, dirs, files in os.walk(root):
+            for n in dirs + files:
+                if pattern.fullmatch(n):
+                    expected.add(os.path.join(folder, n))
+        actual = set(tool("walk", root, expression).decode().splitlines())
+        check(f"walk {expression}", sorted(expected), sorted(actual))
+
+
+def check_zip(work):
+    src = os.path.join(work, "zipsrc")
+    rnd = random.Random(5)
+    content = {
+        "a.txt": b"hello\n" * 1000,
+        "Журнал/событие.log": "строка\n".encode() * 3000,
+        "sub/deep/random.bin": bytes(rnd.getrandbits(8) for _ in range(70000)),
+        "empty.dat": b"",
+    }
+    for name, data in content.items():
+        path = os.path.join(src, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        write(path, data)
+    for coding, encoding in (("cp866", "cp866"), ("cp1251", "cp1251")):
+        for level in (-1, 0, 9):
+            archive = os.path.join(work, f"out-{coding}-{level}.zip")
+            if os.path.exists(archive):
+                os.remove(archive)
+            tool("zip-folder", archive, src, level, coding)
+            test = subprocess.run([sys.executable, "-m", "zipfile", "-t", archive], capture_output=True)
+            check(f"zipfile -t {coding} level {level}", 0, test.returncode)
+            with zipfile.ZipFile(archive) as z:
+                check(f"zip crc {coding} level {level}", None, z.testzip())
+                got = {}
+                for info in z.infolist():
+                    # Names carry no UTF-8 flag: zipfile decodes them as cp437.
+                    name = info.filename.encode("cp437").decode(encoding)
+                    got[name] = z.read(info)
+                expected = dict(content)
+                expected["пустая папка/"] = b""
+                check(f"zip entries {coding} level {level}", sorted(expected), sorted(got))
+                for name, data in expected.items():
+                    check(f"zip bytes {coding} level {level} {name}", data, got.get(name))
+                folder = [i for i in z.infolist() if i.filename.endswith("/")][0]
+                check(f"zip folder time {coding}", (2020, 5, 6, 7, 8, 10), folder.date_time)
+
+    stored = os.path.join(work, "stored-src")
+    deflated = os.path.join(work, "deflated-src")
+    write(stored, b"stored bytes " * 500)
+    write(deflated, b"deflated bytes " * 700)
+    archive = os.path.join(work, "raw.zip")
+    if os.path.exists(archive):
+        os.remove(archive)
+    tool("zip-raw", archive, stored, deflated)
+    with zipfile.ZipFile(archive) as z:
+        check("raw crc", None, z.testzip())
+        check("raw stored method", zipfile.ZIP_STORED, z.getinfo("stored.bin").compress_type)
+        check("raw stored bytes", read(stored), z.read("stored.bin"))
+        check("raw deflated method", zipfile.ZIP_DEFLATED, z.getinfo("deflated.bin").compress_type)
+        check("raw deflated bytes", read(deflated), z.read("deflated.bin"))
+
+
+with tempfile.TemporaryDirectory(prefix="kovu-files-interop-") as work:
+    check_zlib(work)
+    check_gzip(work)
+    check_walk(work)
+    check_zip(work)
+
+if failures:
+    print(f"{len(failures)} checks failed")
+    sys.exit(1)
+print("all checks passed")

@@ -1,0 +1,151 @@
+// Command-line front of the file services for the Python interop checks:
+//   walk <folder> <name-expression>      entries (recursive, any kind) whose
+//                                        name matches, one full path a line
+//   zlib-compress <in> <out> <level>     zlib format
+//   zlib-decompress <in> <out>
+//   gzip-file <in> <out> <level>         gzip file through zlib's gz calls
+//   gzip-stream <in> <out> <option>      gzip through the output manager
+//   gunzip-stream <in> <out>             gzip through the input manager
+//   zip-folder <out.zip> <folder> <level> [cp1251]
+//                                        every file of the folder under its
+//                                        relative name, plus an empty folder
+//   zip-raw <out.zip> <stored-file> <deflated-file>
+//                                        raw copies: "stored.bin" as stored
+//                                        bytes (method 0), "deflated.bin" as
+//                                        raw deflate (method 8)
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/codecs/exception.h"
+#include "base/files/folder_walk.h"
+#include "base/files/gzip.h"
+#include "base/files/path.h"
+#include "base/files/zip.h"
+
+#include <zlib.h>
+
+namespace {
+
+std::string ReadFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void WriteFile(const std::string& name, const std::string& content) {
+  std::ofstream out(name, std::ios::binary);
+  out << content;
+}
+
+int Run(const std::vector<std::string>& args) {
+  using namespace vuri;
+  const std::string& command = args.at(0);
+  if (command == "walk") {
+    const std::wstring expression = boost::filesystem::path(args.at(2)).wstring();
+    filesystem::detail::IterateFilesImpl(args.at(1), StringView(expression), filesystem::RegExpType::FileName,
+                                         boost::filesystem::type_unknown, true, false,
+                                         [](const boost::filesystem::path& entry) {
+                                           std::cout << entry.string() << '\n';
+                                           return true;
+                                         });
+    return 0;
+  }
+  if (command == "zlib-compress") {
+    WriteFile(args.at(2), gz::Compress(ReadFile(args.at(1)), static_cast<Zip::CompressionLevel>(std::stoi(args.at(3)))));
+    return 0;
+  }
+  if (command == "zlib-decompress") {
+    WriteFile(args.at(2), gz::Decompress(ReadFile(args.at(1))));
+    return 0;
+  }
+  if (command == "gzip-file") {
+    gz::CompressToFile(args.at(2), ReadFile(args.at(1)), static_cast<Zip::CompressionLevel>(std::stoi(args.at(3))));
+    return 0;
+  }
+  if (command == "gzip-stream") {
+    std::ofstream out(args.at(2), std::ios::binary);
+    gz::CompressionManager<gz::StreamDirection::Output, gz::CompressionDirection::Compress> manager(
+        out, {std::stoi(args.at(3))});
+    manager.Data() << ReadFile(args.at(1));
+    return 0;
+  }
+  if (command == "gunzip-stream") {
+    std::ifstream in(args.at(1), std::ios::binary);
+    gz::CompressionManager<gz::StreamDirection::Input, gz::CompressionDirection::Decompress> manager(in, {});
+    std::ostringstream plain;
+    plain << manager.Data().rdbuf();
+    WriteFile(args.at(2), plain.str());
+    return 0;
+  }
+  if (command == "zip-folder") {
+    Zip zip;
+    const auto coding = args.size() > 4 && args[4] == "cp1251" ? Zip::NameCoding::Cp1251 : Zip::NameCoding::Cp866;
+    if (int rc = zip.Init(args.at(1), coding, static_cast<Zip::CompressionLevel>(std::stoi(args.at(3))), false)) {
+      return rc;
+    }
+    std::vector<boost::filesystem::path> files;
+    filesystem::ListFiles(boost::filesystem::path(args.at(2)), files, std::wstring(), boost::filesystem::regular_file,
+                          true);
+    for (const auto& file : files) {
+      const std::wstring name = filesystem::BuildRelativePath(file, boost::filesystem::path(args.at(2)));
+      if (int rc = zip.Add(file, name, DateTime())) return rc;
+    }
+    if (int rc = zip.AddEmptyDir(L"пустая папка", DateTime(2020, 5, 6, 7, 8, 10))) return rc;
+    return zip.Close();
+  }
+  if (command == "zip-raw") {
+    Zip zip;
+    if (int rc = zip.Init(args.at(1), Zip::NameCoding::Cp866, Zip::CompressionLevel::DefaultCompression, false)) {
+      return rc;
+    }
+    const std::string stored = ReadFile(args.at(2));
+    StreamData plain;
+    plain.stream = std::make_shared<std::istringstream>(stored);
+    plain.uncompressed_size = stored.size();
+    plain.compressed_size = stored.size();
+    plain.method = 0;
+    plain.crc = crc32(0, reinterpret_cast<const Bytef*>(stored.data()), stored.size());
+    zip.Add(plain, L"stored.bin", DateTime());
+
+    const std::string source = ReadFile(args.at(3));
+    std::string deflated(compressBound(source.size()) + 64, '\0');
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(source.data()));
+    z.avail_in = static_cast<uInt>(source.size());
+    z.next_out = reinterpret_cast<Bytef*>(&deflated[0]);
+    z.avail_out = static_cast<uInt>(deflated.size());
+    deflate(&z, Z_FINISH);
+    deflated.resize(z.total_out);
+    deflateEnd(&z);
+    StreamData packed;
+    packed.stream = std::make_shared<std::istringstream>(deflated);
+    packed.uncompressed_size = source.size();
+    packed.compressed_size = deflated.size();
+    packed.method = 8;
+    packed.level = 9;
+    packed.crc = crc32(0, reinterpret_cast<const Bytef*>(source.data()), source.size());
+    zip.Add(packed, L"deflated.bin", DateTime());
+    return zip.Close();
+  }
+  std::cerr << "unknown command " << command << '\n';
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const vuri::Exception& e) {
+    std::cerr << boost::filesystem::path(e.ErrorMessage()).string() << '\n';
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << '\n';
+  }
+  return 1;
+}
