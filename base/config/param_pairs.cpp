@@ -1,0 +1,53 @@
+#include "base/config/param_pairs.h"
+
+#include "base/codecs/regexp.h"
+
+namespace vuri {
+namespace {
+
+// Group 1 the name, group 2 the whole text between single quotes (escapes
+// still in), group 3 a bare value.
+const RegExp& PairPattern() {
+  static const RegExp pattern(
+      std::wstring(LR"(([^\s=]+)\s*=(?:'((?:\\.|[^'\\]+)*)'|([^\s']*))(?=(?:\s|$)))"), 0);
+  return pattern;
+}
+
+// Undoes the backslash escapes of a quoted value: a backslash stands for the
+// character after it.
+std::wstring Unescape(StringView quoted) {
+  std::wstring out;
+  out.reserve(quoted.size());
+  for (std::size_t i = 0; i < quoted.size(); ++i) {
+    if (quoted[i] == L'\\' && i + 1 < quoted.size()) {
+      ++i;
+    }
+    out += quoted[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+void SplitParamStr(std::vector<std::wstring>& out, const std::wstring& text) {
+  const RegExp& pattern = PairPattern();
+  std::size_t position = 0;
+  while (position < text.size()) {
+    RegExp::MatchResult match;
+    const StringView rest(text.data() + position, text.size() - position);
+    if (!pattern.Search(rest, match, 0)) {
+      break;
+    }
+    const StringView name = match[1];
+    out.emplace_back(name.data(), name.size());
+    if (match.Matched(2) && match.LengthOf(2) > 0) {
+      out.push_back(Unescape(match[2]));
+    } else {
+      const StringView bare = match[3];
+      out.emplace_back(bare.data(), bare.size());
+    }
+    position += static_cast<std::size_t>(match.PositionOf(0) + match.LengthOf(0));
+  }
+}
+
+}  // namespace vuri

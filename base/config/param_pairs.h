@@ -1,0 +1,17 @@
+// Parameter pair strings: name=value pairs separated by white space, a value
+// either bare (no white space, no single quote) or in single quotes with
+// backslash escapes ('ab\'cd' is ab'cd).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/export.h"
+
+namespace vuri {
+
+// Appends name, value, name, value ... of every pair found in `text`; text
+// that is no pair is skipped. `out` is not cleared.
+VURI_EXPORT void SplitParamStr(std::vector<std::wstring>& out, const std::wstring& text);
+
+}  // namespace vuri
