@@ -198,11 +198,16 @@ TEST_F(SmallPeerTest, BufferedAmountFallsBelowTheThresholdAndEverythingArrives) 
     ++lowCalls;
     offerer_.recorder.Update([] {});
   });
-  const int kCount = 64;  // 16 MiB, several times the send buffer
+  // Send at least 16 MiB, several times the send buffer, and go on (up to
+  // 64 MiB) until the burst has waited in the channel's own buffer: on a slow
+  // or busy machine the transport may drain the first messages as they come.
+  const int kMinCount = 64;
+  const int kMaxCount = 256;
   size_t peak = 0;
   int buffered = 0;
-  for (int i = 0; i < kCount; ++i) {
-    if (!sender->send(Pattern(256 * 1024, i))) ++buffered;
+  int kCount = 0;
+  for (; kCount < kMaxCount && (kCount < kMinCount || buffered == 0 || peak <= 256 * 1024); ++kCount) {
+    if (!sender->send(Pattern(256 * 1024, kCount))) ++buffered;
     peak = std::max(peak, sender->bufferedAmount());
   }
   EXPECT_GT(buffered, 0) << "no send was buffered";
