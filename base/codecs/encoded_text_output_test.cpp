@@ -5,21 +5,13 @@
 #include <cmath>
 #include <limits>
 #include <sstream>
+#include "tests/support/hex_dump.h"
 
 namespace vuri {
 namespace detail {
 namespace {
 
-std::string Hex(const std::string& bytes) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (!out.empty()) out += ' ';
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
+using vuri::testing::Hex;
 
 // Runs `write` inside a transaction over a fresh byte string.
 template <class Write>

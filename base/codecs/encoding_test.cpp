@@ -8,6 +8,7 @@
 
 #include <string>
 #include <vector>
+#include "tests/support/hex_dump.h"
 
 namespace vuri {
 namespace {
@@ -15,16 +16,7 @@ namespace {
 using ReplaceW = detail::BaseReplacePolicy<wchar_t>;
 using ReplaceC = detail::BaseReplacePolicy<char>;
 
-std::string Hex(const std::string& bytes) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (!out.empty()) out += ' ';
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
+using vuri::testing::Hex;
 
 std::string Codes(const std::wstring& text) {
   std::string out;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "base/log/fake_log_environment.h"
+#include "tests/support/hex_dump.h"
 
 namespace vuri {
 namespace log {
@@ -14,16 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Hex(const std::string& bytes) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (!out.empty()) out += ' ';
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
+using vuri::testing::Hex;
 
 std::string Encode(const LogRecord& r) {
   bs::MemoryStream s;

@@ -6,21 +6,13 @@
 
 #include "base/codecs/exception.h"
 #include "base/datetime/date_time.h"
+#include "tests/support/hex_dump.h"
 
 namespace vuri {
 namespace bs {
 namespace {
 
-std::string Hex(const std::string& bytes) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (!out.empty()) out += ' ';
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
+using vuri::testing::Hex;
 
 template <class T>
 std::string Encode(T value) {
