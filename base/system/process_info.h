@@ -3,13 +3,15 @@
 // Small queries about the machine and the current process: host names and
 // IPv4 addresses (cached per thread, computed on a thread's first call),
 // environment variables, process / thread / session ids, the display number
-// of the graphical session, the login name and memory use.
+// of the graphical session, the login name and memory use. The queries about
+// the current process are static members of vuri::Process (process.h).
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "base/export.h"
+#include "base/system/process.h"
 
 namespace vuri {
 
@@ -22,32 +24,6 @@ VURI_EXPORT const std::wstring& GetShortHostName2();
 VURI_EXPORT std::wstring GetShortHostName();
 // The machine's IPv4 addresses in dotted decimal, loopback included.
 VURI_EXPORT const std::vector<std::wstring>& GetIpAddrs();
-
-// The handle of another process. This part holds the queries about the
-// current process.
-class VURI_EXPORT Process {
- public:
-  // UTF-8 name and value; unset gives "". Unencodable or undecodable text
-  // throws EncodeException.
-  static std::wstring GetEnvVar(const std::wstring& name);
-  // The process environment as NAME=VALUE entries, in order.
-  static std::vector<std::wstring> GetEnvVars();
-  // GetEnvVars() with the entries appended (nothing is replaced).
-  static std::vector<std::wstring> AddEnvVars(const std::vector<std::wstring>& entries);
-  static std::vector<std::wstring> AddEnvVar(const std::wstring& entry);
-
-  static int CurrentProcessPid();
-  static int CurrentProcessTid();
-  static int CurrentProcessSid();
-  // Display number from $DISPLAY ("host:N.S"); -1 when there is none.
-  static int CurrentProcessGuiSid();
-  static std::wstring UserName();
-
-  // Resident and shared memory of the current process in bytes (0 when
-  // they cannot be read).
-  static std::uint64_t MemoryUsage();
-  static std::uint64_t SharedMemoryUsage();
-};
 
 namespace detail {
 // The display number of a DISPLAY value (see CurrentProcessGuiSid).
