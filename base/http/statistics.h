@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
+#include "base/datetime/date_time.h"
 #include "base/export.h"
 #include "base/methods/factory.h"
 
@@ -13,23 +15,30 @@ enum class StatisticUnitType : std::int32_t {
   LogMessage = 18,  // a warning or an error written to the log
 };
 
-// One statistics sample. The time is the local wall-clock time of the sample
-// in microseconds since 1970-01-01 00:00 (local), with the UTC offset that was
-// in force, in minutes.
+// One statistics sample: its type, a code and a key that the caller may set
+// after construction, the local wall-clock time of the sample with the UTC
+// offset (in minutes) in force then, and a value.
 struct StatisticUnit {
-  StatisticUnit(StatisticUnitType unit_type, std::int64_t local_time_us,
-                std::int16_t utc_offset_minutes, std::int64_t unit_value) noexcept
+  StatisticUnit(StatisticUnitType unit_type, const DateTime& local_time,
+                std::int16_t utc_offset_minutes, std::int64_t unit_value)
       : type(unit_type),
         code(0),
         key(0),
-        time(local_time_us),
+        time(local_time),
         utc_offset(utc_offset_minutes),
         value(unit_value) {}
 
+  // From a log time stamp: its time and UTC offset.
+  template <class Stamp, class = decltype(std::declval<const Stamp&>().UtcOffset),
+            class = decltype(std::declval<const Stamp&>().Time)>
+  StatisticUnit(StatisticUnitType unit_type, const Stamp& stamp, std::int64_t unit_value)
+      : StatisticUnit(unit_type, stamp.Time, static_cast<std::int16_t>(stamp.UtcOffset),
+                      unit_value) {}
+
   StatisticUnitType type;
-  std::int32_t code;       // set by the caller after construction
-  std::int64_t key;        // set by the caller after construction
-  std::int64_t time;
+  std::int32_t code;
+  std::int64_t key;
+  DateTime time;
   std::int16_t utc_offset;
   std::int64_t value;
 };

@@ -8,18 +8,38 @@ namespace vuri {
 namespace stats {
 namespace {
 
+// The shape of a log time stamp: local time, monotonic reading, UTC offset.
+struct Stamp {
+  DateTime Time;
+  std::int64_t Monotonic;
+  std::int16_t UtcOffset;
+};
+
 TEST(StatisticUnitTest, ConstructorZeroesCodeAndKey) {
-  StatisticUnit unit(StatisticUnitType::LogMessage, 1700000000123456, 180, 0);
-  EXPECT_EQ(static_cast<int>(unit.type), 18);
-  EXPECT_EQ(unit.code, 0);
-  EXPECT_EQ(unit.key, 0);
-  EXPECT_EQ(unit.time, 1700000000123456);
-  EXPECT_EQ(unit.utc_offset, 180);
-  EXPECT_EQ(unit.value, 0);
-  unit.code = 5;
-  unit.key = 77;
-  EXPECT_EQ(unit.code, 5);
-  EXPECT_EQ(unit.key, 77);
+  const DateTime when(2026, 12, 13, 15, 20, 7, 250);
+  const Stamp stamp{when, 123456789, -180};
+  StatisticUnit from_parts(StatisticUnitType::LogMessage, when, 180, 9);
+  StatisticUnit from_stamp(StatisticUnitType::LogMessage, stamp, 0);
+  struct Case {
+    const char* name;
+    const StatisticUnit& unit;
+    std::int16_t utc_offset;
+    std::int64_t value;
+  };
+  const Case cases[] = {{"parts", from_parts, 180, 9}, {"stamp", from_stamp, -180, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(static_cast<int>(c.unit.type), 18);
+    EXPECT_EQ(c.unit.code, 0);
+    EXPECT_EQ(c.unit.key, 0);
+    EXPECT_EQ(c.unit.time.Ticks(), when.Ticks());
+    EXPECT_EQ(c.unit.utc_offset, c.utc_offset);
+    EXPECT_EQ(c.unit.value, c.value);
+  }
+  from_stamp.code = 5;
+  from_stamp.key = 77;
+  EXPECT_EQ(from_stamp.code, 5);
+  EXPECT_EQ(from_stamp.key, 77);
 }
 
 class RecordingStorage : public StatisticStorageTemplate {
@@ -29,7 +49,7 @@ class RecordingStorage : public StatisticStorageTemplate {
 };
 
 TEST(StatisticStorageTest, DefaultIgnoresUnitsAndARegisteredStorageReceivesThem) {
-  StatisticUnit unit(StatisticUnitType::LogMessage, 1, 0, 42);
+  StatisticUnit unit(StatisticUnitType::LogMessage, DateTime(2026, 1, 2), 0, 42);
   // The default storage is installed and takes the unit without effect.
   ASSERT_NE(GetStatisticStorageFactory().Current(), nullptr);
   AddUnit(unit);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cwctype>
+#include <string>
 
 #include "base/codecs/throw_helpers.h"
 #include "base/strings/string_view.h"
@@ -11,18 +12,11 @@ namespace vuri {
 namespace {
 
 locale_t CreateCharacterLocale() {
-  locale_t loc = ::newlocale(LC_ALL_MASK, "ru_RU.UTF-8", nullptr);
-  if (loc != nullptr) return loc;
-  loc = ::newlocale(LC_ALL_MASK, "C.UTF-8", nullptr);
+  std::string notice;
+  locale_t loc = detail::OpenCharacterLocale("ru_RU.UTF-8", &notice);
   // Said once, at load. This line belongs in the error log once logging is up.
-  if (loc != nullptr) {
-    std::fputs("kovu-viz300: locale ru_RU.UTF-8 is not available, using C.UTF-8\n", stderr);
-    return loc;
-  }
-  std::fputs("kovu-viz300: locales ru_RU.UTF-8 and C.UTF-8 are not available, "
-             "non-ASCII text is not classified\n",
-             stderr);
-  return ::newlocale(LC_ALL_MASK, "C", nullptr);
+  if (!notice.empty()) std::fprintf(stderr, "kovu-viz300: %s\n", notice.c_str());
+  return loc;
 }
 
 // Created during static initialisation so that it exists before client code
@@ -50,6 +44,24 @@ int CompareWithLengths(const CharT* a, unsigned long len_a, const CharT* b, unsi
 }
 
 }  // namespace
+
+namespace detail {
+
+locale_t OpenCharacterLocale(const char* preferred, std::string* notice) {
+  locale_t loc = ::newlocale(LC_ALL_MASK, preferred, nullptr);
+  if (loc != nullptr) return loc;
+  loc = ::newlocale(LC_ALL_MASK, "C.UTF-8", nullptr);
+  if (loc != nullptr) {
+    if (notice) *notice = std::string("locale ") + preferred + " is not available, using C.UTF-8";
+    return loc;
+  }
+  if (notice) {
+    *notice = std::string("locales ") + preferred + " and C.UTF-8 are not available, non-ASCII text is not classified";
+  }
+  return ::newlocale(LC_ALL_MASK, "C", nullptr);
+}
+
+}  // namespace detail
 
 locale_t CharacterLocale() {
   static const locale_t loc = CreateCharacterLocale();

@@ -77,6 +77,13 @@ VURI_EXPORT int icompare(const char* a, unsigned long len_a, const char* b, unsi
 // The library's character locale (never null, lives until the process ends).
 VURI_EXPORT locale_t CharacterLocale();
 
+namespace detail {
+// Opens `preferred` for all categories, falling back to C.UTF-8 (which still
+// maps the case of Cyrillic letters) and then to "C". A fallback is described
+// in `notice`; the library reports it once when it loads.
+VURI_EXPORT locale_t OpenCharacterLocale(const char* preferred, std::string* notice);
+}  // namespace detail
+
 // Switches the calling thread's C locale for the lifetime of the object.
 // A null name or "C" gives the "C" locale. Throws vuri::Exception with
 // "newlocale failed: " and the system error text when the locale cannot be

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cwctype>
 
 #include "base/codecs/exception.h"
 #include "base/strings/string_view.h"
@@ -129,6 +130,20 @@ TEST(LocaleChangerTest, NestedChangersRestoreInReverseOrder) {
     EXPECT_EQ(::uselocale(nullptr), after_outer);
   }
   EXPECT_EQ(::uselocale(nullptr), before);
+}
+
+TEST(CharacterLocaleTest, MissingLocaleFallsBackToCUtf8WithCyrillicCase) {
+  std::string notice;
+  const locale_t loc = detail::OpenCharacterLocale("xx_NOWHERE.UTF-8", &notice);
+  ASSERT_NE(loc, nullptr);
+  EXPECT_EQ(notice, "locale xx_NOWHERE.UTF-8 is not available, using C.UTF-8");
+  EXPECT_EQ(static_cast<wchar_t>(::towupper_l(L'\x0451', loc)), L'\x0401');
+  EXPECT_TRUE(::iswalpha_l(L'\x0436', loc));
+  ::freelocale(loc);
+  notice.clear();
+  const locale_t present = detail::OpenCharacterLocale("C.UTF-8", &notice);
+  EXPECT_TRUE(notice.empty());
+  ::freelocale(present);
 }
 
 TEST(LocaleChangerTest, RussianLocaleIsShared) {

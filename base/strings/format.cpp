@@ -73,6 +73,20 @@ template <class View>
 
 template <class View>
 uint64_t ReadIndex(View tmpl, View index_text) {
+  // Plain short digit runs, the usual case, are read here; anything else
+  // (signs, long or bad text) takes the strict parser.
+  if (!index_text.empty() && index_text.size() <= 9) {
+    uint64_t index = 0;
+    bool digits = true;
+    for (const auto c : index_text) {
+      if (c < '0' || c > '9') {
+        digits = false;
+        break;
+      }
+      index = index * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (digits) return index;
+  }
   try {
     const uint64_t index = DeStringify<unsigned long long>::FromString(index_text);
     if (index < (uint64_t{1} << 32)) return index;

@@ -80,7 +80,7 @@ bool EventImpl::PollPipe(int milliseconds) {
   }
 }
 
-Event::Event() : impl_(std::make_shared<EventImpl>()) {}
+Event::Event() : impl_(new EventImpl) {}
 Event::Event(std::shared_ptr<EventImpl> impl) : impl_(std::move(impl)) {}
 Event::Event(const Event& other) = default;
 Event& Event::operator=(const Event& other) = default;

@@ -2,12 +2,20 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <future>
 #include <thread>
 
 #include <gtest/gtest.h>
+
+#include "base/codecs/exception.h"
+#include "base/codecs/throw_helpers.h"
 
 namespace vuri {
 namespace {
@@ -100,6 +108,45 @@ TEST(EventTest, WaitForAll) {
   two[1].Signal();
   EXPECT_TRUE(Event::WaitForAll(two, 50));
   EXPECT_TRUE(Event::WaitForAll(two, -1));
+}
+
+TEST(EventTest, PipeCreationFailureThrows) {
+  // In a child process without room for descriptors, so that the test
+  // process keeps its own limit.
+  const pid_t child = fork();
+  ASSERT_NE(-1, child);
+  if (child == 0) {
+    // The sanitizers look types up on first use, which needs descriptors:
+    // make and throw the same types once before the table is full.
+    Event warm;
+    try {
+      detail::ThrowError(-1, L"warm-up");
+    } catch (const Exception&) {
+    }
+    // Fill the descriptor table up to a new limit: a pipe needs two free.
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    int highest = -1;
+    for (int fd = 0; fd < 4096; ++fd) {
+      if (fcntl(fd, F_GETFD) != -1) highest = fd;
+    }
+    limit.rlim_cur = static_cast<rlim_t>(highest + 2);
+    setrlimit(RLIMIT_NOFILE, &limit);
+    while (dup(0) != -1) {
+    }
+    int status = 1;
+    try {
+      Event event;
+      status = 2;  // created: the failure was not reported
+    } catch (const Exception& e) {
+      status = (e.ErrorCode() == -1 && e.ErrorMessage() == L"Unable to create pipe") ? 0 : 3;
+    }
+    _exit(status);
+  }
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(0, WEXITSTATUS(status)) << "1: nothing thrown, 2: created, 3: wrong code or message";
 }
 
 void IgnoreSignal(int) {}

@@ -67,6 +67,9 @@ bool Semaphore::TimedWait(unsigned int milliseconds) {
     return true;
   }
   sem_t* sem = CheckedHandle();
+  // A unit that is there already is taken without reading any clock.
+  if (sem_trywait(sem) == 0) return true;
+  if (milliseconds == 0) return false;
   using Clock = std::chrono::steady_clock;
   const Clock::time_point steady_deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
   for (;;) {

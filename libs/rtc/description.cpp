@@ -1,0 +1,213 @@
+#include "libs/rtc/description.h"
+
+#include <algorithm>
+#include <cctype>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+namespace rtc {
+namespace {
+
+std::string Trim(std::string s) {
+  while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t')) s.pop_back();
+  size_t b = 0;
+  while (b < s.size() && (s[b] == ' ' || s[b] == '\t')) ++b;
+  return s.substr(b);
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Parses a non-negative decimal number; nullopt on anything else.
+std::optional<uint64_t> ParseNumber(const std::string& s) {
+  if (s.empty() || s.size() > 19) return std::nullopt;
+  uint64_t v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + static_cast<uint64_t>(c - '0');
+  }
+  return v;
+}
+
+bool ValidFingerprintValue(const std::string& v) {
+  // Hex pairs separated by ':'.
+  if (v.size() < 2 || (v.size() + 1) % 3 != 0) return false;
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (i % 3 == 2) {
+      if (v[i] != ':') return false;
+    } else if (!std::isxdigit(static_cast<unsigned char>(v[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+struct Attributes {
+  std::string ufrag, pwd, setup;
+  std::vector<Description::Fingerprint> fingerprints;
+};
+
+// Applies one a= attribute that may stand at session or media level.
+void ApplyCommon(const std::string& key, const std::string& value, Attributes& a) {
+  if (key == "ice-ufrag") {
+    a.ufrag = value;
+  } else if (key == "ice-pwd") {
+    a.pwd = value;
+  } else if (key == "setup") {
+    a.setup = value;
+  } else if (key == "fingerprint") {
+    size_t sp = value.find(' ');
+    if (sp == std::string::npos) throw std::invalid_argument("malformed a=fingerprint line");
+    std::string algo = Lower(Trim(value.substr(0, sp)));
+    std::string fp = Upper(Trim(value.substr(sp + 1)));
+    if (!ValidFingerprintValue(fp)) throw std::invalid_argument("malformed a=fingerprint value");
+    a.fingerprints.push_back({algo, fp});
+  }
+}
+
+}  // namespace
+
+Description::Description(const std::string& sdp, Type type, Role role) : type_(type), role_(role) {
+  Attributes session, media;
+  bool inApplication = false, seenApplication = false, inOtherMedia = false;
+  std::optional<std::string> sctpPort, maxMessageSize;
+
+  std::istringstream in(sdp);
+  for (std::string raw; std::getline(in, raw);) {
+    std::string line = Trim(raw);
+    if (line.size() < 2 || line[1] != '=') continue;
+    char kind = line[0];
+    std::string body = line.substr(2);
+    if (kind == 'o' && !seenApplication && !inOtherMedia) {
+      std::istringstream o(body);
+      std::string user;
+      o >> user >> sessionId_;
+      continue;
+    }
+    if (kind == 'm') {
+      bool application = body.rfind("application", 0) == 0 &&
+                         body.find("webrtc-datachannel") != std::string::npos;
+      if (application && !seenApplication) {
+        inApplication = seenApplication = true;
+        inOtherMedia = false;
+      } else {
+        inApplication = false;
+        inOtherMedia = true;
+      }
+      continue;
+    }
+    if (kind != 'a') continue;
+    size_t colon = body.find(':');
+    std::string key = body.substr(0, colon);
+    std::string value = colon == std::string::npos ? std::string() : Trim(body.substr(colon + 1));
+    if (!seenApplication && !inOtherMedia) {
+      ApplyCommon(key, value, session);
+      continue;
+    }
+    if (!inApplication) continue;
+    ApplyCommon(key, value, media);
+    if (key == "mid") {
+      mid_ = value;
+    } else if (key == "sctp-port") {
+      sctpPort = value;
+    } else if (key == "max-message-size") {
+      maxMessageSize = value;
+    } else if (key == "candidate") {
+      try {
+        candidates_.emplace_back("candidate:" + value, mid_);
+      } catch (const std::invalid_argument&) {
+        // A candidate this side cannot read (an mDNS name, a new transport) is
+        // skipped like one it cannot reach.
+      }
+    } else if (key == "end-of-candidates") {
+      endOfCandidates_ = true;
+    }
+  }
+
+  if (!seenApplication) throw std::invalid_argument("description has no data-channel media section");
+  iceUfrag_ = !media.ufrag.empty() ? media.ufrag : session.ufrag;
+  icePwd_ = !media.pwd.empty() ? media.pwd : session.pwd;
+  fingerprints_ = !media.fingerprints.empty() ? media.fingerprints : session.fingerprints;
+  std::string setup = !media.setup.empty() ? media.setup : session.setup;
+  if (iceUfrag_.empty() || icePwd_.empty())
+    throw std::invalid_argument("description lacks ICE credentials");
+  if (fingerprints_.empty()) throw std::invalid_argument("description lacks a fingerprint");
+  for (Candidate& c : candidates_) c = Candidate(c.candidate(), mid_);
+
+  if (setup == "actpass") role_ = Role::ActPass;
+  else if (setup == "passive") role_ = Role::Passive;
+  else if (setup == "active") role_ = Role::Active;
+  else if (!setup.empty()) throw std::invalid_argument("unknown a=setup value: " + setup);
+
+  if (sctpPort) {
+    auto port = ParseNumber(*sctpPort);
+    if (!port || *port == 0 || *port > 65535) throw std::invalid_argument("bad a=sctp-port value");
+    sctpPort_ = static_cast<uint16_t>(*port);
+  }
+  if (maxMessageSize) {
+    auto size = ParseNumber(*maxMessageSize);
+    if (!size) throw std::invalid_argument("bad a=max-message-size value");
+    maxMessageSize_ = static_cast<size_t>(*size);
+  } else {
+    maxMessageSize_ = 65536;
+  }
+}
+
+Description::Description(Type type, Role role, std::string mid, std::string iceUfrag,
+                         std::string icePwd, Fingerprint fingerprint, uint16_t sctpPort,
+                         size_t maxMessageSize)
+    : type_(type),
+      role_(role),
+      mid_(std::move(mid)),
+      iceUfrag_(std::move(iceUfrag)),
+      icePwd_(std::move(icePwd)),
+      fingerprints_{std::move(fingerprint)},
+      sctpPort_(sctpPort),
+      maxMessageSize_(maxMessageSize) {
+  std::random_device rd;
+  std::uniform_int_distribution<uint64_t> dist(1, 999999999999999ULL);
+  sessionId_ = std::to_string(dist(rd));
+}
+
+std::string Description::typeString() const {
+  switch (type_) {
+    case Type::Offer: return "offer";
+    case Type::Answer: return "answer";
+    case Type::Pranswer: return "pranswer";
+    case Type::Rollback: return "rollback";
+    default: return "unspec";
+  }
+}
+
+std::string Description::generateSdp() const {
+  const char* setup = role_ == Role::Active ? "active" : role_ == Role::Passive ? "passive" : "actpass";
+  std::ostringstream out;
+  out << "v=0\r\n"
+      << "o=- " << (sessionId_.empty() ? "0" : sessionId_) << " 0 IN IP4 127.0.0.1\r\n"
+      << "s=-\r\n"
+      << "t=0 0\r\n"
+      << "a=group:BUNDLE " << mid_ << "\r\n"
+      << "m=application 9 UDP/DTLS/SCTP webrtc-datachannel\r\n"
+      << "c=IN IP4 0.0.0.0\r\n"
+      << "a=mid:" << mid_ << "\r\n"
+      << "a=ice-ufrag:" << iceUfrag_ << "\r\n"
+      << "a=ice-pwd:" << icePwd_ << "\r\n"
+      << "a=ice-options:trickle\r\n";
+  for (const Fingerprint& f : fingerprints_) out << "a=fingerprint:" << f.algorithm << " " << f.value << "\r\n";
+  out << "a=setup:" << setup << "\r\n"
+      << "a=sctp-port:" << sctpPort_ << "\r\n"
+      << "a=max-message-size:" << maxMessageSize_ << "\r\n";
+  for (const Candidate& c : candidates_) out << "a=" << c.candidate() << "\r\n";
+  if (endOfCandidates_) out << "a=end-of-candidates\r\n";
+  return out.str();
+}
+
+}  // namespace rtc

@@ -1,0 +1,67 @@
+// A session description for one data-channel (application) media section:
+// parsing of a peer's text and writing of this side's text.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "libs/rtc/candidate.h"
+
+namespace rtc {
+
+class Description {
+ public:
+  enum class Type { Unspec = 0, Offer = 1, Answer = 2, Pranswer = 3, Rollback = 4 };
+  // The DTLS role that the a=setup attribute announces.
+  enum class Role { ActPass = 0, Passive = 1, Active = 2 };
+
+  struct Fingerprint {
+    std::string algorithm;  // lower case, for example "sha-256"
+    std::string value;      // upper-case hex pairs separated by ':'
+  };
+
+  // Parses a description text. `role` is used when the text has no a=setup
+  // line. Throws std::invalid_argument when the text has no application media
+  // section or lacks the ICE credentials or a fingerprint.
+  Description(const std::string& sdp, Type type = Type::Unspec, Role role = Role::ActPass);
+  // Builds a description of this side (used by the peer connection).
+  Description(Type type, Role role, std::string mid, std::string iceUfrag, std::string icePwd,
+              Fingerprint fingerprint, uint16_t sctpPort, size_t maxMessageSize);
+
+  Type type() const { return type_; }
+  Role role() const { return role_; }
+  std::string typeString() const;
+  std::string mid() const { return mid_; }
+  std::string iceUfrag() const { return iceUfrag_; }
+  std::string icePwd() const { return icePwd_; }
+  const std::vector<Fingerprint>& fingerprints() const { return fingerprints_; }
+  uint16_t sctpPort() const { return sctpPort_; }
+  // The a=max-message-size value; 65536 when absent; 0 means no limit.
+  size_t maxMessageSize() const { return maxMessageSize_; }
+  const std::vector<Candidate>& candidates() const { return candidates_; }
+  bool endOfCandidates() const { return endOfCandidates_; }
+
+  void addCandidate(Candidate candidate) { candidates_.push_back(std::move(candidate)); }
+  void setEndOfCandidates(bool end) { endOfCandidates_ = end; }
+
+  // The description as text, lines ended by CRLF.
+  std::string generateSdp() const;
+  operator std::string() const { return generateSdp(); }
+
+ private:
+  Type type_ = Type::Unspec;
+  Role role_ = Role::ActPass;
+  std::string sessionId_;
+  std::string mid_ = "0";
+  std::string iceUfrag_;
+  std::string icePwd_;
+  std::vector<Fingerprint> fingerprints_;
+  uint16_t sctpPort_ = 5000;
+  size_t maxMessageSize_ = 65536;
+  std::vector<Candidate> candidates_;
+  bool endOfCandidates_ = false;
+};
+
+}  // namespace rtc

@@ -1,0 +1,133 @@
+#include "libs/rtc/description.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace rtc {
+namespace {
+
+// An offer as a browser writes it: session-level attributes, an audio section
+// before the data section, LF line ends in places.
+const char kOffer[] =
+    "v=0\r\n"
+    "o=- 4611731400430051336 2 IN IP4 127.0.0.1\r\n"
+    "s=-\r\n"
+    "t=0 0\r\n"
+    "a=group:BUNDLE 1\r\n"
+    "a=fingerprint:SHA-256 ab:cd:EF:01:23:45:67:89:AB:CD:EF:01:23:45:67:89:AB:CD:EF:01:23:45:67:89:AB:CD:EF:01:23:45:67:89\r\n"
+    "m=audio 9 UDP/TLS/RTP/SAVPF 111\r\n"
+    "a=mid:0\r\n"
+    "a=ice-ufrag:audioufrag\r\n"
+    "a=sctp-port:1\r\n"
+    "m=application 9 UDP/DTLS/SCTP webrtc-datachannel\n"
+    "c=IN IP4 0.0.0.0\r\n"
+    "a=mid:1\r\n"
+    "a=ice-ufrag:Ufr4\r\n"
+    "a=ice-pwd:passwordpasswordpassword\r\n"
+    "a=setup:actpass\r\n"
+    "a=sctp-port:5001\r\n"
+    "a=max-message-size:262144\r\n"
+    "a=candidate:1 1 udp 2113937151 127.0.0.1 50000 typ host generation 0\r\n"
+    "a=candidate:2 1 udp 2113937151 abc.local 50001 typ host\r\n"
+    "a=candidate:3 1 tcp 1518280447 127.0.0.1 9 typ host tcptype active\r\n"
+    "a=end-of-candidates\r\n";
+
+TEST(DescriptionTest, ReadsTheDataSectionOfABrowserOffer) {
+  Description d(kOffer, Description::Type::Offer);
+  EXPECT_EQ(d.type(), Description::Type::Offer);
+  EXPECT_EQ(d.role(), Description::Role::ActPass);
+  EXPECT_EQ(d.mid(), "1");
+  EXPECT_EQ(d.iceUfrag(), "Ufr4");
+  EXPECT_EQ(d.icePwd(), "passwordpasswordpassword");
+  ASSERT_EQ(d.fingerprints().size(), 1u);
+  EXPECT_EQ(d.fingerprints()[0].algorithm, "sha-256");
+  EXPECT_EQ(d.fingerprints()[0].value.substr(0, 8), "AB:CD:EF");
+  EXPECT_EQ(d.sctpPort(), 5001);
+  EXPECT_EQ(d.maxMessageSize(), 262144u);
+  EXPECT_TRUE(d.endOfCandidates());
+  // The mDNS name is an address, not a number, but still a candidate line.
+  ASSERT_EQ(d.candidates().size(), 3u);
+  EXPECT_EQ(d.candidates()[0].mid(), "1");
+  EXPECT_EQ(d.candidates()[0].port(), 50000);
+  EXPECT_EQ(d.candidates()[2].transportType(), Candidate::TransportType::TcpActive);
+}
+
+TEST(DescriptionTest, WrittenTextReadsBackTheSame) {
+  Description ours(Description::Type::Answer, Description::Role::Active, "data", "uf", "pw",
+                   {"sha-256", "00:11:22"}, 5000, 33554432);
+  ours.addCandidate(Candidate("candidate:1 1 UDP 2015363327 127.0.0.1 41000 typ host", "data"));
+  ours.setEndOfCandidates(true);
+  Description back(ours.generateSdp(), Description::Type::Answer);
+  EXPECT_EQ(back.role(), Description::Role::Active);
+  EXPECT_EQ(back.mid(), "data");
+  EXPECT_EQ(back.iceUfrag(), "uf");
+  EXPECT_EQ(back.icePwd(), "pw");
+  EXPECT_EQ(back.fingerprints()[0].value, "00:11:22");
+  EXPECT_EQ(back.sctpPort(), 5000);
+  EXPECT_EQ(back.maxMessageSize(), 33554432u);
+  ASSERT_EQ(back.candidates().size(), 1u);
+  EXPECT_EQ(back.candidates()[0].address(), "127.0.0.1");
+  EXPECT_TRUE(back.endOfCandidates());
+  EXPECT_NE(ours.generateSdp().find("a=setup:active\r\n"), std::string::npos);
+}
+
+TEST(DescriptionTest, MissingMaxMessageSizeMeans64KiB) {
+  std::string sdp = kOffer;
+  sdp.erase(sdp.find("a=max-message-size:262144\r\n"), 27);
+  EXPECT_EQ(Description(sdp).maxMessageSize(), 65536u);
+}
+
+TEST(DescriptionTest, RefusesUnusableDescriptions) {
+  struct Case {
+    const char* name;
+    std::string from, to;
+  };
+  const Case cases[] = {
+      {"no data section", "webrtc-datachannel", "rtp"},
+      {"no ufrag", "a=ice-ufrag:Ufr4", "a=x:y"},
+      {"no password", "a=ice-pwd:", "a=xx-pwd:"},
+      {"no fingerprint", "a=fingerprint:", "a=fingerpaint:"},
+      {"bad fingerprint", "ab:cd:EF:01", "ab:cd:EF:0"},
+      {"bad setup", "a=setup:actpass", "a=setup:both"},
+      {"bad sctp port", "a=sctp-port:5001", "a=sctp-port:70000"},
+      {"bad max size", "a=max-message-size:262144", "a=max-message-size:-1"},
+  };
+  for (const Case& c : cases) {
+    std::string sdp = kOffer;
+    size_t at = sdp.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.name;
+    sdp.replace(at, c.from.size(), c.to);
+    EXPECT_THROW(Description{sdp}, std::invalid_argument) << c.name;
+  }
+}
+
+TEST(CandidateTest, ReadsTypeAndTransport) {
+  struct Case {
+    const char* line;
+    Candidate::Type type;
+    Candidate::TransportType transport;
+  };
+  const Case cases[] = {
+      {"a=candidate:1 1 UDP 1 127.0.0.1 1 typ host", Candidate::Type::Host, Candidate::TransportType::Udp},
+      {"candidate:1 1 udp 1 1.2.3.4 1 typ srflx raddr 0.0.0.0 rport 0", Candidate::Type::ServerReflexive,
+       Candidate::TransportType::Udp},
+      {"candidate:1 1 udp 1 1.2.3.4 1 typ relay", Candidate::Type::Relayed, Candidate::TransportType::Udp},
+      {"candidate:1 1 TCP 1 ::1 9 typ host tcptype passive", Candidate::Type::Host,
+       Candidate::TransportType::TcpPassive},
+      {"candidate:1 1 tcp 1 ::1 9 typ prflx", Candidate::Type::PeerReflexive, Candidate::TransportType::TcpUnknown},
+  };
+  for (const Case& c : cases) {
+    Candidate candidate(c.line, "0");
+    EXPECT_EQ(candidate.type(), c.type) << c.line;
+    EXPECT_EQ(candidate.transportType(), c.transport) << c.line;
+    EXPECT_EQ(candidate.candidate().rfind("candidate:", 0), 0u) << c.line;
+  }
+  for (const char* bad : {"", "candidate:", "candidate:1 1 udp x 1.2.3.4 1 typ host",
+                          "candidate:1 1 udp 1 1.2.3.4 99999 typ host", "foo:1 1 udp 1 h 1 typ host"}) {
+    EXPECT_THROW(Candidate{bad}, std::invalid_argument) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace rtc

@@ -1,0 +1,78 @@
+// One DTLS 1.2 session over a datagram path that the owner provides: the
+// handshake (client or server), application records in both directions and
+// the retransmission timer of the handshake.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "libs/rtc/certificate.h"
+
+typedef struct ssl_st SSL;
+typedef struct ssl_ctx_st SSL_CTX;
+typedef struct bio_st BIO;
+
+namespace rtc::detail {
+
+class DtlsSession {
+ public:
+  // Called, under the session's lock, with each datagram to send to the peer.
+  using SendFn = std::function<void(const uint8_t* data, size_t size)>;
+
+  // What one call did.
+  struct Outcome {
+    std::vector<std::vector<uint8_t>> records;  // application data received
+    bool connected = false;                     // the handshake just completed
+    bool closed = false;                        // the peer closed the session
+    std::string error;                          // non-empty: the session failed
+  };
+
+  DtlsSession(std::shared_ptr<Certificate> certificate, bool client, SendFn send);
+  ~DtlsSession();
+  DtlsSession(const DtlsSession&) = delete;
+  DtlsSession& operator=(const DtlsSession&) = delete;
+
+  // Starts the handshake (the client sends its hello; the server waits).
+  void Start(Outcome& outcome);
+  // Feeds one datagram received from the peer.
+  void Receive(const uint8_t* data, size_t size, Outcome& outcome);
+  // Runs the handshake's retransmission timer.
+  void HandleTimeout(Outcome& outcome);
+  // Milliseconds until HandleTimeout is due; nullopt when no timer runs.
+  std::optional<int64_t> TimeoutMs();
+
+  // Sends one application record. Thread-safe. False when the session is not
+  // connected or the record cannot be written.
+  bool Send(const void* data, size_t size);
+  // Sends close_notify.
+  void Close();
+
+  // The peer certificate's fingerprint with the named digest; empty before
+  // the handshake.
+  std::string PeerFingerprint(const std::string& algorithm);
+
+ private:
+  static int BioWrite(BIO* bio, const char* data, int size);
+  static int BioRead(BIO* bio, char* data, int size);
+  static long BioCtrl(BIO* bio, int cmd, long num, void* ptr);
+
+  void Step(Outcome& outcome);  // holds mutex_
+
+  std::mutex mutex_;
+  std::shared_ptr<Certificate> certificate_;
+  bool client_;
+  SendFn send_;
+  SSL_CTX* ctx_ = nullptr;
+  SSL* ssl_ = nullptr;
+  const uint8_t* incoming_ = nullptr;  // the datagram being read
+  size_t incomingSize_ = 0;
+  bool connected_ = false;
+  bool failed_ = false;
+};
+
+}  // namespace rtc::detail

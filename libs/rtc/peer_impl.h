@@ -1,0 +1,224 @@
+// The inside of a peer connection: the ICE agent, the DTLS session and the
+// SCTP association, run on a GLib main-loop thread of the connection's own.
+// Not part of the library's interface.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "libs/rtc/certificate.h"
+#include "libs/rtc/common.h"
+#include "libs/rtc/configuration.h"
+#include "libs/rtc/description.h"
+#include "libs/rtc/dispatcher.h"
+#include "libs/rtc/dtls_session.h"
+#include "libs/rtc/peer_connection.h"
+
+typedef struct _GMainContext GMainContext;
+typedef struct _GMainLoop GMainLoop;
+typedef struct _NiceAgent NiceAgent;
+typedef struct _NiceCandidate NiceCandidate;
+struct socket;
+
+namespace rtc::detail {
+
+enum class ChannelState { Connecting = 0, Open = 1, Closed = 2 };
+
+// A channel's state shared by its DataChannel object, the queued callbacks
+// and the peer connection.
+struct ChannelCore {
+  std::string label;
+  std::string protocol;
+  Reliability reliability;
+  std::atomic<int> sid{-1};
+  std::atomic<ChannelState> state{ChannelState::Connecting};
+  std::atomic<size_t> buffered{0};
+  std::atomic<size_t> lowThreshold{0};
+
+  // User callbacks, under guard.mutex.
+  CallbackGuard guard;
+  std::function<void()> onOpen, onClosed, onBufferedAmountLow;
+  std::function<void(std::string)> onError;
+  std::function<void(binary)> onBinary;
+  std::function<void(std::string)> onText;
+  std::deque<message_variant> unread;  // arrived while no message callback was set
+  bool openMissed = false;             // opened while no open callback was set
+
+  // Reassembly of a message that SCTP delivers in pieces (loop thread only).
+  binary assembling;
+  bool discarding = false;
+  bool resetQueued = false;  // our outgoing stream reset is queued (send lock)
+  bool createdLocally = false;
+
+  // Queues the user callbacks; callable from any thread.
+  void DispatchOpen(std::shared_ptr<ChannelCore> self);
+  void DispatchClosed(std::shared_ptr<ChannelCore> self);
+  void DispatchError(std::shared_ptr<ChannelCore> self, std::string error);
+  void DispatchMessage(std::shared_ptr<ChannelCore> self, message_variant message);
+  void DispatchBufferedAmountLow(std::shared_ptr<ChannelCore> self);
+  // Delivers `unread` to the message callback; guard.mutex held.
+  void DeliverUnread();
+};
+
+// The user callbacks of a peer connection, shared with the queued calls.
+struct PeerCallbacks {
+  CallbackGuard guard;
+  std::function<void(PeerConnection::State)> onStateChange;
+  std::function<void(PeerConnection::GatheringState)> onGatheringStateChange;
+  std::function<void(Description)> onLocalDescription;
+  std::function<void(Candidate)> onLocalCandidate;
+  std::function<void(std::shared_ptr<DataChannel>)> onDataChannel;
+};
+
+// Lets usrsctp's callbacks, which may run on its own threads, reach the
+// connection only while it lives.
+struct SctpSink;
+
+class PeerImpl : public std::enable_shared_from_this<PeerImpl> {
+ public:
+  PeerImpl(Configuration config, std::shared_ptr<PeerCallbacks> callbacks);
+  ~PeerImpl();
+
+  // Stops the loop thread and tears everything down; idempotent. Runs the
+  // closed callbacks of the channels. Not on the loop thread.
+  void Shutdown(bool reportClosed);
+
+  PeerConnection::State state() const;
+  PeerConnection::GatheringState gatheringState() const;
+  std::optional<Description> localDescription() const;
+  std::optional<Description> remoteDescription() const;
+  bool selectedPair(Candidate* local, Candidate* remote) const;
+  Candidate::TransportType selectedRelayTransport() const;
+  size_t remoteMaxMessageSize() const;
+  size_t localMaxMessageSize() const { return localMaxMessageSize_; }
+
+  void SetRemoteDescription(Description description);
+  void AddRemoteCandidate(Candidate candidate);
+  std::shared_ptr<DataChannel> CreateDataChannel(std::string label, DataChannelInit init);
+
+  // DataChannel operations (any thread).
+  bool Send(const std::shared_ptr<ChannelCore>& core, message_variant message);
+  void CloseChannel(const std::shared_ptr<ChannelCore>& core);
+
+  // usrsctp callbacks, reached through the sink.
+  void OnSctpData(uint16_t sid, uint32_t ppid, bool endOfRecord, const void* data, size_t size);
+  void OnSctpNotification(const void* data, size_t size);
+  void OnSctpWritable();
+  int OnSctpOutput(const void* data, size_t size);
+
+  // libnice signals, on the loop thread.
+  void OnIceCandidate(NiceCandidate* candidate);
+  void OnIceGatheringDone();
+  void OnIceState(unsigned state);
+  void OnIcePair(NiceCandidate* local, NiceCandidate* remote);
+  void OnIceReceive(const uint8_t* data, size_t size);
+
+ private:
+  struct Outgoing {
+    std::shared_ptr<ChannelCore> core;  // null for control messages
+    uint16_t sid = 0;
+    uint32_t ppid = 0;
+    bool reset = false;  // an outgoing stream reset, not a message
+    binary data;
+    std::string text;
+    size_t counted = 0;  // bytes counted in the channel's buffered amount
+  };
+  struct InboxItem {
+    enum Kind { Data, Notification, Writable };
+    explicit InboxItem(Kind k) : kind(k) {}
+    Kind kind;
+    uint16_t sid = 0;
+    uint32_t ppid = 0;
+    bool endOfRecord = false;
+    binary bytes;
+  };
+
+  // Loop thread.
+  void Post(std::function<void()> task);
+  static int RunPosted(void* self);
+  void EnsureAgent(bool controlling);
+  void EmitLocalDescription(Description::Type type);
+  void Gather();
+  void ApplyRemoteDescription(Description description);
+  void ApplyRemoteCandidate(const Candidate& candidate);
+  void StartDtls();
+  void HandleDtlsOutcome(DtlsSession::Outcome& outcome);
+  void ScheduleDtlsTimer();
+  void StartSctp();
+  void ProcessInbox();
+  void HandleData(InboxItem& item);
+  void HandleControl(const std::shared_ptr<ChannelCore>& core, uint16_t sid, const binary& bytes);
+  void HandleNotification(const binary& bytes);
+  void AssignStreams();
+  void ChannelRemotelyClosed(uint16_t sid);
+  void SetState(PeerConnection::State state);
+  void SetGatheringState(PeerConnection::GatheringState state);
+  void Fail(const std::string& error, PeerConnection::State state);
+  void CloseAllChannels();
+
+  // Send path, under sendMutex_.
+  bool TrySendLocked(Outgoing& item, std::string* error);
+  void FlushLocked();
+  void Enqueue(Outgoing item);
+
+  const Configuration config_;
+  const size_t localMaxMessageSize_;
+  const std::shared_ptr<PeerCallbacks> callbacks_;
+  std::shared_ptr<Certificate> certificate_;
+
+  GMainContext* context_ = nullptr;
+  GMainLoop* loop_ = nullptr;
+  std::thread thread_;
+  std::mutex shutdownMutex_;
+  bool shutDown_ = false;
+
+  std::mutex postMutex_;
+  std::deque<std::function<void()>> posted_;
+  bool wakeScheduled_ = false;
+
+  // Loop thread only.
+  NiceAgent* agent_ = nullptr;
+  unsigned streamId_ = 0;
+  std::vector<Candidate> pendingCandidates_;
+  std::unique_ptr<DtlsSession> dtls_;
+  bool dtlsClient_ = false;
+  bool dtlsStarted_ = false;
+  bool iceConnected_ = false;
+  bool everConnected_ = false;
+  unsigned dtlsTimer_ = 0;
+  std::vector<std::shared_ptr<ChannelCore>> unassigned_;  // created here, no stream yet
+  std::map<uint16_t, std::shared_ptr<ChannelCore>> channels_;
+  bool sctpUp_ = false;
+
+  // Read by the getters on any thread.
+  mutable std::mutex infoMutex_;
+  PeerConnection::State state_ = PeerConnection::State::New;
+  PeerConnection::GatheringState gathering_ = PeerConnection::GatheringState::New;
+  std::optional<Description> local_;
+  std::optional<Description> remote_;
+  std::optional<std::pair<Candidate, Candidate>> selected_;
+  Candidate::TransportType relayTransport_ = Candidate::TransportType::Unknown;
+  std::atomic<size_t> remoteMaxMessageSize_{kDefaultRemoteMaxMessageSize};
+
+  // Send path.
+  std::mutex sendMutex_;
+  struct socket* sock_ = nullptr;
+  std::deque<Outgoing> queue_;
+  std::shared_ptr<SctpSink> sink_;
+  uintptr_t sctpId_ = 0;
+
+  std::mutex inboxMutex_;
+  std::deque<InboxItem> inbox_;
+  bool inboxScheduled_ = false;
+};
+
+}  // namespace rtc::detail
