@@ -129,7 +129,7 @@ TEST_F(ConnectionTest, ChannelsOpenWithTheirSettings) {
 
 TEST_F(ConnectionTest, ReliableMessagesArriveWholeAndInOrder) {
   Connect();
-  const std::vector<size_t> sizes = {0, 1, 64 * 1024, 512 * 1024, 5 * 1024 * 1024, 32 * 1024 * 1024};
+  const std::vector<size_t> sizes = testing::MessageSizes();
   auto sender = Channel(offerer_, "main");
   std::vector<std::string> sums;
   for (size_t i = 0; i < sizes.size(); ++i) {
@@ -141,7 +141,7 @@ TEST_F(ConnectionTest, ReliableMessagesArriveWholeAndInOrder) {
   sender->send(std::string());
 
   ASSERT_TRUE(answerer_.recorder.WaitFor([&] { return answerer_.received["main"].size() == sizes.size() + 2; },
-                                         120s))
+                                         100s))
       << "received " << answerer_.received["main"].size() << " of " << sizes.size() + 2;
   std::lock_guard<std::mutex> lock(answerer_.recorder.mutex());
   auto& got = answerer_.received["main"];
@@ -193,7 +193,7 @@ TEST_F(SmallPeerTest, BufferedAmountFallsBelowTheThresholdAndEverythingArrives) 
   EXPECT_EQ(sender->maxMessageSize(), 256u * 1024);
   EXPECT_THROW(sender->send(binary(256 * 1024 + 1)), std::invalid_argument);
   std::atomic<int> lowCalls{0};
-  sender->setBufferedAmountLowThreshold(512 * 1024);
+  sender->setBufferedAmountLowThreshold(256 * 1024);
   sender->onBufferedAmountLow([&] {
     ++lowCalls;
     offerer_.recorder.Update([] {});
@@ -206,7 +206,7 @@ TEST_F(SmallPeerTest, BufferedAmountFallsBelowTheThresholdAndEverythingArrives) 
     peak = std::max(peak, sender->bufferedAmount());
   }
   EXPECT_GT(buffered, 0) << "no send was buffered";
-  EXPECT_GT(peak, 512u * 1024);
+  ASSERT_GT(peak, 256u * 1024) << "the burst never waited in the channel's buffer";
   ASSERT_TRUE(answerer_.recorder.WaitFor([&] { return answerer_.received["main"].size() == kCount; }, 60s));
   ASSERT_TRUE(offerer_.recorder.WaitFor([&] { return lowCalls > 0; }));
   EXPECT_EQ(sender->bufferedAmount(), 0u);

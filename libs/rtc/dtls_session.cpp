@@ -156,7 +156,6 @@ void DtlsSession::Step(Outcome& outcome) {
 bool DtlsSession::Send(const void* data, size_t size) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!connected_ || failed_) return false;
-  ERR_clear_error();
   int r = SSL_write(ssl_, data, static_cast<int>(size));
   if (r <= 0) {
     ERR_clear_error();

@@ -2,11 +2,13 @@
 
 #include <arpa/inet.h>
 #include <netdb.h>
+#include <sys/socket.h>
 #include <nice/agent.h>
 #include <usrsctp.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 
@@ -99,7 +101,20 @@ int SctpSendReady(struct socket*, uint32_t, void* ulp) {
 void EnsureUsrsctp() {
   static std::once_flag once;
   std::call_once(once, [] {
-    usrsctp_init(0, &SctpOutput, nullptr);
+    // No usrsctp threads: they would open raw SCTP sockets on the host. Only
+    // AF_CONN associations are used, and their timers run on a thread of ours.
+    usrsctp_init_nothreads(0, &SctpOutput, nullptr);
+    std::thread([] {
+      auto last = std::chrono::steady_clock::now();
+      for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        auto now = std::chrono::steady_clock::now();
+        auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count();
+        if (elapsed <= 0) continue;
+        last += std::chrono::milliseconds(elapsed);
+        usrsctp_handle_timers(static_cast<uint32_t>(elapsed));
+      }
+    }).detach();
     usrsctp_sysctl_set_sctp_ecn_enable(0);
     usrsctp_sysctl_set_sctp_pr_enable(1);
     usrsctp_sysctl_set_sctp_reconfig_enable(1);
@@ -206,11 +221,13 @@ PeerImpl::PeerImpl(Configuration config, std::shared_ptr<PeerCallbacks> callback
   certificate_ = Certificate::Generate();
   context_ = g_main_context_new();
   loop_ = g_main_loop_new(context_, FALSE);
+  std::lock_guard<std::mutex> lock(inboxMutex_);  // loopThread_ is read under it
   thread_ = std::thread([this] {
     g_main_context_push_thread_default(context_);
     g_main_loop_run(loop_);
     g_main_context_pop_thread_default(context_);
   });
+  loopThread_ = thread_.get_id();
 }
 
 PeerImpl::~PeerImpl() { Shutdown(false); }
@@ -304,6 +321,13 @@ int PeerImpl::RunPosted(void* raw) {
     self->wakeScheduled_ = false;
   }
   for (auto& task : tasks) task();
+  // usrsctp may have reported something while a task called into it.
+  bool pending;
+  {
+    std::lock_guard<std::mutex> lock(self->inboxMutex_);
+    pending = !self->inbox_.empty() && !self->inboxScheduled_;
+  }
+  if (pending) self->ProcessInbox();
   return G_SOURCE_REMOVE;
 }
 
@@ -350,7 +374,8 @@ void PeerImpl::SetState(State state) {
     if (state_ == state || state_ == State::Closed) return;
     state_ = state;
   }
-  LogLine(LogLevel::Info, "peer connection state " + std::to_string(int(state)));
+  LogLine(state == State::Connected || state == State::Connecting ? LogLevel::Info : LogLevel::Warning,
+          "peer connection state " + std::to_string(int(state)));
   auto callbacks = callbacks_;
   Dispatch([callbacks, state] { InvokeGuarded(callbacks->guard, callbacks->onStateChange, state); });
 }
@@ -451,9 +476,9 @@ void PeerImpl::AddRemoteCandidate(Candidate candidate) {
 
 void PeerImpl::EnsureAgent(bool controlling) {
   if (agent_) return;
-  agent_ = nice_agent_new_full(context_, NICE_COMPATIBILITY_RFC5245,
-                               static_cast<NiceAgentOption>(NICE_AGENT_OPTION_ICE_TRICKLE |
-                                                            NICE_AGENT_OPTION_CONSENT_FRESHNESS));
+  // Peer loss is detected by SCTP heartbeats; ICE consent checks compete with
+  // data for the same socket and could declare a busy peer gone.
+  agent_ = nice_agent_new_full(context_, NICE_COMPATIBILITY_RFC5245, NICE_AGENT_OPTION_ICE_TRICKLE);
   GObjectClass* klass = G_OBJECT_GET_CLASS(agent_);
   g_object_set(agent_, "controlling-mode", controlling ? TRUE : FALSE, "ice-tcp", FALSE, "ice-udp", TRUE,
                nullptr);
@@ -659,6 +684,16 @@ void PeerImpl::OnIceState(unsigned state) {
 }
 
 void PeerImpl::OnIcePair(NiceCandidate* local, NiceCandidate* remote) {
+  // A burst of SCTP packets overflows the default UDP receive buffer, and
+  // every drop costs a retransmission: widen the selected socket's buffers
+  // (up to what the system allows).
+  if (GSocket* socket = nice_agent_get_selected_socket(agent_, streamId_, 1)) {
+    int fd = g_socket_get_fd(socket);
+    int size = 4 << 20;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+    g_object_unref(socket);
+  }
   gchar* l = nice_agent_generate_local_candidate_sdp(agent_, local);
   gchar* r = nice_agent_generate_local_candidate_sdp(agent_, remote);
   try {
@@ -667,20 +702,19 @@ void PeerImpl::OnIcePair(NiceCandidate* local, NiceCandidate* remote) {
     selected_.emplace(Candidate(l ? l : "", mid), Candidate(r ? r : "", mid));
     relayTransport_ = Candidate::TransportType::Unknown;
     if (local->type == NICE_CANDIDATE_TYPE_RELAYED) {
-      // The relay transport is that of the TURN server the candidate came
-      // from: match its server address against the configured servers.
-      NiceAddress server;
-      nice_candidate_relay_address(local, &server);
-      char ip[NICE_ADDRESS_STRING_LEN] = {};
-      nice_address_to_string(&server, ip);
-      for (const IceServer& s : config_.iceServers) {
-        if (s.type != IceServer::Type::Turn || Resolve(s.hostname) != ip ||
-            nice_address_get_port(&server) != s.port)
-          continue;
-        relayTransport_ = s.relayType == IceServer::RelayType::TurnUdp ? Candidate::TransportType::Udp
-                                                                       : Candidate::TransportType::TcpUnknown;
-        break;
+      // The agent does not say which TURN server a relayed candidate came
+      // from; when the configured TURN servers share one transport, that is
+      // the relay's transport.
+      std::optional<IceServer::RelayType> relay;
+      bool mixed = false;
+      for (const IceServer& server : config_.iceServers) {
+        if (server.type != IceServer::Type::Turn) continue;
+        if (relay && *relay != server.relayType) mixed = true;
+        relay = server.relayType;
       }
+      if (relay && !mixed)
+        relayTransport_ = *relay == IceServer::RelayType::TurnUdp ? Candidate::TransportType::Udp
+                                                                  : Candidate::TransportType::TcpUnknown;
     }
   } catch (const std::invalid_argument&) {
   }
@@ -851,10 +885,7 @@ void PeerImpl::OnSctpData(uint16_t sid, uint32_t ppid, bool endOfRecord, const v
   item.bytes.assign(bytes, bytes + size);
   std::lock_guard<std::mutex> lock(inboxMutex_);
   inbox_.push_back(std::move(item));
-  if (!inboxScheduled_) {
-    inboxScheduled_ = true;
-    Post([this] { ProcessInbox(); });
-  }
+  ScheduleInboxLocked();
 }
 
 void PeerImpl::OnSctpNotification(const void* data, size_t size) {
@@ -863,19 +894,21 @@ void PeerImpl::OnSctpNotification(const void* data, size_t size) {
   item.bytes.assign(bytes, bytes + size);
   std::lock_guard<std::mutex> lock(inboxMutex_);
   inbox_.push_back(std::move(item));
-  if (!inboxScheduled_) {
-    inboxScheduled_ = true;
-    Post([this] { ProcessInbox(); });
-  }
+  ScheduleInboxLocked();
 }
 
 void PeerImpl::OnSctpWritable() {
   std::lock_guard<std::mutex> lock(inboxMutex_);
   inbox_.emplace_back(InboxItem::Writable);
-  if (!inboxScheduled_) {
-    inboxScheduled_ = true;
-    Post([this] { ProcessInbox(); });
-  }
+  ScheduleInboxLocked();
+}
+
+void PeerImpl::ScheduleInboxLocked() {
+  // Inside usrsctp_conninput on the loop thread the caller processes the
+  // inbox right after; from usrsctp's own threads the loop is woken.
+  if (inboxScheduled_ || std::this_thread::get_id() == loopThread_) return;
+  inboxScheduled_ = true;
+  Post([this] { ProcessInbox(); });
 }
 
 void PeerImpl::ProcessInbox() {

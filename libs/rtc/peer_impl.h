@@ -155,6 +155,7 @@ class PeerImpl : public std::enable_shared_from_this<PeerImpl> {
   void ScheduleDtlsTimer();
   void StartSctp();
   void ProcessInbox();
+  void ScheduleInboxLocked();  // inboxMutex_ held
   void HandleData(InboxItem& item);
   void HandleControl(const std::shared_ptr<ChannelCore>& core, uint16_t sid, const binary& bytes);
   void HandleNotification(const binary& bytes);
@@ -219,6 +220,7 @@ class PeerImpl : public std::enable_shared_from_this<PeerImpl> {
   std::mutex inboxMutex_;
   std::deque<InboxItem> inbox_;
   bool inboxScheduled_ = false;
+  std::thread::id loopThread_;
 };
 
 }  // namespace rtc::detail

@@ -40,6 +40,17 @@ class Recorder {
   std::condition_variable cv_;
 };
 
+// Sizes of the whole-message checks: 0 B to 32 MiB. ThreadSanitizer runs
+// (which look for races, not for sizes) leave out the 32 MiB message, which
+// takes them minutes on a busy machine; the AddressSanitizer run keeps it.
+inline std::vector<size_t> MessageSizes() {
+  std::vector<size_t> sizes = {0, 1, 64 * 1024, 512 * 1024, 5 * 1024 * 1024};
+#if !defined(__SANITIZE_THREAD__)
+  sizes.push_back(32 * 1024 * 1024);
+#endif
+  return sizes;
+}
+
 // Loopback-only configuration with the given largest message.
 inline Configuration LoopbackConfig(size_t maxMessageSize = 32 * 1024 * 1024) {
   Configuration config;

@@ -61,6 +61,7 @@ class PeerProcess {
   }
   bool started() const { return pid_ > 0; }
   void Kill() {
+    if (pid_ <= 0) return;
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
     pid_ = -1;

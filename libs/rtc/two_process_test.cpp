@@ -39,6 +39,7 @@ std::string Sha256(const binary& data) {
 class TwoProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    InitLogger(LogLevel::Warning, [](LogLevel, std::string text) { fprintf(stderr, "offerer: %s\n", text.c_str()); });
     peer_.Start({RTC_PEER_PATH}, [this](const std::string& line) {
       std::lock_guard<std::mutex> lock(pcMutex_);
       if (!pc_) return;
@@ -110,7 +111,7 @@ TEST_F(TwoProcessTest, MessagesArriveWholeAndInOrder) {
     EXPECT_NE(std::find(lines_.begin(), lines_.end(), "O main 0 0 0"), lines_.end()) << Dump();
     EXPECT_NE(std::find(lines_.begin(), lines_.end(), "O desktop_over_dc 1 1 1"), lines_.end()) << Dump();
   }
-  const std::vector<size_t> sizes = {0, 1, 64 * 1024, 512 * 1024, 5 * 1024 * 1024, 32 * 1024 * 1024};
+  const std::vector<size_t> sizes = testing::MessageSizes();
   std::vector<std::string> expected;
   for (size_t i = 0; i < sizes.size(); ++i) {
     binary data(sizes[i]);
@@ -119,7 +120,9 @@ TEST_F(TwoProcessTest, MessagesArriveWholeAndInOrder) {
     main_->send(std::move(data));
   }
   EXPECT_THROW(main_->send(binary(32 * 1024 * 1024 + 1)), std::invalid_argument);
-  ASSERT_TRUE(recorder_.WaitFor([&] { return Count("M main") == sizes.size(); }, 120s)) << Dump();
+  ASSERT_TRUE(recorder_.WaitFor([&] { return Count("M main") == sizes.size(); }, 100s))
+      << "still buffered: " << main_->bufferedAmount() << ", state " << int(pc_->state()) << ", open "
+      << main_->isOpen() << "\n" << Dump();
   std::lock_guard<std::mutex> lock(recorder_.mutex());
   std::vector<std::string> got;
   for (const auto& line : lines_)

@@ -42,6 +42,8 @@ std::string Sha256(const void* data, size_t size) {
 
 int main(int argc, char** argv) {
   bool echo = argc > 1 && std::string(argv[1]) == "--echo";
+  rtc::InitLogger(rtc::LogLevel::Warning,
+                  [](rtc::LogLevel, std::string text) { std::cerr << "rtc_peer: " << text << std::endl; });
   rtc::PeerConnection pc(rtc::testing::LoopbackConfig());
   std::mutex channelsMutex;
   std::map<std::string, std::shared_ptr<rtc::DataChannel>> channels;
