@@ -2,7 +2,7 @@
 
 #include <deque>
 
-#include "base/methods/context_specific_storage.h"
+#include "base/methods/context_storage.h"
 
 namespace vuri {
 namespace {

@@ -5,7 +5,7 @@
 #include "base/codecs/exception.h"
 #include "base/codecs/md5.h"
 #include "base/strings/destringify.h"
-#include "base/methods/context_specific_storage.h"
+#include "base/methods/context_storage.h"
 #include "base/methods/thread_initializer.h"
 
 namespace vuri {

@@ -19,7 +19,7 @@
 #include "base/datetime/date_time.h"
 #include "base/datetime/date_time_delta.h"
 #include "base/export.h"
-#include "base/methods/context_specific_storage.h"
+#include "base/methods/context_storage.h"
 #include "base/strings/string_view.h"
 
 namespace vuri {

@@ -3,7 +3,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "base/methods/context_specific_storage.h"
+#include "base/methods/context_storage.h"
 
 namespace vuri {
 

@@ -9,7 +9,7 @@
 #include "base/codecs/encoding.h"
 #include "base/codecs/utf8_basic.h"
 #include "base/log/logger.h"
-#include "base/methods/context_specific_storage.h"
+#include "base/methods/context_storage.h"
 
 namespace vuri {
 namespace {

@@ -7,7 +7,7 @@
 #include <boost/uuid/string_generator.hpp>
 
 #include "base/log/log_platform.h"
-#include "base/methods/context_specific_storage.h"
+#include "base/methods/context_storage.h"
 
 namespace vuri {
 namespace log {

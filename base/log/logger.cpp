@@ -7,7 +7,7 @@
 #include "base/http/statistics.h"
 #include "base/log/default_pipelines.h"
 #include "base/log/log_platform.h"
-#include "base/methods/context_specific_storage.h"
+#include "base/methods/context_storage.h"
 #include "base/methods/thread_initializer.h"
 
 namespace vuri {

@@ -62,10 +62,10 @@ def check_parse(failures):
     span = (datetime.datetime(9999, 12, 30) - low) // datetime.timedelta(microseconds=1)
     for _ in range(20000):
         value = low + datetime.timedelta(microseconds=rng.randrange(span))
-        spec = rng.choice(["seconds", "milliseconds", "microseconds"])
+        unit = rng.choice(["seconds", "milliseconds", "microseconds"])
         sep = rng.choice([" ", "T"])
         zone_minutes = rng.choice([None, 0, 180, -210, 330, 840, -720])
-        text = value.isoformat(sep=sep, timespec=spec)
+        text = value.isoformat(sep=sep, timespec=unit)
         truncated = datetime.datetime.fromisoformat(text)
         utc = truncated
         if zone_minutes is not None:

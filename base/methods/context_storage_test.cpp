@@ -1,4 +1,4 @@
-#include "base/methods/context_specific_storage.h"
+#include "base/methods/context_storage.h"
 
 #include <atomic>
 #include <memory>

@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "base/http/session.h"
-#include "base/methods/context_specific_storage.h"
+#include "base/methods/context_storage.h"
 
 namespace {
 
