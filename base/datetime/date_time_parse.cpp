@@ -140,6 +140,26 @@ DigitRun ReadDigits(View<CharT> v, std::size_t index, std::size_t limit) {
   return run;
 }
 
+// Reads the three numbers of a fixed form ("YYYY-MM-DD", "hh:mm:ss"): each
+// of at most its width in digits, the second and third after one separator
+// character. Says which number is missing and answers false when one is;
+// otherwise `end` is the position after the third number.
+template <typename CharT>
+bool ReadThreeNumbers(View<CharT> v, const std::size_t (&widths)[3], const wchar_t* const (&missing)[3],
+                      DigitRun (&numbers)[3], std::size_t& end, const Reporter& r) {
+  std::size_t i = 0;
+  for (int k = 0; k < 3; ++k) {
+    numbers[k] = i < v.size() ? ReadDigits(v, i, widths[k]) : DigitRun();
+    if (numbers[k].length == 0) {
+      r.Say(missing[k]);
+      return false;
+    }
+    i += numbers[k].length + (k < 2 ? 1 : 0);
+  }
+  end = i;
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 // Lexical readers.
 
@@ -251,24 +271,16 @@ boost::optional<Date> FixedDate(View<CharT> v, unsigned long* count, const Repor
     r.Say(L"Date string is too short");
     return boost::none;
   }
-  const DigitRun year = ReadDigits(v, 0, 4);
-  if (year.length == 0) {
-    r.Say(L"Failed to parse year value");
+  DigitRun numbers[3];
+  std::size_t i = 0;
+  if (!ReadThreeNumbers(v, {4, 2, 2},
+                        {L"Failed to parse year value", L"Failed to parse month value", L"Failed to parse day value"},
+                        numbers, i, r)) {
     return boost::none;
   }
-  std::size_t i = year.length + 1;
-  const DigitRun month = i < v.size() ? ReadDigits(v, i, 2) : DigitRun();
-  if (month.length == 0) {
-    r.Say(L"Failed to parse month value");
-    return boost::none;
-  }
-  i += month.length + 1;
-  const DigitRun day = i < v.size() ? ReadDigits(v, i, 2) : DigitRun();
-  if (day.length == 0) {
-    r.Say(L"Failed to parse day value");
-    return boost::none;
-  }
-  i += day.length;
+  const DigitRun& year = numbers[0];
+  const DigitRun& month = numbers[1];
+  const DigitRun& day = numbers[2];
   if (year.value < DATE_MIN_YEAR || year.value > DATE_MAX_YEAR) {
     r.Say(L"Year value '%1%' is out of range", static_cast<long long>(year.value));
     return boost::none;
@@ -293,24 +305,17 @@ boost::optional<Time> FixedTime(View<CharT> v, bool inside_date_time, unsigned l
     r.Say(L"Time string is too short");
     return boost::none;
   }
-  const DigitRun hours = ReadDigits(v, 0, 2);
-  if (hours.length == 0) {
-    r.Say(L"Failed to parse hours value");
+  DigitRun numbers[3];
+  std::size_t i = 0;
+  if (!ReadThreeNumbers(v, {2, 2, 2},
+                        {L"Failed to parse hours value", L"Failed to parse minutes value",
+                         L"Failed to parse seconds value"},
+                        numbers, i, r)) {
     return boost::none;
   }
-  std::size_t i = hours.length + 1;
-  const DigitRun minutes = i < v.size() ? ReadDigits(v, i, 2) : DigitRun();
-  if (minutes.length == 0) {
-    r.Say(L"Failed to parse minutes value");
-    return boost::none;
-  }
-  i += minutes.length + 1;
-  const DigitRun seconds = i < v.size() ? ReadDigits(v, i, 2) : DigitRun();
-  if (seconds.length == 0) {
-    r.Say(L"Failed to parse seconds value");
-    return boost::none;
-  }
-  i += seconds.length;
+  const DigitRun& hours = numbers[0];
+  const DigitRun& minutes = numbers[1];
+  const DigitRun& seconds = numbers[2];
   if (hours.value >= 24) {
     r.Say(L"Hours value '%1%' is out of range", static_cast<long long>(hours.value));
     return boost::none;
