@@ -165,6 +165,10 @@ void Config::Impl::Track(const std::wstring& key) const {
 }
 
 bool Config::Impl::IsDescribedParameter(const std::wstring& key) const {
+  // An unfrozen store describes every key: readers skip the lock.
+  if (!frozen_.load()) {
+    return true;
+  }
   std::lock_guard<std::recursive_mutex> guard(allowed_lock_);
   if (!allowed_parameters_ || !frozen_.load() || allowed_parameters_->count(key) != 0) {
     return true;
