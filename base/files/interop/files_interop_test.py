@@ -1,4 +1,4 @@
-"""Checks the file services against Python's own os.walk, zlib and gzip."""
+"""Checks the file services against Python's own os.walk, zlib, gzip and zipfile and the zip and unzip tools."""
 
 import gzip
 import os
@@ -6,7 +6,10 @@ import random
 import re
 import subprocess
 import sys
+import shutil
+import stat
 import tempfile
+import time
 import zipfile
 import zlib
 
@@ -123,6 +126,10 @@ def check_zip(work):
             tool("zip-folder", archive, src, level, coding)
             test = subprocess.run([sys.executable, "-m", "zipfile", "-t", archive], capture_output=True)
             check(f"zipfile -t {coding} level {level}", 0, test.returncode)
+            test = subprocess.run(["unzip", "-t", "-qq", archive], capture_output=True)
+            check(f"unzip -t {coding} level {level}", 0, test.returncode)
+            listed = subprocess.run(["unzip", "-p", archive, "a.txt"], capture_output=True).stdout
+            check(f"unzip -p {coding} level {level}", content["a.txt"], listed)
             with zipfile.ZipFile(archive) as z:
                 check(f"zip crc {coding} level {level}", None, z.testzip())
                 got = {}
@@ -152,6 +159,105 @@ def check_zip(work):
         check("raw stored bytes", read(stored), z.read("stored.bin"))
         check("raw deflated method", zipfile.ZIP_DEFLATED, z.getinfo("deflated.bin").compress_type)
         check("raw deflated bytes", read(deflated), z.read("deflated.bin"))
+    test = subprocess.run(["unzip", "-t", "-qq", archive], capture_output=True)
+    check("raw unzip -t", 0, test.returncode)
+
+
+class NamedInfo(zipfile.ZipInfo):
+    """An entry whose name is stored in a given 8-bit encoding, without the UTF-8 flag."""
+
+    def __init__(self, name, encoding, **kwargs):
+        super().__init__(name, **kwargs)
+        self.name_encoding = encoding
+
+    def _encodeFilenameFlags(self):
+        if self.name_encoding == "utf-8":
+            return super()._encodeFilenameFlags()
+        return self.filename.encode(self.name_encoding), self.flag_bits
+
+
+READ_CONTENT = {
+    "plain.txt": b"plain text\n" * 300,
+    "Отчёт за месяц.txt": "строка отчёта\n".encode() * 800,
+    "Папка/вложенная/данные.bin": bytes(random.Random(3).getrandbits(8) for _ in range(40000)),
+    "Папка/пустой": b"",
+}
+FOLDERS = ["Папка/", "Папка/вложенная/"]
+DECODING = {"cp866": 0, "cp1251": 1, "utf-8": 3}
+
+
+def extracted(folder):
+    """Every regular file below the folder, by its relative name."""
+    found = {}
+    for root, _, files in os.walk(folder):
+        for n in files:
+            path = os.path.join(root, n)
+            found[os.path.relpath(path, folder)] = read(path)
+    return found
+
+
+def check_unzip(work):
+    date_time = (2019, 3, 4, 5, 6, 8)
+    for encoding in ("cp866", "utf-8"):
+        for method, label in ((zipfile.ZIP_STORED, "stored"), (zipfile.ZIP_DEFLATED, "deflated")):
+            case = f"{label} {encoding}"
+            archive = os.path.join(work, f"python-{label}-{encoding}.zip")
+            with zipfile.ZipFile(archive, "w") as z:
+                for folder in FOLDERS:
+                    info = NamedInfo(folder, encoding, date_time=date_time)
+                    info.external_attr = (0o40755 << 16) | 0x10
+                    z.writestr(info, b"")
+                for name, data in READ_CONTENT.items():
+                    info = NamedInfo(name, encoding, date_time=date_time)
+                    info.compress_type = method
+                    info.external_attr = 0o100644 << 16
+                    z.writestr(info, data)
+            names = tool("unzip-list", archive, DECODING[encoding]).decode().splitlines()
+            check(f"python {case} names", sorted(list(READ_CONTENT) + FOLDERS), sorted(names))
+            out = os.path.join(work, f"out-{label}-{encoding}")
+            tool("unzip-all", archive, out, DECODING[encoding])
+            check(f"python {case} bytes", READ_CONTENT, extracted(out))
+            check(f"python {case} time", date_time,
+                  time.localtime(os.path.getmtime(os.path.join(out, "plain.txt")))[:6])
+
+            copy = os.path.join(work, f"recopy-{label}-{encoding}.zip")
+            if os.path.exists(copy):
+                os.remove(copy)
+            tool("zip-recopy", archive, copy, DECODING[encoding])
+            with zipfile.ZipFile(copy) as z, zipfile.ZipFile(archive) as original:
+                check(f"recopy {case} crc", None, z.testzip())
+                for info in z.infolist():
+                    name = info.filename.encode("cp437").decode("cp866")
+                    source = original.getinfo(name.encode(encoding).decode("cp437")
+                                              if encoding != "utf-8" else name)
+                    check(f"recopy {case} method {name}", source.compress_type, info.compress_type)
+                    check(f"recopy {case} bytes {name}", READ_CONTENT[name], z.read(info))
+            test = subprocess.run(["unzip", "-t", "-qq", copy], capture_output=True)
+            check(f"recopy {case} unzip -t", 0, test.returncode)
+
+    # The zip tool: UTF-8 names from the file system, folder entries, Unix modes.
+    source = os.path.join(work, "zip-tool-src")
+    shutil.rmtree(source, ignore_errors=True)
+    for name, data in READ_CONTENT.items():
+        path = os.path.join(source, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        write(path, data)
+    script = os.path.join(source, "run.sh")
+    write(script, b"#!/bin/sh\necho ok\n")
+    os.chmod(script, 0o755)
+    expected = dict(READ_CONTENT)
+    expected["run.sh"] = read(script)
+    for level in ("-0", "-6"):
+        archive = os.path.join(work, f"zip-tool{level}.zip")
+        if os.path.exists(archive):
+            os.remove(archive)
+        subprocess.run(["zip", "-q", "-r", "-X", level, archive, "."], cwd=source, check=True)
+        names = tool("unzip-list", archive, 3).decode().splitlines()
+        check(f"zip tool {level} names", sorted(list(expected) + FOLDERS), sorted(names))
+        out = os.path.join(work, f"out-zip-tool{level}")
+        tool("unzip-all", archive, out, 3)
+        check(f"zip tool {level} bytes", expected, extracted(out))
+        check(f"zip tool {level} mode", True, bool(os.stat(os.path.join(out, "run.sh")).st_mode & stat.S_IXUSR))
 
 
 with tempfile.TemporaryDirectory(prefix="kovu-files-interop-") as work:
@@ -159,6 +265,7 @@ with tempfile.TemporaryDirectory(prefix="kovu-files-interop-") as work:
     check_gzip(work)
     check_walk(work)
     check_zip(work)
+    check_unzip(work)
 
 if failures:
     print(f"{len(failures)} checks failed")

@@ -13,6 +13,16 @@
 //                                        raw copies: "stored.bin" as stored
 //                                        bytes (method 0), "deflated.bin" as
 //                                        raw deflate (method 8)
+//   unzip-list <in.zip> <decoding>       entry names in index order, one a
+//                                        line (UTF-8); decoding 0 CP866,
+//                                        1 CP1251, 2 detect, 3 UTF-8
+//   unzip-all <in.zip> <folder> <decoding>
+//                                        every entry into the folder
+//   zip-recopy <in.zip> <out.zip> <decoding>
+//                                        every file entry copied raw, as
+//                                        stored, into a new archive (CP866
+//                                        names); empty stored entries are
+//                                        left out
 
 #include <fstream>
 #include <iostream>
@@ -20,10 +30,12 @@
 #include <string>
 #include <vector>
 
+#include "base/codecs/encoding.h"
 #include "base/codecs/exception.h"
 #include "base/files/folder_walk.h"
 #include "base/files/gzip.h"
 #include "base/files/path.h"
+#include "base/files/unzip.h"
 #include "base/files/zip.h"
 
 #include <zlib.h>
@@ -132,6 +144,34 @@ int Run(const std::vector<std::string>& args) {
     packed.crc = crc32(0, reinterpret_cast<const Bytef*>(source.data()), source.size());
     zip.Add(packed, L"deflated.bin", DateTime());
     return zip.Close();
+  }
+  if (command == "unzip-list") {
+    UnZip unzip;
+    if (int rc = unzip.Init(args.at(1), static_cast<UnZip::NameDecoding>(std::stoi(args.at(2))), 0)) return rc;
+    for (const std::wstring& name : unzip.ListFiles()) std::cout << EncodeString(name, Encoding::UTF8) << '\n';
+    return unzip.Close();
+  }
+  if (command == "unzip-all") {
+    UnZip unzip;
+    if (int rc = unzip.Init(args.at(1), static_cast<UnZip::NameDecoding>(std::stoi(args.at(3))), 0)) return rc;
+    if (int rc = unzip.ExtractAll(args.at(2))) return rc;
+    return unzip.Close();
+  }
+  if (command == "zip-recopy") {
+    UnZip unzip;
+    if (int rc = unzip.Init(args.at(1), static_cast<UnZip::NameDecoding>(std::stoi(args.at(3))), 0)) return rc;
+    Zip zip;
+    if (int rc = zip.Init(args.at(2), Zip::NameCoding::Cp866, Zip::CompressionLevel::DefaultCompression, false)) {
+      return rc;
+    }
+    unzip.Extract([](const std::wstring& name) { return !detail::zip::EndsWithSlash(name); },
+                  [&zip](StreamData& data, const std::wstring& name) {
+                    // An empty stored entry has nothing to copy.
+                    if (data.compressed_size != 0 || data.uncompressed_size != 0) zip.Add(data, name, DateTime());
+                  },
+                  true);
+    if (int rc = zip.Close()) return rc;
+    return unzip.Close();
   }
   std::cerr << "unknown command " << command << '\n';
   return 2;
