@@ -79,17 +79,20 @@ std::string PipeFifoPath(const std::wstring& name) { return PipeFolder() + ToUtf
 
 bool EnsureSharedFolder(const char* path) noexcept {
   const int saved = errno;
-  ::mkdir(path, 01777);
-  struct stat st;
-  if (::lstat(path, &st) != 0 || !S_ISDIR(st.st_mode)) {
+  ::mkdir(path, 0700);  // the mode is set below, on the folder itself
+  const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
     errno = ENOTDIR;
     return false;
   }
-  // The mask may have cut bits off at mkdir: set the mode explicitly. Only
-  // the owner can; for a folder of another user the call fails harmlessly.
-  if ((st.st_mode & 07777) != 01777 && st.st_uid == ::geteuid()) ::chmod(path, 01777);
-  errno = saved;
-  return true;
+  struct stat st;
+  const bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+  // Only the owner can set the mode; for a folder of another user the call
+  // is not made.
+  if (ok && (st.st_mode & 07777) != 01777 && st.st_uid == ::geteuid()) ::fchmod(fd, 01777);
+  ::close(fd);
+  errno = ok ? saved : ENOTDIR;
+  return ok;
 }
 
 int OpenSharedFile(const std::string& path, int flags, unsigned mode) noexcept {

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -52,7 +51,7 @@ using Clock = std::chrono::steady_clock;
 
 bool TimedOut(const boost::posix_time::time_duration& timeout, Clock::time_point start) {
   if (timeout.is_pos_infinity()) return false;
-  if (timeout.is_special()) return true;
+  if (timeout.is_not_a_date_time() || timeout.is_neg_infinity()) return true;
   const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
   return elapsed >= timeout.total_microseconds();
 }
@@ -71,9 +70,11 @@ ssize_t WriteWithoutSigpipe(int fd, const char* data, size_t size) {
   const ssize_t n = ::write(fd, data, size);
   const int error = errno;
   if (n < 0 && error == EPIPE && !was_pending) {
-    const timespec zero{0, 0};
-    while (::sigtimedwait(&pipe_set, nullptr, &zero) == -1 && errno == EINTR) {
-    }
+    // Take back the SIGPIPE this write raised (none when it is ignored).
+    sigemptyset(&pending);
+    ::sigpending(&pending);
+    int taken = 0;
+    if (sigismember(&pending, SIGPIPE) == 1) ::sigwait(&pipe_set, &taken);
   }
   ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
   errno = error;

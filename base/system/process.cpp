@@ -158,7 +158,7 @@ class ChildImpl : public Process::Impl {
       if (timeout.is_pos_infinity()) {
         ended.Wait();
       } else {
-        const long long ms = timeout.is_special() ? 0 : timeout.total_microseconds() / 1000;
+        const long long ms = (timeout.is_not_a_date_time() || timeout.is_neg_infinity()) ? 0 : timeout.total_microseconds() / 1000;
         result = ms > 0 && ended.TimedWait(static_cast<unsigned int>(ms));
       }
     }

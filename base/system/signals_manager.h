@@ -2,7 +2,7 @@
 
 // vuri::SignalsManager: the process-wide signal dispatcher. Its signal
 // handler only counts the signal and wakes a dedicated thread, which calls
-// the registered handlers outside signal context. SIGCHLD is special: it
+// the registered handlers outside signal context. SIGCHLD is handled apart: it
 // keeps one child handler per watched process id and reaps exactly those
 // processes with waitpid, passing each its exit status. It stops at quick
 // exit and around fork (restarting after).

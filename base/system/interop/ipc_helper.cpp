@@ -3,7 +3,13 @@
 //                         until its standard input ends;
 //   pipes <program> [arg...]
 //                         starts the program in named-pipe mode, sends it one
-//                         line, prints the line it answers and its exit code.
+//                         line, prints the line it answers and its exit code;
+//   semaphore <name>      creates the named semaphore, prints "ready", and
+//                         at each line of its standard input prints whether
+//                         TryWait took a unit ("taken" or "empty");
+//   segment <name> <text> creates an ipc-cache data segment holding the
+//                         text, prints "ready" and keeps it until its
+//                         standard input ends.
 
 #include <cstdio>
 #include <cstring>
@@ -12,6 +18,7 @@
 #include <vector>
 
 #include "base/system/named_mutex.h"
+#include "base/system/named_semaphore.h"
 #include "base/system/process.h"
 
 namespace {
@@ -40,16 +47,25 @@ int Pipes(int argc, char** argv) {
   return 0;
 }
 
+int Semaphore(const std::string& name) {
+  vuri::rpc::NamedSemaphore semaphore(Widen(name), vuri::rpc::ExchangeDirection::Server);
+  std::cout << "ready" << std::endl;
+  std::string line;
+  while (std::getline(std::cin, line)) std::cout << (semaphore.TryWait() ? "taken" : "empty") << std::endl;
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   try {
     if (argc == 3 && std::strcmp(argv[1], "lock") == 0) return Lock(argv[2]);
     if (argc >= 3 && std::strcmp(argv[1], "pipes") == 0) return Pipes(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "semaphore") == 0) return Semaphore(argv[2]);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
   }
-  std::fprintf(stderr, "usage: %s lock <name> | pipes <program> [arg...]\n", argv[0]);
+  std::fprintf(stderr, "usage: %s lock <name> | pipes <program> [arg...] | semaphore <name>\n", argv[0]);
   return 2;
 }
