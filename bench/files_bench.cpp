@@ -79,6 +79,23 @@ void BM_WrapperDecompress(benchmark::State& state) {
 }
 BENCHMARK(BM_WrapperDecompress);
 
+// The allocator form into a string that keeps its room between calls: the
+// wrapper without the cost of a new result per call.
+void BM_WrapperDecompressIntoKeptString(benchmark::State& state) {
+  const std::string& data = Data();
+  std::string packed = vuri::gz::Compress(data, vuri::Zip::CompressionLevel::DefaultCompression);
+  std::string plain;
+  plain.reserve(data.size() * 2);
+  for (auto _ : state) {
+    plain.clear();
+    vuri::StlContainerAllocator<std::string> out(plain);
+    vuri::gz::Decompress(out, vuri::ArrayView<char>(&packed[0], packed.size()));
+    benchmark::DoNotOptimize(plain.data());
+  }
+  state.SetBytesProcessed(state.iterations() * data.size());
+}
+BENCHMARK(BM_WrapperDecompressIntoKeptString);
+
 void BM_RawUncompress(benchmark::State& state) {
   const std::string& data = Data();
   const std::string packed = vuri::gz::Compress(data, vuri::Zip::CompressionLevel::DefaultCompression);
