@@ -228,12 +228,12 @@ class UnZipImpl {
     if (buffer.size() < kCopyBufferSize) buffer.resize(kCopyBufferSize);
     std::uint64_t done = 0;
     while (done < size) {
-      const auto piece = static_cast<unsigned>(std::min<std::uint64_t>(kCopyBufferSize, size - done));
-      const int got = unzReadCurrentFile(handle, buffer.data(), piece);
+      const auto chunk = static_cast<unsigned>(std::min<std::uint64_t>(kCopyBufferSize, size - done));
+      const int got = unzReadCurrentFile(handle, buffer.data(), chunk);
       if (got < 0) return got;
-      if (static_cast<unsigned>(got) != piece) return -1;
-      if (!write(buffer.data(), piece)) return -1;
-      done += piece;
+      if (static_cast<unsigned>(got) != chunk) return -1;
+      if (!write(buffer.data(), chunk)) return -1;
+      done += chunk;
     }
     return static_cast<std::int64_t>(done);
   }
@@ -435,9 +435,9 @@ class ZipReadContainerDevice : public boost::iostreams::source {
 
   std::streamsize read(char* data, std::streamsize size) {
     if (!reader_->entry_stream_open) return -1;
-    const auto piece = static_cast<unsigned>(
+    const auto chunk = static_cast<unsigned>(
         std::min<std::uint64_t>({static_cast<std::uint64_t>(size), kCopyBufferSize, total_ - done_}));
-    const int got = unzReadCurrentFile(handle_, data, piece);
+    const int got = unzReadCurrentFile(handle_, data, chunk);
     if (got <= 0) {
       // Data that ends before its size, or fails, ends the entry stream.
       reader_->entry_stream_open = false;

@@ -456,13 +456,13 @@ void WriteBytes(AbstractOStream& s, const std::string& bytes) {
   if (!bytes.empty()) s.Write(bytes.data(), static_cast<unsigned long>(bytes.size()));
 }
 
-// Reads n bytes in pieces, so that a damaged length fails at the end of the
+// Reads n bytes in chunks, so that a damaged length fails at the end of the
 // data instead of reserving its full size first.
 std::string ReadBytes(AbstractIStream& s, std::uint32_t n) {
   std::string bytes;
-  constexpr std::uint32_t kPiece = 65536;
+  constexpr std::uint32_t kChunk = 65536;
   while (bytes.size() < n) {
-    const std::size_t take = std::min<std::size_t>(kPiece, n - bytes.size());
+    const std::size_t take = std::min<std::size_t>(kChunk, n - bytes.size());
     const std::size_t at = bytes.size();
     bytes.resize(at + take);
     s.Read(&bytes[at], static_cast<unsigned long>(take));

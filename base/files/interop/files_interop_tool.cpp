@@ -1,4 +1,6 @@
-// Command-line front of the file services for the Python interop checks:
+// Command-line front of the file services for the Python interop checks.
+//   batch <commands-file>                runs many commands in one process
+//                                        (see RunBatch)
 //   walk <folder> <name-expression>      entries (recursive, any kind) whose
 //                                        name matches, one full path a line
 //   zlib-compress <in> <out> <level>     zlib format
@@ -54,15 +56,15 @@ void WriteFile(const std::string& name, const std::string& content) {
   out << content;
 }
 
-int Run(const std::vector<std::string>& args) {
+int Run(const std::vector<std::string>& args, std::ostream& out) {
   using namespace vuri;
   const std::string& command = args.at(0);
   if (command == "walk") {
     const std::wstring expression = boost::filesystem::path(args.at(2)).wstring();
     filesystem::detail::IterateFilesImpl(args.at(1), StringView(expression), filesystem::RegExpType::FileName,
                                          boost::filesystem::type_unknown, true, false,
-                                         [](const boost::filesystem::path& entry) {
-                                           std::cout << entry.string() << '\n';
+                                         [&out](const boost::filesystem::path& entry) {
+                                           out << entry.string() << '\n';
                                            return true;
                                          });
     return 0;
@@ -148,7 +150,7 @@ int Run(const std::vector<std::string>& args) {
   if (command == "unzip-list") {
     UnZip unzip;
     if (int rc = unzip.Init(args.at(1), static_cast<UnZip::NameDecoding>(std::stoi(args.at(2))), 0)) return rc;
-    for (const std::wstring& name : unzip.ListFiles()) std::cout << EncodeString(name, Encoding::UTF8) << '\n';
+    for (const std::wstring& name : unzip.ListFiles()) out << EncodeString(name, Encoding::UTF8) << '\n';
     return unzip.Close();
   }
   if (command == "unzip-all") {
@@ -177,15 +179,40 @@ int Run(const std::vector<std::string>& args) {
   return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// One command; failures are told on standard error and give 1.
+int RunCatching(const std::vector<std::string>& args, std::ostream& out) {
   try {
-    return Run(std::vector<std::string>(argv + 1, argv + argc));
+    return Run(args, out);
   } catch (const vuri::Exception& e) {
     std::cerr << boost::filesystem::path(e.ErrorMessage()).string() << '\n';
   } catch (const std::exception& e) {
     std::cerr << e.what() << '\n';
   }
   return 1;
+}
+
+// Runs the commands of a file, one a line: the file that receives the
+// command's output, then the command and its arguments, all separated by
+// tabs. Prints each command's result, one a line.
+int RunBatch(const std::string& name) {
+  std::ifstream commands(name);
+  std::string line;
+  while (std::getline(commands, line)) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1) {
+      fields.push_back(line.substr(start, tab - start));
+    }
+    fields.push_back(line.substr(start));
+    std::ofstream out(fields.at(0), std::ios::binary);
+    std::cout << RunCatching(std::vector<std::string>(fields.begin() + 1, fields.end()), out) << '\n';
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "batch") return RunBatch(argv[2]);
+  return RunCatching(std::vector<std::string>(argv + 1, argv + argc), std::cout);
 }
