@@ -10,6 +10,7 @@
 
 #include "base/codecs/encoding.h"
 #include "base/config/config.h"
+#include "base/config/config_apply.h"
 #include "base/config/status_report.h"
 
 namespace {
@@ -41,7 +42,9 @@ int main(int argc, char** argv) {
       fields >> key >> value >> kind;
       params[Unhex(key)] = {Unhex(value), vuri::ToCloudConfigType(kind)};
     }
-    vuri::FillConfig(params, true);
+    // Installed as given: compound texts such as "a=b" are not split into
+    // parameters of their own, so the report holds exactly these keys.
+    vuri::ReloadConfig(params, true);
     if (mode == "config") {
       vuri::ConfigReportXML(out);
     } else {
