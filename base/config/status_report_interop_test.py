@@ -62,6 +62,24 @@ def config_cases():
     return cases
 
 
+def unhexed(field):
+    return bytes.fromhex(field[1:]).decode("utf-8")
+
+
+def stored_parameters(probe, cases, failures):
+    """What the store holds after the cases are applied: the inputs, plus the
+    parameters that compound texts ("a=1 b=2") expand into."""
+    data = run(probe, "store", [f"{hexed(k)} {hexed(v)} {kind}" for k, (v, kind) in cases.items()])
+    stored = {}
+    for line in data.decode("ascii").splitlines():
+        key, value, kind = line.split(" ")
+        stored[unhexed(key)] = (unhexed(value), int(kind))
+    for key, (value, kind) in cases.items():
+        if stored.get(key, (None,))[0] != value:
+            failures.append(f"store key {key!r}: expected {value!r}, got {stored.get(key)!r}")
+    return stored
+
+
 def expected_value(value, kind):
     return "***" if kind == PASSWORD else value
 
@@ -187,9 +205,9 @@ def check_status_html(probe, modules, failures):
 def main():
     probe = sys.argv[1]
     failures = []
-    cases = config_cases()
-    check_config_xml(probe, cases, failures)
-    check_config_html(probe, cases, failures)
+    stored = stored_parameters(probe, config_cases(), failures)
+    check_config_xml(probe, stored, failures)
+    check_config_html(probe, stored, failures)
     modules = status_cases()
     check_status_xml(probe, modules, failures)
     check_status_html(probe, modules, failures)
