@@ -2,8 +2,6 @@
 // lines whose text fields travel as hex of their UTF-8 bytes ("-" first, so
 // that empty fields stay visible) and writes one report to standard output.
 //   status_report_probe config|config-html <file>   lines "<key> <value> <kind>"
-//   status_report_probe store <file>                 the same lines in; the store's parameters out,
-//                                                    as "<key> <value> <kind>" in key order
 //   status_report_probe status|status-html <file>   lines "<name> <state> <error> <information> <kind>"
 #include <fstream>
 #include <iostream>
@@ -24,16 +22,6 @@ std::wstring Unhex(const std::string& field) {
   return vuri::DecodeString(bytes, vuri::Encoding::UTF8);
 }
 
-std::string Hex(const std::wstring& text) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string out = "-";
-  for (unsigned char byte : vuri::EncodeString(text, vuri::Encoding::UTF8)) {
-    out += kDigits[byte >> 4];
-    out += kDigits[byte & 15];
-  }
-  return out;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -44,7 +32,7 @@ int main(int argc, char** argv) {
   std::ifstream in(argv[2]);
   std::stringstream out;
   std::string line;
-  if (mode == "config" || mode == "config-html" || mode == "store") {
+  if (mode == "config" || mode == "config-html") {
     vuri::ConfigParamMap params;
     while (std::getline(in, line)) {
       std::istringstream fields(line);
@@ -54,12 +42,7 @@ int main(int argc, char** argv) {
       params[Unhex(key)] = {Unhex(value), vuri::ToCloudConfigType(kind)};
     }
     vuri::FillConfig(params, true);
-    if (mode == "store") {
-      vuri::Config::Instance().Visit(
-          [&](const std::wstring& key, const std::wstring& text, vuri::CloudConfigType kind) {
-            out << Hex(key) << ' ' << Hex(text) << ' ' << static_cast<int>(kind) << '\n';
-          });
-    } else if (mode == "config") {
+    if (mode == "config") {
       vuri::ConfigReportXML(out);
     } else {
       vuri::ConfigReportHTML(out);
