@@ -21,7 +21,9 @@ namespace {
 // -1 not read yet, 0 CP1251, 1 UTF-8 with the marker byte.
 std::atomic<int> g_text_choice{-1};
 
-bool UseUtf8() {
+}  // namespace
+
+bool UseUtf8BinaryText() {
   int choice = g_text_choice.load(std::memory_order_relaxed);
   if (choice < 0) {
     choice = CurrentLogSettings()->Utf8BinarySerialization() ? 1 : 0;
@@ -29,8 +31,6 @@ bool UseUtf8() {
   }
   return choice == 1;
 }
-
-}  // namespace
 
 void ResetBinaryTextEncodingChoice() noexcept { g_text_choice.store(-1); }
 
@@ -45,7 +45,7 @@ constexpr unsigned char kUtf8Marker = 0x98;
 
 void WriteText(bs::AbstractOStream& s, StringView text) {
   std::string bytes;
-  if (detail::UseUtf8()) {
+  if (detail::UseUtf8BinaryText()) {
     vuri::detail::AppendUtf8Replacing(text, bytes);
     bytes.push_back(static_cast<char>(kUtf8Marker));
   } else {

@@ -39,6 +39,9 @@ namespace detail {
 // Forgets the process-wide choice of the text encoding of binary records, so
 // that the next record reads the setting again (tests).
 VURI_EXPORT void ResetBinaryTextEncodingChoice() noexcept;
+// Whether binary records carry their texts as UTF-8 with the marker byte
+// (the setting, read once per process) rather than as CP1251.
+VURI_EXPORT bool UseUtf8BinaryText();
 }  // namespace detail
 
 // Appends records to one package. Thread-safe.

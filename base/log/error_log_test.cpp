@@ -1,6 +1,7 @@
 #include "base/log/error_log.h"
 
 #include <cerrno>
+#include <functional>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -60,6 +61,41 @@ TEST_F(ErrorLogTest, ThrowHelpersLogBeforeThrowing) {
   ASSERT_FALSE(env_.log->records.empty());
   EXPECT_EQ(L"internal failure", Last().Message().to_string());
   EXPECT_EQ(2, Last().MessageType());
+}
+
+TEST_F(ErrorLogTest, ThrowFormattedErrorLogsTheTextThenThrowsIt) {
+  const struct {
+    const char* name;
+    std::function<void()> raise;
+    int code;
+    std::wstring message;
+  } cases[] = {
+      {"view and text",
+       [] { detail::ThrowFormattedError(L"Файл %1%: %2%", StringView(L"a.txt"), std::wstring(L"нет доступа")); },
+       -1, L"Файл a.txt: нет доступа"},
+      {"view and two numbers",
+       [] { detail::ThrowFormattedError(17, L"%1% (%2% из %3%)", StringView(L"чтение"), 5ul, 10ul); }, 17,
+       L"чтение (5 из 10)"},
+      {"number and text", [] { detail::ThrowFormattedError(L"%2% #%1%", 3ul, std::wstring(L"шаг")); }, -1,
+       L"шаг #3"},
+  };
+  for (const auto& c : cases) {
+    env_.log->records.clear();
+    try {
+      c.raise();
+      ADD_FAILURE() << c.name << ": nothing thrown";
+    } catch (const Exception& e) {
+      EXPECT_EQ(c.code, e.ErrorCode()) << c.name;
+      EXPECT_EQ(c.message, e.ErrorMessage()) << c.name;
+      EXPECT_EQ(INTERNAL_SERVER_ERROR_MSG, e.ErrorUserMessage()) << c.name;
+    }
+    ASSERT_EQ(1u, env_.log->records.size()) << c.name;
+    EXPECT_EQ(c.message, Last().Message().to_string()) << c.name;
+    EXPECT_EQ(log::kMessageError, Last().MessageType()) << c.name;
+    EXPECT_EQ(logging::kLogMinimal, Last().GetLogLevel()) << c.name;
+  }
+  // A template that cannot be rendered still throws.
+  EXPECT_THROW(detail::ThrowFormattedError(L"%1% %2%", 1), Exception);
 }
 
 TEST_F(ErrorLogTest, SysErrorJoinsTheSystemText) {

@@ -5,8 +5,11 @@
 #include <map>
 #include <vector>
 
+#include <boost/filesystem/path.hpp>
 #include <boost/regex.hpp>
-#include <zip.h>
+
+#include "base/datetime/date_time.h"
+#include "base/files/zip.h"
 
 #include "base/log/log_clock.h"
 #include "base/log/log_file_system.h"
@@ -41,25 +44,6 @@ bool ParseDays(const std::string& text, std::int64_t& days) {
   if (!log::IsValidCivilDate(parts[0], parts[1], parts[2])) return false;
   days = log::DaysFromCivil(parts[0], parts[1], parts[2]);
   return true;
-}
-
-// Adds one file to the open archive; ZIP_OK on success.
-int AddFile(zipFile zip, const std::string& path, const std::string& entry) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return ZIP_ERRNO;
-  zip_fileinfo info{};
-  int result = zipOpenNewFileInZip3_64(zip, entry.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9, 0,
-                                       -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 1);
-  if (result != ZIP_OK) return result;
-  char buffer[65536];
-  while (result == ZIP_OK && in) {
-    in.read(buffer, sizeof(buffer));
-    const std::streamsize got = in.gcount();
-    if (got > 0) result = zipWriteInFileInZip(zip, buffer, static_cast<unsigned>(got));
-  }
-  if (result == ZIP_OK && in.bad()) result = ZIP_ERRNO;
-  const int closed = zipCloseFileInZip(zip);
-  return result != ZIP_OK ? result : closed;
 }
 
 }  // namespace
@@ -104,28 +88,41 @@ void LogArchiver::ArchiveLogs() {
   for (const auto& entry : days) {
     const std::string final_path = log::detail::JoinPath(archives, "logs_" + CompactDate(entry.first) + ".zip");
     const std::string temp_path = log::detail::JoinPath(archives, "logs_tmp.zip");
-    if (log::detail::PathExists(final_path)) {
+    // An archive of the day is already there; a folder of that name is not one.
+    if (log::detail::PathExists(final_path) && !log::detail::IsDirectory(final_path)) {
       complete.push_back(entry.first);
       continue;
     }
     log::detail::RemoveFile(temp_path);
-    zipFile zip = zipOpen64(temp_path.c_str(), APPEND_STATUS_CREATE);
-    const int created = zip != nullptr ? ZIP_OK : ZIP_ERRNO;
+    Zip zip;
+    const int created =
+        zip.Init(boost::filesystem::path(temp_path), Zip::NameCoding::Cp1251, Zip::CompressionLevel::BestCompression, true);
     Report(L"[LogArchiver] create if not exists " + PathToWide(final_path) + L" res " + std::to_wstring(created));
-    if (zip == nullptr) {
+    if (created != 0) {
+      log::detail::RemoveFile(temp_path);
       Report(L"[LogArchiver] Archive not created, day folder kept: " + PathToWide(day_folders[entry.first]));
       continue;
     }
     bool ok = true;
     for (const std::string& file : entry.second) {
-      const std::string entry_name = CompactDate(entry.first) + "/" + log::detail::FileNameOf(file);
-      const int added = AddFile(zip, file, entry_name);
+      const std::wstring entry_name = PathToWide(CompactDate(entry.first) + "/" + log::detail::FileNameOf(file));
+      int added = -1;
+      try {
+        added = zip.Add(boost::filesystem::path(file), StringView(entry_name), DateTime());
+      } catch (...) {
+        added = -1;
+      }
       Report(L"[LogArchiver] Added " + PathToWide(file) + L" to " + PathToWide(final_path) + L" res " +
              std::to_wstring(added));
-      ok = ok && added == ZIP_OK;
+      ok = ok && added == 0;
     }
-    const int closed = zipClose(zip, nullptr);
-    ok = ok && closed == ZIP_OK;
+    int closed = -1;
+    try {
+      closed = zip.Close();
+    } catch (...) {
+      closed = -1;
+    }
+    ok = ok && closed == 0;
     if (ok) ok = log::detail::RenameFile(temp_path, final_path);
     if (!ok) {
       log::detail::RemoveFile(temp_path);

@@ -107,6 +107,31 @@ TEST_F(LogArchiverTest, DayStaysWhenItsArchiveCannotBeWritten) {
               ::testing::Contains(::testing::HasSubstr(L"[LogArchiver] Archive not created, day folder kept: ")));
 }
 
+TEST_F(LogArchiverTest, DayStaysWhenAFileCannotBeAddedOrTheArchiveCannotTakeItsName) {
+  struct Case {
+    const char* name;
+    std::string day;
+    std::string blocker;  // created before the run
+    const wchar_t* message;
+  } cases[] = {
+      {"a file name the archive cannot carry", "20240102", "20240102/\xe4\xb8\xad.log",
+       L"[LogArchiver] Archive not complete, day folder kept: "},
+      {"a folder where the archive goes", "20240103", "archives/logs_20240103.zip/blocker",
+       L"[LogArchiver] Archive not complete, day folder kept: "},
+  };
+  for (const Case& c : cases) {
+    File(c.day + "/" + c.day + "_events.log");
+    File(c.blocker);
+    env_.log->entries.clear();
+    archiver_.ArchiveLogs();
+    EXPECT_TRUE(Exists(c.day + "/" + c.day + "_events.log")) << c.name;
+    EXPECT_FALSE(Exists("archives/logs_tmp.zip")) << c.name;
+    EXPECT_THAT(env_.log->Messages(), ::testing::Contains(::testing::HasSubstr(c.message))) << c.name;
+    fs::remove_all(fs::path(logs_) / c.day);
+    fs::remove_all(fs::path(logs_) / "archives");
+  }
+}
+
 }  // namespace
 }  // namespace logging
 }  // namespace vuri

@@ -201,11 +201,9 @@ LogFileData::LogFileData(const std::wstring& folder, std::wstring name, std::wst
 
 LogFileData::~LogFileData() = default;
 
-void LogFileData::SetRotation(bool daily_mode, int keep_days) {
+void LogFileData::SetRotation(bool daily_mode, std::int64_t keep_days) {
   daily = daily_mode;
-  std::int64_t days = keep_days;
-  if (days == 0) days = CurrentLogSettings()->FileLogKeepDays();
-  keepDays = days < 0 ? 0 : days;
+  keepDays = keep_days < 0 ? 0 : keep_days;
 }
 
 void LogFileData::WriteIfDue() {
@@ -350,8 +348,11 @@ std::shared_ptr<LogFileData> AcquireLogFile(const std::wstring& folder, std::wst
       registry[key] = file;
     }
   }
+  // The settings are read before the file's mutex is taken: nothing is read
+  // from the configuration while a log file is locked.
+  const std::int64_t days = keep_days != 0 ? keep_days : CurrentLogSettings()->FileLogKeepDays();
   std::lock_guard<std::mutex> lock(file->mutex);
-  file->SetRotation(daily, keep_days);
+  file->SetRotation(daily, days);
   return file;
 }
 

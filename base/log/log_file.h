@@ -50,9 +50,8 @@ class VURI_EXPORT LogFileData {
   LogFileData(const LogFileData&) = delete;
   LogFileData& operator=(const LogFileData&) = delete;
 
-  // Sets the daily mode and the days kept (0: the configured days; a negative
-  // result means no clean-up).
-  void SetRotation(bool daily, int keep_days);
+  // Sets the daily mode and the days kept (0 or less: no clean-up).
+  void SetRotation(bool daily, std::int64_t keep_days);
   // Writes the buffer out when it reached the threshold or the day ended.
   void WriteIfDue();
   // Writes all pending text now. Never throws: text that cannot be written is
@@ -82,7 +81,8 @@ class VURI_EXPORT LogFileData {
 };
 
 // The shared file object for (folder, name, extension), created on first use;
-// applies the rotation settings of the caller.
+// applies the rotation settings of the caller (|keep_days| 0: the configured
+// days).
 VURI_EXPORT std::shared_ptr<LogFileData> AcquireLogFile(const std::wstring& folder, std::wstring name,
                                                         std::wstring ext, bool daily, int keep_days);
 

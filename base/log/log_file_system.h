@@ -1,42 +1,24 @@
 #pragma once
 
 // The file-system services that logging needs (folder listing, creation and
-// removal, sizes) and the inter-process named lock that guards clean-up of
-// shared log folders and binary packages. They stand in one place so that
-// the files and processes subsystems can take them over; the default named
-// lock is an exclusive flock() on a lock file under /tmp.
+// removal, sizes, renaming), as 8-bit (UTF-8) path texts over the library's
+// file functions (base/files). The inter-process named lock lives in
+// named_lock.h.
 //
-// Paths are 8-bit (UTF-8) texts. None of these functions throws unless it
-// says so.
+// None of these functions throws unless it says so.
 
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include <boost/regex.hpp>
 
 #include "base/export.h"
+#include "base/log/named_lock.h"
 
 namespace vuri {
 namespace log {
 namespace detail {
-
-// A held inter-process lock; released when destroyed.
-class VURI_EXPORT NamedLock {
- public:
-  virtual ~NamedLock();
-};
-
-// Provider of named locks: takes the lock of |name| without waiting, or
-// answers null when another holder has it or it cannot be made.
-using NamedLockProvider = std::function<std::unique_ptr<NamedLock>(const std::wstring& name)>;
-
-// Takes the named lock |name| without waiting; null when it cannot be taken.
-VURI_EXPORT std::unique_ptr<NamedLock> TryNamedLock(const std::wstring& name) noexcept;
-// Installs another provider (empty: the default one again).
-VURI_EXPORT void SetNamedLockProvider(NamedLockProvider provider);
 
 VURI_EXPORT bool PathExists(const std::string& path) noexcept;
 VURI_EXPORT bool IsDirectory(const std::string& path) noexcept;

@@ -1,6 +1,7 @@
 #include "base/log/log_level.h"
 
 #include <atomic>
+#include <string>
 
 #include "base/codecs/exception.h"
 #include "base/log/log_clock.h"
@@ -19,9 +20,15 @@ namespace {
 
 // The configured level, 2 until the settings have been read.
 std::atomic<std::int32_t> g_level{kLogStandard};
+std::atomic<bool> g_level_ready{false};
 std::atomic<std::uint64_t> g_counter{1};
+// Set while this thread reads the settings: a record made meanwhile (the
+// configuration reporting something) sees the level as it stands.
+thread_local bool t_reading_level = false;
 
 void ReadLevel() noexcept {
+  if (t_reading_level) return;
+  t_reading_level = true;
   LogLevel level = kLogStandard;
   try {
     const std::wstring text = log::CurrentLogSettings()->LevelText();
@@ -30,11 +37,16 @@ void ReadLevel() noexcept {
     level = kLogStandard;
   }
   g_level.store(level, std::memory_order_relaxed);
+  t_reading_level = false;
 }
 
+// Reads the level at the first call. Later changes arrive through
+// ReloadConfiguredLevel (the settings' configuration subscription, or a test
+// that changed its settings).
 void EnsureLevelRead() noexcept {
-  static const bool once = (ReadLevel(), true);
-  (void)once;
+  if (g_level_ready.load(std::memory_order_acquire) || t_reading_level) return;
+  ReadLevel();
+  g_level_ready.store(true, std::memory_order_release);
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "base/codecs/exception.h"
+#include "base/config/config.h"
 #include "base/log/fake_log_environment.h"
 #include "base/log/log_record.h"
 
@@ -62,6 +66,60 @@ TEST(ConfiguredLevelTest, FollowsSettings) {
       EXPECT_EQ(expected, LogRecord::CheckLevel(static_cast<LogLevel>(l))) << c.text << " level " << l;
       EXPECT_EQ(expected, !LogRecord(static_cast<LogLevel>(l)).IsEmpty()) << c.text << " level " << l;
     }
+  }
+}
+
+// With the default settings the level comes from the configuration store and
+// follows changes of its key without being told.
+TEST(ConfiguredLevelTest, FollowsTheConfigurationKey) {
+  SetLogSettings(nullptr);
+  Config& config = Config::Instance();
+  const std::wstring key = kLevelKey;
+  const bool was_set = config.IsSet(key);
+  const std::wstring before = config.Get(key);
+  logging::Logger::Level();
+  struct Case {
+    const wchar_t* text;
+    LogLevel level;
+  } cases[] = {{L"отладочный", logging::kLogDebug},
+               {L"выключен", logging::kLogOff},
+               {L"не уровень", logging::kLogStandard},
+               {L"Минимальный", logging::kLogMinimal}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(config.Set(key, c.text));
+    EXPECT_EQ(c.level, logging::Logger::Level()) << c.text;
+    EXPECT_EQ(c.level >= logging::kLogDebug, LogRecord::CheckLevel(logging::kLogDebug)) << c.text;
+  }
+  config.Set(key, was_set ? before : std::wstring(L"стандартный"));
+  EXPECT_EQ(logging::kLogStandard, logging::Logger::Level());
+}
+
+TEST(LogSettingsTest, DefaultSourceReadsTheConfiguration) {
+  SetLogSettings(nullptr);
+  Config& config = Config::Instance();
+  const std::shared_ptr<const LogSettings> settings = CurrentLogSettings();
+  struct Case {
+    const wchar_t* key;
+    const wchar_t* text;
+    std::function<long long()> read;
+    long long expected;
+  } cases[] = {
+      {L"Ядро.Логирование.РазмерБуфераФайловыхЛогов", L" 64 ", [&] { return settings->FileLogBufferSize(); }, 64},
+      {L"Ядро.Логирование.РазмерБуфераФайловыхЛогов", L"много", [&] { return settings->FileLogBufferSize(); },
+       5120},
+      {L"Ядро.Логирование.ХранениеФайловыхЛогов", L"9", [&] { return settings->FileLogKeepDays(); }, 9},
+      {L"Ядро.Логирование.ЧастейФайловыхЛоговВДень", L"99999999999", [&] { return settings->FileLogPartsPerDay(); },
+       20},
+      {L"Ядро.Логирование.АсинхроннаяЗаписьФайловыхЛогов", L"TRUE", [&] { return settings->AsyncFileLogs(); }, 1},
+      {L"Ядро.Логирование.АсинхроннаяЗаписьФайловыхЛогов", L"может быть",
+       [&] { return settings->AsyncFileLogs(); }, 0},
+  };
+  for (const auto& c : cases) {
+    const bool was_set = config.IsSet(c.key);
+    const std::wstring before = config.Get(std::wstring(c.key));
+    ASSERT_TRUE(config.Set(c.key, c.text));
+    EXPECT_EQ(c.expected, c.read()) << c.key << L" = " << c.text;
+    config.Set(c.key, was_set ? before : std::wstring());
   }
 }
 

@@ -336,6 +336,20 @@ void LogRecord::ConcatenateImpl(std::uint64_t size_hint, const detail::LogArgume
   }
 }
 
+void LogRecord::FormatImpl(std::uint64_t size_hint, StringView tmpl,
+                           const vuri::detail::LazyToStringable<wchar_t>* const* args, std::size_t count,
+                           vuri::detail::ToStringCachePosition* cache) noexcept {
+  if (!data_) return;
+  try {
+    data_->Message.clear();
+    data_->Message.reserve(static_cast<std::size_t>(size_hint));
+    detail::LogStringAllocator allocator(data_->Message);
+    vuri::detail::FormatImpl(allocator, tmpl, args, count, cache);
+  } catch (...) {
+    data_.reset();
+  }
+}
+
 const ImmutablePtr<GlobalContext>& LogRecord::GetGlobalContext() const noexcept {
   return data_ ? data_->GlobalContext : detail::EmptyGlobalContext();
 }

@@ -19,6 +19,7 @@
 #include "base/log/log_context.h"
 #include "base/log/log_level.h"
 #include "base/strings/allocator.h"
+#include "base/strings/format.h"
 #include "base/strings/string_view.h"
 #include "base/strings/stringify.h"
 
@@ -201,6 +202,18 @@ class VURI_EXPORT LogRecord {
   // a failure leaves the record empty.
   void ConcatenateImpl(std::uint64_t size_hint, const detail::LogArgument* const* args,
                        std::size_t count) noexcept;
+  // Renders the "%N%" template with the arguments into the message, which
+  // becomes the formatted text. Never throws: a failure (a bad template
+  // included) leaves the record empty.
+  void FormatImpl(std::uint64_t size_hint, StringView tmpl,
+                  const vuri::detail::LazyToStringable<wchar_t>* const* args, std::size_t count,
+                  vuri::detail::ToStringCachePosition* cache) noexcept;
+  template <class... Args>
+  void Format(StringView tmpl, const Args&... args) noexcept {
+    if (!data_) return;
+    FormatHolders(tmpl, std::tuple<vuri::detail::LazyToStringableImpl<wchar_t, Args>...>(args...),
+                  std::index_sequence_for<Args...>());
+  }
   template <class... Args>
   void Concatenate(const Args&... args) noexcept {
     if (!data_) return;
@@ -249,6 +262,12 @@ class VURI_EXPORT LogRecord {
 
  private:
   template <class Tuple, std::size_t... I>
+  void FormatHolders(StringView tmpl, const Tuple& holders, std::index_sequence<I...>) noexcept {
+    const vuri::detail::LazyToStringable<wchar_t>* const list[] = {&std::get<I>(holders)..., nullptr};
+    vuri::detail::ToStringCachePosition cache[sizeof...(I) + 1] = {};
+    FormatImpl(tmpl.size() + 8, tmpl, list, sizeof...(I), cache);
+  }
+  template <class Tuple, std::size_t... I>
   void ConcatenateHolders(std::uint64_t hint, const Tuple& holders, std::index_sequence<I...>) noexcept {
     const detail::LogArgument* list[] = {&std::get<I>(holders)...};
     ConcatenateImpl(hint, list, sizeof...(I));
@@ -266,6 +285,20 @@ LogRecord MakeLogRecord(logging::LogLevel level, const Args&... args) noexcept {
   if (!record.IsEmpty()) {
     record.SetTimestamp(LogTimestamp::Now());
     record.Concatenate(args...);
+  }
+  return record;
+}
+
+// Builds a record of |level| stamped now whose message is the "%N%" template
+// rendered with |args|; empty when the level is not enabled or the template
+// cannot be rendered. Never throws.
+template <class... Args>
+LogRecord MakeFormattedLogRecord(logging::LogLevel level, StringView tmpl, const Args&... args) noexcept {
+  if (!LogRecord::CheckLevel(level)) return LogRecord();
+  LogRecord record(level);
+  if (!record.IsEmpty()) {
+    record.SetTimestamp(LogTimestamp::Now());
+    record.Format(tmpl, args...);
   }
   return record;
 }

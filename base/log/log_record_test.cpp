@@ -91,6 +91,46 @@ TEST(LogRecordTest, ConcatenateFailureEmptiesRecordWithoutThrowing) {
   EXPECT_TRUE(record.IsEmpty());
 }
 
+TEST(LogRecordTest, FormatRendersTheTemplate) {
+  testing::LogTestEnvironment env;
+  const struct {
+    const char* name;
+    const wchar_t* tmpl;
+    const wchar_t* expected;
+  } cases[] = {
+      {"positions out of order", L"%2% после %1%", L"второй после 1"},
+      {"repeated reference and percent", L"%1%%%, %1%", L"1%, 1"},
+      {"no reference", L"plain", L"plain"},
+  };
+  for (const auto& c : cases) {
+    LogRecord record = MakeFormattedLogRecord(logging::kLogMinimal, c.tmpl, 1, L"второй");
+    ASSERT_FALSE(record.IsEmpty()) << c.name;
+    EXPECT_EQ(c.expected, record.Message().to_string()) << c.name;
+  }
+  // The formatted text replaces an earlier message.
+  LogRecord record = LogRecord::Create(logging::kLogMinimal, L"earlier text");
+  record.Format(L"%1%", 42);
+  EXPECT_EQ(L"42", record.Message().to_string());
+  LogFormat(logging::kLogMinimal, L"submitted %1%", std::wstring(L"text"));
+  EXPECT_EQ((std::vector<std::wstring>{L"submitted text"}), env.log->Messages());
+}
+
+TEST(LogRecordTest, FormatFailureEmptiesRecordWithoutThrowing) {
+  testing::LogTestEnvironment env;
+  const struct {
+    const char* name;
+    LogRecord record;
+  } cases[] = {
+      {"missing argument", MakeFormattedLogRecord(logging::kLogMinimal, L"%1% %3%", 1, 2)},
+      {"unterminated reference", MakeFormattedLogRecord(logging::kLogMinimal, L"value %1", 1)},
+      {"argument that throws", MakeFormattedLogRecord(logging::kLogMinimal, L"%1%", Exploding())},
+  };
+  for (const auto& c : cases) EXPECT_TRUE(c.record.IsEmpty()) << c.name;
+  env.settings->SetLevel(L"минимальный");
+  NotifyLogSettingsChanged();
+  EXPECT_TRUE(MakeFormattedLogRecord(logging::kLogDebug, L"%1%", 1).IsEmpty()) << "level off";
+}
+
 TEST(LogRecordTest, ExecPeriodFromStart) {
   testing::LogTestEnvironment env;
   const LogTimestamp start = LogTimestamp::Now();

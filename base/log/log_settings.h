@@ -1,10 +1,13 @@
 #pragma once
 
 // The settings that logging reads from the configuration, behind a small
-// interface so that the configuration subsystem can provide them (and tell
-// logging when they change) and tests can set them without a configuration
-// file. The default source answers every key with its default value and
-// takes the application data folder from the environment.
+// interface so that tests can set them without touching the process-wide
+// configuration. The default source answers from copies of the logging keys
+// of the configuration store (base/config), which a silent subscription keeps
+// current: a key that is not set, or whose text is not a value of the key's
+// type, answers its default. A change of the level key is applied to the
+// configured level at once. The application data folder comes from the
+// environment.
 
 #include <memory>
 #include <string>
@@ -13,6 +16,9 @@
 
 namespace vuri {
 namespace log {
+
+// The configuration key of the logging level.
+constexpr const wchar_t* kLevelKey = L"Ядро.Логирование.Уровень";
 
 // One source of the logging settings. Every read returns the current value;
 // implementations are called from any thread and must be thread-safe.

@@ -136,5 +136,13 @@ void LogConcat(logging::LogLevel level, const Args&... args) noexcept {
   if (!record.IsEmpty()) Submit(std::move(record));
 }
 
+// Writes a record of |level| whose message is the "%N%" template rendered
+// with |args|. Never throws.
+template <class... Args>
+void LogFormat(logging::LogLevel level, StringView tmpl, const Args&... args) noexcept {
+  LogRecord record = MakeFormattedLogRecord(level, tmpl, args...);
+  if (!record.IsEmpty()) Submit(std::move(record));
+}
+
 }  // namespace log
 }  // namespace vuri
