@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "base/config/config.h"
@@ -78,7 +79,7 @@ class Option {
 
   // The revision is recorded before the read, so that a read that throws is
   // not repeated until the configuration changes again.
-  const T& Refresh(std::int64_t revision) {
+  __attribute__((noinline, cold)) const T& Refresh(std::int64_t revision) {
     revision_.store(revision, std::memory_order_relaxed);
     T value = Config::Instance().Get<T>(key_, default_);
     std::lock_guard<std::mutex> guard(refresh_lock_);
@@ -112,18 +113,30 @@ class Value {
     virtual ~IValue() = default;
     virtual IValue* Clone() const = 0;
     virtual const T& Get() = 0;
+
+   protected:
+    friend class Value;
+    // The option of the library's own implementation, which Value::Get
+    // reads without a virtual call; null for any other implementation.
+    Option<T>* option_ = nullptr;
   };
 
   template <class O>
   class ValueImpl final : public IValue {
    public:
-    explicit ValueImpl(O option) : option_(std::move(option)) {}
-    ValueImpl(const ValueImpl& other) : option_(other.option_) {}
+    explicit ValueImpl(O option) : option_(std::move(option)) { Bind(); }
+    ValueImpl(const ValueImpl& other) : IValue(), option_(other.option_) { Bind(); }
     IValue* Clone() const override { return new ValueImpl(*this); }
     const T& Get() override { return option_.Get(); }
     const O& GetOption() const { return option_; }
 
    private:
+    void Bind() {
+      if constexpr (std::is_same<O, Option<T>>::value) {
+        IValue::option_ = &option_;
+      }
+    }
+
     O option_;
   };
 
@@ -140,7 +153,10 @@ class Value {
   // The current value, read again first when the configuration changed. A
   // read that fails (an int out of range) throws once; later calls return the
   // previous value until the configuration changes again.
-  const T& Get() const { return impl_->Get(); }
+  const T& Get() const {
+    Option<T>* option = impl_->option_;
+    return option != nullptr ? option->Get() : impl_->Get();
+  }
   const IValue* Impl() const { return impl_; }
 
  private:
