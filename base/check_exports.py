@@ -14,6 +14,9 @@ ALLOWED_PREFIXES = ("std::", "__gnu_cxx::", "_init", "_fini", "__bss_start", "_e
                     "typeinfo for std::", "typeinfo name for std::", "vtable for std::",
                     "guard variable for std::", "void std::", "bool std::", "char* std::",
                     "wchar_t* std::", "int std::", "unsigned long std::", "long std::")
+# Plain C names the library exports on purpose: QuickExit is called by the
+# client's entry point under this unmangled name.
+ALLOWED_NAMES = {"QuickExit"}
 
 
 def main(path):
@@ -25,7 +28,8 @@ def main(path):
         if len(parts) < 3:
             continue
         name = parts[2]
-        if "vuri" in name or "boost::" in name or name.startswith(ALLOWED_PREFIXES):
+        if ("vuri" in name or "boost::" in name or name.startswith(ALLOWED_PREFIXES)
+                or name in ALLOWED_NAMES):
             continue
         stray.append(line)
     if stray:

@@ -70,17 +70,21 @@ function(kovu_tests name)
   endif()
 endfunction()
 
-# kovu_python_test(<name> SCRIPT file [ARGS a...] [LABELS label...])
+# kovu_python_test(<name> SCRIPT file [ARGS a...] [LABELS label...] [TIMEOUT s])
 # Runs a Python check as a test (default label: interop). ARGS may use
-# generator expressions such as $<TARGET_FILE:tool>.
+# generator expressions such as $<TARGET_FILE:tool>. These checks start many
+# sanitizer-built probe processes, so their default limit is 300 s.
 function(kovu_python_test name)
-  cmake_parse_arguments(ARG "" "SCRIPT" "ARGS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SCRIPT;TIMEOUT" "ARGS;LABELS" ${ARGN})
   if(NOT ARG_LABELS)
     set(ARG_LABELS interop)
   endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
   add_test(NAME ${name}
     COMMAND ${Python3_EXECUTABLE} "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_SCRIPT}" ${ARG_ARGS})
-  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 120)
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 # kovu_benchmark(<name> SOURCES f... LIBS lib...)

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
-#include <boost/regex.hpp>
 
 #include "base/codecs/exception.h"
 #include "base/codecs/hash.h"
 #include "base/config/config_log.h"
+#include "base/config/config_provider.h"
 #include "base/strings/format.h"
 
 namespace vuri {
@@ -67,19 +67,6 @@ std::uint64_t CloudConfigType2Bit(CloudConfigType kind) {
   return 0;
 }
 
-std::wstring MakeSafetyConfigValueImpl(StringView /*name*/, StringView value, CloudConfigType kind,
-                                       StringView /*extra*/) {
-  const std::wstring text(value.data(), value.size());
-  if (kind == CloudConfigType::Password) {
-    return L"***";
-  }
-  if (kind == CloudConfigType::PasswordTable) {
-    static const boost::wregex kTableValue(LR"((":\s*")([^"]*)("))");
-    return boost::regex_replace(text, kTableValue, L"$1***$3");
-  }
-  return text;
-}
-
 // ---- Tracking ----
 
 TrackStack::~TrackStack() {
@@ -117,7 +104,7 @@ Config::Impl::Parameters& Config::Impl::Parameters::operator=(const Parameters& 
 
 void Config::Impl::Parameters::Visit(const Visitor& visitor) const {
   for (const auto& entry : records_) {
-    visitor(entry.first, entry.second->text, entry.second->kind);
+    visitor(entry.first, entry.second->VisibleText(), entry.second->kind);
   }
 }
 
@@ -127,7 +114,7 @@ std::wstring Config::Impl::Parameters::GetHash() const {
     if (entry.first == kLastLoadKey || entry.first == kLastWriterKey) {
       continue;
     }
-    hash = Hash(hash + entry.first + entry.second->text);
+    hash = Hash(hash + entry.first + entry.second->VisibleText());
   }
   return hash;
 }
@@ -178,6 +165,10 @@ void Config::Impl::Track(const std::wstring& key) const {
 }
 
 bool Config::Impl::IsDescribedParameter(const std::wstring& key) const {
+  // An unfrozen store describes every key: readers skip the lock.
+  if (!frozen_.load()) {
+    return true;
+  }
   std::lock_guard<std::recursive_mutex> guard(allowed_lock_);
   if (!allowed_parameters_ || !frozen_.load() || allowed_parameters_->count(key) != 0) {
     return true;
@@ -236,18 +227,12 @@ std::set<std::wstring> Config::Impl::Install(std::shared_ptr<Parameters> paramet
     std::lock_guard<std::recursive_mutex> guard(parameters_lock_);
     parameters_ = parameters;
     hash_ = parameters->GetHash();
-    DateTime last_load(1900, 1, 1);
-    if (std::shared_ptr<const Parameters::Data> record = Read(kLastLoadKey)) {
-      try {
-        last_load = DateTime::FromString(record->text);
-      } catch (const std::exception&) {
-        last_load = DateTime(1900, 1, 1);
-      }
-      if (!last_load.IsValid()) {
-        last_load = DateTime(1900, 1, 1);
-      }
-    }
-    last_load_ = last_load;
+    // Through the read path: tracked, checked, converted (a text that is no
+    // date-time writes the read warning).
+    Track(kLastLoadKey);
+    WarnUndescribedParameter(kLastLoadKey);
+    last_load_ = ReadParameterOr<DateTime>(*parameters, kLastLoadKey, DateTime(1900, 1, 1));
+    UpdatePasswordFilters();
   }
 
   Triples difference;
@@ -268,7 +253,8 @@ std::set<std::wstring> Config::Impl::Install(std::shared_ptr<Parameters> paramet
         }
         continue;
       }
-      const std::wstring safe = MakeSafetyConfigValueImpl(key, it->second->text, it->second->kind, L"");
+      const std::wstring safe =
+          MakeSafetyConfigValueImpl(key, it->second->VisibleText(), it->second->kind, L"");
       if (config_log::CheckLevel(3)) {
         config_log::Write(3, L"The parameter value \"" + key + L"\" is changed, new value is \"" + safe +
                                  L"\"");
@@ -339,23 +325,6 @@ std::wstring Config::Get(StringView key) const {
   return Get<std::wstring>(std::wstring(key.data(), key.size()), L"");
 }
 
-template <>
-std::wstring Config::Get<std::wstring>(const std::wstring& key,
-                                       const std::wstring& default_value) const {
-  std::shared_ptr<const Impl::Parameters::Data> record = impl_->Read(key);
-  return record ? record->text : default_value;
-}
-
-std::wstring Config::GetOrThrow(const std::wstring& key) const {
-  std::shared_ptr<const Impl::Parameters::Data> record = impl_->Read(key);
-  if (!record) {
-    const std::wstring message = Format(L"Не задан параметр \"%1%\"", key);
-    config_log::ErrorMsg(message);
-    throw Exception(-1, message);
-  }
-  return record->text;
-}
-
 bool Config::Set(const std::wstring& key, const std::wstring& value) {
   ConfigParamMap params;
   params.emplace(key, std::make_tuple(value, CloudConfigType::Undetermined));
@@ -388,10 +357,6 @@ void Config::AddToAllowedParameters(const std::wstring& key) {
     impl_->allowed_parameters_.emplace();
   }
   impl_->allowed_parameters_->insert(key);
-}
-
-std::wstring Config::MakeSafetyValue(StringView name, StringView value, CloudConfigType kind) {
-  return MakeSafetyConfigValueImpl(name, value, kind, L"");
 }
 
 DateTime Config::TimeOfStart() const { return impl_->time_of_start_; }
@@ -429,32 +394,6 @@ std::unique_ptr<Tracker> Config::AddTracker() {
     impl_->tracking_.reset(stack);
   }
   return std::unique_ptr<Tracker>(new Tracker(stack));
-}
-
-bool FillConfig(ConfigParamMap& params, bool overwrite) {
-  Config::Impl* impl = Config::Instance().GetImpl();
-  if (Config::Instance().IsFreeze()) {
-    return false;
-  }
-  std::set<std::wstring> changed;
-  {
-    std::lock_guard<std::recursive_mutex> writer(impl->WriterLock());
-    std::shared_ptr<Config::Impl::Parameters> copy = impl->CopyCurrentParameters();
-    auto& records = copy->Records();
-    for (const auto& entry : params) {
-      auto it = records.find(entry.first);
-      if (it != records.end() && !overwrite) {
-        continue;
-      }
-      auto record = std::make_shared<Config::Impl::Parameters::Data>();
-      record->text = std::get<0>(entry.second);
-      record->kind = std::get<1>(entry.second);
-      records[entry.first] = std::move(record);
-    }
-    changed = impl->Install(std::move(copy), false);
-  }
-  impl->NotifyChanges(changed);
-  return true;
 }
 
 }  // namespace vuri

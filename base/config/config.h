@@ -13,12 +13,17 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <variant>
+#include <vector>
 
 #include <boost/optional.hpp>
 
+#include "base/datetime/date.h"
 #include "base/datetime/date_time.h"
 #include "base/datetime/date_time_delta.h"
+#include "base/datetime/time.h"
 #include "base/export.h"
+#include "base/http/cluster_endpoint.h"
 #include "base/methods/context_storage.h"
 #include "base/strings/string_view.h"
 
@@ -51,6 +56,15 @@ VURI_EXPORT std::uint64_t CloudConfigType2Bit(CloudConfigType kind);
 
 // Parameters as full dotted key -> (value text, kind).
 using ConfigParamMap = std::map<std::wstring, std::tuple<std::wstring, CloudConfigType>>;
+
+// The elements of an array parameter in order; an absent element is written
+// null in the text ('["a", null]', '[1, null]').
+using ConfigTextArray = std::vector<boost::optional<std::wstring>>;
+using ConfigIntegerArray = std::vector<boost::optional<long long>>;
+
+template <class T>
+class Value;
+struct PasswordFilter;
 
 // The value with passwords hidden: a password is replaced by "***", and in a
 // password table every value after a quoted name and a colon is.
@@ -106,12 +120,35 @@ class VURI_EXPORT Config {
   std::wstring Get(const std::wstring& key) const;
   std::wstring Get(StringView key) const;
   std::wstring Get(const wchar_t* key) const { return Get(std::wstring(key)); }
-  // The parameter read as T, or the default when absent. Text is defined here;
-  // other types come with the value conversions.
+  // Typed reads. T is one of std::wstring, bool, int, long long, double,
+  // Time, Date, DateTime and ClusterEndpoint (read from "clusters.<key>").
+  // Every read records the key with the calling context's trackers first.
+  //
+  // The parameter as T; the default when it is absent, or when its text does
+  // not convert to T (a warning is logged then, passwords hidden).
   template <class T>
   T Get(const std::wstring& key, const T& default_value) const;
+  // The same with an empty optional in place of the default.
+  template <class T>
+  boost::optional<T> TryGet(const std::wstring& key) const;
+  // The parameter as T; Exception "Не задан параметр "<key>"" when absent,
+  // "Параметр "<key>" не соответствует запрашиваемому типу данных" when it
+  // does not convert.
+  template <class T>
+  T GetOrThrow(const std::wstring& key) const;
   // The text, or Exception "Не задан параметр "<key>"" when absent.
   std::wstring GetOrThrow(const std::wstring& key) const;
+  bool GetBool(const std::wstring& key, bool default_value) const;
+
+  // Live values (base/config/config_value.h): a handle that answers with the
+  // parameter's current value and re-reads it only after the store changed.
+  template <class T>
+  Value<T> GetValue(const std::wstring& key, T default_value) const;
+  // The parameter must exist and convert now; later it reads as a
+  // default-constructed T when it disappears.
+  template <class T>
+  Value<T> GetValueOrThrow(const std::wstring& key) const;
+  Value<std::wstring> GetStringValue(const std::wstring& key) const;
 
   // Stores one parameter of undetermined kind in the process-wide store;
   // false when it is frozen.
@@ -127,6 +164,9 @@ class VURI_EXPORT Config {
   void AddToAllowedParameters(const std::wstring& key);
 
   static std::wstring MakeSafetyValue(StringView name, StringView value, CloudConfigType kind);
+  // The password filters of the current configuration. A list stays valid
+  // for the store's lifetime: a rebuild that changes it publishes a new one.
+  const std::vector<PasswordFilter>& PasswordFilters() const;
 
   DateTime TimeOfStart() const;
   void InitTimeOfStart();
@@ -150,9 +190,68 @@ class VURI_EXPORT Config {
   Impl* impl_;
 };
 
-template <>
-VURI_EXPORT std::wstring Config::Get<std::wstring>(const std::wstring& key,
-                                                   const std::wstring& default_value) const;
+// The types a parameter is read as. Dynamic values (tables, arrays of
+// optional elements, self-describing values) are not readable yet.
+#define VURI_CONFIG_READABLE_TYPES(X) \
+  X(std::wstring)                     \
+  X(bool)                             \
+  X(int)                              \
+  X(long long)                        \
+  X(double)                           \
+  X(Time)                             \
+  X(Date)                             \
+  X(DateTime)                         \
+  X(ClusterEndpoint)
+
+#define VURI_CONFIG_DECLARE_READS(T)                                                         \
+  template <>                                                                              \
+  VURI_EXPORT T Config::Get<T>(const std::wstring& key, const T& default_value) const;     \
+  template <>                                                                              \
+  VURI_EXPORT boost::optional<T> Config::TryGet<T>(const std::wstring& key) const;         \
+  template <>                                                                              \
+  VURI_EXPORT T Config::GetOrThrow<T>(const std::wstring& key) const;                      \
+  template <>                                                                              \
+  VURI_EXPORT Value<T> Config::GetValue<T>(const std::wstring& key, T default_value) const; \
+  template <>                                                                              \
+  VURI_EXPORT Value<T> Config::GetValueOrThrow<T>(const std::wstring& key) const;
+VURI_CONFIG_READABLE_TYPES(VURI_CONFIG_DECLARE_READS)
+#undef VURI_CONFIG_DECLARE_READS
+
+namespace detail {
+template <class T>
+struct UnreadableConfigType : std::false_type {};
+}  // namespace detail
+
+template <class T>
+T Config::Get(const std::wstring&, const T&) const {
+  static_assert(detail::UnreadableConfigType<T>::value,
+                "configuration parameters are read as text, bool, int, long long, double, Time, "
+                "Date, DateTime or ClusterEndpoint; dynamic values are not readable yet");
+}
+template <class T>
+boost::optional<T> Config::TryGet(const std::wstring&) const {
+  static_assert(detail::UnreadableConfigType<T>::value,
+                "configuration parameters are read as text, bool, int, long long, double, Time, "
+                "Date, DateTime or ClusterEndpoint; dynamic values are not readable yet");
+}
+template <class T>
+T Config::GetOrThrow(const std::wstring&) const {
+  static_assert(detail::UnreadableConfigType<T>::value,
+                "configuration parameters are read as text, bool, int, long long, double, Time, "
+                "Date, DateTime or ClusterEndpoint; dynamic values are not readable yet");
+}
+template <class T>
+Value<T> Config::GetValue(const std::wstring&, T) const {
+  static_assert(detail::UnreadableConfigType<T>::value,
+                "live values exist for text, bool, int, long long, double, Time, Date, DateTime "
+                "and ClusterEndpoint; dynamic values are not readable yet");
+}
+template <class T>
+Value<T> Config::GetValueOrThrow(const std::wstring&) const {
+  static_assert(detail::UnreadableConfigType<T>::value,
+                "live values exist for text, bool, int, long long, double, Time, Date, DateTime "
+                "and ClusterEndpoint; dynamic values are not readable yet");
+}
 
 class VURI_EXPORT Config::Impl {
  public:
@@ -163,9 +262,29 @@ class VURI_EXPORT Config::Impl {
 
   class VURI_EXPORT Parameters {
    public:
-    struct Data {
+    // One parameter: its kind, its text as given and the typed value derived
+    // from the text by the kind.
+    struct VURI_EXPORT Data {
+      using TypedValue = std::variant<std::wstring, bool, long long, double, Time, Date, DateTime,
+                                      ConfigTextArray, ConfigIntegerArray, ClusterEndpoint>;
+
       CloudConfigType kind = CloudConfigType::Undetermined;
       std::wstring text;
+      TypedValue value;
+
+      // Stores `text` and derives the typed value by the kind, which is set
+      // first. An empty text derives nothing. A text that does not fit a
+      // definite kind throws Exception "Не удалось распознать значение" (or a
+      // warning-marked Exception for the array kinds) and leaves the typed
+      // value unchanged. `key` only names the parameter for the password
+      // filters that hide the text in the messages.
+      void AssignText(const std::wstring& text, const std::wstring& key = std::wstring());
+
+      // The text of the typed value when it holds text, else the text.
+      const std::wstring& VisibleText() const {
+        const std::wstring* held = std::get_if<std::wstring>(&value);
+        return held != nullptr ? *held : text;
+      }
     };
     using Map = std::map<std::wstring, std::shared_ptr<Data>>;
 
@@ -198,6 +317,30 @@ class VURI_EXPORT Config::Impl {
   void NotifyChanges(const std::set<std::wstring>& changed);
   std::wstring StoredHash() const;
 
+  // The revision counter, for live values that compare it on every read.
+  const std::atomic<std::int64_t>& Revision() const { return revision_; }
+
+  // Snapshot readers of the typed reads (defined in typed_reads.cpp for the
+  // readable types): the value, or empty when absent or (after the mismatch
+  // warning) not convertible; the value or the default; the value or an
+  // exception.
+  template <class T>
+  static boost::optional<T> ReadParameter(const Parameters& snapshot, const std::wstring& key);
+  template <class T>
+  static T ReadParameterOr(const Parameters& snapshot, const std::wstring& key, const T& def);
+  template <class T>
+  static T ReadParameterOrThrow(const Parameters& snapshot, const std::wstring& key);
+
+  // Rebuilds the password filters from the current configuration: the
+  // configured list, or the two default filters.
+  void UpdatePasswordFilters();
+  // Reads the list configured under
+  // "Управление облаком.Параметризация.СкрытиеПаролей" into `filters`; false
+  // (the error logged when an element is broken) when none is usable.
+  bool LoadPasswordFilters(std::vector<PasswordFilter>& filters);
+  // The current list, shared: hiding reads it while a writer rebuilds.
+  std::shared_ptr<const std::vector<PasswordFilter>> CurrentPasswordFilters() const;
+
   // Writers hold this from their working copy to the installation, so that
   // concurrent writers never drop each other's changes. Recursive: a
   // subscriber may write again from inside a notification.
@@ -229,6 +372,10 @@ class VURI_EXPORT Config::Impl {
   mutable std::recursive_mutex parameters_lock_;
   mutable std::recursive_mutex subscriptions_lock_;
   std::recursive_mutex writer_lock_;
+  // Every filter list published, the current one last; kept so that a
+  // reference from PasswordFilters() stays valid.
+  mutable std::mutex filters_lock_;
+  std::vector<std::shared_ptr<const std::vector<PasswordFilter>>> filter_lists_;
   std::atomic<bool> frozen_{false};
   mutable ContextSpecificPtr<TrackStack> tracking_;
 };

@@ -1,8 +1,11 @@
 // Test helper for the ini interop check. Texts travel as hex of their UTF-8
 // bytes, one field per column, so that any character survives the pipe.
-//   ini_probe read <file>                   prints "<section> <key> <value>" per key
-//   ini_probe write <file> utf8|cp1251      reads such lines and writes the file
+//   ini_probe read <file>...   prints "<file number> <section> <key> <value>" per
+//                              key, files numbered from 0
+//   ini_probe write            reads "<file> utf8|cp1251 <section> <key> <value>"
+//                              lines and writes each file named
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -35,40 +38,48 @@ std::wstring Wide(const char* path) { return vuri::DecodeString(std::string(path
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
+  if (argc < 2) {
     return 2;
   }
   const std::string command = argv[1];
   try {
     if (command == "read") {
-      vuri::IniParser ini(Wide(argv[2]), false);
-      std::vector<std::wstring> sections;
-      ini.SectionsList(sections);
-      for (const std::wstring& section : sections) {
-        std::vector<std::wstring> keys;
-        ini.SectionValuesList(section, keys);
-        for (const std::wstring& key : keys) {
-          // Keys hold no dots here, so the last-dot split is exact.
-          std::cout << Hex(section) << ' ' << Hex(key) << ' '
-                    << Hex(ini.ValueString(section + L"." + key)) << '\n';
+      for (int file = 2; file < argc; ++file) {
+        vuri::IniParser ini(Wide(argv[file]), false);
+        std::vector<std::wstring> sections;
+        ini.SectionsList(sections);
+        for (const std::wstring& section : sections) {
+          std::vector<std::wstring> keys;
+          ini.SectionValuesList(section, keys);
+          for (const std::wstring& key : keys) {
+            // Keys hold no dots here, so the last-dot split is exact.
+            std::cout << file - 2 << ' ' << Hex(section) << ' ' << Hex(key) << ' '
+                      << Hex(ini.ValueString(section + L"." + key)) << '\n';
+          }
         }
       }
       return 0;
     }
-    if (command == "write" && argc == 4) {
-      const vuri::Encoding::Type encoding =
-          std::string(argv[3]) == "cp1251" ? vuri::Encoding::CP1251 : vuri::Encoding::UTF8;
-      vuri::IniParser ini(Wide(argv[2]), encoding, false);
+    if (command == "write") {
+      std::vector<std::pair<std::string, std::unique_ptr<vuri::IniParser>>> files;
       std::string line;
       while (std::getline(std::cin, line)) {
         std::istringstream fields(line);
-        std::string section, key, value;
-        fields >> section >> key >> value;
-        if (!ini.SetValue(Unhex(section) + L"." + Unhex(key), Unhex(value))) {
+        std::string path, encoding_name, section, key, value;
+        fields >> path >> encoding_name >> section >> key >> value;
+        if (files.empty() || files.back().first != path) {
+          const vuri::Encoding::Type encoding =
+              encoding_name == "cp1251" ? vuri::Encoding::CP1251 : vuri::Encoding::UTF8;
+          files.emplace_back(path,
+                             std::make_unique<vuri::IniParser>(Unhex(path), encoding, false));
+        }
+        if (!files.back().second->SetValue(Unhex(section) + L"." + Unhex(key), Unhex(value))) {
           std::cout << "refused " << line << '\n';
         }
       }
-      ini.WriteChanges();
+      for (auto& file : files) {
+        file.second->WriteChanges();
+      }
       return 0;
     }
   } catch (const std::exception& e) {

@@ -5,14 +5,6 @@
 namespace vuri {
 namespace {
 
-// Group 1 the name, group 2 the whole text between single quotes (escapes
-// still in), group 3 a bare value.
-const RegExp& PairPattern() {
-  static const RegExp pattern(
-      std::wstring(LR"(([^\s=]+)\s*=(?:'((?:\\.|[^'\\]+)*)'|([^\s']*))(?=(?:\s|$)))"), 0);
-  return pattern;
-}
-
 // Undoes the backslash escapes of a quoted value: a backslash stands for the
 // character after it.
 std::wstring Unescape(StringView quoted) {
@@ -29,8 +21,14 @@ std::wstring Unescape(StringView quoted) {
 
 }  // namespace
 
+const RegExp& ParamPairPattern() {
+  static const RegExp pattern(
+      std::wstring(LR"(([^\s=]+)\s*=(?:'((?:\\.|[^'\\]+)*)'|([^\s']*))(?=(?:\s|$)))"), 0);
+  return pattern;
+}
+
 void SplitParamStr(std::vector<std::wstring>& out, const std::wstring& text) {
-  const RegExp& pattern = PairPattern();
+  const RegExp& pattern = ParamPairPattern();
   std::size_t position = 0;
   while (position < text.size()) {
     RegExp::MatchResult match;

@@ -6,9 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "base/codecs/regexp.h"
 #include "base/export.h"
 
 namespace vuri {
+
+// One pair: group 1 the name, group 2 the text between single quotes (escapes
+// still in), group 3 a bare value. A pair is followed by white space or the
+// end of the text. Compiled once; shared and only read.
+VURI_EXPORT const RegExp& ParamPairPattern();
 
 // Appends name, value, name, value ... of every pair found in `text`; text
 // that is no pair is skipped. `out` is not cleared.

@@ -33,9 +33,11 @@ TEST_F(Tracking, InnerTrackerSeesOnlyLaterReads) {
   std::unique_ptr<Tracker> inner = config.AddTracker();
   ASSERT_TRUE(config.Set(L"B", L"1"));
   EXPECT_EQ(L"1", config.GetOrThrow(L"B"));
-  // The installation reads the last-load key through the tracked path too.
-  EXPECT_EQ((Keys{L"B", L"__кову__актуальность_конфигурации"}), inner->Get());
-  EXPECT_EQ((Keys{L"A", L"B", L"__кову__актуальность_конфигурации"}), outer->Get());
+  // The installation reads the last-load key and the password filters
+  // through the tracked path too.
+  const std::wstring filters = L"Управление облаком.Параметризация.СкрытиеПаролей";
+  EXPECT_EQ((Keys{L"B", L"__кову__актуальность_конфигурации", filters}), inner->Get());
+  EXPECT_EQ((Keys{L"A", L"B", L"__кову__актуальность_конфигурации", filters}), outer->Get());
 }
 
 TEST_F(Tracking, TrackerOutlivesItsThread) {

@@ -1,4 +1,3 @@
-#include <minizip/unzip.h>
 #include <minizip/zip.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include "base/files/file_operations.h"
 #include "base/files/file_status.h"
 #include "base/files/path.h"
+#include "base/files/unzip.h"
 #include "base/files/zip.h"
 #include "base/http/rpc_file.h"
 #include "base/strings/scope_action.h"
@@ -32,30 +32,6 @@ Encoding::Type CodingEncoding(Zip::NameCoding coding) {
 
 std::uint64_t DosTime(const DateTime& time) {
   return time.IsNotValid() ? detail::zip::CurrentDosDateTime() : detail::zip::ToDosDateTime(time);
-}
-
-// Names already in an archive that is about to be extended, decoded in the
-// archive's name encoding. An archive that does not open gives no names.
-std::vector<std::wstring> ArchiveNames(const std::string& file_name, Encoding::Type encoding) {
-  std::vector<std::wstring> names;
-  unzFile archive = unzOpen64(file_name.c_str());
-  if (!archive) return names;
-  auto close = CreateScopeExitAction([&] { unzClose(archive); });
-  for (int rc = unzGoToFirstFile(archive); rc == UNZ_OK; rc = unzGoToNextFile(archive)) {
-    char raw[2600];
-    unz_file_info64 info;
-    if (unzGetCurrentFileInfo64(archive, &info, raw, sizeof(raw), nullptr, 0, nullptr, 0) != UNZ_OK) break;
-    raw[sizeof(raw) - 1] = '\0';
-    std::wstring name;
-    StlContainerAllocator<std::wstring> out(name);
-    try {
-      DecodeString(out, raw, std::strlen(raw), encoding, ExceptionThrowPolicy{});
-    } catch (const EncodeException&) {
-      throw Exception(L"Unable to decode filename in archive: unknown encoding");
-    }
-    names.push_back(name);
-  }
-  return names;
 }
 
 }  // namespace
@@ -282,12 +258,16 @@ int Zip::Init(const fs::path& path, bool append, NameCoding coding, CompressionL
     const std::wstring folder = filesystem::ExtractFileDir(path);
     if (!folder.empty() && !filesystem::FileExist(folder)) return 1;
   }
-  const std::string name = filesystem::detail::EncodeFileName(filesystem::PathStr(path));
   if (append) {
-    const std::vector<std::wstring> names = ArchiveNames(name, CodingEncoding(coding));
-    z.names.reserve(z.names.size() + names.size());
-    z.names.insert(names.begin(), names.end());
+    // The names of the archive being extended stay taken.
+    UnZip existing;
+    if (existing.Init(path, static_cast<UnZip::NameDecoding>(coding), 0) == 0) {
+      z.names.reserve(z.names.size() + existing.Count());
+      for (const std::wstring& name : existing.ListFiles()) z.names.insert(name);
+      existing.Close();
+    }
   }
+  const std::string name = filesystem::detail::EncodeFileName(filesystem::PathStr(path));
   if (z.file.is_open()) z.file.close();
   z.file.clear();
   z.file.open(name, append ? std::ios_base::in | std::ios_base::out | std::ios_base::binary

@@ -1,21 +1,132 @@
 #include "base/http/request_body.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <utility>
+
+#include "base/config/config.h"
+#include "base/files/tmp_file_stream_device.h"
+#include "base/strings/destringify.h"
 
 namespace vuri {
 
 namespace {
 
-BodyData MakeSingleChunkBody(std::string bytes) {
-  auto chunk = std::make_unique<MemoryDataChunk>(std::move(bytes));
+constexpr wchar_t kMemoryLimitKey[] =
+    L"Ядро.Сервер приложений.МаксимальныйРазмерТелаЗапросаВПамяти";
+constexpr std::uint64_t kDefaultMemoryLimitKiB = 5120;
+
+BodyData MakeSingleChunkBody(std::unique_ptr<AbstractDataChunk> chunk) {
   chunk->SetLast(true);
   return BodyData(std::make_shared<SingleChunkRequestBody>(std::move(chunk)));
 }
 
+// Bytes handed out by a source chunk in pieces; a short source is an error.
+template <class Sink>
+void CopyChunk(const AbstractDataChunk& source, std::uint64_t size, Sink&& sink) {
+  std::string buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, 256 * 1024)), '\0');
+  std::uint64_t done = 0;
+  while (done < size) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - done));
+    const std::size_t n = source.Read(done, &buffer[0], want);
+    if (n == 0) {
+      throw std::runtime_error("MakeRequestBody: the chunk ended after " + std::to_string(done) +
+                               " of " + std::to_string(size) + " bytes");
+    }
+    sink(buffer.data(), n);
+    done += n;
+  }
+}
+
+// A view of caller bytes as a chunk, so that every overload copies one way.
+class BorrowedChunk final : public AbstractDataChunk {
+ public:
+  BorrowedChunk(const char* data, std::size_t size) : data_(data), size_(size) {}
+  std::uint64_t Size() const override { return size_; }
+  std::size_t Read(std::uint64_t offset, char* buffer, std::size_t count) const override {
+    if (offset >= size_) return 0;
+    const std::size_t n = std::min<std::size_t>(count, size_ - static_cast<std::size_t>(offset));
+    std::memcpy(buffer, data_ + offset, n);
+    return n;
+  }
+
+ private:
+  const char* data_;
+  std::size_t size_;
+};
+
+std::uint64_t ReadMemoryLimit() {
+  std::uint64_t kib = kDefaultMemoryLimitKiB;
+  try {
+    const std::wstring text = Config::Instance().Get(std::wstring(kMemoryLimitKey));
+    if (!text.empty()) {
+      const std::int64_t value = DeStringify<std::int64_t>::FromString(StringView(text));
+      if (value >= 0) kib = static_cast<std::uint64_t>(value);
+    }
+  } catch (const std::exception&) {
+    // An unreadable value keeps the default.
+  }
+  if (kib > std::numeric_limits<std::uint64_t>::max() / 1024) {
+    return std::numeric_limits<std::uint64_t>::max();
+  }
+  return kib * 1024;
+}
+
 }  // namespace
+
+struct TmpFileDataChunk::File {
+  TmpFileStreamDevice::Impl impl;
+};
+
+TmpFileDataChunk::TmpFileDataChunk() : file_(std::make_unique<File>()) {}
+
+TmpFileDataChunk::~TmpFileDataChunk() = default;
+
+void TmpFileDataChunk::Append(const char* data, std::size_t count) {
+  const int fd = file_->impl.file.handle();
+  while (count > 0) {
+    const ssize_t n = ::pwrite(fd, data, count, static_cast<off_t>(size_));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("MakeRequestBody: cannot write the temporary file " +
+                               file_->impl.path + ": " + std::strerror(errno));
+    }
+    data += n;
+    count -= static_cast<std::size_t>(n);
+    size_ += static_cast<std::uint64_t>(n);
+  }
+}
+
+std::string TmpFileDataChunk::Path() const { return file_->impl.path; }
+
+std::uint64_t TmpFileDataChunk::Size() const { return size_; }
+
+std::size_t TmpFileDataChunk::Read(std::uint64_t offset, char* buffer, std::size_t count) const {
+  if (offset >= size_) return 0;
+  count = static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset));
+  const int fd = file_->impl.file.handle();
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(fd, buffer + done, count - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      throw std::runtime_error("cannot read the temporary file " + file_->impl.path + ": " +
+                               std::strerror(errno));
+    }
+    if (n == 0) {
+      throw std::runtime_error("the temporary file " + file_->impl.path + " is shorter than " +
+                               std::to_string(size_) + " bytes");
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
 
 AbstractDataChunk::~AbstractDataChunk() = default;
 
@@ -43,31 +154,47 @@ SingleChunkRequestBody::SingleChunkRequestBody(std::unique_ptr<AbstractDataChunk
 
 SingleChunkRequestBody::~SingleChunkRequestBody() = default;
 
-BodyData MakeRequestBody(BinaryStringView bytes) {
-  return MakeSingleChunkBody(std::string(bytes.data(), static_cast<std::size_t>(bytes.size())));
+namespace detail {
+
+std::uint64_t RequestBodyMemoryLimit() {
+  static const std::uint64_t limit = ReadMemoryLimit();
+  return limit;
 }
 
-BodyData MakeRequestBody(const std::string& bytes) { return MakeSingleChunkBody(bytes); }
+BodyData MakeRequestBodyWithLimit(const AbstractDataChunk& source, std::uint64_t memory_limit) {
+  const std::uint64_t size = source.Size();
+  if (size < memory_limit) {
+    if (size > std::string().max_size()) {
+      throw std::length_error("MakeRequestBody: the chunk is too large");
+    }
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(size));
+    CopyChunk(source, size, [&](const char* data, std::size_t n) { bytes.append(data, n); });
+    return MakeSingleChunkBody(std::make_unique<MemoryDataChunk>(std::move(bytes)));
+  }
+  auto file = std::make_unique<TmpFileDataChunk>();
+  CopyChunk(source, size, [&](const char* data, std::size_t n) { file->Append(data, n); });
+  return MakeSingleChunkBody(std::move(file));
+}
+
+}  // namespace detail
+
+BodyData MakeRequestBody(BinaryStringView bytes) {
+  return detail::MakeRequestBodyWithLimit(
+      BorrowedChunk(bytes.data(), static_cast<std::size_t>(bytes.size())),
+      detail::RequestBodyMemoryLimit());
+}
+
+BodyData MakeRequestBody(const std::string& bytes) {
+  return detail::MakeRequestBodyWithLimit(BorrowedChunk(bytes.data(), bytes.size()),
+                                          detail::RequestBodyMemoryLimit());
+}
 
 BodyData MakeRequestBody(std::unique_ptr<AbstractDataChunk> chunk) {
   if (!chunk) {
     throw std::invalid_argument("MakeRequestBody: the chunk must not be null");
   }
-  const std::uint64_t size = chunk->Size();
-  if (size > std::string().max_size()) {
-    throw std::length_error("MakeRequestBody: the chunk is too large");
-  }
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    std::size_t n = chunk->Read(done, &bytes[done], bytes.size() - done);
-    if (n == 0) {
-      throw std::runtime_error("MakeRequestBody: the chunk ended after " + std::to_string(done) +
-                               " of " + std::to_string(size) + " bytes");
-    }
-    done += n;
-  }
-  return MakeSingleChunkBody(std::move(bytes));
+  return detail::MakeRequestBodyWithLimit(*chunk, detail::RequestBodyMemoryLimit());
 }
 
 }  // namespace vuri

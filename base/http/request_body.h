@@ -47,6 +47,29 @@ class VURI_EXPORT MemoryDataChunk final : public AbstractDataChunk {
   std::string bytes_;
 };
 
+// A chunk whose bytes are held in a temporary file of its own, created
+// exclusively with mode 0600 and deleted with the chunk.
+class VURI_EXPORT TmpFileDataChunk final : public AbstractDataChunk {
+ public:
+  // Creates the file; throws vuri::Exception when it cannot be created.
+  TmpFileDataChunk();
+  ~TmpFileDataChunk() override;
+
+  // Appends bytes at the end of the file; throws std::runtime_error when the
+  // file cannot take them.
+  void Append(const char* data, std::size_t count);
+  // The file's path (for diagnostics).
+  std::string Path() const;
+
+  std::uint64_t Size() const override;
+  std::size_t Read(std::uint64_t offset, char* buffer, std::size_t count) const override;
+
+ private:
+  struct File;
+  std::unique_ptr<File> file_;
+  std::uint64_t size_ = 0;
+};
+
 // A request body that consists of one chunk, which it owns.
 class VURI_EXPORT SingleChunkRequestBody {
  public:
@@ -76,12 +99,25 @@ class BodyData {
   std::shared_ptr<SingleChunkRequestBody> body_;
 };
 
-// Build a request body of one final chunk that holds a copy of the bytes.
+// Build a request body of one final chunk that holds a copy of the bytes: in
+// memory below the in-memory limit of request bodies, in a temporary file from
+// that limit on. The limit is the parameter
+// "Ядро.Сервер приложений.МаксимальныйРазмерТелаЗапросаВПамяти" in KiB
+// (default 5120), read once per process.
 VURI_EXPORT BodyData MakeRequestBody(BinaryStringView bytes);
 VURI_EXPORT BodyData MakeRequestBody(const std::string& bytes);
 // The chunk's bytes are copied; the chunk itself is not kept. Throws
 // std::invalid_argument when |chunk| is null and std::runtime_error when it
 // delivers fewer bytes than its size.
 VURI_EXPORT BodyData MakeRequestBody(std::unique_ptr<AbstractDataChunk> chunk);
+
+namespace detail {
+// The in-memory limit of request bodies in bytes, as read from the
+// configuration at the first call.
+VURI_EXPORT std::uint64_t RequestBodyMemoryLimit();
+// MakeRequestBody with an explicit limit in bytes.
+VURI_EXPORT BodyData MakeRequestBodyWithLimit(const AbstractDataChunk& source,
+                                             std::uint64_t memory_limit);
+}  // namespace detail
 
 }  // namespace vuri

@@ -1,5 +1,8 @@
 #include "base/http/request_body.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <stdexcept>
 #include <string>
 
@@ -73,12 +76,62 @@ TEST(RequestBodyTest, BodiesOfOneFinalChunk) {
   }
 }
 
+// Bodies below the limit stay in memory; from the limit on they live in a
+// private temporary file that goes away with the body.
+TEST(RequestBodyTest, LargeBodiesMoveToATemporaryFile) {
+  struct Case {
+    const char* name;
+    std::size_t size;
+    std::uint64_t limit;
+    bool in_file;
+  };
+  const Case cases[] = {
+      {"one below the limit", 1023, 1024, false},
+      {"at the limit", 1024, 1024, true},
+      {"above the limit, several copy steps", 700 * 1024 + 5, 1024, true},
+      {"empty with limit 0", 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes(c.size, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 + 7);
+    std::string path;
+    {
+      BodyData body =
+          detail::MakeRequestBodyWithLimit(TrickleChunk(bytes, bytes.size()), c.limit);
+      const AbstractDataChunk& chunk = body.Body()->Chunk();
+      EXPECT_TRUE(chunk.IsLast());
+      const auto* file = dynamic_cast<const TmpFileDataChunk*>(&chunk);
+      ASSERT_EQ(file != nullptr, c.in_file);
+      EXPECT_EQ(chunk.Size(), c.size);
+      EXPECT_EQ(ReadAll(chunk, 4096), bytes);
+      EXPECT_EQ(ReadAll(chunk, 1000), bytes);
+      if (file) {
+        path = file->Path();
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << "the file is private to its owner";
+        EXPECT_EQ(static_cast<std::size_t>(st.st_size), c.size);
+      }
+    }
+    if (!path.empty()) {
+      EXPECT_NE(::access(path.c_str(), F_OK), 0) << "the file outlived its body: " << path;
+    }
+  }
+}
+
 TEST(RequestBodyTest, BadChunksAreRefused) {
   EXPECT_THROW(MakeRequestBody(std::unique_ptr<AbstractDataChunk>()), std::invalid_argument);
   EXPECT_THROW(SingleChunkRequestBody(nullptr), std::invalid_argument);
   try {
     MakeRequestBody(std::make_unique<TrickleChunk>("abcdef", 10));
     ADD_FAILURE() << "a chunk shorter than its size was accepted";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "MakeRequestBody: the chunk ended after 6 of 10 bytes");
+  }
+  try {
+    detail::MakeRequestBodyWithLimit(TrickleChunk("abcdef", 10), 4);
+    ADD_FAILURE() << "a short chunk was accepted into a file";
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "MakeRequestBody: the chunk ended after 6 of 10 bytes");
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/codecs/exception.h"
+#include "base/log/error_log.h"
 
 namespace vuri {
 namespace {
@@ -22,6 +23,24 @@ TEST(ErrorSourceFuncTest, FirstAttachmentWinsAndCopiesShareIt) {
     EXPECT_EQ(info->method, L"Inner.Method");
     EXPECT_EQ(info->detail, L"line 10");
   }
+}
+
+// An exception leaving nested registered methods names the innermost one;
+// other exceptions and results pass through untouched.
+TEST(ErrorSourceFuncTest, RegisteredMethodsNameTheSourceOfTheirErrors) {
+  try {
+    RunRegisteredMethod(L"Outer", [] {
+      RunRegisteredMethod(L"Inner", []() -> int { throw Exception(L"broken"); });
+    });
+    ADD_FAILURE() << "the exception did not reach the caller";
+  } catch (const Exception&) {
+    const ErrorSourceFuncInfo* info = TryGetErrorSourceFunc();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->method, L"Inner");
+  }
+  EXPECT_EQ(RunRegisteredMethod(L"Sum", [] { return 2 + 3; }), 5);
+  EXPECT_THROW(RunRegisteredMethod(L"Std", [] { throw std::runtime_error("x"); }),
+               std::runtime_error);
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ constexpr const char kGlobalLockPath[] = "/tmp/.vuri_sem_global.lock";
 // folder cannot be made or is not a directory.
 VURI_EXPORT bool EnsureSharedFolder(const std::string& folder);
 
-// Removes the semaphores of `folder` that no process holds: for each regular
+// Removes the semaphores of `folder` that no process holds, through
+// vuri::rpc::NamedSemaphore (the library runs this once at load): for each regular
 // file "<name>.lock" whose exclusive lock can be taken at once, the FIFO
 // "<name>" and the lock file are deleted, under an exclusive lock of
 // `global_lock`. Files are opened with O_NOFOLLOW, so a symbolic link planted

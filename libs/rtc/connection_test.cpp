@@ -212,7 +212,7 @@ TEST_F(SmallPeerTest, BufferedAmountFallsBelowTheThresholdAndEverythingArrives) 
   }
   EXPECT_GT(buffered, 0) << "no send was buffered";
   ASSERT_GT(peak, 256u * 1024) << "the burst never waited in the channel's buffer";
-  ASSERT_TRUE(answerer_.recorder.WaitFor([&] { return answerer_.received["main"].size() == kCount; }, 60s));
+  ASSERT_TRUE(answerer_.recorder.WaitFor([&] { return answerer_.received["main"].size() == size_t(kCount); }, 60s));
   ASSERT_TRUE(offerer_.recorder.WaitFor([&] { return lowCalls > 0; }));
   EXPECT_EQ(sender->bufferedAmount(), 0u);
   std::lock_guard<std::mutex> lock(answerer_.recorder.mutex());

@@ -1,4 +1,6 @@
-// Command-line front of the file services for the Python interop checks:
+// Command-line front of the file services for the Python interop checks.
+//   batch <commands-file>                runs many commands in one process
+//                                        (see RunBatch)
 //   walk <folder> <name-expression>      entries (recursive, any kind) whose
 //                                        name matches, one full path a line
 //   zlib-compress <in> <out> <level>     zlib format
@@ -13,6 +15,16 @@
 //                                        raw copies: "stored.bin" as stored
 //                                        bytes (method 0), "deflated.bin" as
 //                                        raw deflate (method 8)
+//   unzip-list <in.zip> <decoding>       entry names in index order, one a
+//                                        line (UTF-8); decoding 0 CP866,
+//                                        1 CP1251, 2 detect, 3 UTF-8
+//   unzip-all <in.zip> <folder> <decoding>
+//                                        every entry into the folder
+//   zip-recopy <in.zip> <out.zip> <decoding>
+//                                        every file entry copied raw, as
+//                                        stored, into a new archive (CP866
+//                                        names); empty stored entries are
+//                                        left out
 
 #include <fstream>
 #include <iostream>
@@ -20,10 +32,12 @@
 #include <string>
 #include <vector>
 
+#include "base/codecs/encoding.h"
 #include "base/codecs/exception.h"
 #include "base/files/folder_walk.h"
 #include "base/files/gzip.h"
 #include "base/files/path.h"
+#include "base/files/unzip.h"
 #include "base/files/zip.h"
 
 #include <zlib.h>
@@ -42,15 +56,15 @@ void WriteFile(const std::string& name, const std::string& content) {
   out << content;
 }
 
-int Run(const std::vector<std::string>& args) {
+int Run(const std::vector<std::string>& args, std::ostream& out) {
   using namespace vuri;
   const std::string& command = args.at(0);
   if (command == "walk") {
     const std::wstring expression = boost::filesystem::path(args.at(2)).wstring();
     filesystem::detail::IterateFilesImpl(args.at(1), StringView(expression), filesystem::RegExpType::FileName,
                                          boost::filesystem::type_unknown, true, false,
-                                         [](const boost::filesystem::path& entry) {
-                                           std::cout << entry.string() << '\n';
+                                         [&out](const boost::filesystem::path& entry) {
+                                           out << entry.string() << '\n';
                                            return true;
                                          });
     return 0;
@@ -133,19 +147,72 @@ int Run(const std::vector<std::string>& args) {
     zip.Add(packed, L"deflated.bin", DateTime());
     return zip.Close();
   }
+  if (command == "unzip-list") {
+    UnZip unzip;
+    if (int rc = unzip.Init(args.at(1), static_cast<UnZip::NameDecoding>(std::stoi(args.at(2))), 0)) return rc;
+    for (const std::wstring& name : unzip.ListFiles()) out << EncodeString(name, Encoding::UTF8) << '\n';
+    return unzip.Close();
+  }
+  if (command == "unzip-all") {
+    UnZip unzip;
+    if (int rc = unzip.Init(args.at(1), static_cast<UnZip::NameDecoding>(std::stoi(args.at(3))), 0)) return rc;
+    if (int rc = unzip.ExtractAll(args.at(2))) return rc;
+    return unzip.Close();
+  }
+  if (command == "zip-recopy") {
+    UnZip unzip;
+    if (int rc = unzip.Init(args.at(1), static_cast<UnZip::NameDecoding>(std::stoi(args.at(3))), 0)) return rc;
+    Zip zip;
+    if (int rc = zip.Init(args.at(2), Zip::NameCoding::Cp866, Zip::CompressionLevel::DefaultCompression, false)) {
+      return rc;
+    }
+    unzip.Extract([](const std::wstring& name) { return !detail::zip::EndsWithSlash(name); },
+                  [&zip](StreamData& data, const std::wstring& name) {
+                    // An empty stored entry has nothing to copy.
+                    if (data.compressed_size != 0 || data.uncompressed_size != 0) zip.Add(data, name, DateTime());
+                  },
+                  true);
+    if (int rc = zip.Close()) return rc;
+    return unzip.Close();
+  }
   std::cerr << "unknown command " << command << '\n';
   return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// One command; failures are told on standard error and give 1.
+int RunCatching(const std::vector<std::string>& args, std::ostream& out) {
   try {
-    return Run(std::vector<std::string>(argv + 1, argv + argc));
+    return Run(args, out);
   } catch (const vuri::Exception& e) {
     std::cerr << boost::filesystem::path(e.ErrorMessage()).string() << '\n';
   } catch (const std::exception& e) {
     std::cerr << e.what() << '\n';
   }
   return 1;
+}
+
+// Runs the commands of a file, one a line: the file that receives the
+// command's output, then the command and its arguments, all separated by
+// tabs. Prints each command's result, one a line.
+int RunBatch(const std::string& name) {
+  std::ifstream commands(name);
+  std::string line;
+  while (std::getline(commands, line)) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1) {
+      fields.push_back(line.substr(start, tab - start));
+    }
+    fields.push_back(line.substr(start));
+    std::ofstream out(fields.at(0), std::ios::binary);
+    std::cout << RunCatching(std::vector<std::string>(fields.begin() + 1, fields.end()), out) << '\n';
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "batch") return RunBatch(argv[2]);
+  return RunCatching(std::vector<std::string>(argv + 1, argv + argc), std::cout);
 }

@@ -1,0 +1,271 @@
+#include "base/config/config_provider.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/encodings.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "base/codecs/exception.h"
+#include "base/codecs/throw_helpers.h"
+#include "base/config/config_log.h"
+#include "base/strings/format.h"
+
+namespace vuri {
+namespace {
+
+const wchar_t kFiltersKey[] = L"Управление облаком.Параметризация.СкрытиеПаролей";
+
+using WideDocument = rapidjson::GenericDocument<rapidjson::UTF32<wchar_t>>;
+using WideValue = WideDocument::ValueType;
+
+std::vector<PasswordFilter> DefaultFilters() {
+  std::vector<PasswordFilter> filters(2);
+  filters[0].filter = RegExp(std::wstring(L"^.*$"), 0);
+  filters[0].types = CloudConfigType2Bit(CloudConfigType::Password);
+  filters[1].filter = RegExp(std::wstring(LR"((":\s*")([^"]*)("))"), 0);
+  filters[1].types = CloudConfigType2Bit(CloudConfigType::PasswordTable);
+  return filters;
+}
+
+std::wstring JsonText(const WideValue& value) {
+  rapidjson::GenericStringBuffer<rapidjson::UTF32<wchar_t>> buffer;
+  rapidjson::Writer<decltype(buffer), rapidjson::UTF32<wchar_t>, rapidjson::UTF32<wchar_t>> writer(
+      buffer);
+  value.Accept(writer);
+  return std::wstring(buffer.GetString(), buffer.GetSize() / sizeof(wchar_t));
+}
+
+std::wstring MessageOf(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const Exception& e) {
+    return e.ErrorMessage();
+  } catch (const std::exception& e) {
+    std::wstring out;
+    for (const char* c = e.what(); *c != '\0'; ++c) {
+      const unsigned char byte = static_cast<unsigned char>(*c);
+      out.push_back(byte < 0x80 ? static_cast<wchar_t>(byte) : L'\uFFFD');
+    }
+    return out;
+  } catch (...) {
+    return L"Неизвестная ошибка";
+  }
+}
+
+PasswordFilter BuildFilter(const WideValue& object) {
+  PasswordFilter filter;
+  auto member = object.FindMember(L"types");
+  if (member != object.MemberEnd()) {
+    if (member->value.IsInt64()) {
+      filter.types |= CloudConfigType2Bit(static_cast<CloudConfigType>(member->value.GetInt64()));
+    } else if (member->value.IsArray()) {
+      for (const auto& item : member->value.GetArray()) {
+        if (item.IsInt64()) {
+          filter.types |= CloudConfigType2Bit(static_cast<CloudConfigType>(item.GetInt64()));
+        }
+      }
+    }
+  }
+  member = object.FindMember(L"name");
+  if (member != object.MemberEnd() && member->value.IsString()) {
+    filter.name = RegExp(std::wstring(member->value.GetString(), member->value.GetStringLength()), 0);
+  }
+  member = object.FindMember(L"and_op");
+  if (member != object.MemberEnd() && member->value.IsBool()) {
+    filter.and_op = member->value.GetBool();
+  }
+  member = object.FindMember(L"filter");
+  if (member != object.MemberEnd() && member->value.IsString()) {
+    filter.filter =
+        RegExp(std::wstring(member->value.GetString(), member->value.GetStringLength()), 0);
+  }
+  return filter;
+}
+
+bool Applies(const PasswordFilter& filter, StringView name, CloudConfigType kind) {
+  const bool kind_condition = filter.types != 0 && (filter.types & CloudConfigType2Bit(kind)) != 0;
+  const bool name_condition = filter.name && filter.name->Matches(name);
+  if (filter.and_op && filter.types != 0 && filter.name) {
+    return kind_condition && name_condition;
+  }
+  if (filter.types == 0 && !filter.name) {
+    return true;
+  }
+  return kind_condition || name_condition;
+}
+
+// The default provider's registration, made while the library loads.
+Factory::TemplateItem<BasicConfigurationProvider, BasicConfigurationProvider, true>
+    default_provider(GetConfigurationLoaderFactory());
+
+}  // namespace
+
+BasicConfigurationProvider::~BasicConfigurationProvider() = default;
+void BasicConfigurationProvider::LoadConfig() {}
+void BasicConfigurationProvider::AfterModulesLoadConfig() {}
+bool BasicConfigurationProvider::ReloadConfig(bool& changed) {
+  changed = false;
+  return true;
+}
+std::wstring BasicConfigurationProvider::GetPasswordHash(const StringView&, const StringView&) {
+  return std::wstring();
+}
+
+Factory::AbstractFactory& GetConfigurationLoaderFactory() {
+  static Factory::AbstractFactory factory;
+  return factory;
+}
+
+BasicConfigurationProvider& GetConfigurationProvider() {
+  BasicConfigurationProvider* provider =
+      Factory::GetInstance<BasicConfigurationProvider>(GetConfigurationLoaderFactory());
+  if (provider == nullptr) {
+    const std::wstring message =
+        L"[cfg monitor] ### Cannot get instance of configuration loader factory";
+    config_log::ErrorMsg(message);
+    throw Exception(-1, message, detail::InternalErrorUserMessage());
+  }
+  return *provider;
+}
+
+std::wstring MakeSafetyConfigValueImpl(StringView name, StringView value, CloudConfigType kind,
+                                       StringView extra) {
+  std::wstring result(value.data(), value.size());
+  const auto filters = Config::Instance().GetImpl()->CurrentPasswordFilters();
+  if (!filters) {
+    return result;
+  }
+  for (const PasswordFilter& filter : *filters) {
+    if (!filter.filter || !Applies(filter, name, kind) || !filter.filter->Search(result)) {
+      continue;
+    }
+    result = filter.filter->Replace(result, [&](const RegExpMatchResult& match) {
+      std::wstring hash = GetConfigurationProvider().GetPasswordHash(value, extra);
+      if (hash.empty()) {
+        hash = L"***";
+      }
+      if (match.Size() == 4) {
+        return match[1].to_string() + hash + match[3].to_string();
+      }
+      if (match.Size() == 3) {
+        return match[1].to_string() + hash;
+      }
+      return hash;
+    });
+  }
+  return result;
+}
+
+std::wstring Config::MakeSafetyValue(StringView name, StringView value, CloudConfigType kind) {
+  return MakeSafetyConfigValueImpl(name, value, kind, L"");
+}
+
+const std::vector<PasswordFilter>& Config::PasswordFilters() const {
+  static const std::vector<PasswordFilter> kNone;
+  const auto filters = impl_->CurrentPasswordFilters();
+  return filters ? *filters : kNone;
+}
+
+std::shared_ptr<const std::vector<PasswordFilter>> Config::Impl::CurrentPasswordFilters() const {
+  std::lock_guard<std::mutex> guard(filters_lock_);
+  return filter_lists_.empty() ? nullptr : filter_lists_.back();
+}
+
+namespace {
+
+bool SamePattern(const boost::optional<RegExp>& a, const boost::optional<RegExp>& b) {
+  return a.has_value() == b.has_value() && (!a || a->Str() == b->Str());
+}
+
+bool SameFilters(const std::vector<PasswordFilter>& a, const std::vector<PasswordFilter>& b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (!SamePattern(a[i].filter, b[i].filter) || a[i].types != b[i].types ||
+        !SamePattern(a[i].name, b[i].name) || a[i].and_op != b[i].and_op) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+// Publishes `filters` unless the current list is the same; earlier lists stay
+// alive for the references handed out.
+static void Publish(std::mutex& lock,
+                    std::vector<std::shared_ptr<const std::vector<PasswordFilter>>>& lists,
+                    std::vector<PasswordFilter> filters) {
+  std::lock_guard<std::mutex> guard(lock);
+  if (!lists.empty() && SameFilters(*lists.back(), filters)) {
+    return;
+  }
+  lists.push_back(std::make_shared<const std::vector<PasswordFilter>>(std::move(filters)));
+}
+
+bool Config::Impl::LoadPasswordFilters(std::vector<PasswordFilter>& filters) {
+  std::shared_ptr<const Parameters::Data> record = Read(kFiltersKey);
+  if (!record) {
+    return false;
+  }
+  const std::wstring& text = record->VisibleText();
+  try {
+    WideDocument document;
+    if (text.find(L'\0') != std::wstring::npos) {
+      return false;
+    }
+    document.Parse<rapidjson::kParseIterativeFlag>(text.c_str());
+    if (document.HasParseError() || !document.IsArray() || document.Empty()) {
+      return false;
+    }
+    filters.clear();
+    rapidjson::SizeType index = 0;
+    for (const auto& element : document.GetArray()) {
+      if (element.IsObject()) {
+        try {
+          filters.push_back(BuildFilter(element));
+        } catch (...) {
+          config_log::ErrorMsg(Format(
+              L"Ошибка разбора фильтра паролей из параметра \"%1%\" c индексом %2% и значением \"%3%\": %4%",
+              std::wstring(kFiltersKey), static_cast<unsigned long>(index), JsonText(element),
+              MessageOf(std::current_exception())));
+          return false;
+        }
+      }
+      ++index;
+    }
+    return true;
+  } catch (...) {
+    config_log::ErrorMsg(
+        Format(L"Ошибка разбора фильтра паролей из параметра \"%1%\" со значением \"%2%\": %3%",
+               std::wstring(kFiltersKey), text, MessageOf(std::current_exception())));
+    return false;
+  }
+}
+
+void Config::Impl::UpdatePasswordFilters() {
+  std::vector<PasswordFilter> filters;
+  if (!LoadPasswordFilters(filters) || filters.empty()) {
+    filters = DefaultFilters();
+  }
+  Publish(filters_lock_, filter_lists_, std::move(filters));
+}
+
+void LogConfigParams() {
+  const std::wstring ruler(73, L'-');
+  if (config_log::CheckLevel(1)) {
+    config_log::Write(1, L"------------------------------Configuration------------------------------");
+  }
+  Config::Instance().Visit(
+      [](const std::wstring& key, const std::wstring& text, CloudConfigType kind) {
+        if (config_log::CheckLevel(1)) {
+          config_log::Write(1, key + L" = " + MakeSafetyConfigValueImpl(key, text, kind, L""));
+        }
+      });
+  if (config_log::CheckLevel(1)) {
+    config_log::Write(1, ruler);
+  }
+}
+
+}  // namespace vuri

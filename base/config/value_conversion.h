@@ -1,0 +1,89 @@
+// Conversion of configuration texts into typed values. No conversion throws
+// because of what the text holds: each reports success through `ok`, and the
+// caller decides what a failure means (a default, a warning, an exception).
+#pragma once
+
+#include <string>
+
+#include "base/config/config.h"
+#include "base/export.h"
+
+namespace vuri {
+
+// The value of `text` as T; `ok` tells whether the text converted. Instances:
+// bool ("да", "true", "нет", "false" in any letter case), long long (the
+// leading number; blank text is 0), double (needs a full stop), Time
+// ("hh:mm:ss" first), Date ("yyyy-mm-dd", ten characters), DateTime (at least
+// "yyyy-mm-dd hh:mm:s"), ConfigTextArray (quoted strings and null in
+// brackets), ConfigIntegerArray (numbers and null in brackets, no quotes) and
+// ClusterEndpoint (its JSON description).
+template <class T>
+T Convert(const std::wstring& text, bool& ok);
+
+template <>
+VURI_EXPORT bool Convert<bool>(const std::wstring& text, bool& ok);
+template <>
+VURI_EXPORT long long Convert<long long>(const std::wstring& text, bool& ok);
+template <>
+VURI_EXPORT double Convert<double>(const std::wstring& text, bool& ok);
+template <>
+VURI_EXPORT Time Convert<Time>(const std::wstring& text, bool& ok);
+template <>
+VURI_EXPORT Date Convert<Date>(const std::wstring& text, bool& ok);
+template <>
+VURI_EXPORT DateTime Convert<DateTime>(const std::wstring& text, bool& ok);
+template <>
+VURI_EXPORT ConfigTextArray Convert<ConfigTextArray>(const std::wstring& text, bool& ok);
+template <>
+VURI_EXPORT ConfigIntegerArray Convert<ConfigIntegerArray>(const std::wstring& text, bool& ok);
+template <>
+VURI_EXPORT ClusterEndpoint Convert<ClusterEndpoint>(const std::wstring& text, bool& ok);
+
+// Whether the text is one JSON value without any problem, and whether that
+// value is an object: the checks behind tables and self-describing values
+// until the dynamic values stand.
+VURI_EXPORT bool IsJsonValueText(const std::wstring& text);
+VURI_EXPORT bool IsJsonObjectText(const std::wstring& text);
+
+// A parameter record as T: the typed value itself when it already is a T (a
+// double also takes a stored long long), otherwise the record's text through
+// Convert<T>. Text never fails. A text array that does not convert falls back
+// to the integer-array reading: an empty integer array is an empty text
+// array.
+template <class T>
+T ConvertParameter(const Config::Impl::Parameters::Data& record, bool& ok);
+
+template <>
+VURI_EXPORT std::wstring ConvertParameter<std::wstring>(const Config::Impl::Parameters::Data& record,
+                                                        bool& ok);
+template <>
+VURI_EXPORT bool ConvertParameter<bool>(const Config::Impl::Parameters::Data& record, bool& ok);
+template <>
+VURI_EXPORT long long ConvertParameter<long long>(const Config::Impl::Parameters::Data& record,
+                                                  bool& ok);
+template <>
+VURI_EXPORT double ConvertParameter<double>(const Config::Impl::Parameters::Data& record, bool& ok);
+template <>
+VURI_EXPORT Time ConvertParameter<Time>(const Config::Impl::Parameters::Data& record, bool& ok);
+template <>
+VURI_EXPORT Date ConvertParameter<Date>(const Config::Impl::Parameters::Data& record, bool& ok);
+template <>
+VURI_EXPORT DateTime ConvertParameter<DateTime>(const Config::Impl::Parameters::Data& record,
+                                                bool& ok);
+template <>
+VURI_EXPORT ConfigTextArray ConvertParameter<ConfigTextArray>(
+    const Config::Impl::Parameters::Data& record, bool& ok);
+template <>
+VURI_EXPORT ConfigIntegerArray ConvertParameter<ConfigIntegerArray>(
+    const Config::Impl::Parameters::Data& record, bool& ok);
+template <>
+VURI_EXPORT ClusterEndpoint ConvertParameter<ClusterEndpoint>(
+    const Config::Impl::Parameters::Data& record, bool& ok);
+
+namespace detail {
+// The value as an int, or the range error "Значение <value> параметра "<key>"
+// выходит за пределы допустимых значений!" (logged, then thrown).
+VURI_EXPORT int NarrowConfigInteger(long long value, const std::wstring& key);
+}  // namespace detail
+
+}  // namespace vuri

@@ -1,0 +1,208 @@
+#include "base/system/process.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <istream>
+#include <iterator>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "base/codecs/exception.h"
+
+namespace vuri {
+namespace {
+
+namespace pt = boost::posix_time;
+
+std::string ReadAll(std::istream& in) {
+  in.exceptions(std::ios::goodbit);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Exception& e) {
+    return e.what();
+  }
+  return "(no exception)";
+}
+
+std::string UniqueTmp(const char* stem) {
+  static int counter = 0;
+  return std::string("/tmp/") + stem + "_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+}
+
+TEST(ProcessLaunch, ConsoleOutputAndExitCode) {
+  Process p = Process::RunInConsole(L"echo word; echo err >&2; exit 3", {}, 1, L"", false);
+  EXPECT_TRUE(p.IsValid());
+  EXPECT_EQ("word\n", ReadAll(p.StdOut()));
+  EXPECT_EQ("err\n", ReadAll(p.StdErr()));
+  ASSERT_TRUE(p.Wait(pt::seconds(10)));
+  EXPECT_FALSE(p.IsRunning());
+  EXPECT_EQ(3, p.GetExitCode());
+  EXPECT_FALSE(p.GetExitStatus());
+  EXPECT_TRUE(p.Wait(pt::seconds(0))) << "a recorded end answers at once";
+  // Every later wait registers a handler that the dispatcher answers with
+  // -1 (the child is reaped already): the recorded status must stay.
+  for (int i = 0; i < 50; ++i) {
+    ASSERT_TRUE(p.Wait(pt::seconds(0)));
+    ASSERT_EQ(3, p.GetExitCode()) << "after wait " << i;
+  }
+}
+
+TEST(ProcessLaunch, StdInReachesChild) {
+  Process p = Process::Run(L"head", {L"-c", L"5"}, 1, L"", false);
+  p.StdIn() << "hello" << std::flush;
+  EXPECT_EQ("hello", ReadAll(p.StdOut()));
+  ASSERT_TRUE(p.Wait(pt::seconds(10)));
+  EXPECT_EQ(0, p.GetExitCode());
+}
+
+TEST(ProcessLaunch, EnvironmentAndDirectory) {
+  {
+    ::setenv("KOVU_LAUNCH_TEST", "inherited", 1);
+    Process p = Process::RunInConsole(L"echo $KOVU_LAUNCH_TEST", {}, 1, L"", false);
+    EXPECT_EQ("inherited\n", ReadAll(p.StdOut()));
+  }
+  {
+    Process p = Process::RunInConsole(L"echo \"$KOVU_LAUNCH_TEST|$ONLY\"", {L"ONLY=me", L"PATH=/usr/bin:/bin"}, 1,
+                                      L"", false);
+    EXPECT_EQ("|me\n", ReadAll(p.StdOut())) << "a given environment replaces ours";
+  }
+  {
+    Process p = Process::RunInConsole(L"pwd", {}, 1, L"/tmp", false);
+    EXPECT_EQ("/tmp\n", ReadAll(p.StdOut()));
+  }
+  ::unsetenv("KOVU_LAUNCH_TEST");
+}
+
+TEST(ProcessLaunch, Failures) {
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+    std::string prefix;
+  };
+  const Case cases[] = {
+      {"missing program", [] { Process::Run(L"kovu-no-such-program", {}, 1, L"", false); },
+       "Не удалось запустить дочерний процесс [ kovu-no-such-program ]: "},
+      {"missing path", [] { Process::Run(L"/nonexistent/prog", {}, 0, L"", false); },
+       "Не удалось запустить дочерний процесс [ /nonexistent/prog ]: "},
+      {"missing directory", [] { Process::Run(L"true", {}, 1, L"/nonexistent/dir", false); },
+       "Не удалось сменить рабочую директорию: "},
+      {"unencodable argument",
+       [] { Process::Run(L"true", {std::wstring(1, static_cast<wchar_t>(0xD800))}, 1, L"", false); },
+       "Не удалось запустить дочерний процесс [ true ]: "},
+  };
+  for (const Case& c : cases) {
+    const std::string error = ErrorOf(c.call);
+    EXPECT_EQ(0u, error.find(c.prefix)) << c.what << ": " << error;
+  }
+  Process p = Process::Run(L"true", {}, 0, L"", false);
+  EXPECT_EQ(0u, ErrorOf([&] { p.StdOut(); }).find("Не было установлено соединение методом Connect()"));
+}
+
+TEST(ProcessLaunch, ScriptsWithoutExecBitOrInterpreterLine) {
+  const std::string script = UniqueTmp("kovu_script");
+  {
+    std::ofstream out(script);
+    out << "echo from-script\n";  // no "#!" line: the system refuses it
+  }
+  ::chmod(script.c_str(), 0644);
+  const std::wstring wide(script.begin(), script.end());
+  Process p = Process::Run(wide, {}, 1, L"", false);
+  EXPECT_EQ("from-script\n", ReadAll(p.StdOut()));
+  struct stat st;
+  ASSERT_EQ(0, ::stat(script.c_str(), &st));
+  EXPECT_EQ(0755u, st.st_mode & 0777) << "execute permission added";
+  ::unlink(script.c_str());
+}
+
+TEST(ProcessLaunch, LongPathElementIsSkipped) {
+  const std::string long_element = "/" + std::string(1100, 'x');
+  const std::string saved = ::getenv("PATH") ? ::getenv("PATH") : "";
+  ::setenv("PATH", (long_element + ":/usr/bin:/bin").c_str(), 1);
+  Process p = Process::Run(L"echo", {L"ok"}, 1, L"", false);
+  ::setenv("PATH", saved.c_str(), 1);
+  EXPECT_EQ("ok\n", ReadAll(p.StdOut()));
+  EXPECT_EQ("execvp: " + long_element + ": path too long\n", ReadAll(p.StdErr()));
+}
+
+TEST(ProcessState, KilledChildAndImmediateEnds) {
+  Process p = Process::Run(L"sleep", {L"30"}, 0, L"", false);
+  EXPECT_TRUE(p.IsRunning());
+  EXPECT_FALSE(p.Wait(pt::seconds(0))) << "running child, zero wait";
+  p.SendKillSignal();
+  ASSERT_TRUE(p.Wait(pt::seconds(10)));
+  EXPECT_EQ(1009, p.GetExitCode());
+  EXPECT_TRUE(p.GetExitStatus());
+  EXPECT_TRUE(p.Kill()) << "already ended";
+
+  // A child that ends before the launch returns is still recorded.
+  Process quick = Process::Run(L"true", {}, 0, L"", false);
+  ASSERT_TRUE(quick.Wait(pt::seconds(10)));
+  EXPECT_EQ(0, quick.GetExitCode());
+
+  Process term = Process::Run(L"sleep", {L"30"}, 0, L"", false);
+  EXPECT_TRUE(term.Kill());
+  EXPECT_EQ(1000 + SIGTERM, term.GetExitCode());
+}
+
+TEST(ProcessState, OpenAndForeignProcesses) {
+  Process none;
+  EXPECT_FALSE(none.IsValid());
+  EXPECT_FALSE(none.IsRunning());
+
+  Process child = Process::Run(L"sleep", {L"30"}, 0, L"", false);
+  Process opened = Process::Open(child.Pid());
+  EXPECT_TRUE(opened.IsRunning());
+  child.SendKillSignal();
+  ASSERT_TRUE(opened.Wait(pt::seconds(10))) << "opened child handle sees the end";
+  EXPECT_EQ(1009, opened.GetExitCode());
+
+  Process init = Process::Open(1);
+  EXPECT_TRUE(init.IsValid());
+  EXPECT_EQ(0, init.GetExitCode());
+  EXPECT_FALSE(init.GetExitStatus());
+  EXPECT_FALSE(init.Wait(pt::milliseconds(0)));
+  EXPECT_FALSE(Process::IsProcessAlive(0x3ffffff0));
+  EXPECT_TRUE(Process::IsProcessAlive(::getpid()));
+}
+
+TEST(ProcessLaunch, NamedPipeMode) {
+  // The child opens the in-pipe for reading, then the out-pipe for writing,
+  // and copies five bytes from one to the other.
+  Process p = Process::Run(
+      L"sh", {L"-c", L"exec 3<\"/tmp/.vuri_pipe/$2\" 4>\"/tmp/.vuri_pipe/$4\"; head -c 5 <&3 >&4", L"sh"},
+      RunParams::kNamedPipes, L"", false);
+  const std::wstring in = p.PipeInName();
+  const std::wstring out = p.PipeOutName();
+  EXPECT_EQ(in.size() - 3, in.rfind(L"_IN")) << "in-pipe name";
+  EXPECT_EQ(out.size() - 4, out.rfind(L"_OUT")) << "out-pipe name";
+  EXPECT_EQ(0u, ErrorOf([&] { p.StdIn(); }).find("Не было установлено соединение методом Connect()"));
+  p.ConnectToChild();
+  p.StdIn() << "hello" << std::flush;
+  char buffer[5];
+  p.StdOut().read(buffer, 5);
+  EXPECT_EQ("hello", std::string(buffer, 5));
+  ASSERT_TRUE(p.Wait(pt::seconds(10)));
+  EXPECT_EQ(0, p.GetExitCode());
+}
+
+TEST(ProcessState, FinishedEventIsSetOnceTheProcessEnded) {
+  Process p = Process::Run(L"sleep", {L"30"}, 0, L"", false);
+  Event finished = p.Finished();
+  EXPECT_FALSE(finished.Wait(0));
+  EXPECT_FALSE(finished.IsSet());
+  p.SendKillSignal();
+  EXPECT_TRUE(finished.Wait(-1));
+  EXPECT_TRUE(finished.IsSet());
+}
+
+}  // namespace
+}  // namespace vuri

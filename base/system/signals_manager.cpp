@@ -1,0 +1,289 @@
+#include "base/system/signals_manager.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include <boost/thread/thread.hpp>
+
+#include "base/codecs/encoding.h"
+#include "base/codecs/exception.h"
+#include "base/codecs/throw_helpers.h"
+#include "base/strings/format.h"
+#include "base/system/fork_handler.h"
+#include "base/system/process_log.h"
+#include "base/system/quick_exit.h"
+#include "base/system/semaphore.h"
+
+namespace vuri {
+namespace {
+
+constexpr int kSignalCount = 64;
+
+std::atomic<SignalsManager*> g_instance{nullptr};
+
+std::wstring ErrorText(int error) {
+  char buffer[256];
+  return DecodeString(std::string(::strerror_r(error, buffer, sizeof(buffer))), Encoding::UTF8);
+}
+
+void HandleSignal(int sig) {
+  const int saved = errno;
+  if (SignalsManager* instance = g_instance.load()) instance->OnSignal(sig);
+  errno = saved;
+}
+
+void DisableAtQuickExit() {
+  if (SignalsManager* instance = g_instance.load()) instance->Disable();
+}
+
+}  // namespace
+
+SigChldHandler::SigChldHandler(int pid, Callback callback) : pid_(pid), callback_(std::move(callback)) {
+  if (pid < 1) detail::ThrowInternalError(Format(L"Передан недопустимый PID процесса %1%", pid), -1);
+}
+
+class SignalsManager::Impl : public ForkHandler {
+ public:
+  Impl() : wake_(0) {
+    for (auto& counter : counters_) counter.store(0);
+    OnQuickExit(&DisableAtQuickExit);
+    Start();
+  }
+
+  ~Impl() override { Disable(); }
+
+  void OnSignal(int sig) noexcept {
+    if (sig < 0 || sig >= kSignalCount) return;
+    counters_[sig].fetch_add(1);
+    Wake();
+  }
+
+  void Install(int sig) {
+    struct sigaction action;
+    ::memset(&action, 0, sizeof(action));
+    action.sa_handler = &HandleSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+    sigset_t set;
+    sigemptyset(&set);
+    int error = 0;
+    if (::sigaction(sig, &action, nullptr) != 0) {
+      error = errno;
+    } else if (sigaddset(&set, sig) != 0 || ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr) != 0) {
+      error = errno ? errno : EINVAL;
+    }
+    if (error != 0) {
+      detail::ThrowInternalError(Format(L"Не удалось установить обработчик сигнала %1%. %2%", sig, ErrorText(error)),
+                                 -1);
+    }
+    installed_.fetch_or(std::uint64_t{1} << sig);
+  }
+
+  void Disable() {
+    if (stopped_.exchange(true)) return;
+    Wake();
+    {
+      std::lock_guard<std::recursive_mutex> guard(children_lock_);
+      children_.clear();
+    }
+    {
+      std::lock_guard<std::recursive_mutex> guard(handlers_lock_);
+      handlers_.clear();
+    }
+    const std::uint64_t installed = installed_.load();
+    for (int sig = 0; sig < kSignalCount; ++sig) {
+      if (!(installed & (std::uint64_t{1} << sig))) continue;
+      struct sigaction action;
+      ::memset(&action, 0, sizeof(action));
+      action.sa_handler = SIG_DFL;
+      sigemptyset(&action.sa_mask);
+      ::sigaction(sig, &action, nullptr);
+    }
+    JoinUnlessSelf();
+  }
+
+  Position AddHandler(int sig, const std::function<void(int)>& fn) {
+    if (sig < 0 || sig >= kSignalCount) {
+      detail::ThrowInternalError(Format(L"Передан недопустимый код сигнала %1%", sig), -1);
+    }
+    if (stopped_.load()) return Position();
+    std::lock_guard<std::recursive_mutex> guard(handlers_lock_);
+    Install(sig);
+    return handlers_.emplace(sig, fn);
+  }
+
+  std::weak_ptr<SigChldHandler> AddHandler(const SigChldHandler& handler) {
+    if (stopped_.load()) return {};
+    std::shared_ptr<SigChldHandler> stored;
+    {
+      std::lock_guard<std::recursive_mutex> guard(children_lock_);
+      Install(SIGCHLD);
+      stored = std::make_shared<SigChldHandler>(handler);
+      children_.insert(stored);
+    }
+    // Examine the new child at once: it may have ended already.
+    OnSignal(SIGCHLD);
+    return stored;
+  }
+
+  void RemoveHandler(Position position) {
+    if (stopped_.load()) return;
+    std::lock_guard<std::recursive_mutex> guard(handlers_lock_);
+    handlers_.erase(position);
+  }
+
+  void RemoveHandler(const std::weak_ptr<SigChldHandler>& handler) {
+    if (stopped_.load()) return;
+    std::shared_ptr<SigChldHandler> locked = handler.lock();
+    if (!locked) return;
+    std::lock_guard<std::recursive_mutex> guard(children_lock_);
+    children_.erase(locked);
+  }
+
+  // Fork hooks: the thread must not be running across the fork.
+  void BeforeFork() override {
+    if (stopped_.exchange(true)) return;
+    Wake();
+    JoinUnlessSelf();
+  }
+  void AfterForkInParent() override { Start(); }
+  void AfterForkInChild() override { Start(); }
+
+ private:
+  // Safe in a signal handler: a post only fails at the counter's maximum.
+  void Wake() noexcept {
+    try {
+      wake_.Post();
+    } catch (...) {
+    }
+  }
+
+  void Start() {
+    stopped_.store(false);
+    thread_ = boost::thread([this] { Loop(); });
+  }
+
+  void JoinUnlessSelf() {
+    if (thread_.joinable() && thread_.get_id() != boost::this_thread::get_id()) thread_.join();
+  }
+
+  void Loop() {
+    for (;;) {
+      if (stopped_.load()) return;
+      try {
+        wake_.Wait();
+      } catch (...) {
+        return;
+      }
+      if (stopped_.load()) return;
+      for (int sig = 0; sig < kSignalCount; ++sig) {
+        if (counters_[sig].load() < 1) continue;
+        counters_[sig].fetch_sub(1);
+        try {
+          if (sig == SIGCHLD) {
+            ChildPass();
+          } else {
+            std::lock_guard<std::recursive_mutex> guard(handlers_lock_);
+            auto range = handlers_.equal_range(sig);
+            for (auto it = range.first; it != range.second; ++it) it->second(sig);
+          }
+        } catch (const Exception& e) {
+          detail::LogProcessError(Format(L"Во время обработки сигнала %1% возникла ошибка. %2%", sig, e.ErrorMessage()));
+        } catch (const std::exception& e) {
+          detail::LogProcessError(Format(L"Во время обработки сигнала %1% возникла ошибка. %2%", sig,
+                                         DecodeExceptionMessage(BinaryStringView(e.what()))));
+        } catch (...) {
+          detail::LogProcessError(Format(L"Во время обработки сигнала %1% возникла неизвестная ошибка", sig));
+        }
+      }
+    }
+  }
+
+  void ChildPass() {
+    std::lock_guard<std::recursive_mutex> guard(children_lock_);
+    struct Outcome {
+      bool finished;
+      int status;
+    };
+    std::map<int, Outcome> outcomes;
+    std::vector<std::shared_ptr<SigChldHandler>> finished;
+    for (const auto& handler : children_) {
+      const int pid = handler->Pid();
+      auto it = outcomes.find(pid);
+      if (it == outcomes.end()) {
+        errno = 0;
+        int status = 0;
+        const pid_t result = ::waitpid(pid, &status, WNOHANG);
+        Outcome outcome{false, 0};
+        if (result == -1 && errno == ECHILD) {
+          outcome = Outcome{true, -1};
+        } else if (result > 0) {
+          outcome = Outcome{true, status};
+        }
+        it = outcomes.emplace(pid, outcome).first;
+      }
+      if (it->second.finished) {
+        handler->GetCallback()(pid, it->second.status);
+        finished.push_back(handler);
+      }
+    }
+    for (const auto& handler : finished) children_.erase(handler);
+  }
+
+  std::atomic<std::uint64_t> installed_{0};
+  std::atomic<int> counters_[kSignalCount];
+  boost::thread thread_;
+  Semaphore wake_;
+  HandlerMap handlers_;
+  std::recursive_mutex handlers_lock_;
+  std::unordered_set<std::shared_ptr<SigChldHandler>> children_;
+  std::recursive_mutex children_lock_;
+  std::atomic<bool> stopped_{false};
+};
+
+SignalsManager& SignalsManager::Instance() {
+  // Destroyed at normal exit; a failed creation is tried again next time.
+  static SignalsManager instance;
+  g_instance.store(&instance);
+  return instance;
+}
+
+SignalsManager::SignalsManager() : impl_(new Impl) { impl_->Install(SIGCHLD); }
+
+SignalsManager::~SignalsManager() {
+  SignalsManager* self = this;
+  g_instance.compare_exchange_strong(self, nullptr);
+  impl_->Disable();
+}
+
+void SignalsManager::OnSignal(int sig) noexcept {
+  const int saved = errno;
+  impl_->OnSignal(sig);
+  errno = saved;
+}
+
+void SignalsManager::Disable() { impl_->Disable(); }
+void SignalsManager::SetupSigChldHandler() { impl_->Install(SIGCHLD); }
+
+SignalsManager::Position SignalsManager::DoAddHandler(int sig, const std::function<void(int)>& fn) {
+  return impl_->AddHandler(sig, fn);
+}
+
+std::weak_ptr<SigChldHandler> SignalsManager::DoAddHandler(const SigChldHandler& handler) {
+  return impl_->AddHandler(handler);
+}
+
+void SignalsManager::RemoveHandler(Position position) { impl_->RemoveHandler(position); }
+void SignalsManager::RemoveHandler(const std::weak_ptr<SigChldHandler>& handler) { impl_->RemoveHandler(handler); }
+
+}  // namespace vuri

@@ -1,0 +1,71 @@
+#pragma once
+
+// vuri::SignalsManager: the process-wide signal dispatcher. Its signal
+// handler only counts the signal and wakes a dedicated thread, which calls
+// the registered handlers outside signal context. SIGCHLD is handled apart: it
+// keeps one child handler per watched process id and reaps exactly those
+// processes with waitpid, passing each its exit status. It stops at quick
+// exit and around fork (restarting after).
+
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "base/export.h"
+
+namespace vuri {
+
+class VURI_EXPORT SigChldHandler {
+ public:
+  using Callback = std::function<void(int pid, int status)>;
+  // Throws for a process id below 1.
+  SigChldHandler(int pid, Callback callback);
+
+  int Pid() const { return pid_; }
+  const Callback& GetCallback() const { return callback_; }
+
+ private:
+  int pid_;
+  Callback callback_;
+};
+
+class VURI_EXPORT SignalsManager {
+ public:
+  using HandlerMap = std::multimap<int, std::function<void(int)>>;
+  using Position = HandlerMap::iterator;
+  class Impl;
+
+  // The process-wide dispatcher, created on first use with the SIGCHLD
+  // handler installed.
+  static SignalsManager& Instance();
+
+  SignalsManager();
+  ~SignalsManager();
+  SignalsManager(const SignalsManager&) = delete;
+  SignalsManager& operator=(const SignalsManager&) = delete;
+
+  // Counts one occurrence of `sig` (0..63) and wakes the thread, as the
+  // signal handler does. Async-signal-safe; errno is kept.
+  void OnSignal(int sig) noexcept;
+  // Stops the dispatcher: no more handlers run or can be added; the default
+  // disposition of every installed signal is restored.
+  void Disable();
+  // Installs the SIGCHLD handler again.
+  void SetupSigChldHandler();
+
+  // Runs `fn(sig)` on the dispatcher thread at every occurrence of `sig`.
+  // Throws for numbers outside 0..63 or when the system refuses the
+  // handler. A stopped dispatcher registers nothing and returns Position().
+  Position DoAddHandler(int sig, const std::function<void(int)>& fn);
+  // Watches a child: its callback runs once with the waitpid status when the
+  // child ends (-1 when it was reaped elsewhere or is not our child). The
+  // child is examined at once, so one that already ended is reported too.
+  std::weak_ptr<SigChldHandler> DoAddHandler(const SigChldHandler& handler);
+  void RemoveHandler(Position position);
+  void RemoveHandler(const std::weak_ptr<SigChldHandler>& handler);
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vuri
