@@ -1,7 +1,10 @@
 // Lines per second into a text log file through the full logging path
-// (record, logger, pipeline, file sink), on 1 and 4 threads, beside spdlog's
-// basic file sink writing the same line; and the cost of a call whose level
-// is switched off, beside spdlog's disabled call.
+// (level check, record, logger, pipeline, file sink, line formatter), on 1
+// and 4 threads, beside spdlog's basic file sink writing the same line; and
+// the cost of a call whose level is switched off, beside spdlog's disabled
+// call. Arg 1: the file is written in large blocks (spdlog: its stdio
+// buffer); Arg 0: every line reaches the file at once (spdlog: flush on every
+// line). The level is the configured default ("стандартный").
 
 #include <unistd.h>
 
@@ -12,7 +15,6 @@
 #include <benchmark/benchmark.h>
 
 #include "base/log/file_sink.h"
-#include "base/log/log_settings.h"
 #include "base/log/logger.h"
 
 #if KOVU_HAVE_SPDLOG
@@ -59,16 +61,36 @@ void BM_VuriFileLine(benchmark::State& state) {
 BENCHMARK(BM_VuriFileLine)->Arg(1)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(BM_VuriFileLine)->Arg(0)->Threads(1)->Threads(4)->UseRealTime();
 
+// The same line from a "%N%" template.
+void BM_VuriFileLineFormatted(benchmark::State& state) {
+  if (state.thread_index() == 0) InstallFilePipeline(true);
+  long long i = 0;
+  for (auto _ : state) {
+    log::LogFormat(logging::kLogMinimal, L"benchmark line number %1% with some text", ++i);
+  }
+  state.SetItemsProcessed(state.iterations());
+  if (state.thread_index() == 0) log::Logger::Instance().SetGlobalPipeline(log::Pipeline());
+}
+BENCHMARK(BM_VuriFileLineFormatted)->Threads(1)->UseRealTime();
+
+// A call as code writes it, with nothing in front of it.
 void BM_VuriDisabledCall(benchmark::State& state) {
   long long i = 0;
   for (auto _ : state) {
-    if (log::LogRecord::CheckLevel(logging::kLogDebug)) {
-      log::LogConcat(logging::kLogDebug, L"never ", ++i);
-    }
+    log::LogConcat(logging::kLogDebug, L"never ", ++i);
     benchmark::ClobberMemory();
   }
 }
 BENCHMARK(BM_VuriDisabledCall);
+
+void BM_VuriDisabledFormattedCall(benchmark::State& state) {
+  long long i = 0;
+  for (auto _ : state) {
+    log::LogFormat(logging::kLogDebug, L"never %1%", ++i);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_VuriDisabledFormattedCall);
 
 #if KOVU_HAVE_SPDLOG
 std::shared_ptr<spdlog::logger> SpdLogger(const char* name, bool flush_each) {

@@ -72,7 +72,7 @@ def check_config_xml(probe, cases, failures):
         root = ET.fromstring(data)
     except ET.ParseError as e:
         failures.append(f"config XML does not parse: {e}\n{data.decode('cp1251', errors='replace')}")
-        return
+        return None
     if root.tag != "БазоваяКонфигурация":
         failures.append(f"config XML root: {root.tag!r}")
     seen = {}
@@ -81,10 +81,16 @@ def check_config_xml(probe, cases, failures):
             failures.append(f"config XML element {element.tag!r} has children")
         key = element.get("имя") if element.tag == "Параметр" and "имя" in element.attrib else element.tag
         seen[key] = element.text or ""
-    expected = {k: expected_value(v, kind) for k, (v, kind) in cases.items()}
-    for key in sorted(set(expected) | set(seen)):
-        if expected.get(key) != seen.get(key):
-            failures.append(f"config XML key {key!r}: expected {expected.get(key)!r}, got {seen.get(key)!r}")
+    for key, (value, kind) in cases.items():
+        if seen.get(key) != expected_value(value, kind):
+            failures.append(f"config XML key {key!r}: expected {expected_value(value, kind)!r}, "
+                            f"got {seen.get(key)!r}")
+    # The store expands values of the form name=value into keys of their own
+    # below the parameter; nothing else may appear.
+    for key in seen:
+        if key not in cases and not any(key.startswith(given + ".") for given in cases):
+            failures.append(f"config XML has a key that was never stored: {key!r}")
+    return seen
 
 
 class Collector(html.parser.HTMLParser):
@@ -115,16 +121,16 @@ class Collector(html.parser.HTMLParser):
             self.texts[-1] = (name, text + data)
 
 
-def check_config_html(probe, cases, failures):
+def check_config_html(probe, cases, in_xml, failures):
     data = run(probe, "config-html", [f"{hexed(k)} {hexed(v)} {kind}" for k, (v, kind) in cases.items()])
     collector = Collector({("td", None)})
     collector.feed(data.decode("cp1251"))
     cells = [text for _, text in collector.texts]
+    # The same parameters as the XML shows, in the store's key order (by code point).
     expected = []
-    for key in sorted(cases):  # the store's key order: by code point
-        value, kind = cases[key]
-        expected += [key, expected_value(value, kind)]
-    if cells != expected:
+    for key in sorted(in_xml or {}):
+        expected += [key, in_xml[key]]
+    if in_xml is not None and cells != expected:
         failures.append(f"config HTML cells: expected {expected!r}, got {cells!r}")
     if collector.scripts:
         failures.append(f"config HTML carries {collector.scripts} script element(s)")
@@ -188,8 +194,8 @@ def main():
     probe = sys.argv[1]
     failures = []
     cases = config_cases()
-    check_config_xml(probe, cases, failures)
-    check_config_html(probe, cases, failures)
+    in_xml = check_config_xml(probe, cases, failures)
+    check_config_html(probe, cases, in_xml, failures)
     modules = status_cases()
     check_status_xml(probe, modules, failures)
     check_status_html(probe, modules, failures)

@@ -21,12 +21,12 @@ namespace bfs = boost::filesystem;
 
 }  // namespace
 
+// The existence and size queries run once per write-out of every log file:
+// they take the path as logging built it (the form its files were opened
+// with), without the universal-form conversion of the other functions.
 bool PathExists(const std::string& path) noexcept {
   try {
-    bool exists = false;
-    boost::system::error_code ec;
-    vuri::filesystem::FileExist(bfs::path(path), exists, &ec);
-    return exists && !ec;
+    return vuri::filesystem::unsafe::FileExist(bfs::path(path));
   } catch (...) {
     return false;
   }
@@ -44,7 +44,7 @@ bool FileSize(const std::string& path, std::uint64_t& size) noexcept {
   try {
     boost::system::error_code ec;
     std::uint64_t value = 0;
-    if (!vuri::filesystem::FileSize(bfs::path(path), value, &ec) || ec) return false;
+    if (!vuri::filesystem::unsafe::FileSize(bfs::path(path), value, &ec) || ec) return false;
     size = value;
     return true;
   } catch (...) {

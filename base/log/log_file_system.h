@@ -20,6 +20,7 @@ namespace vuri {
 namespace log {
 namespace detail {
 
+// Existence and size take the path as given (no universal-form conversion).
 VURI_EXPORT bool PathExists(const std::string& path) noexcept;
 VURI_EXPORT bool IsDirectory(const std::string& path) noexcept;
 // True and the size when it could be read.

@@ -37,6 +37,7 @@ void ReadLevel() noexcept {
     level = kLogStandard;
   }
   g_level.store(level, std::memory_order_relaxed);
+  log::detail::g_level_gate.store(level, std::memory_order_relaxed);
   t_reading_level = false;
 }
 
@@ -119,12 +120,19 @@ class DefaultLogLevelChecker final : public ILogLevelChecker {
 
 ILogLevelChecker::~ILogLevelChecker() = default;
 
+Factory::AbstractFactory g_log_level_checker_factory;
+std::atomic<Factory::FactoryItem*> g_default_level_checker_item{nullptr};
+std::atomic<std::int32_t> g_level_gate{logging::kLogDebug};
+
 Factory::AbstractFactory& GetLogLevelCheckerFactory() {
-  static Factory::AbstractFactory factory;
-  static Factory::TemplateItem<ILogLevelChecker, DefaultLogLevelChecker, true>* item =
-      new Factory::TemplateItem<ILogLevelChecker, DefaultLogLevelChecker, true>(factory);
+  static Factory::TemplateItem<ILogLevelChecker, DefaultLogLevelChecker, true>* item = [] {
+    auto* made = new Factory::TemplateItem<ILogLevelChecker, DefaultLogLevelChecker, true>(
+        g_log_level_checker_factory);
+    g_default_level_checker_item.store(made, std::memory_order_relaxed);
+    return made;
+  }();
   (void)item;
-  return factory;
+  return g_log_level_checker_factory;
 }
 
 const ILogLevelChecker* CurrentLogLevelChecker() noexcept {

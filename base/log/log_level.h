@@ -3,6 +3,7 @@
 // Log levels, the configured level and the replaceable level checker that
 // decides whether a record of a level is made at all.
 
+#include <atomic>
 #include <cstdint>
 #include <utility>
 
@@ -102,6 +103,23 @@ class VURI_EXPORT ILogLevelChecker : public Factory::BaseFactoryObject<ILogLevel
 VURI_EXPORT Factory::AbstractFactory& GetLogLevelCheckerFactory();
 // The checker in use (never null while the library is loaded).
 VURI_EXPORT const ILogLevelChecker* CurrentLogLevelChecker() noexcept;
+
+// What the inline level test below reads: the checker factory (constant
+// initialised, so it exists before any code runs), the item of the default
+// checker once it is registered, and the configured level once it was read
+// (the most detailed level until then).
+VURI_EXPORT extern Factory::AbstractFactory g_log_level_checker_factory;
+VURI_EXPORT extern std::atomic<Factory::FactoryItem*> g_default_level_checker_item;
+VURI_EXPORT extern std::atomic<std::int32_t> g_level_gate;
+
+// True when a record of |level| is certainly not made: the default checker
+// is in use and the configured level is below |level|. A false answer decides
+// nothing; the full check (LogRecord::CheckLevel) follows. Lets a call whose
+// level is off cost a few loads.
+inline bool IsLevelSurelyOff(logging::LogLevel level) noexcept {
+  return level > g_level_gate.load(std::memory_order_relaxed) &&
+         g_log_level_checker_factory.Current() == g_default_level_checker_item.load(std::memory_order_relaxed);
+}
 
 }  // namespace detail
 }  // namespace log

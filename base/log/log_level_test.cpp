@@ -4,11 +4,14 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "base/codecs/exception.h"
 #include "base/config/config.h"
 #include "base/log/fake_log_environment.h"
 #include "base/log/log_record.h"
+#include "base/log/logger.h"
 
 namespace vuri {
 namespace log {
@@ -67,6 +70,41 @@ TEST(ConfiguredLevelTest, FollowsSettings) {
       EXPECT_EQ(expected, !LogRecord(static_cast<LogLevel>(l)).IsEmpty()) << c.text << " level " << l;
     }
   }
+}
+
+// A checker that makes every record of one thread context whatever the
+// configured level says.
+class EverythingChecker final : public detail::ILogLevelChecker {
+ public:
+  bool IsLevelEnabled(LogLevel level, const ThreadContext* context) const override {
+    saw_context = context != nullptr;
+    return level != logging::kLogOff;
+  }
+  void OnLogMessage(LogRecord&) const override {}
+  mutable bool saw_context = false;
+};
+
+// The quick test in front of the level check must step aside while another
+// checker is registered, and come back when it goes.
+TEST(ConfiguredLevelTest, ReplacedCheckerDecidesAboveTheConfiguredLevel) {
+  testing::LogTestEnvironment env;
+  env.settings->SetLevel(L"минимальный");
+  NotifyLogSettingsChanged();
+  EXPECT_TRUE(detail::IsLevelSurelyOff(logging::kLogDebug));
+  EXPECT_FALSE(LogRecord::CheckLevel(logging::kLogDebug));
+  {
+    Factory::TemplateItem<detail::ILogLevelChecker, EverythingChecker, true> item(
+        detail::GetLogLevelCheckerFactory());
+    EXPECT_FALSE(detail::IsLevelSurelyOff(logging::kLogDebug));
+    EXPECT_TRUE(LogRecord::CheckLevel(logging::kLogDebug));
+    EXPECT_TRUE(item.Object().saw_context) << "a replaced checker gets the thread context";
+    LogConcat(logging::kLogDebug, L"made by the replaced checker");
+    EXPECT_EQ((std::vector<std::wstring>{L"made by the replaced checker"}), env.log->Messages());
+  }
+  EXPECT_TRUE(detail::IsLevelSurelyOff(logging::kLogDebug));
+  EXPECT_FALSE(LogRecord::CheckLevel(logging::kLogDebug));
+  EXPECT_FALSE(detail::IsLevelSurelyOff(logging::kLogMinimal));
+  EXPECT_TRUE(LogRecord::CheckLevel(logging::kLogMinimal));
 }
 
 // With the default settings the level comes from the configuration store and

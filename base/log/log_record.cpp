@@ -266,11 +266,17 @@ LogRecord LogRecord::CreateEmpty() {
 }
 
 bool LogRecord::CheckLevel(logging::LogLevel level) noexcept {
-  if (IsShutdown()) return false;
+  if (detail::IsLevelSurelyOff(level) || IsShutdown()) return false;
   try {
-    ImmutablePtr<ThreadContext> thread = ThreadContext::GetOrCreate();
     const detail::ILogLevelChecker* checker = detail::CurrentLogLevelChecker();
-    return checker != nullptr && checker->IsLevelEnabled(level, thread.get());
+    if (checker == nullptr) return false;
+    // The default checker answers from the configured level alone.
+    if (detail::g_log_level_checker_factory.Current() ==
+        detail::g_default_level_checker_item.load(std::memory_order_relaxed)) {
+      return checker->IsLevelEnabled(level, nullptr);
+    }
+    ImmutablePtr<ThreadContext> thread = ThreadContext::GetOrCreate();
+    return checker->IsLevelEnabled(level, thread.get());
   } catch (...) {
     return false;
   }

@@ -280,7 +280,7 @@ class VURI_EXPORT LogRecord {
 // of |args|; empty when the level is not enabled. Never throws.
 template <class... Args>
 LogRecord MakeLogRecord(logging::LogLevel level, const Args&... args) noexcept {
-  if (!LogRecord::CheckLevel(level)) return LogRecord();
+  if (detail::IsLevelSurelyOff(level) || !LogRecord::CheckLevel(level)) return LogRecord();
   LogRecord record(level);
   if (!record.IsEmpty()) {
     record.SetTimestamp(LogTimestamp::Now());
@@ -294,7 +294,7 @@ LogRecord MakeLogRecord(logging::LogLevel level, const Args&... args) noexcept {
 // cannot be rendered. Never throws.
 template <class... Args>
 LogRecord MakeFormattedLogRecord(logging::LogLevel level, StringView tmpl, const Args&... args) noexcept {
-  if (!LogRecord::CheckLevel(level)) return LogRecord();
+  if (detail::IsLevelSurelyOff(level) || !LogRecord::CheckLevel(level)) return LogRecord();
   LogRecord record(level);
   if (!record.IsEmpty()) {
     record.SetTimestamp(LogTimestamp::Now());

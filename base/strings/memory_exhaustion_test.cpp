@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/log/fake_log_environment.h"
+
 namespace vuri {
 namespace {
 
@@ -41,6 +43,46 @@ TEST(MemoryExhaustionTest, RegistryKeepsIdentifiersAndOrder) {
   UnRegisterMemoryExhaustionCallback(b);
   UnRegisterMemoryExhaustionCallback(c);
   EXPECT_EQ(log, (std::vector<std::string>{"b", "c", "~b", "~c"}));
+}
+
+class Named : public AbstractMemoryExhaustionCallback {
+ public:
+  StringView GetName() const override { return L"cache \"one\""; }
+  void Execute() override { ++runs; }
+  int runs = 0;
+};
+
+// Each handler run is framed by two level-3 records; below level 3 nothing
+// is written.
+TEST(MemoryExhaustionTest, LogsEachRunAtExtendedLevel) {
+  log::testing::LogTestEnvironment environment;
+  auto owned = std::make_unique<Named>();
+  Named* handler = owned.get();
+  const int id = RegisterMemoryExhaustionCallback(std::move(owned));
+
+  environment.settings->SetLevel(L"стандартный");
+  log::NotifyLogSettingsChanged();
+  OnMemoryExhausted();
+  EXPECT_EQ(1, handler->runs);
+  EXPECT_EQ(0u, environment.log->Size()) << "level 2 must not show the level-3 records";
+
+  environment.settings->SetLevel(L"расширенный");
+  log::NotifyLogSettingsChanged();
+  OnMemoryExhausted();
+  EXPECT_EQ(2, handler->runs);
+  const std::vector<std::wstring> messages = environment.log->Messages();
+  ASSERT_EQ(2u, messages.size());
+  EXPECT_EQ(L"[mem] invoking memory exhaustion handler \"cache \"one\"\"", messages[0]);
+  const std::wstring prefix = L"[mem] execution of memory exhaustion handler \"cache \"one\"\" is complete, memory difference ";
+  const std::wstring suffix = L" bytes";
+  ASSERT_EQ(0u, messages[1].find(prefix)) << std::string(messages[1].begin(), messages[1].end());
+  ASSERT_GT(messages[1].size(), prefix.size() + suffix.size());
+  EXPECT_EQ(suffix, messages[1].substr(messages[1].size() - suffix.size()));
+  const std::wstring number = messages[1].substr(prefix.size(), messages[1].size() - prefix.size() - suffix.size());
+  size_t used = 0;
+  std::stoll(number, &used);
+  EXPECT_EQ(number.size(), used) << "not a signed decimal number: " << std::string(number.begin(), number.end());
+  UnRegisterMemoryExhaustionCallback(id);
 }
 
 }  // namespace

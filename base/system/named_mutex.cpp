@@ -17,6 +17,7 @@
 #include "base/codecs/exception.h"
 #include "base/strings/format.h"
 #include "base/system/ipc_names.h"
+#include "base/system/shared_memory.h"
 
 namespace vuri {
 
@@ -260,8 +261,10 @@ void SweepMutexFiles() noexcept {
 }
 
 namespace {
-// Clean up what crashed or finished processes left behind.
-const bool kSweptAtLoad = (SweepMutexFiles(), true);
+// Clean up what crashed or finished processes left behind: dead shared
+// memory segments first (their guard mutexes leave lock files), then the
+// free mutex lock files.
+const bool kSweptAtLoad = (CollectSHMGarbage(), SweepMutexFiles(), true);
 }  // namespace
 
 }  // namespace vuri

@@ -56,11 +56,46 @@ pid_t EndedChild(int code) {
 
 std::string WhatOf(const std::exception& e) { return e.what(); }
 
+// Keeps the dispatcher thread busy in a SIGUSR1 handler until released, so
+// that registrations made meanwhile are all seen by the next child pass.
+class DispatcherHold {
+ public:
+  DispatcherHold() {
+    position_ = SignalsManager::Instance().DoAddHandler(SIGUSR1, [this](int) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      entered_ = true;
+      changed_.notify_all();
+      changed_.wait_for(lock, std::chrono::seconds(10), [&] { return released_; });
+    });
+    ::kill(::getpid(), SIGUSR1);
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait_for(lock, std::chrono::seconds(10), [&] { return entered_; });
+  }
+  void Release() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+  ~DispatcherHold() {
+    Release();
+    SignalsManager::Instance().RemoveHandler(position_);
+  }
+
+ private:
+  SignalsManager::Position position_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool entered_ = false;
+  bool released_ = false;
+};
+
 TEST(SignalsManager, ReapsChildThatEndedBeforeRegistration) {
   Collector collector;
   const pid_t pid = EndedChild(5);
+  DispatcherHold hold;  // both handlers must be in place before a pass runs
   SignalsManager::Instance().DoAddHandler(SigChldHandler(pid, [&](int p, int s) { collector.Add(p, s); }));
   SignalsManager::Instance().DoAddHandler(SigChldHandler(pid, [&](int p, int s) { collector.Add(p, s); }));
+  hold.Release();
   const auto events = collector.WaitFor(2);
   ASSERT_EQ(2u, events.size());
   for (const auto& e : events) {

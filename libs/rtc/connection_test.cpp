@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <thread>
 
@@ -201,23 +202,33 @@ TEST_F(SmallPeerTest, BufferedAmountFallsBelowTheThresholdAndEverythingArrives) 
   // Send at least 16 MiB, several times the send buffer, and go on (up to
   // 64 MiB) until the burst has waited in the channel's own buffer: on a slow
   // or busy machine the transport may drain the first messages as they come.
+  // The messages are made ahead (a few patterns, each message numbered in its
+  // first bytes), so that the burst outruns the transport even where making
+  // a pattern is slow (under ThreadSanitizer).
+  std::vector<binary> patterns;
+  for (uint32_t seed = 0; seed < 4; ++seed) patterns.push_back(Pattern(256 * 1024, seed));
+  auto numbered = [&](int i) {
+    binary data = patterns[size_t(i) % patterns.size()];
+    std::memcpy(data.data(), &i, sizeof i);
+    return data;
+  };
   const int kMinCount = 64;
   const int kMaxCount = 256;
   size_t peak = 0;
   int buffered = 0;
   int kCount = 0;
   for (; kCount < kMaxCount && (kCount < kMinCount || buffered == 0 || peak <= 256 * 1024); ++kCount) {
-    if (!sender->send(Pattern(256 * 1024, kCount))) ++buffered;
+    if (!sender->send(numbered(kCount))) ++buffered;
     peak = std::max(peak, sender->bufferedAmount());
   }
   EXPECT_GT(buffered, 0) << "no send was buffered";
   ASSERT_GT(peak, 256u * 1024) << "the burst never waited in the channel's buffer";
-  ASSERT_TRUE(answerer_.recorder.WaitFor([&] { return answerer_.received["main"].size() == kCount; }, 60s));
+  ASSERT_TRUE(answerer_.recorder.WaitFor([&] { return answerer_.received["main"].size() == size_t(kCount); }, 60s));
   ASSERT_TRUE(offerer_.recorder.WaitFor([&] { return lowCalls > 0; }));
   EXPECT_EQ(sender->bufferedAmount(), 0u);
   std::lock_guard<std::mutex> lock(answerer_.recorder.mutex());
   for (int i = 0; i < kCount; ++i)
-    ASSERT_EQ(std::get<binary>(answerer_.received["main"][i]), Pattern(256 * 1024, i)) << "message " << i;
+    ASSERT_EQ(std::get<binary>(answerer_.received["main"][i]), numbered(i)) << "message " << i;
 }
 
 TEST_F(ConnectionTest, ClosingAChannelClosesBothEnds) {

@@ -120,6 +120,10 @@ Description::Description(const std::string& sdp, Type type, Role role) : type_(t
       sctpPort = value;
     } else if (key == "max-message-size") {
       maxMessageSize = value;
+    } else if (key == "x-max-packet-size") {
+      // A hint between peers of this library: unreadable means absent.
+      auto size = ParseNumber(value);
+      maxPacketSize_ = size ? static_cast<size_t>(*size) : 0;
     } else if (key == "candidate") {
       try {
         candidates_.emplace_back("candidate:" + value, mid_);
@@ -205,6 +209,7 @@ std::string Description::generateSdp() const {
   out << "a=setup:" << setup << "\r\n"
       << "a=sctp-port:" << sctpPort_ << "\r\n"
       << "a=max-message-size:" << maxMessageSize_ << "\r\n";
+  if (maxPacketSize_) out << "a=x-max-packet-size:" << maxPacketSize_ << "\r\n";
   for (const Candidate& c : candidates_) out << "a=" << c.candidate() << "\r\n";
   if (endOfCandidates_) out << "a=end-of-candidates\r\n";
   return out.str();

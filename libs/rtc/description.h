@@ -40,6 +40,11 @@ class Description {
   uint16_t sctpPort() const { return sctpPort_; }
   // The a=max-message-size value; 65536 when absent; 0 means no limit.
   size_t maxMessageSize() const { return maxMessageSize_; }
+  // The a=x-max-packet-size value: the largest SCTP packet, in bytes, that
+  // the side takes in one DTLS record; 0 when absent (the usual packet size
+  // then holds). Only this library writes it.
+  size_t maxPacketSize() const { return maxPacketSize_; }
+  void setMaxPacketSize(size_t size) { maxPacketSize_ = size; }
   const std::vector<Candidate>& candidates() const { return candidates_; }
   bool endOfCandidates() const { return endOfCandidates_; }
 
@@ -60,6 +65,7 @@ class Description {
   std::vector<Fingerprint> fingerprints_;
   uint16_t sctpPort_ = 5000;
   size_t maxMessageSize_ = 65536;
+  size_t maxPacketSize_ = 0;
   std::vector<Candidate> candidates_;
   bool endOfCandidates_ = false;
 };

@@ -58,6 +58,7 @@ TEST(DescriptionTest, WrittenTextReadsBackTheSame) {
                    {"sha-256", "00:11:22"}, 5000, 33554432);
   ours.addCandidate(Candidate("candidate:1 1 UDP 2015363327 127.0.0.1 41000 typ host", "data"));
   ours.setEndOfCandidates(true);
+  ours.setMaxPacketSize(16384);
   Description back(ours.generateSdp(), Description::Type::Answer);
   EXPECT_EQ(back.role(), Description::Role::Active);
   EXPECT_EQ(back.mid(), "data");
@@ -66,6 +67,7 @@ TEST(DescriptionTest, WrittenTextReadsBackTheSame) {
   EXPECT_EQ(back.fingerprints()[0].value, "00:11:22");
   EXPECT_EQ(back.sctpPort(), 5000);
   EXPECT_EQ(back.maxMessageSize(), 33554432u);
+  EXPECT_EQ(back.maxPacketSize(), 16384u);
   ASSERT_EQ(back.candidates().size(), 1u);
   EXPECT_EQ(back.candidates()[0].address(), "127.0.0.1");
   EXPECT_TRUE(back.endOfCandidates());
@@ -76,6 +78,21 @@ TEST(DescriptionTest, MissingMaxMessageSizeMeans64KiB) {
   std::string sdp = kOffer;
   sdp.erase(sdp.find("a=max-message-size:262144\r\n"), 27);
   EXPECT_EQ(Description(sdp).maxMessageSize(), 65536u);
+}
+
+TEST(DescriptionTest, PacketSizeHintIsReadOnlyWhenWellFormed) {
+  // Other implementations write no hint; an unreadable one counts as none.
+  const struct {
+    const char* line;
+    size_t expected;
+  } cases[] = {{"", 0}, {"a=x-max-packet-size:16384\r\n", 16384}, {"a=x-max-packet-size:big\r\n", 0},
+               {"a=x-max-packet-size:\r\n", 0}};
+  for (const auto& c : cases) {
+    std::string sdp = kOffer;
+    sdp.insert(sdp.find("a=end-of-candidates"), c.line);
+    EXPECT_EQ(Description(sdp).maxPacketSize(), c.expected) << "line \"" << c.line << "\"";
+  }
+  EXPECT_EQ(Description(kOffer).generateSdp().find("x-max-packet-size"), std::string::npos);
 }
 
 TEST(DescriptionTest, RefusesUnusableDescriptions) {

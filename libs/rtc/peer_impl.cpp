@@ -32,6 +32,15 @@ using GatheringState = PeerConnection::GatheringState;
 constexpr uint16_t kSctpPort = 5000;
 constexpr uint16_t kStreams = 1024;
 constexpr uint32_t kSctpMtu = 1200;
+// Between two loopback addresses no packet crosses a link, and the loopback
+// interface carries datagrams of 64 KiB: SCTP packets then fill one DTLS
+// record (at most 16 KiB of plain text, headers included), which cuts the
+// packets, records, system calls and acknowledgements per byte more than
+// tenfold.
+// Peers of this library say so in their descriptions (a=x-max-packet-size,
+// the DTLS plain-text limit); other implementations keep the usual size.
+constexpr uint32_t kLoopbackSctpMtu = 16000;
+constexpr size_t kMaxPacketInRecord = 16384;
 
 void LogLine(LogLevel level, const std::string& text) {
   if (LogEnabled(level)) Log(level, text);
@@ -80,10 +89,13 @@ int SctpReceive(struct socket*, union sctp_sockstore, void* data, size_t length,
   if (sink && data) {
     std::lock_guard<std::mutex> lock(sink->mutex);
     if (sink->impl) {
-      if (flags & MSG_NOTIFICATION)
+      if (flags & MSG_NOTIFICATION) {
         sink->impl->OnSctpNotification(data, length);
-      else
+      } else {
+        // The connection takes the buffer.
         sink->impl->OnSctpData(info.rcv_sid, ntohl(info.rcv_ppid), (flags & MSG_EOR) != 0, data, length);
+        return 1;
+      }
     }
   }
   free(data);
@@ -554,6 +566,7 @@ void PeerImpl::EmitLocalDescription(Description::Type type) {
   }
   Description description(type, role, mid, ufrag ? ufrag : "", pwd ? pwd : "",
                           {"sha-256", certificate_->fingerprint()}, kSctpPort, localMaxMessageSize_);
+  description.setMaxPacketSize(kMaxPacketInRecord);
   g_free(ufrag);
   g_free(pwd);
   {
@@ -694,6 +707,19 @@ void PeerImpl::OnIcePair(NiceCandidate* local, NiceCandidate* remote) {
     setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
     g_object_unref(socket);
   }
+  auto loopbackHost = [](const NiceCandidate* candidate) {
+    if (candidate->type != NICE_CANDIDATE_TYPE_HOST) return false;
+    const NiceAddress& a = candidate->addr;
+    if (a.s.addr.sa_family == AF_INET) return (ntohl(a.s.ip4.sin_addr.s_addr) >> 24) == 127;
+    return a.s.addr.sa_family == AF_INET6 && IN6_IS_ADDR_LOOPBACK(&a.s.ip6.sin6_addr);
+  };
+  bool largePackets;
+  {
+    std::lock_guard<std::mutex> lock(infoMutex_);
+    largePackets = remote_ && remote_->maxPacketSize() >= kMaxPacketInRecord;
+  }
+  loopbackPath_ = largePackets && loopbackHost(local) && loopbackHost(remote);
+  ApplyPathMtu();
   gchar* l = nice_agent_generate_local_candidate_sdp(agent_, local);
   gchar* r = nice_agent_generate_local_candidate_sdp(agent_, remote);
   try {
@@ -848,12 +874,7 @@ void PeerImpl::StartSctp() {
   init.sinit_num_ostreams = kStreams;
   init.sinit_max_instreams = kStreams;
   usrsctp_setsockopt(sock_, IPPROTO_SCTP, SCTP_INITMSG, &init, sizeof init);
-  sctp_paddrparams params{};
-  params.spp_assoc_id = SCTP_ALL_ASSOC;
-  params.spp_flags = SPP_PMTUD_DISABLE | SPP_HB_ENABLE;
-  params.spp_pathmtu = kSctpMtu;
-  params.spp_hbinterval = 1000;
-  usrsctp_setsockopt(sock_, IPPROTO_SCTP, SCTP_PEER_ADDR_PARAMS, &params, sizeof params);
+  SetPathParamsLocked();
 
   sockaddr_conn local{};
   local.sconn_family = AF_CONN;
@@ -871,18 +892,36 @@ void PeerImpl::StartSctp() {
   }
 }
 
+void PeerImpl::ApplyPathMtu() {
+  // A pair selected after the association started changes the packet size
+  // of the running association.
+  std::lock_guard<std::mutex> lock(sendMutex_);
+  if (sock_) SetPathParamsLocked();
+}
+
+void PeerImpl::SetPathParamsLocked() {
+  // Fixed packet size (no path MTU discovery) and a heartbeat every second,
+  // by which peer loss is noticed.
+  sctp_paddrparams params{};
+  params.spp_assoc_id = SCTP_ALL_ASSOC;
+  params.spp_flags = SPP_PMTUD_DISABLE | SPP_HB_ENABLE;
+  params.spp_pathmtu = loopbackPath_ ? kLoopbackSctpMtu : kSctpMtu;
+  params.spp_hbinterval = 1000;
+  usrsctp_setsockopt(sock_, IPPROTO_SCTP, SCTP_PEER_ADDR_PARAMS, &params, sizeof params);
+}
+
 int PeerImpl::OnSctpOutput(const void* data, size_t size) {
   // Called with the sink locked: dtls_ lives until the sink is cleared.
   return dtls_ && dtls_->Send(data, size) ? 0 : -1;
 }
 
-void PeerImpl::OnSctpData(uint16_t sid, uint32_t ppid, bool endOfRecord, const void* data, size_t size) {
+void PeerImpl::OnSctpData(uint16_t sid, uint32_t ppid, bool endOfRecord, void* data, size_t size) {
   InboxItem item(InboxItem::Data);
   item.sid = sid;
   item.ppid = ppid;
   item.endOfRecord = endOfRecord;
-  const std::byte* bytes = static_cast<const std::byte*>(data);
-  item.bytes.assign(bytes, bytes + size);
+  item.piece.data.reset(static_cast<std::byte*>(data));
+  item.piece.size = size;
   std::lock_guard<std::mutex> lock(inboxMutex_);
   inbox_.push_back(std::move(item));
   ScheduleInboxLocked();
@@ -1005,7 +1044,8 @@ void PeerImpl::HandleData(InboxItem& item) {
   auto it = channels_.find(item.sid);
   std::shared_ptr<ChannelCore> core = it == channels_.end() ? nullptr : it->second;
   if (item.ppid == dcep::kPpidControl) {
-    HandleControl(core, item.sid, item.bytes);
+    const std::byte* bytes = item.piece.data.get();
+    HandleControl(core, item.sid, binary(bytes, bytes + item.piece.size));
     return;
   }
   if (!core || core->state == ChannelState::Closed) return;
@@ -1017,15 +1057,15 @@ void PeerImpl::HandleData(InboxItem& item) {
   bool text = item.ppid == dcep::kPpidString || item.ppid == dcep::kPpidStringEmpty || item.ppid == 52;
   bool empty = item.ppid == dcep::kPpidStringEmpty || item.ppid == dcep::kPpidBinaryEmpty;
   if (!core->discarding) {
-    if (core->assembling.size() + item.bytes.size() > localMaxMessageSize_) {
+    if (core->assembledSize + item.piece.size > localMaxMessageSize_) {
       core->discarding = true;
-      core->assembling = binary();
+      core->pieces.clear();
+      core->assembledSize = 0;
       core->DispatchError(core, "incoming message larger than " + std::to_string(localMaxMessageSize_) +
                                     " bytes dropped");
-    } else if (core->assembling.empty()) {
-      core->assembling = std::move(item.bytes);
-    } else {
-      core->assembling.insert(core->assembling.end(), item.bytes.begin(), item.bytes.end());
+    } else if (item.piece.size) {
+      core->assembledSize += item.piece.size;
+      core->pieces.push_back(std::move(item.piece));
     }
   }
   if (!item.endOfRecord) return;
@@ -1033,8 +1073,13 @@ void PeerImpl::HandleData(InboxItem& item) {
     core->discarding = false;
     return;
   }
-  binary message = std::move(core->assembling);
-  core->assembling = binary();
+  // One copy of every byte, into a buffer of the exact size.
+  binary message;
+  message.reserve(core->assembledSize);
+  for (const SctpBuffer& piece : core->pieces)
+    message.insert(message.end(), piece.data.get(), piece.data.get() + piece.size);
+  core->pieces.clear();
+  core->assembledSize = 0;
   if (empty) message.clear();
   if (text) {
     core->DispatchMessage(core, std::string(reinterpret_cast<const char*>(message.data()), message.size()));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdlib>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -33,6 +34,15 @@ namespace rtc::detail {
 
 enum class ChannelState { Connecting = 0, Open = 1, Closed = 2 };
 
+// A piece of a message as SCTP handed it over (malloc'd), kept without a copy.
+struct SctpBuffer {
+  struct Free {
+    void operator()(std::byte* p) const { std::free(p); }
+  };
+  std::unique_ptr<std::byte[], Free> data;
+  size_t size = 0;
+};
+
 // A channel's state shared by its DataChannel object, the queued callbacks
 // and the peer connection.
 struct ChannelCore {
@@ -53,8 +63,11 @@ struct ChannelCore {
   std::deque<message_variant> unread;  // arrived while no message callback was set
   bool openMissed = false;             // opened while no open callback was set
 
-  // Reassembly of a message that SCTP delivers in pieces (loop thread only).
-  binary assembling;
+  // Reassembly of a message that SCTP delivers in pieces (loop thread only):
+  // the pieces are kept as they came and joined once, at the end of the
+  // message, into a buffer of the exact size.
+  std::vector<SctpBuffer> pieces;
+  size_t assembledSize = 0;
   bool discarding = false;
   bool resetQueued = false;  // our outgoing stream reset is queued (send lock)
   bool createdLocally = false;
@@ -110,7 +123,8 @@ class PeerImpl : public std::enable_shared_from_this<PeerImpl> {
   void CloseChannel(const std::shared_ptr<ChannelCore>& core);
 
   // usrsctp callbacks, reached through the sink.
-  void OnSctpData(uint16_t sid, uint32_t ppid, bool endOfRecord, const void* data, size_t size);
+  // Takes `data` (malloc'd).
+  void OnSctpData(uint16_t sid, uint32_t ppid, bool endOfRecord, void* data, size_t size);
   void OnSctpNotification(const void* data, size_t size);
   void OnSctpWritable();
   int OnSctpOutput(const void* data, size_t size);
@@ -139,7 +153,8 @@ class PeerImpl : public std::enable_shared_from_this<PeerImpl> {
     uint16_t sid = 0;
     uint32_t ppid = 0;
     bool endOfRecord = false;
-    binary bytes;
+    binary bytes;       // a notification
+    SctpBuffer piece;   // data
   };
 
   // Loop thread.
@@ -154,6 +169,8 @@ class PeerImpl : public std::enable_shared_from_this<PeerImpl> {
   void HandleDtlsOutcome(DtlsSession::Outcome& outcome);
   void ScheduleDtlsTimer();
   void StartSctp();
+  void ApplyPathMtu();
+  void SetPathParamsLocked();  // sendMutex_ held, sock_ set
   void ProcessInbox();
   void ScheduleInboxLocked();  // inboxMutex_ held
   void HandleData(InboxItem& item);
@@ -199,6 +216,9 @@ class PeerImpl : public std::enable_shared_from_this<PeerImpl> {
   std::vector<std::shared_ptr<ChannelCore>> unassigned_;  // created here, no stream yet
   std::map<uint16_t, std::shared_ptr<ChannelCore>> channels_;
   bool sctpUp_ = false;
+  // The selected pair joins two loopback host addresses and the peer takes
+  // large SCTP packets.
+  bool loopbackPath_ = false;
 
   // Read by the getters on any thread.
   mutable std::mutex infoMutex_;

@@ -19,6 +19,7 @@
 
 #include "base/system/named_mutex.h"
 #include "base/system/named_semaphore.h"
+#include "base/system/shared_memory.h"
 #include "base/system/process.h"
 
 namespace {
@@ -55,6 +56,15 @@ int Semaphore(const std::string& name) {
   return 0;
 }
 
+int Segment(const std::string& name, const std::string& text) {
+  auto segment = vuri::ipc_cache::CreateSegment(Widen(name), text.data(), text.size());
+  std::cout << "ready" << std::endl;
+  std::string line;
+  while (std::getline(std::cin, line)) {
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,10 +72,11 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "lock") == 0) return Lock(argv[2]);
     if (argc >= 3 && std::strcmp(argv[1], "pipes") == 0) return Pipes(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "semaphore") == 0) return Semaphore(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "segment") == 0) return Segment(argv[2], argv[3]);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
   }
-  std::fprintf(stderr, "usage: %s lock <name> | pipes <program> [arg...] | semaphore <name>\n", argv[0]);
+  std::fprintf(stderr, "usage: %s lock <name> | pipes <program> [arg...] | semaphore <name> | segment <name> <text>\n", argv[0]);
   return 2;
 }
