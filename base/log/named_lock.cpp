@@ -1,40 +1,33 @@
 #include "base/log/named_lock.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
+#include <cwchar>
 #include <mutex>
+#include <utility>
+
+#include <boost/optional.hpp>
 
 #include "base/log/log_file_system.h"
+#include "base/system/named_mutex.h"
 
 namespace vuri {
 namespace log {
 namespace detail {
 namespace {
 
-// The default named lock: an exclusive flock() on a file named after a hash
-// of the lock name, in a folder shared by every user of the machine. flock()
-// conflicts between any two open file descriptions, so it excludes threads
-// of one process as well as other processes.
-class FlockNamedLock final : public NamedLock {
+// The default named lock: the system's named mutex, named after a hash of
+// the lock name so that a long folder path still gives a short file name.
+// The mutex is not recursive, so it excludes threads of one process as well
+// as other processes.
+class MutexNamedLock final : public NamedLock {
  public:
-  explicit FlockNamedLock(int fd) : fd_(fd) {}
-  ~FlockNamedLock() override {
-    ::flock(fd_, LOCK_UN);
-    ::close(fd_);
-  }
+  explicit MutexNamedLock(NamedMutex mutex) : mutex_(std::move(mutex)) {}
 
  private:
-  int fd_;
+  NamedMutex mutex_;
 };
 
 std::unique_ptr<NamedLock> DefaultNamedLock(const std::wstring& name) {
-  static const char kFolder[] = "/tmp/.vuri_log_locks";
-  if (::mkdir(kFolder, 0777) == 0) ::chmod(kFolder, 01777);
   // FNV-1a over the UTF-8 name.
   std::string bytes = PathToUtf8(name);
   std::uint64_t hash = 1469598103934665603ULL;
@@ -42,16 +35,12 @@ std::unique_ptr<NamedLock> DefaultNamedLock(const std::wstring& name) {
     hash ^= c;
     hash *= 1099511628211ULL;
   }
-  char file[96];
-  std::snprintf(file, sizeof(file), "%s/%016llx.lock", kFolder, static_cast<unsigned long long>(hash));
-  const int fd = ::open(file, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd < 0) return nullptr;
-  ::fchmod(fd, 0666);
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
-    return nullptr;
-  }
-  return std::make_unique<FlockNamedLock>(fd);
+  wchar_t short_name[40];
+  std::swprintf(short_name, sizeof(short_name) / sizeof(short_name[0]), L"vuri_log_%016llx",
+                static_cast<unsigned long long>(hash));
+  boost::optional<NamedMutex> mutex = NamedMutex::TryLock(std::wstring(short_name), 0, false);
+  if (!mutex) return nullptr;
+  return std::make_unique<MutexNamedLock>(std::move(*mutex));
 }
 
 std::mutex& ProviderMutex() {

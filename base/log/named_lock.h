@@ -3,9 +3,8 @@
 // The inter-process named lock that guards the clean-up of shared log
 // folders and binary packages. Every user in logging goes through
 // TryNamedLock, so the lock's implementation is chosen here alone: the
-// default is an exclusive flock() on a lock file under /tmp, and a provider
-// installed with SetNamedLockProvider replaces it (tests, or the system's
-// named mutex).
+// default is the system's named mutex (vuri::NamedMutex), and a provider
+// installed with SetNamedLockProvider replaces it (tests).
 
 #include <functional>
 #include <memory>
