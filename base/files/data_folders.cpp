@@ -9,6 +9,7 @@
 #include "base/codecs/encoding.h"
 #include "base/codecs/env_vars.h"
 #include "base/codecs/throw_helpers.h"
+#include "base/config/config.h"
 #include "base/files/file_status.h"
 #include "base/files/path.h"
 
@@ -19,9 +20,16 @@ namespace fs = boost::filesystem;
 
 namespace {
 
-std::wstring NoSettings(const std::wstring& /*key*/) { return std::wstring(); }
+// The process's configuration answers the data-folder keys.
+std::wstring ConfigSetting(const std::wstring& key) {
+  try {
+    return Config::Instance().Get(key);
+  } catch (...) {
+    return std::wstring();
+  }
+}
 
-std::atomic<detail::SettingReader> setting_reader{&NoSettings};
+std::atomic<detail::SettingReader> setting_reader{&ConfigSetting};
 
 std::wstring EnvironmentText(const char* name) {
   const char* value = std::getenv(name);
@@ -36,7 +44,7 @@ std::wstring EnvironmentText(const char* name) {
 
 namespace detail {
 
-void SetSettingReader(SettingReader reader) { setting_reader.store(reader ? reader : &NoSettings); }
+void SetSettingReader(SettingReader reader) { setting_reader.store(reader ? reader : &ConfigSetting); }
 
 std::wstring ReadSetting(const std::wstring& key) { return setting_reader.load()(key); }
 

@@ -28,11 +28,11 @@ VURI_EXPORT std::wstring ExtractCurrentDirectory();
 
 namespace detail {
 
-// Reads a text setting; empty when unset. Stands in for the configuration
-// service until it is wired here.
+// Reads a text setting; empty when unset. The built-in reader asks the
+// process's configuration store.
 using SettingReader = std::wstring (*)(const std::wstring& key);
-// Replaces the setting reader (null restores the built-in one, which knows
-// no settings). Call before other threads use the functions above.
+// Replaces the setting reader (null restores the built-in one). Call before
+// other threads use the functions above.
 VURI_EXPORT void SetSettingReader(SettingReader reader);
 VURI_EXPORT std::wstring ReadSetting(const std::wstring& key);
 

@@ -1,5 +1,7 @@
 #include "base/files/data_folders.h"
 
+#include "base/config/config.h"
+
 #include <cstdlib>
 #include <map>
 
@@ -81,6 +83,16 @@ TEST_F(DataFoldersTest, SettingNeverRunsACommand) {
     EXPECT_THROW(ApplicationDataPath(), Exception) << fs::path(text);
     EXPECT_FALSE(fs::exists(t / "ran")) << fs::path(text);
   }
+}
+
+// Without a test reader the data-folder key comes from the configuration.
+TEST(DataFoldersConfigTest, BuiltInReaderAsksTheConfiguration) {
+  const std::wstring key = L"Ядро.Сервер приложений.КаталогДанных";
+  ScopedEnv data("VURI_DATADIR", "/from-env");
+  ASSERT_TRUE(Config::Instance().Set(key, L"/from-config/данные"));
+  EXPECT_EQ(PathStr(ApplicationDataPath()), L"/from-config/данные");
+  ASSERT_TRUE(Config::Instance().Set(key, L""));
+  EXPECT_EQ(PathStr(ApplicationDataPath()), L"/from-env");
 }
 
 TEST_F(DataFoldersTest, FallbackOrder) {
