@@ -28,7 +28,10 @@ void WriteConfigLine(int level, const std::wstring& text) {
 }
 
 const bool installed = [] {
-  config_log::SetSink(&ConfigLineWanted, &WriteConfigLine);
+  // Lambdas rather than plain function pointers: the hook's std::function
+  // then holds types of this library's own.
+  config_log::SetSink([](int level) { return ConfigLineWanted(level); },
+                      [](int level, const std::wstring& text) { WriteConfigLine(level, text); });
   return true;
 }();
 
