@@ -20,6 +20,7 @@
 #include "base/files/file_status.h"
 #include "base/files/path.h"
 #include "base/files/unzip.h"
+#include "base/files/zip_seek.h"
 #include "base/log/error_log.h"
 #include "base/strings/format.h"
 #include "base/strings/scope_action.h"
@@ -401,19 +402,7 @@ class UnZipImpl {
 
   static long ZCALLBACK SeekCallback(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
     std::ios_base::seekdir way;
-    switch (origin) {
-      case ZLIB_FILEFUNC_SEEK_SET:
-        way = std::ios_base::beg;
-        break;
-      case ZLIB_FILEFUNC_SEEK_CUR:
-        way = std::ios_base::cur;
-        break;
-      case ZLIB_FILEFUNC_SEEK_END:
-        way = std::ios_base::end;
-        break;
-      default:
-        return -1;
-    }
+    if (!detail::ZipSeekDirection(origin, way)) return -1;
     ClearEnd(*In(stream));
     In(stream)->seekg(static_cast<std::streamoff>(offset), way);
     return In(stream)->good() ? 0 : -1;

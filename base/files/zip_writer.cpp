@@ -14,6 +14,7 @@
 #include "base/files/path.h"
 #include "base/files/unzip.h"
 #include "base/files/zip.h"
+#include "base/files/zip_seek.h"
 #include "base/http/rpc_file.h"
 #include "base/strings/scope_action.h"
 
@@ -199,19 +200,7 @@ class ZipImpl {
 
   static long ZCALLBACK SeekCallback(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
     std::ios_base::seekdir way;
-    switch (origin) {
-      case ZLIB_FILEFUNC_SEEK_SET:
-        way = std::ios_base::beg;
-        break;
-      case ZLIB_FILEFUNC_SEEK_CUR:
-        way = std::ios_base::cur;
-        break;
-      case ZLIB_FILEFUNC_SEEK_END:
-        way = std::ios_base::end;
-        break;
-      default:
-        return -1;
-    }
+    if (!detail::ZipSeekDirection(origin, way)) return -1;
     if (std::ostream* out = Self(stream)->OutputStream()) {
       if (!out->fail() && !out->bad()) {
         std::ostream::sentry sentry(*out);

@@ -87,34 +87,37 @@ ssize_t WriteWithoutSigpipe(int fd, const char* data, size_t size) {
 
 PipeIODevice::PipeIODevice(Pipe& pipe) : pipe_(&pipe) {}
 
-std::streamsize PipeIODevice::read(char* buffer, std::streamsize size) {
+namespace {
+
+// Runs one transfer of the device; an error on the way is kept as the
+// device's last error text and goes on to the caller.
+template <class Transfer>
+std::streamsize KeepingLastError(std::wstring& last_error, const wchar_t* unknown_error,
+                                 Transfer&& transfer) {
   try {
-    return static_cast<std::streamsize>(pipe_->Read(buffer, static_cast<size_t>(size)));
+    return static_cast<std::streamsize>(transfer());
   } catch (const Exception& e) {
-    last_error_ = e.ErrorMessage();
+    last_error = e.ErrorMessage();
     throw;
   } catch (const std::exception& e) {
-    last_error_ = DecodeExceptionMessage(BinaryStringView(e.what()));
+    last_error = DecodeExceptionMessage(BinaryStringView(e.what()));
     throw;
   } catch (...) {
-    last_error_ = L"Неизвестная ошибка в методе чтения из пайпа";
+    last_error = unknown_error;
     throw;
   }
 }
 
+}  // namespace
+
+std::streamsize PipeIODevice::read(char* buffer, std::streamsize size) {
+  return KeepingLastError(last_error_, L"Неизвестная ошибка в методе чтения из пайпа",
+                          [&] { return pipe_->Read(buffer, static_cast<size_t>(size)); });
+}
+
 std::streamsize PipeIODevice::write(const char* data, std::streamsize size) {
-  try {
-    return static_cast<std::streamsize>(pipe_->Write(data, static_cast<size_t>(size)));
-  } catch (const Exception& e) {
-    last_error_ = e.ErrorMessage();
-    throw;
-  } catch (const std::exception& e) {
-    last_error_ = DecodeExceptionMessage(BinaryStringView(e.what()));
-    throw;
-  } catch (...) {
-    last_error_ = L"Неизвестная ошибка в методе записи в пайп";
-    throw;
-  }
+  return KeepingLastError(last_error_, L"Неизвестная ошибка в методе записи в пайп",
+                          [&] { return pipe_->Write(data, static_cast<size_t>(size)); });
 }
 
 // ---- implementations ----
