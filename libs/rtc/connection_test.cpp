@@ -1,5 +1,3 @@
-#include <openssl/evp.h>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -17,20 +15,9 @@ namespace {
 using testing::Signaling;
 using testing::LoopbackConfig;
 using testing::Recorder;
+using testing::Sha256;
 using namespace std::chrono_literals;
 
-std::string Sha256(const std::byte* data, size_t size) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(data, size, digest, &length, EVP_sha256(), nullptr);
-  static const char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned int i = 0; i < length; ++i) {
-    out += kHex[digest[i] >> 4];
-    out += kHex[digest[i] & 15];
-  }
-  return out;
-}
 
 binary Pattern(size_t size, uint32_t seed) {
   binary out(size);

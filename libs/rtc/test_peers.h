@@ -11,10 +11,31 @@
 #include <string>
 #include <vector>
 
+#include <openssl/evp.h>
+
 #include "libs/rtc/dispatcher.h"
 #include "libs/rtc/rtc.h"
 
 namespace rtc::testing {
+
+// Lower-case hex SHA-256 of bytes: large messages are compared and reported
+// by their digest.
+inline std::string Sha256(const void* data, size_t size) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(data, size, digest, &length, EVP_sha256(), nullptr);
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned int i = 0; i < length; ++i) {
+    out += kHex[digest[i] >> 4];
+    out += kHex[digest[i] & 15];
+  }
+  return out;
+}
+template <class Bytes>
+std::string Sha256(const Bytes& bytes) {
+  return Sha256(bytes.data(), bytes.size());
+}
 
 // A thread-safe record of events with bounded waits.
 class Recorder {

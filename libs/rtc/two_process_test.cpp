@@ -1,6 +1,5 @@
 // Our offerer in this process, our answerer (tools/rtc_peer) in another.
 
-#include <openssl/evp.h>
 
 #include <gtest/gtest.h>
 
@@ -20,21 +19,10 @@ using testing::EscapeLine;
 using testing::PeerProcess;
 using testing::LoopbackConfig;
 using testing::Recorder;
+using testing::Sha256;
 using testing::UnescapeLine;
 using namespace std::chrono_literals;
 
-std::string Sha256(const binary& data) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(data.data(), data.size(), digest, &length, EVP_sha256(), nullptr);
-  static const char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned int i = 0; i < length; ++i) {
-    out += kHex[digest[i] >> 4];
-    out += kHex[digest[i] & 15];
-  }
-  return out;
-}
 
 class TwoProcessTest : public ::testing::Test {
  protected:

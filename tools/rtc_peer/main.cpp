@@ -6,7 +6,6 @@
 //   M <label> <b|s> <size> <sha256>                   a message arrived
 // Messages are also echoed back on their channel when the first argument is
 // "--echo". Binds to 127.0.0.1 only. Ends when stdin closes.
-#include <openssl/evp.h>
 
 #include <iostream>
 #include <map>
@@ -18,6 +17,8 @@
 
 namespace {
 
+using rtc::testing::Sha256;
+
 std::mutex outMutex;
 
 void Emit(const std::string& line) {
@@ -25,18 +26,6 @@ void Emit(const std::string& line) {
   std::cout << line << std::endl;
 }
 
-std::string Sha256(const void* data, size_t size) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(data, size, digest, &length, EVP_sha256(), nullptr);
-  static const char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned int i = 0; i < length; ++i) {
-    out += kHex[digest[i] >> 4];
-    out += kHex[digest[i] & 15];
-  }
-  return out;
-}
 
 }  // namespace
 

@@ -1,5 +1,4 @@
 // Interop with an independent implementation: our offerer, aiortc's answer.
-#include <openssl/evp.h>
 
 #include <gtest/gtest.h>
 
@@ -18,20 +17,9 @@ using testing::EscapeLine;
 using testing::LoopbackConfig;
 using testing::PeerProcess;
 using testing::Recorder;
+using testing::Sha256;
 using testing::UnescapeLine;
 
-std::string Sha256(const binary& data) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(data.data(), data.size(), digest, &length, EVP_sha256(), nullptr);
-  static const char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned int i = 0; i < length; ++i) {
-    out += kHex[digest[i] >> 4];
-    out += kHex[digest[i] & 15];
-  }
-  return out;
-}
 
 bool AiortcAvailable() { return std::system("/usr/bin/python3 -c 'import aiortc' 2>/dev/null") == 0; }
 

@@ -1,6 +1,5 @@
 // Interop with a headless browser: our offerer, the answer of a page served on
 // 127.0.0.1 that reaches us through a local long-polling signaling relay.
-#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -20,22 +19,11 @@ using testing::EscapeLine;
 using testing::LoopbackConfig;
 using testing::PeerProcess;
 using testing::Recorder;
+using testing::Sha256;
 using testing::UnescapeLine;
 
 constexpr char kBrowser[] = "/usr/lib/chromium/chromium";
 
-std::string Sha256(const void* data, size_t size) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(data, size, digest, &length, EVP_sha256(), nullptr);
-  static const char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned int i = 0; i < length; ++i) {
-    out += kHex[digest[i] >> 4];
-    out += kHex[digest[i] & 15];
-  }
-  return out;
-}
 
 // The answer with only its UDP candidates on 127.0.0.1: nothing of ours may
 // try any other address.
