@@ -175,13 +175,15 @@ TEST(NamedMutex, FileCreationMaskIsNeverLeftAtZero) {
     NamedMutex held(name);
     const mode_t during = ::umask(022);
     EXPECT_EQ(022u, during);
+    // Looked at while held: once free, the lock file may go with the
+    // load-time sweep of any other process.
+    struct stat st;
+    ASSERT_EQ(0, ::lstat(ipc::MutexLockFilePath(name).c_str(), &st));
+    EXPECT_EQ(0777u, st.st_mode & 07777) << "lock file must be usable by every user";
+    ASSERT_EQ(0, ::lstat(ipc::MutexFolder().c_str(), &st));
+    EXPECT_TRUE(st.st_mode & S_ISVTX) << "mutex folder must be sticky";
   }
   EXPECT_EQ(022u, ::umask(saved));
-  struct stat st;
-  ASSERT_EQ(0, ::lstat(ipc::MutexLockFilePath(name).c_str(), &st));
-  EXPECT_EQ(0777u, st.st_mode & 07777) << "lock file must be usable by every user";
-  ASSERT_EQ(0, ::lstat(ipc::MutexFolder().c_str(), &st));
-  EXPECT_TRUE(st.st_mode & S_ISVTX) << "mutex folder must be sticky";
   Cleanup(name);
 }
 
