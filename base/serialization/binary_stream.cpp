@@ -246,6 +246,28 @@ BinaryStreamToStdIStreamAdaptor::~BinaryStreamToStdIStreamAdaptor() = default;
 
 // ---- Binary forms ----------------------------------------------------------------
 
+namespace {
+
+// The 7-bit groups of one LEB128 number, low group first; a set top bit
+// says another group follows.
+struct Leb128Groups {
+  unsigned long long value = 0;
+  unsigned shift = 0;       // bits taken, 7 per group
+  unsigned char last = 0;   // the final group's byte
+};
+
+Leb128Groups ReadLeb128Groups(AbstractIStream& s) {
+  Leb128Groups groups;
+  do {
+    s.Read(reinterpret_cast<char*>(&groups.last), 1);
+    groups.value |= static_cast<unsigned long long>(groups.last & 0x7F) << (groups.shift % 64);
+    groups.shift += 7;
+  } while (groups.last & 0x80);
+  return groups;
+}
+
+}  // namespace
+
 AbstractOStream& BinarySerialization<LEB128<unsigned long long>>::ImplSerialize(
     AbstractOStream& s, const LEB128<unsigned long long>& v, bool) {
   char bytes[10];
@@ -263,15 +285,7 @@ AbstractOStream& BinarySerialization<LEB128<unsigned long long>>::ImplSerialize(
 
 AbstractIStream& BinarySerialization<LEB128<unsigned long long>>::ImplDeserialize(
     AbstractIStream& s, LEB128<unsigned long long>& v, bool) {
-  unsigned long long value = 0;
-  unsigned shift = 0;
-  unsigned char byte = 0;
-  do {
-    s.Read(reinterpret_cast<char*>(&byte), 1);
-    value |= static_cast<unsigned long long>(byte & 0x7F) << (shift % 64);
-    shift += 7;
-  } while (byte & 0x80);
-  v.value = value;
+  v.value = ReadLeb128Groups(s).value;
   return s;
 }
 
@@ -294,16 +308,10 @@ AbstractOStream& BinarySerialization<LEB128<long long>>::ImplSerialize(AbstractO
 
 AbstractIStream& BinarySerialization<LEB128<long long>>::ImplDeserialize(AbstractIStream& s, LEB128<long long>& v,
                                                                           bool) {
-  unsigned long long value = 0;
-  unsigned shift = 0;
-  unsigned char byte = 0;
-  do {
-    s.Read(reinterpret_cast<char*>(&byte), 1);
-    value |= static_cast<unsigned long long>(byte & 0x7F) << (shift % 64);
-    shift += 7;
-  } while (byte & 0x80);
-  if ((byte & 0x40) && shift < 64) value |= ~0ULL << shift;
-  v.value = static_cast<long long>(value);
+  Leb128Groups groups = ReadLeb128Groups(s);
+  // The sign bit of the last group extends over the bits above it.
+  if ((groups.last & 0x40) && groups.shift < 64) groups.value |= ~0ULL << groups.shift;
+  v.value = static_cast<long long>(groups.value);
   return s;
 }
 

@@ -1,6 +1,5 @@
 #include "base/system/named_mutex.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <semaphore.h>
 #include <signal.h>
@@ -19,6 +18,7 @@
 
 #include "base/codecs/exception.h"
 #include "base/system/ipc_names.h"
+#include "base/system/ipc_test_root.h"
 
 namespace vuri {
 namespace {
@@ -62,30 +62,7 @@ void AbandonInChild(const std::wstring& name) {
 // Abandoned lock files are free, so the load-time sweep of any other process
 // may remove them at any moment: tests that look at abandonment keep their
 // lock files under a private root that no other process sweeps.
-class NamedMutexPrivateRoot : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kovu_mutex_root_XXXXXX";
-    ASSERT_NE(nullptr, ::mkdtemp(pattern));
-    root_ = pattern;
-    ipc::SetRootForTesting(root_);
-  }
-  void TearDown() override {
-    ipc::SetRootForTesting("/tmp");
-    if (root_.empty()) return;
-    const std::string folder = root_ + "/.vuri_mtx";
-    if (DIR* dir = ::opendir(folder.c_str())) {
-      while (dirent* entry = ::readdir(dir)) {
-        if (entry->d_name[0] != '.') ::unlink((folder + "/" + entry->d_name).c_str());
-      }
-      ::closedir(dir);
-    }
-    ::rmdir(folder.c_str());
-    ::rmdir(root_.c_str());
-  }
-
-  std::string root_;
-};
+class NamedMutexPrivateRoot : public PrivateIpcRootTest {};
 
 TEST(NamedMutex, ExcludesOtherHoldersAndReleasesOnDestruction) {
   const std::wstring name = UniqueName(L"excl");

@@ -1,6 +1,5 @@
 #include "base/system/named_semaphore.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/file.h>
@@ -17,6 +16,7 @@
 
 #include "base/codecs/exception.h"
 #include "base/system/ipc_names.h"
+#include "base/system/ipc_test_root.h"
 
 namespace vuri {
 namespace rpc {
@@ -43,28 +43,8 @@ std::wstring MessageOf(const std::function<void()>& f) {
 
 // Dead semaphores are free for the load-time sweep of any other process:
 // these tests keep their files under a private root.
-class NamedSemaphoreTest : public ::testing::Test {
+class NamedSemaphoreTest : public PrivateIpcRootTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kovu_sem_root_XXXXXX";
-    ASSERT_NE(nullptr, ::mkdtemp(pattern));
-    root_ = pattern;
-    ipc::SetRootForTesting(root_);
-  }
-  void TearDown() override {
-    ipc::SetRootForTesting("/tmp");
-    const std::string folder = root_ + "/.vuri_sem";
-    if (DIR* dir = ::opendir(folder.c_str())) {
-      while (dirent* entry = ::readdir(dir)) {
-        if (entry->d_name[0] != '.') ::unlink((folder + "/" + entry->d_name).c_str());
-      }
-      ::closedir(dir);
-    }
-    ::rmdir(folder.c_str());
-    ::unlink((root_ + "/.vuri_sem_global.lock").c_str());
-    ::rmdir(root_.c_str());
-  }
-
   std::string Fifo(const std::wstring& name) { return ipc::SemaphoreFifoPath(name); }
   std::string Lock(const std::wstring& name) { return ipc::SemaphoreFifoPath(name) + ".lock"; }
   std::wstring WideLock(const std::wstring& name) {
@@ -81,7 +61,6 @@ class NamedSemaphoreTest : public ::testing::Test {
     ::close(fd);
   }
 
-  std::string root_;
 };
 
 TEST_F(NamedSemaphoreTest, CountsUnitsBetweenEnds) {

@@ -1,6 +1,5 @@
 #include "base/system/shared_memory.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/file.h>
@@ -19,6 +18,7 @@
 
 #include "base/codecs/exception.h"
 #include "base/system/ipc_names.h"
+#include "base/system/ipc_test_root.h"
 
 namespace vuri {
 namespace {
@@ -37,39 +37,10 @@ std::wstring MessageOf(const std::function<void()>& f) {
   return L"(no exception)";
 }
 
-void RemoveTree(const std::string& path) {
-  if (DIR* dir = ::opendir(path.c_str())) {
-    while (dirent* entry = ::readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name == "." || name == "..") continue;
-      const std::string child = path + "/" + name;
-      struct stat st;
-      if (::lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        RemoveTree(child);
-      } else {
-        ::unlink(child.c_str());
-      }
-    }
-    ::closedir(dir);
-  }
-  ::rmdir(path.c_str());
-}
-
 // Dead segments are free for the load-time sweep of any other process: the
 // tests keep their files (and guard mutexes) under a private root.
-class SharedMemoryTest : public ::testing::Test {
+class SharedMemoryTest : public PrivateIpcRootTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kovu_shm_root_XXXXXX";
-    ASSERT_NE(nullptr, ::mkdtemp(pattern));
-    root_ = pattern;
-    ipc::SetRootForTesting(root_);
-  }
-  void TearDown() override {
-    ipc::SetRootForTesting("/tmp");
-    RemoveTree(root_);
-  }
-
   std::string File(const std::wstring& name) {
     return ipc::SharedMemoryFolder() + "/" + ipc::ToUtf8Strict(EscapeSegmentName(name));
   }
@@ -86,7 +57,6 @@ class SharedMemoryTest : public ::testing::Test {
     ::close(fd);
   }
 
-  std::string root_;
 };
 
 TEST_F(SharedMemoryTest, AnotherProcessSeesTheBytes) {
