@@ -15,6 +15,8 @@ import sys
 import aioice.ice
 from aiortc import RTCPeerConnection, RTCSessionDescription
 
+from signaling_lines import escape, unescape
+
 
 def host_addresses(use_ipv4, use_ipv6):
     # The test runs on loopback only, which the ICE layer leaves out by default.
@@ -35,23 +37,6 @@ def connection_made(self, transport):
 
 
 aioice.ice.StunProtocol.connection_made = connection_made
-
-
-def unescape(text):
-    out, i = [], 0
-    while i < len(text):
-        if text[i] == "\\" and i + 1 < len(text):
-            n = text[i + 1]
-            out.append({"r": "\r", "n": "\n"}.get(n, n))
-            i += 2
-        else:
-            out.append(text[i])
-            i += 1
-    return "".join(out)
-
-
-def escape(text):
-    return text.replace("\\", "\\\\").replace("\r", "\\r").replace("\n", "\\n")
 
 
 def emit(line):

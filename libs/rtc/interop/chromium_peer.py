@@ -24,29 +24,14 @@ import sys
 import tempfile
 import threading
 
+from signaling_lines import escape, unescape
+
 TIME_LIMIT_S = 100
 OFFER_WAIT_S = 60
 
 lock = threading.Condition()
 offer = None
 out_lock = threading.Lock()
-
-
-def escape(text):
-    return text.replace("\\", "\\\\").replace("\r", "\\r").replace("\n", "\\n")
-
-
-def unescape(text):
-    out, i = [], 0
-    while i < len(text):
-        if text[i] == "\\" and i + 1 < len(text):
-            n = text[i + 1]
-            out.append({"r": "\r", "n": "\n"}.get(n, n))
-            i += 2
-        else:
-            out.append(text[i])
-            i += 1
-    return "".join(out)
 
 
 def emit(line):
