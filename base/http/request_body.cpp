@@ -26,20 +26,22 @@ BodyData MakeSingleChunkBody(std::unique_ptr<AbstractDataChunk> chunk) {
   return BodyData(std::make_shared<SingleChunkRequestBody>(std::move(chunk)));
 }
 
-// Bytes handed out by a source chunk in pieces; a short source is an error.
-template <class Sink>
-void CopyChunk(const AbstractDataChunk& source, std::uint64_t size, Sink&& sink) {
-  std::string buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, 256 * 1024)), '\0');
+// Reads the source's bytes in order, at most `step` at a time, into the room
+// that `room(done)` gives, and hands each piece read to `took`; a short
+// source is an error.
+template <class Room, class Took>
+void CopyChunk(const AbstractDataChunk& source, std::uint64_t size, std::size_t step, Room&& room,
+               Took&& took) {
   std::uint64_t done = 0;
   while (done < size) {
-    const std::size_t want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - done));
-    const std::size_t n = source.Read(done, &buffer[0], want);
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(step, size - done));
+    char* at = room(done);
+    const std::size_t n = source.Read(done, at, want);
     if (n == 0) {
       throw std::runtime_error("MakeRequestBody: the chunk ended after " + std::to_string(done) +
                                " of " + std::to_string(size) + " bytes");
     }
-    sink(buffer.data(), n);
+    took(at, n);
     done += n;
   }
 }
@@ -167,13 +169,18 @@ BodyData MakeRequestBodyWithLimit(const AbstractDataChunk& source, std::uint64_t
     if (size > std::string().max_size()) {
       throw std::length_error("MakeRequestBody: the chunk is too large");
     }
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(size));
-    CopyChunk(source, size, [&](const char* data, std::size_t n) { bytes.append(data, n); });
+    // Read straight into the body's own bytes.
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    CopyChunk(
+        source, size, bytes.size(), [&](std::uint64_t done) { return &bytes[0] + done; },
+        [](const char*, std::size_t) {});
     return MakeSingleChunkBody(std::make_unique<MemoryDataChunk>(std::move(bytes)));
   }
   auto file = std::make_unique<TmpFileDataChunk>();
-  CopyChunk(source, size, [&](const char* data, std::size_t n) { file->Append(data, n); });
+  std::string buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, 256 * 1024)), '\0');
+  CopyChunk(
+      source, size, buffer.size(), [&](std::uint64_t) { return &buffer[0]; },
+      [&](const char* data, std::size_t n) { file->Append(data, n); });
   return MakeSingleChunkBody(std::move(file));
 }
 
