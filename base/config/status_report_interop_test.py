@@ -85,10 +85,10 @@ def check_config_xml(probe, cases, failures):
         if seen.get(key) != expected_value(value, kind):
             failures.append(f"config XML key {key!r}: expected {expected_value(value, kind)!r}, "
                             f"got {seen.get(key)!r}")
-    # The store expands values of the form name=value into keys of their own
-    # below the parameter; nothing else may appear.
+    # The probe stores its parameters as given (no expansion of name=value
+    # texts), so nothing else may appear.
     for key in seen:
-        if key not in cases and not any(key.startswith(given + ".") for given in cases):
+        if key not in cases:
             failures.append(f"config XML has a key that was never stored: {key!r}")
     return seen
 
