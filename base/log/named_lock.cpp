@@ -1,13 +1,11 @@
 #include "base/log/named_lock.h"
 
-#include <cstdint>
-#include <cwchar>
 #include <mutex>
 #include <utility>
 
 #include <boost/optional.hpp>
 
-#include "base/log/log_file_system.h"
+#include "base/codecs/hash.h"
 #include "base/system/named_mutex.h"
 
 namespace vuri {
@@ -28,17 +26,7 @@ class MutexNamedLock final : public NamedLock {
 };
 
 std::unique_ptr<NamedLock> DefaultNamedLock(const std::wstring& name) {
-  // FNV-1a over the UTF-8 name.
-  std::string bytes = PathToUtf8(name);
-  std::uint64_t hash = 1469598103934665603ULL;
-  for (unsigned char c : bytes) {
-    hash ^= c;
-    hash *= 1099511628211ULL;
-  }
-  wchar_t short_name[40];
-  std::swprintf(short_name, sizeof(short_name) / sizeof(short_name[0]), L"vuri_log_%016llx",
-                static_cast<unsigned long long>(hash));
-  boost::optional<NamedMutex> mutex = NamedMutex::TryLock(std::wstring(short_name), 0, false);
+  boost::optional<NamedMutex> mutex = NamedMutex::TryLock(L"vuri_log_" + Hash(name), 0, false);
   if (!mutex) return nullptr;
   return std::make_unique<MutexNamedLock>(std::move(*mutex));
 }
