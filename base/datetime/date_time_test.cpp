@@ -56,8 +56,12 @@ TEST(DateTimeTest, ConstructionFromParts) {
   for (const Case& c : cases) {
     auto t = CatchFailure(c.call);
     EXPECT_EQ(t.kind, c.kind) << c.name;
-    if (!c.message.empty()) EXPECT_EQ(t.message, c.message) << c.name;
-    if (!c.what.empty()) EXPECT_EQ(t.what, c.what) << c.name;
+    if (!c.message.empty()) {
+      EXPECT_EQ(t.message, c.message) << c.name;
+    }
+    if (!c.what.empty()) {
+      EXPECT_EQ(t.what, c.what) << c.name;
+    }
   }
 }
 

@@ -15,7 +15,6 @@ constexpr std::int64_t kHour = ticks::kMicrosecondsPerHour;
 
 TimeDelta Hours(std::int64_t n) { return TimeDelta({n, TimeSteps::Hours}); }
 TimeDelta Minutes(std::int64_t n) { return TimeDelta({n, TimeSteps::Minutes}); }
-Time FromTicks(std::int64_t t) { return Time(detail::DurationFromTicks(t)); }
 
 TEST(TimeTest, ArithmeticWrapsIntoTheDay) {
   struct Case {

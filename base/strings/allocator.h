@@ -174,6 +174,27 @@ extern template class StaticAllocator<wchar_t>;
 
 namespace detail {
 
+// Holds the allocator for the life of the object and drops the hold on every
+// way out; the last release trims the target to the written end. Trimming a
+// target to a smaller size does not fail in practice; should it, the text
+// stays as written.
+template <class CharT>
+class AllocatorHold {
+ public:
+  explicit AllocatorHold(const Allocator<CharT>& a) noexcept : a_(a) { a_.Hold(); }
+  AllocatorHold(const AllocatorHold&) = delete;
+  AllocatorHold& operator=(const AllocatorHold&) = delete;
+  ~AllocatorHold() {
+    try {
+      a_.Release();
+    } catch (...) {
+    }
+  }
+
+ private:
+  const Allocator<CharT>& a_;
+};
+
 // Ties a sequence of pieces written to one allocator into one text. Holds
 // the allocator from construction to destruction; the destructor fixes the
 // end at the text written and releases the hold (it never throws).

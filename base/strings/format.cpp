@@ -7,25 +7,6 @@ namespace vuri {
 namespace detail {
 namespace {
 
-// Drops the formatter's hold on every way out; the last release trims the
-// target to the written end.
-template <class CharT>
-class HoldGuard {
- public:
-  explicit HoldGuard(const Allocator<CharT>& a) noexcept : a_(a) { a_.Hold(); }
-  ~HoldGuard() {
-    try {
-      a_.Release();
-    } catch (...) {
-      // Trimming a target to a smaller size does not fail in practice; the
-      // text stays as written when it does.
-    }
-  }
-
- private:
-  const Allocator<CharT>& a_;
-};
-
 // Appends n characters at the allocator's end.
 template <class CharT>
 void AppendAtEnd(const Allocator<CharT>& a, const CharT* s, uint64_t n) {
@@ -114,7 +95,7 @@ typename StringViewTypeHelper<CharT>::type FormatImplT(const Allocator<CharT>& a
   using View = BasicStringView<CharT>;
   a.SetEnd(a.Start());
   {
-    HoldGuard<CharT> hold(a);
+    detail::AllocatorHold<CharT> hold(a);
     const CharT* const p = tmpl.data();
     const uint64_t n = tmpl.size();
     uint64_t i = 0;

@@ -46,16 +46,7 @@ bool IsUrlChar(unsigned c) {
 
 template <class OutChar>
 void UrlEncodeTo(BinaryStringView in, const Allocator<OutChar>& a) {
-  a.Hold();
-  struct Drop {
-    const Allocator<OutChar>& a;
-    ~Drop() {
-      try {
-        a.Release();
-      } catch (...) {
-      }
-    }
-  } drop{a};
+  detail::AllocatorHold<OutChar> hold(a);
   const uint64_t needed = a.Start() + 3 * in.size();
   if (a.Capacity() < needed || a.HoldCount() < 1) a.Resize(needed);
   OutChar* out = const_cast<OutChar*>(a.Data()) + a.Start();
@@ -76,16 +67,7 @@ void UrlEncodeTo(BinaryStringView in, const Allocator<OutChar>& a) {
 
 template <class InChar, class OutChar>
 bool UrlDecodeTo(detail::BasicStringView<InChar> in, const Allocator<OutChar>& a) {
-  a.Hold();
-  struct Drop {
-    const Allocator<OutChar>& a;
-    ~Drop() {
-      try {
-        a.Release();
-      } catch (...) {
-      }
-    }
-  } drop{a};
+  detail::AllocatorHold<OutChar> hold(a);
   const uint64_t needed = a.Start() + in.size() + 1;
   if (a.Capacity() < needed || a.HoldCount() < 1) a.Resize(needed);
   OutChar* out = const_cast<OutChar*>(a.Data()) + a.Start();

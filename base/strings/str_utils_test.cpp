@@ -122,7 +122,9 @@ TEST(StrUtilsTest, UrlDecode) {
   for (const auto& c : cases) {
     std::string out = "old";
     EXPECT_EQ(UrlDecode(std::string(c.in), out), c.ok) << c.in;
-    if (c.ok) EXPECT_EQ(out, c.out) << c.in;
+    if (c.ok) {
+      EXPECT_EQ(out, c.out) << c.in;
+    }
   }
   std::wstring wout;
   EXPECT_TRUE(UrlDecode(std::wstring(L"%D0%AF"), wout));

@@ -63,16 +63,7 @@ int TableOf(TransliterationAlgorithm algorithm) {
 
 void Transliteration(StringView text, const Allocator<wchar_t>& out, TransliterationAlgorithm algorithm) {
   const int table = TableOf(algorithm);
-  out.Hold();
-  struct Drop {
-    const Allocator<wchar_t>& a;
-    ~Drop() {
-      try {
-        a.Release();
-      } catch (...) {
-      }
-    }
-  } drop{out};
+  detail::AllocatorHold<wchar_t> hold(out);
   const uint64_t end = out.End();
   uint64_t room = 2 * text.size();
   for (;;) {
