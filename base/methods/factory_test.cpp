@@ -67,7 +67,9 @@ TEST(FactoryTest, ItemsFormAStackAndLeaveFromAnywhere) {
       EXPECT_EQ(Chain(factory), c.chains[i]) << "after step " << i;
       // The next links agree with the previous links.
       for (FactoryItem* item = factory.Current(); item != nullptr; item = item->Previous()) {
-        if (item->Previous() != nullptr) EXPECT_EQ(item->Previous()->Next(), item);
+        if (item->Previous() != nullptr) {
+          EXPECT_EQ(item->Previous()->Next(), item);
+        }
       }
     }
     EXPECT_EQ(factory.Current(), nullptr);
