@@ -95,3 +95,18 @@ function(kovu_benchmark name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark Threads::Threads)
   set_property(GLOBAL APPEND PROPERTY KOVU_BENCHMARKS ${name})
 endfunction()
+
+# kovu_fuzz(<name> SOURCES f... LIBS lib... [ITERATIONS n])
+# A fuzz target (it defines LLVMFuzzerTestOneInput and fuzz::Seeds/Tokens,
+# see tests/support/fuzz_driver.h) linked with the stand-alone driver and run
+# briefly as a unit test: the seeds, then <n> mutations (default 20000).
+function(kovu_fuzz name)
+  cmake_parse_arguments(ARG "" "ITERATIONS" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_ITERATIONS)
+    set(ARG_ITERATIONS 20000)
+  endif()
+  add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/fuzz_driver.cpp)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  add_test(NAME ${name} COMMAND ${name} ${ARG_ITERATIONS})
+  set_tests_properties(${name} PROPERTIES LABELS "unit;fuzz" TIMEOUT 180)
+endfunction()

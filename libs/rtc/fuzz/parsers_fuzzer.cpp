@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "libs/rtc/candidate.h"
 #include "libs/rtc/dcep.h"
 #include "libs/rtc/description.h"
+#include "tests/support/fuzz_driver.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
@@ -43,3 +45,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+namespace fuzz {
+
+std::vector<std::string> Seeds() {
+  using namespace std::string_literals;
+  return {
+      "\x00v=0\r\no=- 1 2 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\nm=application 9 UDP/DTLS/SCTP webrtc-datachannel\r\n"
+      "a=mid:0\r\na=ice-ufrag:abcd\r\na=ice-pwd:0123456789abcdefghijkl\r\n"
+      "a=fingerprint:sha-256 AB:CD:EF\r\na=setup:actpass\r\na=sctp-port:5000\r\na=max-message-size:262144\r\n"
+      "a=candidate:1 1 udp 2113937151 127.0.0.1 50000 typ host\r\na=end-of-candidates\r\n"s,
+      "\x01" "candidate:1 1 udp 2113937151 127.0.0.1 50000 typ host generation 0"s,
+      "\x01" "a=candidate:3 1 tcp 1518280447 ::1 9 typ relay raddr 1.2.3.4 rport 5 tcptype active"s,
+      "\x02\x03\x81\x00\x00\x00\x00\x00\x01\x00\x04\x00\x01mainp"s,
+  };
+}
+
+std::vector<std::string> Tokens() {
+  return {"\r\n", "a=", ":", " ", "m=application 9 x webrtc-datachannel\n", "a=ice-ufrag:",
+          "a=fingerprint:", "a=sctp-port:", "a=max-message-size:", "typ ", "\xff\xff", "0"};
+}
+
+}  // namespace fuzz
