@@ -1,0 +1,167 @@
+// Behaviour of the X11 backends that only a real server shows: keys under
+// real layouts, wheel clicks, the UTF8_STRING text target of other X
+// programs. Each test starts its own Xvfb.
+// GoogleTest first: Xlib's macros (None, Bool, ...) clash with its names.
+#include <gtest/gtest.h>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include "libs/os-layer/input_injector.h"
+#include "libs/os-layer/pasteboard.h"
+#include "libs/os-layer/testing/desk_test_base.h"
+#include "libs/os-layer/testing/tool_runner.h"
+#include "libs/os-layer/testing/x_test_client.h"
+#include "libs/os-layer/testing/xvfb_server.h"
+#include "libs/os-layer/virtual_key_names.h"
+
+namespace vuri::os {
+namespace {
+
+using testing::SeenEvent;
+using testing::ToolOptions;
+using testing::ToolResult;
+
+class X11BackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!server_.Start()) GTEST_SKIP() << "no Xvfb: " << server_.error();
+    ASSERT_TRUE(client_.Open(server_.name()));
+  }
+
+  ToolResult Tool(const std::vector<std::string>& argv, const std::string& input = {}, bool collect = true) {
+    ToolOptions options;
+    options.x_display = server_.name();
+    options.input = input;
+    options.collect_output = collect;
+    return testing::RunTool(argv, options);
+  }
+
+  // Presses and releases each key, returning the key-press symbols the
+  // window received.
+  std::vector<KeySym> Type(InputInjector& injector, const std::vector<std::pair<std::uint16_t, bool>>& strokes,
+                           std::size_t presses) {
+    for (const auto& [key, pressed] : strokes) EXPECT_TRUE(injector.Key(key, pressed)) << key;
+    std::vector<KeySym> symbols;
+    for (const SeenEvent& e : client_.WaitEvents(strokes.size(), std::chrono::seconds(3))) {
+      if (e.type == KeyPress) symbols.push_back(e.keysym);
+    }
+    EXPECT_EQ(symbols.size(), presses);
+    return symbols;
+  }
+
+  testing::XvfbServer server_;
+  testing::XTestClient client_;
+};
+
+TEST_F(X11BackendTest, KeysAreFoundByPositionUnderEachLayout) {
+  const struct {
+    const char* layout;
+    const char* group_name;
+    std::vector<KeySym> expected;  // A, Shift+A, grave, Shift+grave
+  } cases[] = {
+      {"us", "English (US)", {XK_a, XK_A, XK_grave, XK_asciitilde}},
+      {"ru", "Russian", {XK_Cyrillic_ef, XK_Cyrillic_EF, XK_Cyrillic_io, XK_Cyrillic_IO}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    ASSERT_EQ(Tool({"setxkbmap", "-layout", c.layout}).exit_code, 0);
+    testing::XTestClient window;
+    ASSERT_TRUE(window.Open(server_.name()));
+    ASSERT_TRUE(window.OpenWindow(100, 100, 400, 300));
+    auto injector = CreateInputInjector(server_.name());
+    ASSERT_TRUE(injector);
+    EXPECT_EQ(injector->ActiveLayoutName(), c.group_name);
+    ASSERT_TRUE(injector->MoveMouse({-1920 + 200, 200}));
+    const std::vector<std::pair<std::uint16_t, bool>> strokes = {
+        {kVirtualKeyA, true},     {kVirtualKeyA, false},     {kVirtualKeyShift, true},  {kVirtualKeyA, true},
+        {kVirtualKeyA, false},    {kVirtualKeyShift, false}, {kVirtualKeyGrave, true},  {kVirtualKeyGrave, false},
+        {kVirtualKeyShift, true}, {kVirtualKeyGrave, true},  {kVirtualKeyGrave, false}, {kVirtualKeyShift, false},
+    };
+    for (const auto& [key, pressed] : strokes) ASSERT_TRUE(injector->Key(key, pressed));
+    std::vector<KeySym> letters;
+    for (const SeenEvent& e : window.WaitEvents(strokes.size(), std::chrono::seconds(3))) {
+      if (e.type == KeyPress && e.keysym != XK_Shift_L) letters.push_back(e.keysym);
+    }
+    EXPECT_EQ(letters, c.expected);
+  }
+}
+
+TEST_F(X11BackendTest, CharactersOutsideTheLayoutUseASpareKeyThatIsGivenBack) {
+  ASSERT_TRUE(client_.OpenWindow(0, 0, 400, 300));
+  int min_code = 0, max_code = 0, per_code = 0;
+  XDisplayKeycodes(client_.display(), &min_code, &max_code);
+  auto count_mapped = [&] {
+    KeySym* map = XGetKeyboardMapping(client_.display(), static_cast<KeyCode>(min_code), max_code - min_code + 1,
+                                      &per_code);
+    int mapped = 0;
+    for (int i = 0; i < (max_code - min_code + 1) * per_code; ++i) mapped += map[i] != NoSymbol;
+    XFree(map);
+    return mapped;
+  };
+  const int mapped_before = count_mapped();
+  {
+    auto injector = CreateInputInjector(server_.name());
+    ASSERT_TRUE(injector);
+    ASSERT_TRUE(injector->MoveMouse({-1920 + 100, 100}));
+    // Ё under a US layout, then a character no layout has.
+    for (char32_t c : {U'\u0401', U'\u263a'}) {
+      ASSERT_TRUE(injector->KeyWithText(kVirtualKeyGrave, c, true));
+      ASSERT_TRUE(injector->KeyWithText(kVirtualKeyGrave, c, false));
+    }
+    EXPECT_FALSE(injector->KeyWithText(kVirtualKeyGrave, U'x', false)) << "release without press";
+    std::vector<KeySym> symbols;
+    for (const SeenEvent& e : client_.WaitEvents(4, std::chrono::seconds(3))) {
+      if (e.type == KeyPress) symbols.push_back(e.keysym);
+    }
+    EXPECT_EQ(symbols, (std::vector<KeySym>{0x1000401, 0x100263a}));
+    EXPECT_EQ(client_.KeysDown(), 0);
+  }
+  EXPECT_TRUE(testing::Eventually([&] { return count_mapped() == mapped_before; }));
+}
+
+TEST_F(X11BackendTest, WheelPixelsBecomeClicksOf120) {
+  ASSERT_TRUE(client_.OpenWindow(0, 0, 400, 300));
+  auto injector = CreateInputInjector(server_.name());
+  ASSERT_TRUE(injector);
+  ASSERT_TRUE(injector->MoveMouse({-1920 + 50, 50}));
+  const struct {
+    std::int32_t vertical, horizontal;
+  } scrolls[] = {{360, 0}, {-120, 0}, {0, 120}, {0, -240}, {60, 0}, {60, 0}, {-50, 0}, {170, 0}};
+  for (const auto& s : scrolls) ASSERT_TRUE(injector->Scroll(s.vertical, s.horizontal));
+  // 3 up, 1 down, 1 left, 2 right, one up from two halves, nothing for -50,
+  // and 170 after a change of direction is one more up.
+  const std::vector<unsigned> expected = {4, 4, 4, 5, 6, 7, 7, 4, 4};
+  std::vector<unsigned> pressed;
+  for (const SeenEvent& e : client_.WaitEvents(expected.size() * 2, std::chrono::seconds(3))) {
+    if (e.type == ButtonPress) pressed.push_back(e.button);
+  }
+  EXPECT_EQ(pressed, expected);
+}
+
+TEST_F(X11BackendTest, PlainTextMeetsOtherProgramsUtf8Target) {
+  auto pasteboard = CreatePasteboard(server_.name());
+  ASSERT_TRUE(pasteboard);
+  const std::string text = "ёлка and tree";
+  // xclip without a type offers UTF8_STRING.
+  const std::uint64_t before = pasteboard->ChangeCount();
+  ASSERT_EQ(Tool({"xclip", "-selection", "clipboard", "-i"}, text, false).exit_code, 0);
+  ASSERT_TRUE(testing::Eventually([&] { return pasteboard->ChangeCount() > before; }));
+  std::optional<std::vector<std::string>> types;
+  ASSERT_TRUE(testing::Eventually([&] { return (types = pasteboard->Types()) && !types->empty(); }));
+  EXPECT_NE(std::find(types->begin(), types->end(), "text/plain;charset=utf-8"), types->end());
+  auto data = pasteboard->Data("text/plain;charset=utf-8");
+  ASSERT_TRUE(data);
+  EXPECT_EQ(std::string(data->begin(), data->end()), text);
+
+  // Our text, pasted by xclip with its default target.
+  ASSERT_TRUE(pasteboard->Offer({"text/plain;charset=utf-8"}, {}));
+  ASSERT_TRUE(pasteboard->Put("text/plain;charset=utf-8", std::vector<std::uint8_t>(text.begin(), text.end())));
+  const ToolResult pasted = Tool({"xclip", "-selection", "clipboard", "-o"});
+  EXPECT_EQ(pasted.exit_code, 0);
+  EXPECT_EQ(pasted.output, text);
+}
+
+}  // namespace
+}  // namespace vuri::os

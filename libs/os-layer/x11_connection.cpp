@@ -1,0 +1,128 @@
+#include "libs/os-layer/x11_connection.h"
+
+#include <X11/extensions/Xrandr.h>
+
+#include <map>
+#include <mutex>
+
+namespace vuri::os::x11 {
+namespace {
+
+// Connections opened by Connection and the first error caught on each while
+// a trap is set (-1: no trap set).
+std::mutex g_errors_mutex;
+std::map<Display*, int>* g_errors = nullptr;
+XErrorHandler g_previous_handler = nullptr;
+
+int HandleError(Display* display, XErrorEvent* event) {
+  {
+    std::lock_guard<std::mutex> lock(g_errors_mutex);
+    auto it = g_errors->find(display);
+    if (it != g_errors->end()) {
+      if (it->second == Success) it->second = event->error_code;
+      // Errors outside a trap are dropped too: a failed request of ours
+      // reports its failure through its own result.
+      return 0;
+    }
+  }
+  return g_previous_handler ? g_previous_handler(display, event) : 0;
+}
+
+void InstallHandler() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    g_errors = new std::map<Display*, int>();  // lives as long as the process
+    g_previous_handler = XSetErrorHandler(HandleError);
+  });
+}
+
+}  // namespace
+
+void InitThreads() {
+  static std::once_flag once;
+  std::call_once(once, [] { XInitThreads(); });
+}
+
+std::unique_ptr<Connection> Connection::Open(const std::string& name) {
+  InitThreads();
+  InstallHandler();
+  Display* display = XOpenDisplay(name.empty() ? nullptr : name.c_str());
+  if (!display) return nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_errors_mutex);
+    (*g_errors)[display] = -1;
+  }
+  return std::unique_ptr<Connection>(new Connection(display));
+}
+
+Connection::~Connection() {
+  XCloseDisplay(display_);
+  std::lock_guard<std::mutex> lock(g_errors_mutex);
+  g_errors->erase(display_);
+}
+
+ErrorTrap::ErrorTrap(Display* display) : display_(display) {
+  XSync(display_, False);  // errors of earlier requests are not ours
+  std::lock_guard<std::mutex> lock(g_errors_mutex);
+  (*g_errors)[display_] = Success;
+}
+
+ErrorTrap::~ErrorTrap() {
+  if (!finished_) Finish(false);
+}
+
+int ErrorTrap::Finish(bool sync) {
+  if (sync) XSync(display_, False);
+  finished_ = true;
+  std::lock_guard<std::mutex> lock(g_errors_mutex);
+  int& slot = (*g_errors)[display_];
+  const int code = slot;
+  slot = -1;
+  return code < 0 ? Success : code;
+}
+
+std::vector<Monitor> ListMonitors(Display* display) {
+  std::vector<Monitor> monitors;
+  Window root = DefaultRootWindow(display);
+  int event_base = 0, error_base = 0, major = 0, minor = 0;
+  if (XRRQueryExtension(display, &event_base, &error_base) && XRRQueryVersion(display, &major, &minor) &&
+      (major > 1 || (major == 1 && minor >= 5))) {
+    int count = 0;
+    XRRMonitorInfo* info = XRRGetMonitors(display, root, True, &count);
+    for (int i = 0; info && i < count; ++i) {
+      Monitor m;
+      if (char* name = info[i].name ? XGetAtomName(display, info[i].name) : nullptr) {
+        m.name = name;
+        XFree(name);
+      }
+      m.x = info[i].x;
+      m.y = info[i].y;
+      m.width = info[i].width;
+      m.height = info[i].height;
+      m.primary = info[i].primary;
+      monitors.push_back(m);
+    }
+    if (info) XRRFreeMonitors(info);
+  }
+  if (monitors.empty()) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, root, &attributes)) {
+      Monitor m;
+      m.width = attributes.width;
+      m.height = attributes.height;
+      m.primary = true;
+      monitors.push_back(m);
+    }
+  }
+  return monitors;
+}
+
+Point GlobalOrigin(const std::vector<Monitor>& monitors) {
+  for (const Monitor& m : monitors) {
+    if (m.primary) return {m.x, m.y};
+  }
+  if (!monitors.empty()) return {monitors.front().x, monitors.front().y};
+  return {};
+}
+
+}  // namespace vuri::os::x11

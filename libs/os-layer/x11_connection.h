@@ -1,0 +1,77 @@
+// What every X11 backend shares: opening a connection of its own, trapping
+// protocol errors instead of letting Xlib end the process, and the mapping
+// between the server's root coordinates and the global desktop space.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "libs/os-layer/geometry.h"
+
+namespace vuri::os::x11 {
+
+// Turns on Xlib's thread support once per process. Call it before anything
+// else in the process talks to Xlib (the window toolkit included); opening a
+// connection below calls it too.
+void InitThreads();
+
+// One connection to an X server, closed on destruction. Each backend object
+// owns its own connection, so backends used on different threads never share
+// one.
+class Connection {
+ public:
+  // `name` empty: $DISPLAY. Null when the server cannot be reached.
+  static std::unique_ptr<Connection> Open(const std::string& name);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  Display* display() const { return display_; }
+  Window root() const { return DefaultRootWindow(display_); }
+
+ private:
+  explicit Connection(Display* display) : display_(display) {}
+  Display* display_;
+};
+
+// Collects the protocol errors of one connection between construction and
+// Finish, instead of the default handler's report and exit. Errors of
+// connections not opened by Connection go to the handler that was there
+// before. Requests that wait for a reply have reported their error when they
+// return; for the others, Finish synchronises first.
+class ErrorTrap {
+ public:
+  explicit ErrorTrap(Display* display);
+  ~ErrorTrap();
+  ErrorTrap(const ErrorTrap&) = delete;
+  ErrorTrap& operator=(const ErrorTrap&) = delete;
+
+  // The first error code caught (Success when none); `sync` waits for the
+  // server to have handled every request sent so far.
+  int Finish(bool sync = true);
+
+ private:
+  Display* display_;
+  bool finished_ = false;
+};
+
+// One monitor as the server lists it, in root coordinates.
+struct Monitor {
+  std::string name;
+  int x = 0, y = 0;
+  int width = 0, height = 0;
+  bool primary = false;
+};
+
+// The server's monitors (RandR 1.5), primary first as the server orders them;
+// without RandR monitors, one monitor covering the root window.
+std::vector<Monitor> ListMonitors(Display* display);
+
+// The root coordinates of the global origin: the top-left corner of the
+// primary monitor (of the first one when none is marked primary).
+Point GlobalOrigin(const std::vector<Monitor>& monitors);
+
+}  // namespace vuri::os::x11
