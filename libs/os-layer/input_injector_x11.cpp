@@ -11,6 +11,7 @@
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <set>
@@ -158,8 +159,13 @@ class InputInjectorX11 : public InputInjector {
     return Post(ok ? 1 : 0);
   }
 
-  // Follows a move of the primary monitor (RandR tells us through events).
+  // Follows a move of the primary monitor (RandR tells us through events),
+  // looking for them at most every 50 ms: reading the connection costs a
+  // system call, which would otherwise double the cost of every motion.
   void RefreshOrigin() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_origin_check_ < std::chrono::milliseconds(50)) return;
+    last_origin_check_ = now;
     Display* display = connection_->display();
     bool changed = false;
     while (XPending(display)) {
@@ -259,6 +265,7 @@ class InputInjectorX11 : public InputInjector {
   std::unique_ptr<x11::Connection> connection_;
   int randr_event_base_ = -1;
   Point origin_;
+  std::chrono::steady_clock::time_point last_origin_check_{};
   std::map<std::uint16_t, KeyCode> keycodes_;
   std::set<KeyCode> held_keys_;
   std::set<unsigned> held_buttons_;

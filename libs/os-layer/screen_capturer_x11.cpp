@@ -43,14 +43,15 @@ class ScreenCapturerX11 : public ScreenCapturer {
       shm_image_->width = static_cast<int>(rect.width);
       shm_image_->height = static_cast<int>(rect.height);
       shm_image_->bytes_per_line = static_cast<int>(rect.width) * 4;
-      x11::ErrorTrap trap(connection_->display());
+      // Every earlier request of this connection waited for its reply.
+      x11::ErrorTrap trap(connection_->display(), false);
       const Bool ok = XShmGetImage(connection_->display(), connection_->root(), shm_image_, static_cast<int>(root_x),
                                    static_cast<int>(root_y), AllPlanes);
       if (trap.Finish(false) != Success || !ok) return false;
       Fill(image, reinterpret_cast<const std::uint8_t*>(shm_image_->data), rect, rect.width * 4);
       return true;
     }
-    x11::ErrorTrap trap(connection_->display());
+    x11::ErrorTrap trap(connection_->display(), false);
     XImage* got = XGetImage(connection_->display(), connection_->root(), static_cast<int>(root_x),
                             static_cast<int>(root_y), rect.width, rect.height, AllPlanes, ZPixmap);
     if (trap.Finish(false) != Success || !got) {

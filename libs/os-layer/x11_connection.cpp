@@ -61,8 +61,8 @@ Connection::~Connection() {
   g_errors->erase(display_);
 }
 
-ErrorTrap::ErrorTrap(Display* display) : display_(display) {
-  XSync(display_, False);  // errors of earlier requests are not ours
+ErrorTrap::ErrorTrap(Display* display, bool settle) : display_(display) {
+  if (settle) XSync(display_, False);
   std::lock_guard<std::mutex> lock(g_errors_mutex);
   (*g_errors)[display_] = Success;
 }

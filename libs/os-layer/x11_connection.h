@@ -44,7 +44,10 @@ class Connection {
 // return; for the others, Finish synchronises first.
 class ErrorTrap {
  public:
-  explicit ErrorTrap(Display* display);
+  // `settle`: first wait for the server to have handled every earlier
+  // request, so that their errors are not counted (a round trip; callers
+  // whose earlier requests all waited for replies can skip it).
+  explicit ErrorTrap(Display* display, bool settle = true);
   ~ErrorTrap();
   ErrorTrap(const ErrorTrap&) = delete;
   ErrorTrap& operator=(const ErrorTrap&) = delete;
