@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -106,6 +107,46 @@ TEST_F(DESK_SUITE(PasteboardTest), PromisedDataIsAskedForOnceThenServedFromStore
   EXPECT_EQ(keeper.asked("application/x-other"), 0);
   // The pasteboard reads its own offer like any other.
   ExpectSameBytes(pasteboard->Data("application/x-blob"), blob);
+}
+
+// The client's way: the keeper hands the request to another thread and waits
+// (bounded) until that thread has put the data.
+TEST_F(DESK_SUITE(PasteboardTest), KeeperWaitsForDataPutByAnotherThread) {
+  auto pasteboard = desk_->MakePasteboard();
+  ASSERT_TRUE(pasteboard);
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::string> requests;
+  bool put_done = false, stop = false;
+  std::thread supplier([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      changed.wait(lock, [&] { return stop || !requests.empty(); });
+      if (stop) return;
+      const std::string type = requests.back();
+      requests.pop_back();
+      lock.unlock();
+      pasteboard->Put(type, BytesOf("from the supplier: " + type));
+      lock.lock();
+      put_done = true;
+      changed.notify_all();
+    }
+  });
+  ASSERT_TRUE(pasteboard->Offer({kText, "application/x-late"}, [&](const std::string& type) {
+    std::unique_lock<std::mutex> lock(mutex);
+    put_done = false;
+    requests.push_back(type);
+    changed.notify_all();
+    return changed.wait_for(lock, std::chrono::seconds(1), [&] { return put_done; });
+  }));
+  ExpectSameBytes(desk_->OtherProgramPastes(kText), BytesOf("from the supplier: text/plain;charset=utf-8"));
+  ExpectSameBytes(desk_->OtherProgramPastes("application/x-late"), BytesOf("from the supplier: application/x-late"));
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    stop = true;
+    changed.notify_all();
+  }
+  supplier.join();
 }
 
 TEST_F(DESK_SUITE(PasteboardTest), LargeBinaryDataPassesBothWays) {
