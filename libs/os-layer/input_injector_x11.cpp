@@ -8,7 +8,6 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XKBstr.h>
 #include <X11/extensions/XTest.h>
-#include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
 #include <chrono>
@@ -35,15 +34,7 @@ KeySym KeySymOfCharacter(char32_t c) {
 class InputInjectorX11 : public InputInjector {
  public:
   explicit InputInjectorX11(std::unique_ptr<x11::Connection> connection) : connection_(std::move(connection)) {
-    Display* display = connection_->display();
-    int event_base = 0, error_base = 0;
-    if (XRRQueryExtension(display, &randr_event_base_, &error_base)) {
-      XRRSelectInput(display, connection_->root(), RRScreenChangeNotifyMask);
-    } else {
-      randr_event_base_ = -1;
-    }
-    (void)event_base;
-    origin_ = x11::GlobalOrigin(x11::ListMonitors(display));
+    RefreshOrigin();
     LoadKeycodes();
   }
 
@@ -159,24 +150,14 @@ class InputInjectorX11 : public InputInjector {
     return Post(ok ? 1 : 0);
   }
 
-  // Follows a move of the primary monitor (RandR tells us through events),
-  // looking for them at most every 50 ms: reading the connection costs a
-  // system call, which would otherwise double the cost of every motion.
+  // Follows a move of the primary monitor. The server sends no event when
+  // monitors are redefined, so the monitors are read again, at most every
+  // 250 ms: one round trip then instead of one per motion.
   void RefreshOrigin() {
     const auto now = std::chrono::steady_clock::now();
-    if (now - last_origin_check_ < std::chrono::milliseconds(50)) return;
+    if (now - last_origin_check_ < std::chrono::milliseconds(250)) return;
     last_origin_check_ = now;
-    Display* display = connection_->display();
-    bool changed = false;
-    while (XPending(display)) {
-      XEvent event;
-      XNextEvent(display, &event);
-      if (randr_event_base_ >= 0 && event.type == randr_event_base_ + RRScreenChangeNotify) {
-        XRRUpdateConfiguration(&event);
-        changed = true;
-      }
-    }
-    if (changed) origin_ = x11::GlobalOrigin(x11::ListMonitors(display));
+    origin_ = x11::GlobalOrigin(x11::ListMonitors(connection_->display()));
   }
 
   // Virtual key code -> keycode, through the XKB names (aliases resolved).
@@ -263,7 +244,6 @@ class InputInjectorX11 : public InputInjector {
   }
 
   std::unique_ptr<x11::Connection> connection_;
-  int randr_event_base_ = -1;
   Point origin_;
   std::chrono::steady_clock::time_point last_origin_check_{};
   std::map<std::uint16_t, KeyCode> keycodes_;

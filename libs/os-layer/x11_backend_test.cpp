@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include "libs/os-layer/displays.h"
 #include "libs/os-layer/input_injector.h"
 #include "libs/os-layer/pasteboard.h"
 #include "libs/os-layer/testing/desk_test_base.h"
@@ -161,6 +162,43 @@ TEST_F(X11BackendTest, PlainTextMeetsOtherProgramsUtf8Target) {
   const ToolResult pasted = Tool({"xclip", "-selection", "clipboard", "-o"});
   EXPECT_EQ(pasted.exit_code, 0);
   EXPECT_EQ(pasted.output, text);
+}
+
+}  // namespace
+}  // namespace vuri::os
+
+namespace vuri::os {
+namespace {
+
+TEST_F(X11BackendTest, MirrorsAreMarkedAndInputFollowsAMovedPrimary) {
+  auto injector = CreateInputInjector(server_.name());
+  ASSERT_TRUE(injector);
+  ASSERT_EQ(Tool({"xrandr", "--setmonitor", "COPY", "1920/508x1200/317+1920+0", "none"}).exit_code, 0);
+  auto displays = CreateDisplays(server_.name());
+  ASSERT_TRUE(displays);
+  std::vector<DisplayDescription> list = displays->ActiveDisplays();
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[2].name, "COPY");
+  EXPECT_EQ(list[2].bounds, list[0].bounds);
+  EXPECT_TRUE(list[2].mirrors);
+  EXPECT_FALSE(list[0].mirrors || list[1].mirrors);
+
+  // The primary moves to the root's left edge, the other monitor to its right.
+  for (const char* name : {"COPY", "LEFT", "MAIN"}) ASSERT_EQ(Tool({"xrandr", "--delmonitor", name}).exit_code, 0);
+  ASSERT_EQ(Tool({"xrandr", "--setmonitor", "*MAIN", "1920/508x1200/317+0+0", "screen"}).exit_code, 0);
+  ASSERT_EQ(Tool({"xrandr", "--setmonitor", "RIGHT", "1920/508x1080/286+1920+0", "none"}).exit_code, 0);
+  list = displays->ActiveDisplays();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1].bounds, (Rect{1920, 0, 1920, 1080}));
+  EXPECT_TRUE(testing::Eventually([&] {
+    injector->MoveMouse({100, 200});
+    int x = 0, y = 0;
+    return client_.QueryPointer(x, y) && x == 100 && y == 200;
+  }));
+  // The same position as xdotool reads it.
+  const ToolResult location = Tool({"xdotool", "getmouselocation", "--shell"});
+  EXPECT_EQ(location.exit_code, 0);
+  EXPECT_EQ(location.output.substr(0, 12), "X=100\nY=200\n");
 }
 
 }  // namespace
