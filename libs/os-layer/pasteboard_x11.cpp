@@ -280,7 +280,17 @@ class PasteboardX11 : public Pasteboard {
     has_selection_notify_ = false;
     XConvertSelection(display, reader_atoms_.clipboard, target, reader_atoms_.property, reader_window_, CurrentTime);
     XFlush(display);
-    if (!WaitReader([&] { return has_selection_notify_; })) return false;
+    // An answer to an earlier request that timed out may still come in:
+    // only the answer for this selection and target counts.
+    if (!WaitReader([&] {
+          if (has_selection_notify_ && (selection_notify_.selection != reader_atoms_.clipboard ||
+                                        selection_notify_.target != target)) {
+            has_selection_notify_ = false;
+          }
+          return has_selection_notify_;
+        })) {
+      return false;
+    }
     if (selection_notify_.property == None) return false;
     new_values_ = 0;
     if (!ReadProperty(display, reader_window_, reader_atoms_.property, out)) return false;
