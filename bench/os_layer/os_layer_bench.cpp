@@ -19,16 +19,11 @@ namespace {
 
 using vuri::os::testing::XvfbServer;
 
+// One server for the whole run, stopped when the program ends.
 XvfbServer* Server() {
-  static XvfbServer* server = [] {
-    auto* s = new XvfbServer();
-    if (!s->Start()) {
-      delete s;
-      return static_cast<XvfbServer*>(nullptr);
-    }
-    return s;
-  }();
-  return server;
+  static XvfbServer server;
+  static const bool started = server.Start();
+  return started ? &server : nullptr;
 }
 
 // The global rectangle of the primary monitor's 1080p top part.
