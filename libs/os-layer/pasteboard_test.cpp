@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -27,7 +28,10 @@ Bytes BytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
 Bytes RandomBytes(std::size_t size, unsigned seed) {
   std::mt19937 random(seed);
   Bytes bytes(size);
-  for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+  for (std::size_t i = 0; i + 4 <= size; i += 4) {
+    const std::uint32_t v = random();
+    std::memcpy(bytes.data() + i, &v, 4);
+  }
   return bytes;
 }
 
@@ -35,6 +39,7 @@ Bytes RandomBytes(std::size_t size, unsigned seed) {
 void ExpectSameBytes(const std::optional<Bytes>& got, const Bytes& expected) {
   ASSERT_TRUE(got.has_value());
   ASSERT_EQ(got->size(), expected.size());
+  if (*got == expected) return;
   for (std::size_t i = 0; i < expected.size(); ++i) {
     if ((*got)[i] != expected[i]) FAIL() << "first difference at byte " << i;
   }

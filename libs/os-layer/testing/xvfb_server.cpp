@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,8 +12,6 @@
 #include <vector>
 
 #include "libs/os-layer/testing/tool_runner.h"
-
-extern char** environ;
 
 namespace vuri::os::testing {
 
@@ -27,21 +25,30 @@ bool XvfbServer::Start() {
     error_ = "pipe failed";
     return false;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 3);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   const std::string screen = std::to_string(kRootWidth) + "x" + std::to_string(kRootHeight) + "x24";
-  std::vector<std::string> argv = {"Xvfb",     "-displayfd", "3",          "-noreset", "-nolisten", "tcp",
-                                   "-screen",  "0",          screen,       "+extension", "RANDR"};
+  std::vector<std::string> argv = {"Xvfb",    "-displayfd", "3",    "-noreset",   "-nolisten", "tcp",
+                                   "-screen", "0",          screen, "+extension", "RANDR"};
   std::vector<char*> args;
   for (auto& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
-  const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  // The server goes when the thread that started it goes, also when a test
+  // is killed at its time limit.
+  pid_ = fork();
+  if (pid_ == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (pipe_fds[1] == 3) {
+      fcntl(3, F_SETFD, 0);  // keep it open across exec
+    } else {
+      dup2(pipe_fds[1], 3);
+    }
+    const int null_fd = open("/dev/null", O_WRONLY);
+    dup2(null_fd, 1);
+    dup2(null_fd, 2);
+    execvp("Xvfb", args.data());
+    _exit(127);
+  }
   close(pipe_fds[1]);
-  if (spawned != 0) {
+  if (pid_ < 0) {
     close(pipe_fds[0]);
     pid_ = -1;
     error_ = "Xvfb could not be started";
