@@ -107,6 +107,10 @@ TEST_F(DESK_SUITE(PasteboardTest), PromisedDataIsAskedForOnceThenServedFromStore
   EXPECT_FALSE(desk_->OtherProgramPastes("application/x-missing"));
   EXPECT_FALSE(desk_->OtherProgramPastes("application/x-missing"));
   EXPECT_EQ(keeper.asked("application/x-missing"), 2);
+  // Data that come after the keeper gave up are served from then on.
+  ASSERT_TRUE(pasteboard->Put("application/x-missing", BytesOf("late")));
+  ExpectSameBytes(desk_->OtherProgramPastes("application/x-missing"), BytesOf("late"));
+  EXPECT_EQ(keeper.asked("application/x-missing"), 2);
   // A type that was never offered.
   EXPECT_FALSE(desk_->OtherProgramPastes("application/x-other"));
   EXPECT_EQ(keeper.asked("application/x-other"), 0);

@@ -6,6 +6,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/keysym.h>
 
 #include "libs/os-layer/displays.h"
@@ -199,6 +200,30 @@ TEST_F(X11BackendTest, MirrorsAreMarkedAndInputFollowsAMovedPrimary) {
   const ToolResult location = Tool({"xdotool", "getmouselocation", "--shell"});
   EXPECT_EQ(location.exit_code, 0);
   EXPECT_EQ(location.output.substr(0, 12), "X=100\nY=200\n");
+}
+
+// The work area that a window manager publishes on the root window: what it
+// leaves out at the primary monitor's bottom is not available.
+TEST_F(X11BackendTest, AvailableHeightFollowsTheWorkArea) {
+  auto displays = CreateDisplays(server_.name());
+  ASSERT_TRUE(displays);
+  EXPECT_EQ(displays->PrimaryAvailableHeight(), 0u) << "no window manager, no work area";
+  Display* display = client_.display();
+  const Atom workarea = XInternAtom(display, "_NET_WORKAREA", False);
+  const struct {
+    long area[4];
+    std::uint32_t expected;
+  } cases[] = {
+      {{0, 0, 3840, 1160}, 1160},   // a 40-pixel panel at the bottom
+      {{0, 30, 3840, 1170}, 1200},  // a panel at the top takes no height from the bottom
+      {{0, 0, 3840, 1300}, 1200},   // an area beyond the screen
+  };
+  for (const auto& c : cases) {
+    XChangeProperty(display, DefaultRootWindow(display), workarea, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(c.area), 4);
+    XSync(display, False);
+    EXPECT_EQ(displays->PrimaryAvailableHeight(), c.expected) << c.area[1] << "+" << c.area[3];
+  }
 }
 
 }  // namespace
