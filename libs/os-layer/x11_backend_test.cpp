@@ -17,6 +17,7 @@
 #include "libs/os-layer/testing/x_test_client.h"
 #include "libs/os-layer/testing/xvfb_server.h"
 #include "libs/os-layer/virtual_key_names.h"
+#include "libs/os-layer/x11_connection.h"
 
 namespace vuri::os {
 namespace {
@@ -224,6 +225,41 @@ TEST_F(X11BackendTest, AvailableHeightFollowsTheWorkArea) {
     XSync(display, False);
     EXPECT_EQ(displays->PrimaryAvailableHeight(), c.expected) << c.area[1] << "+" << c.area[3];
   }
+}
+
+// Protocol errors of our own connections never reach Xlib's default handler
+// (which ends the process), also after somebody else set a handler; errors
+// of other connections, the window toolkit's for one, still reach that
+// handler.
+int g_foreign_errors = 0;
+int CountForeignError(Display*, XErrorEvent*) {
+  ++g_foreign_errors;
+  return 0;
+}
+
+TEST_F(X11BackendTest, ErrorsOfOurConnectionsAreTrappedOthersPassOn) {
+  const XErrorHandler before = XSetErrorHandler(CountForeignError);
+  {
+    auto ours = x11::Connection::Open(server_.name());
+    ASSERT_TRUE(ours);
+    const Pixmap bogus = 0x1fffff;  // no such resource
+    {
+      x11::ErrorTrap trap(ours->display());
+      XFreePixmap(ours->display(), bogus);
+      EXPECT_EQ(trap.Finish(), BadPixmap);
+    }
+    XFreePixmap(ours->display(), bogus);  // outside a trap: dropped
+    XSync(ours->display(), False);
+    EXPECT_EQ(g_foreign_errors, 0);
+
+    Display* foreign = XOpenDisplay(server_.name().c_str());
+    ASSERT_TRUE(foreign);
+    XFreePixmap(foreign, bogus);
+    XSync(foreign, False);
+    EXPECT_EQ(g_foreign_errors, 1);
+    XCloseDisplay(foreign);
+  }
+  XSetErrorHandler(before);
 }
 
 }  // namespace

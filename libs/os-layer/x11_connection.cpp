@@ -2,6 +2,7 @@
 
 #include <X11/extensions/Xrandr.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -12,7 +13,9 @@ namespace {
 // a trap is set (-1: no trap set).
 std::mutex g_errors_mutex;
 std::map<Display*, int>* g_errors = nullptr;
-XErrorHandler g_previous_handler = nullptr;
+// The handler that was in place before ours; errors of other connections go
+// there.
+std::atomic<XErrorHandler> g_previous_handler{nullptr};
 
 int HandleError(Display* display, XErrorEvent* event) {
   {
@@ -25,15 +28,19 @@ int HandleError(Display* display, XErrorEvent* event) {
       return 0;
     }
   }
-  return g_previous_handler ? g_previous_handler(display, event) : 0;
+  const XErrorHandler previous = g_previous_handler.load();
+  return previous ? previous(display, event) : 0;
 }
 
-void InstallHandler() {
+// Puts our handler in place, again if somebody replaced it meanwhile (a
+// window toolkit may set its own for a while and then reset the default).
+void EnsureHandler() {
   static std::once_flag once;
-  std::call_once(once, [] {
-    g_errors = new std::map<Display*, int>();  // lives as long as the process
-    g_previous_handler = XSetErrorHandler(HandleError);
-  });
+  std::call_once(once, [] { g_errors = new std::map<Display*, int>(); });  // lives as long as the process
+  static std::mutex mutex;
+  std::lock_guard<std::mutex> lock(mutex);
+  const XErrorHandler previous = XSetErrorHandler(HandleError);
+  if (previous != HandleError) g_previous_handler = previous;
 }
 
 }  // namespace
@@ -45,7 +52,7 @@ void InitThreads() {
 
 std::unique_ptr<Connection> Connection::Open(const std::string& name) {
   InitThreads();
-  InstallHandler();
+  EnsureHandler();
   Display* display = XOpenDisplay(name.empty() ? nullptr : name.c_str());
   if (!display) return nullptr;
   {
@@ -62,6 +69,7 @@ Connection::~Connection() {
 }
 
 ErrorTrap::ErrorTrap(Display* display, bool settle) : display_(display) {
+  EnsureHandler();
   if (settle) XSync(display_, False);
   std::lock_guard<std::mutex> lock(g_errors_mutex);
   (*g_errors)[display_] = Success;

@@ -40,7 +40,8 @@ class Connection {
 // Collects the protocol errors of one connection between construction and
 // Finish, instead of the default handler's report and exit. Errors of
 // connections not opened by Connection go to the handler that was there
-// before. Requests that wait for a reply have reported their error when they
+// before. Opening a connection and setting a trap put the process-wide
+// handler back in place when somebody replaced it. Requests that wait for a reply have reported their error when they
 // return; for the others, Finish synchronises first.
 class ErrorTrap {
  public:
