@@ -1,9 +1,9 @@
 // Synthetic mouse and keyboard input, delivered to the desktop as if it came
 // from the devices.
 //
-// Keys are named by the virtual key codes of the operator's protocol key table
-// (the codes of an ANSI Apple keyboard: 0 is A, 36 Return, 50 the grave accent
-// key, 56 Shift, ...). They are mapped to physical keys, not to characters, so
+// Keys are named by the virtual key codes that the operator's protocol key
+// table maps to (0 is A, 36 Return, 50 the grave accent key, 56 Shift, ...;
+// virtual_key_names.cpp lists them all). They are mapped to physical keys, not to characters, so
 // the active layout decides which character a key gives: key 0 gives "a" under
 // a US layout and "ф" under a Russian one.
 //

@@ -1,7 +1,7 @@
 // The CLIPBOARD selection.
 //
 // Two connections: the owner side has a thread of its own that answers other
-// programs' requests (TARGETS, the offered types, large data in INCR pieces)
+// programs' requests (TARGETS, the offered types, large data in INCR chunks)
 // and learns when another program takes the clipboard over; the reader side
 // is used by the callers, under a lock, to ask the current owner and to count
 // owner changes (XFIXES selection notifications).
@@ -35,11 +35,11 @@ namespace vuri::os {
 namespace {
 
 constexpr char kUtf8Text[] = "text/plain;charset=utf-8";
-// Data above this size goes in INCR pieces of this size.
-constexpr std::size_t kPieceSize = 256 * 1024;
+// Data above this size goes in INCR chunks of this size.
+constexpr std::size_t kChunkSize = 256 * 1024;
 // How long a reader waits for each answer of the owner.
 constexpr auto kAnswerLimit = std::chrono::seconds(3);
-// An INCR transfer whose reader stopped taking pieces is dropped after this.
+// An INCR transfer whose reader stopped taking chunks is dropped after this.
 constexpr auto kStalledTransfer = std::chrono::seconds(10);
 
 using Clock = std::chrono::steady_clock;
@@ -219,14 +219,14 @@ class PasteboardX11 : public Pasteboard {
     std::map<std::string, std::shared_ptr<const std::vector<std::uint8_t>>> data;
   };
 
-  // A large answer being handed over piece by piece.
+  // A large answer being handed over chunk by chunk.
   struct Transfer {
     Window requestor;
     Atom property;
     Atom type;
     std::shared_ptr<const std::vector<std::uint8_t>> data;
     std::size_t offset = 0;
-    bool done = false;  // the closing empty piece was written
+    bool done = false;  // the closing empty chunk was written
     Clock::time_point last_activity;
   };
 
@@ -273,7 +273,7 @@ class PasteboardX11 : public Pasteboard {
     }
   }
 
-  // Asks the owner for `target` and reads the answer, INCR pieces included.
+  // Asks the owner for `target` and reads the answer, INCR chunks included.
   bool Convert(Atom target, Property& out) {
     Display* display = reader_->display();
     XDeleteProperty(display, reader_window_, reader_atoms_.property);
@@ -299,7 +299,7 @@ class PasteboardX11 : public Pasteboard {
       XFlush(display);
       return true;
     }
-    // INCR: deleting the property asks for the next piece; an empty piece ends.
+    // INCR: deleting the property asks for the next chunk; an empty chunk ends.
     std::vector<std::uint8_t> whole;
     Atom type = None;
     int format = 8;
@@ -310,15 +310,15 @@ class PasteboardX11 : public Pasteboard {
     for (;;) {
       if (!WaitReader([&] { return new_values_ > 0; })) return false;
       --new_values_;
-      Property piece;
-      if (!ReadProperty(display, reader_window_, reader_atoms_.property, piece)) return false;
-      if (piece.type == None) continue;  // a notification for our own delete
+      Property chunk;
+      if (!ReadProperty(display, reader_window_, reader_atoms_.property, chunk)) return false;
+      if (chunk.type == None) continue;  // a notification for our own delete
       XDeleteProperty(display, reader_window_, reader_atoms_.property);
       XFlush(display);
-      if (piece.bytes.empty()) break;
-      type = piece.type;
-      format = piece.format;
-      whole.insert(whole.end(), piece.bytes.begin(), piece.bytes.end());
+      if (chunk.bytes.empty()) break;
+      type = chunk.type;
+      format = chunk.format;
+      whole.insert(whole.end(), chunk.bytes.begin(), chunk.bytes.end());
     }
     out.type = type;
     out.format = format;
@@ -429,14 +429,14 @@ class PasteboardX11 : public Pasteboard {
 
   void Send(Window requestor, Atom property, Atom type, std::shared_ptr<const std::vector<std::uint8_t>> data) {
     Display* display = owner_->display();
-    const std::size_t direct_limit = std::min(kPieceSize, max_request_bytes_ > 1024 ? max_request_bytes_ - 1024 : 0);
+    const std::size_t direct_limit = std::min(kChunkSize, max_request_bytes_ > 1024 ? max_request_bytes_ - 1024 : 0);
     if (data->size() <= direct_limit) {
       XChangeProperty(display, requestor, property, type, 8, PropModeReplace, data->data(),
                       static_cast<int>(data->size()));
       return;
     }
     // INCR: announce the size; every delete of the property by the reader
-    // asks for the next piece.
+    // asks for the next chunk.
     XSelectInput(display, requestor, PropertyChangeMask);
     long size = static_cast<long>(data->size());
     XChangeProperty(display, requestor, property, owner_atoms_.incr, 32, PropModeReplace,
@@ -454,15 +454,15 @@ class PasteboardX11 : public Pasteboard {
       transfers_.erase(it);
       return;
     }
-    const std::size_t piece = std::min(kPieceSize, it->data->size() - it->offset);
+    const std::size_t chunk = std::min(kChunkSize, it->data->size() - it->offset);
     x11::ErrorTrap trap(display);
     XChangeProperty(display, requestor, property, it->type, 8, PropModeReplace, it->data->data() + it->offset,
-                    static_cast<int>(piece));
+                    static_cast<int>(chunk));
     XFlush(display);
     const bool failed = trap.Finish(true) != Success;
-    it->offset += piece;
+    it->offset += chunk;
     it->last_activity = Clock::now();
-    if (piece == 0) it->done = true;
+    if (chunk == 0) it->done = true;
     if (failed) transfers_.erase(it);
   }
 
