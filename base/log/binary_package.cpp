@@ -1,5 +1,6 @@
 #include "base/log/binary_package.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 
@@ -57,10 +58,22 @@ void WriteText(bs::AbstractOStream& s, StringView text) {
   s.Write(bytes.data(), static_cast<unsigned long>(bytes.size()));
 }
 
+// Bytes are taken a piece at a time: memory grows with the bytes that are
+// really there, never with what a damaged length field claims.
+constexpr std::size_t kReadPiece = 65536;
+
 std::wstring ReadText(bs::AbstractIStream& s) {
   const std::uint32_t n = ReadLE<std::uint32_t>(s);
-  std::string bytes(n, '\0');
-  s.Read(&bytes[0], n);
+  if (n > kMaxPackageRecordSize) {
+    vuri::detail::ThrowError(L"Длина текста " + std::to_wstring(n) + L" больше предельной длины записи");
+  }
+  std::string bytes;
+  while (bytes.size() < n) {
+    const std::size_t done = bytes.size();
+    const std::size_t piece = std::min<std::size_t>(kReadPiece, n - done);
+    bytes.resize(done + piece);
+    s.Read(&bytes[done], static_cast<unsigned long>(piece));
+  }
   std::wstring text;
   if (!bytes.empty() && static_cast<unsigned char>(bytes.back()) == kUtf8Marker) {
     text += DecodeExceptionMessage(BinaryStringView(bytes.data(), bytes.size() - 1));
@@ -213,13 +226,13 @@ std::unique_ptr<BinaryFileSink> BinaryFileSink::CreateNewInFolder(const std::str
   }
 }
 
-bool BinaryFileSink::DeleteOldInFolder(const std::string& folder, std::int64_t max_age_seconds,
+bool BinaryFileSink::DeleteOldInFolder(const std::string& folder, const DateTimeDelta& max_age,
                                        std::uint64_t max_count) {
-  if (max_age_seconds <= 0 || max_count == 0) return false;
+  if (!(max_age > DateTimeDelta()) || max_count == 0) return false;
   const std::string normalized = detail::NormalizePath(folder);
   auto lock = FolderLock(normalized);
   if (!detail::IsDirectory(normalized)) return false;
-  const std::int64_t now = LocalNowMicros();
+  const DateTime now = LocalDateTimeOf(LocalNowMicros());
   std::vector<std::string> old;
   for (const std::string& path : detail::ListEntries(normalized, detail::EntryType::File, PackagePattern())) {
     std::string stem = detail::FileNameOf(path);
@@ -228,7 +241,7 @@ bool BinaryFileSink::DeleteOldInFolder(const std::string& folder, std::int64_t m
     if (dash != std::string::npos) stem.resize(dash);
     std::int64_t made = 0;
     if (!ParsePackageTime(stem, made)) continue;
-    if (now - made >= max_age_seconds * 1000000LL) old.push_back(path);
+    if (now - LocalDateTimeOf(made) >= max_age) old.push_back(path);
     if (old.size() >= max_count) break;
   }
   bool deleted = false;
@@ -272,56 +285,67 @@ std::string BinaryFileSource::Path() const { return reader_ ? reader_->path : st
 
 bool BinaryFileSource::ReadToCleanEnd() const { return reader_ && reader_->cleanEnd && !reader_->damaged; }
 
-LogRecord BinaryFileSource::ReadNext() {
-  if (!IsValid()) return LogRecord();
-  std::ifstream& file = reader_->file;
+namespace detail {
+
+PackageFrame ReadPackageRecord(std::istream& in, LogRecord& record) {
+  record = LogRecord();
   char length_bytes[8];
-  file.read(length_bytes, 8);
-  const std::streamsize got = file.gcount();
+  in.read(length_bytes, 8);
+  const std::streamsize got = in.gcount();
   if (got == 0) {
-    reader_->cleanEnd = true;
-    file.clear();
-    return LogRecord();
+    in.clear();
+    return PackageFrame::kEnd;
   }
   if (got < 8) {
-    reader_->damaged = true;
-    file.clear();
-    return LogRecord();
+    in.clear();
+    return PackageFrame::kDamaged;
   }
   std::uint64_t length = 0;
   for (int i = 0; i < 8; ++i) length |= static_cast<std::uint64_t>(static_cast<unsigned char>(length_bytes[i])) << (8 * i);
   if (length == 0 || length > kMaxPackageRecordSize) {
-    reader_->damaged = true;
     ErrorMsg(StringView(L"Не удалось десериализовать запись логов из потока: неверная длина записи " +
                         std::to_wstring(length)));
-    return LogRecord();
+    return PackageFrame::kDamaged;
   }
-  std::string bytes(static_cast<std::size_t>(length), '\0');
-  file.read(&bytes[0], static_cast<std::streamsize>(length));
-  if (static_cast<std::uint64_t>(file.gcount()) != length) {
-    reader_->damaged = true;
-    file.clear();
+  std::string bytes;
+  while (bytes.size() < length && in) {
+    const std::size_t done = bytes.size();
+    const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(kReadPiece, length - done));
+    bytes.resize(done + piece);
+    in.read(&bytes[done], static_cast<std::streamsize>(piece));
+    bytes.resize(done + static_cast<std::size_t>(in.gcount()));
+  }
+  if (bytes.size() != length) {
+    in.clear();
     ErrorMsg(StringView(L"Не удалось десериализовать запись логов из потока: запись обрывается"));
-    return LogRecord();
+    return PackageFrame::kDamaged;
   }
-  LogRecord record;
   try {
     bs::DataBufStream stream(bytes.data(), static_cast<unsigned long>(bytes.size()), false);
     bs::BinarySerialization<LogRecord>::ImplDeserialize(stream, record);
+    return PackageFrame::kRecord;
   } catch (const Exception& e) {
-    reader_->damaged = true;
     ErrorMsg(StringView(L"Не удалось десериализовать запись логов из потока: " + e.ErrorMessage()));
-    return LogRecord();
   } catch (const std::exception& e) {
-    reader_->damaged = true;
     ErrorMsg(StringView(L"Не удалось десериализовать запись логов из потока: " + DecodeFromASCII(e.what())));
-    return LogRecord();
   } catch (...) {
-    reader_->damaged = true;
     ErrorMsg(StringView(L"Не удалось десериализовать запись логов из потока."));
-    return LogRecord();
   }
-  return record;
+  record = LogRecord();
+  return PackageFrame::kDamaged;
+}
+
+}  // namespace detail
+
+LogRecord BinaryFileSource::ReadNext() {
+  if (!IsValid()) return LogRecord();
+  LogRecord record;
+  switch (detail::ReadPackageRecord(reader_->file, record)) {
+    case detail::PackageFrame::kRecord: return record;
+    case detail::PackageFrame::kEnd: reader_->cleanEnd = true; break;
+    case detail::PackageFrame::kDamaged: reader_->damaged = true; break;
+  }
+  return LogRecord();
 }
 
 std::vector<LogRecord> BinaryFileSource::ReadAll() { return Read(UINT64_MAX); }
@@ -370,7 +394,7 @@ AbstractOStream& BinarySerialization<log::LogRecord>::ImplSerialize(AbstractOStr
   using namespace log;
   WriteText(s, record.Message());
   const LogTimestamp stamp = record.Timestamp();
-  const CivilTime t = BreakDownLocalTime(stamp.Time);
+  const CivilTime t = BreakDownLocalTime(LocalMicrosOf(stamp.Time));
   Tag(s, 1);
   WriteLE<std::uint16_t>(s, static_cast<std::uint16_t>(t.year));
   WriteLE<std::uint8_t>(s, static_cast<std::uint8_t>(t.month));
@@ -487,10 +511,16 @@ AbstractIStream& BinarySerialization<log::LogRecord>::ImplDeserialize(AbstractIS
         const int minute = ReadLE<std::uint8_t>(s);
         const int second = ReadLE<std::uint8_t>(s);
         const std::uint32_t nanos = ReadLE<std::uint32_t>(s);
+        // Year 0 is a record without a time; anything else must be a moment
+        // of the calendar, or the time is not what the writer stored.
+        if (year != 0 && (!IsValidCivilDate(year, month, day) || hour > 23 || minute > 59 || second > 59 ||
+                          nanos > 999999999u)) {
+          vuri::detail::ThrowError(L"Неверная метка времени записи логов");
+        }
         LogTimestamp stamp;
-        stamp.Time = year == 0 ? kNotATime
-                               : LocalMidnight(year, month, day) + ((hour * 60LL + minute) * 60 + second) * 1000000LL +
-                                     nanos / 1000;
+        stamp.Time = year == 0 ? DateTime()
+                               : LocalDateTimeOf(LocalMidnight(year, month, day) +
+                                                 ((hour * 60LL + minute) * 60 + second) * 1000000LL + nanos / 1000);
         stamp.Monotonic = ReadLE<std::int64_t>(s);
         stamp.UtcOffset = ReadLE<std::int16_t>(s);
         record.SetTimestamp(stamp);

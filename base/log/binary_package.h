@@ -7,11 +7,13 @@
 
 #include <cstdint>
 #include <fstream>
+#include <istream>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "base/datetime/date_time_delta.h"
 #include "base/export.h"
 #include "base/log/log_file_system.h"
 #include "base/log/sink.h"
@@ -42,6 +44,16 @@ VURI_EXPORT void ResetBinaryTextEncodingChoice() noexcept;
 // Whether binary records carry their texts as UTF-8 with the marker byte
 // (the setting, read once per process) rather than as CP1251.
 VURI_EXPORT bool UseUtf8BinaryText();
+
+// What one frame of a package held.
+enum class PackageFrame { kRecord, kEnd, kDamaged };
+// Reads the next frame of a package from |in| into |record|: kEnd when no
+// byte is left, kDamaged (one error logged when a frame was found but could
+// not be decoded, |record| empty) for a cut length field, a length outside
+// 1..kMaxPackageRecordSize, a cut frame or a record that does not decode.
+// After a damaged record whose frame was whole, |in| stands at the next
+// frame. Memory use follows the bytes present, not the lengths declared.
+VURI_EXPORT PackageFrame ReadPackageRecord(std::istream& in, LogRecord& record);
 }  // namespace detail
 
 // Appends records to one package. Thread-safe.
@@ -60,9 +72,11 @@ class VURI_EXPORT BinaryFileSink : public Sink {
   const std::string& Path() const noexcept { return path_; }
 
   static std::unique_ptr<BinaryFileSink> CreateNewInFolder(const std::string& folder);
-  // Deletes at most |max_count| packages whose names are older than
-  // |max_age_seconds|; true when at least one was deleted.
-  static bool DeleteOldInFolder(const std::string& folder, std::int64_t max_age_seconds, std::uint64_t max_count);
+  // Deletes at most |max_count| packages whose names say they were made at
+  // least |max_age| before now, whether or not someone holds them; true when
+  // at least one was deleted. An age not above zero or a count of 0 deletes
+  // nothing.
+  static bool DeleteOldInFolder(const std::string& folder, const DateTimeDelta& max_age, std::uint64_t max_count);
 
  private:
   mutable std::recursive_mutex mutex_;

@@ -164,6 +164,39 @@ TEST_F(BinaryPackageTest, FramesOfBadLengthEndReading) {
   }
 }
 
+// Lengths inside a record are checked before memory is taken for them: a
+// package of a few bytes must not make the reader allocate gigabytes.
+TEST_F(BinaryPackageTest, DeclaredLengthsBeyondTheFrameAreDamage) {
+  const std::string good = Encode(Record(L"good"));
+  std::string long_user_text = Encode(Record(L"x"));
+  long_user_text.insert(long_user_text.size() - 1, std::string("\x10\x00\x00\x9f\x00", 5));
+  const struct {
+    const char* name;
+    std::string record;
+    const wchar_t* logged;
+  } cases[] = {
+      {"message length 4 GiB in a 4-byte frame", std::string(4, '\xff'), L"больше предельной длины записи"},
+      {"message length just above the record limit", std::string("\x00\x00\xa0\x00", 4) + good,
+       L"больше предельной длины записи"},
+      {"message length within the limit, beyond the frame", std::string("\xff\xff\x9f\x00", 4) + "abc",
+       L"Не удалось десериализовать запись логов из потока: "},
+      {"user message longer than the frame", long_user_text, L"Не удалось десериализовать запись логов из потока: "},
+      {"time stamp with month 13", good.substr(0, 9) + std::string("\xe8\x07\x0d", 3) + good.substr(12),
+       L"Неверная метка времени записи логов"},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(Frame(c.record) + Frame(good));
+    LogRecord r;
+    EXPECT_EQ(detail::PackageFrame::kDamaged, detail::ReadPackageRecord(in, r)) << c.name;
+    EXPECT_TRUE(r.IsEmpty()) << c.name;
+    ASSERT_FALSE(env_.log->Messages().empty()) << c.name;
+    EXPECT_NE(std::wstring::npos, env_.log->Messages().back().find(c.logged))
+        << c.name << ": " << env_.log->Messages().back();
+    EXPECT_EQ(detail::PackageFrame::kRecord, detail::ReadPackageRecord(in, r)) << c.name << ": the next frame";
+    EXPECT_EQ(L"good", r.Message().to_string()) << c.name;
+  }
+}
+
 TEST_F(BinaryPackageTest, DamagedRecordIsLoggedAndReadingGoesOn) {
   std::string broken = Encode(Record(L"broken"));
   broken.resize(6);  // the text is cut inside
@@ -239,12 +272,17 @@ TEST_F(BinaryPackageTest, DeleteOldByNameAge) {
                            "2024-03-03T000000.123-7.logpack2", "not-a-date.logpack2", "2024-03-15T102000-0.logpack2"}) {
     WriteRaw(folder_ + "/" + name, "");
   }
-  EXPECT_FALSE(BinaryFileSink::DeleteOldInFolder(folder_, 0, 5));
-  EXPECT_TRUE(BinaryFileSink::DeleteOldInFolder(folder_, 86400, 2));
+  const DateTimeDelta day(boost::posix_time::hours(24));
+  EXPECT_FALSE(BinaryFileSink::DeleteOldInFolder(folder_, DateTimeDelta(), 5));
+  EXPECT_FALSE(BinaryFileSink::DeleteOldInFolder(folder_, DateTimeDelta(boost::posix_time::hours(-24)), 5));
+  EXPECT_FALSE(BinaryFileSink::DeleteOldInFolder(folder_, day, 0));
+  // The oldest, 2024-03-01 00:00, is 14 days and 10 hours before now.
+  EXPECT_FALSE(BinaryFileSink::DeleteOldInFolder(folder_, DateTimeDelta(boost::posix_time::hours(15 * 24)), 5));
+  EXPECT_TRUE(BinaryFileSink::DeleteOldInFolder(folder_, day, 2));
   int left = 0;
   for (auto& e : fs::directory_iterator(folder_)) left += e.path().extension() == ".logpack2";
   EXPECT_EQ(3, left);
-  EXPECT_TRUE(BinaryFileSink::DeleteOldInFolder(folder_, 86400, 5));
+  EXPECT_TRUE(BinaryFileSink::DeleteOldInFolder(folder_, day, 5));
   EXPECT_TRUE(fs::exists(folder_ + "/not-a-date.logpack2"));
   EXPECT_TRUE(fs::exists(folder_ + "/2024-03-15T102000-0.logpack2"));
 }

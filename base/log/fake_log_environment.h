@@ -144,8 +144,9 @@ class CapturingSink final : public FilteredSink {
 // the life of the object, and puts the previous state back afterwards.
 class LogTestEnvironment {
  public:
-  LogTestEnvironment() : settings(std::make_shared<FakeLogSettings>()), log(std::make_shared<CapturingSink::Log>()) {
-    SetLogClock(&clock);
+  LogTestEnvironment()
+      : settings(std::make_shared<FakeLogSettings>()), log(std::make_shared<CapturingSink::Log>()) {
+    SetLogClock(clockOwner);
     SetLogSettings(settings);
     previous_ = Logger::Instance().SetGlobalPipeline(
         std::make_shared<Pipeline>(std::make_unique<CapturingSink>(log)), true);
@@ -159,7 +160,8 @@ class LogTestEnvironment {
   }
   std::wstring Folder() const { return std::wstring(settings->Folder().begin(), settings->Folder().end()); }
 
-  FakeLogClock clock;
+  std::shared_ptr<FakeLogClock> clockOwner = std::make_shared<FakeLogClock>();
+  FakeLogClock& clock = *clockOwner;
   std::shared_ptr<FakeLogSettings> settings;
   std::shared_ptr<CapturingSink::Log> log;
 

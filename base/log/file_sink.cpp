@@ -165,14 +165,14 @@ void FileSink::SetFormatter(Formatter f) { formatter = std::move(f); }
 }  // namespace log
 
 void Stringify<log::LogTimestamp>::ToString(const Allocator<wchar_t>& a, const log::LogTimestamp& value) {
-  const log::CivilTime t = log::BreakDownLocalTime(value.Time);
+  const log::CivilTime t = log::BreakDownLocalTime(log::LocalMicrosOf(value.Time));
   wchar_t* out = a.Allocate(13);
   const int n = std::swprintf(out, 13, L"%02d:%02d:%02d.%03d", t.hour, t.minute, t.second, t.microsecond / 1000);
   a.Allocate(n > 0 ? static_cast<std::uint64_t>(n) : 0);
 }
 
 void Stringify<log::LogTimestamp>::ToString(const Allocator<char>& a, const log::LogTimestamp& value) {
-  const log::CivilTime t = log::BreakDownLocalTime(value.Time);
+  const log::CivilTime t = log::BreakDownLocalTime(log::LocalMicrosOf(value.Time));
   char* out = a.Allocate(13);
   const int n = std::snprintf(out, 13, "%02d:%02d:%02d.%03d", t.hour, t.minute, t.second, t.microsecond / 1000);
   a.Allocate(n > 0 && n < 13 ? static_cast<std::uint64_t>(n) : 12);

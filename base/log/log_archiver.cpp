@@ -23,29 +23,6 @@ using log::detail::PathToWide;
 
 void Report(const std::wstring& text) { log::LogConcat(kLogMinimal, text); }
 
-std::string CompactDate(std::int64_t days) {
-  const log::CivilTime t = log::BreakDownLocalTime(days * 86400000000LL);
-  char text[16];
-  std::snprintf(text, sizeof(text), "%04d%02d%02d", t.year, t.month, t.day);
-  return text;
-}
-
-bool ParseDays(const std::string& text, std::int64_t& days) {
-  if (text.size() != 8) return false;
-  int parts[3] = {0, 0, 0};
-  const int widths[3] = {4, 2, 2};
-  std::size_t at = 0;
-  for (int i = 0; i < 3; ++i) {
-    for (int k = 0; k < widths[i]; ++k, ++at) {
-      if (text[at] < '0' || text[at] > '9') return false;
-      parts[i] = parts[i] * 10 + (text[at] - '0');
-    }
-  }
-  if (!log::IsValidCivilDate(parts[0], parts[1], parts[2])) return false;
-  days = log::DaysFromCivil(parts[0], parts[1], parts[2]);
-  return true;
-}
-
 }  // namespace
 
 void LogArchiver::ArchiveLogs() {
@@ -68,7 +45,7 @@ void LogArchiver::ArchiveLogs() {
   for (const std::string& sub : log::detail::ListEntries(folder, log::detail::EntryType::Directory, any)) {
     const std::string name = log::detail::FileNameOf(sub);
     std::int64_t day = 0;
-    if (ParseDays(name, day) && day <= archive_limit) {
+    if (log::ParseCompactDate(name, day) && day <= archive_limit) {
       days[day] = log::detail::ListEntries(sub, log::detail::EntryType::File, any);
       day_folders[day] = sub;
     } else if (name == "archives") {
@@ -76,7 +53,7 @@ void LogArchiver::ArchiveLogs() {
         boost::smatch m;
         const std::string file_name = log::detail::FileNameOf(file);
         std::int64_t archive_day = 0;
-        if (boost::regex_match(file_name, m, archive_name) && ParseDays(m[2].str(), archive_day) &&
+        if (boost::regex_match(file_name, m, archive_name) && log::ParseCompactDate(m[2].str(), archive_day) &&
             archive_day <= delete_limit) {
           expired.push_back(file);
         }
@@ -86,7 +63,7 @@ void LogArchiver::ArchiveLogs() {
 
   std::vector<std::int64_t> complete;
   for (const auto& entry : days) {
-    const std::string final_path = log::detail::JoinPath(archives, "logs_" + CompactDate(entry.first) + ".zip");
+    const std::string final_path = log::detail::JoinPath(archives, "logs_" + log::CompactDate(entry.first) + ".zip");
     const std::string temp_path = log::detail::JoinPath(archives, "logs_tmp.zip");
     // An archive of the day is already there; a folder of that name is not one.
     if (log::detail::PathExists(final_path) && !log::detail::IsDirectory(final_path)) {
@@ -96,7 +73,7 @@ void LogArchiver::ArchiveLogs() {
     log::detail::RemoveFile(temp_path);
     Zip zip;
     const int created =
-        zip.Init(boost::filesystem::path(temp_path), Zip::NameCoding::Cp1251, Zip::CompressionLevel::BestCompression, true);
+        zip.Init(boost::filesystem::path(temp_path), Zip::NameCoding::Cp866, Zip::CompressionLevel::BestCompression, false);
     Report(L"[LogArchiver] create if not exists " + PathToWide(final_path) + L" res " + std::to_wstring(created));
     if (created != 0) {
       log::detail::RemoveFile(temp_path);
@@ -105,7 +82,7 @@ void LogArchiver::ArchiveLogs() {
     }
     bool ok = true;
     for (const std::string& file : entry.second) {
-      const std::wstring entry_name = PathToWide(CompactDate(entry.first) + "/" + log::detail::FileNameOf(file));
+      const std::wstring entry_name = PathToWide(log::CompactDate(entry.first) + "/" + log::detail::FileNameOf(file));
       int added = -1;
       try {
         added = zip.Add(boost::filesystem::path(file), StringView(entry_name), DateTime());

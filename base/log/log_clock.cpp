@@ -1,8 +1,10 @@
 #include "base/log/log_clock.h"
 
+#include <cstdio>
 #include <ctime>
 
 #include <atomic>
+#include <mutex>
 
 namespace vuri {
 namespace log {
@@ -41,6 +43,18 @@ const SystemLogClock& SystemClock() {
 
 std::atomic<const LogClock*> g_clock{nullptr};
 
+// The installed clock's owner; never destroyed, so that the clock outlives
+// every static object that might log at exit.
+std::mutex& ClockMutex() {
+  static auto* mutex = new std::mutex();
+  return *mutex;
+}
+
+std::shared_ptr<const LogClock>& InstalledClock() {
+  static auto* clock = new std::shared_ptr<const LogClock>();
+  return *clock;
+}
+
 }  // namespace
 
 LogClock::~LogClock() = default;
@@ -50,7 +64,13 @@ const LogClock& CurrentLogClock() noexcept {
   return clock ? *clock : SystemClock();
 }
 
-void SetLogClock(const LogClock* clock) noexcept { g_clock.store(clock, std::memory_order_release); }
+void SetLogClock(std::shared_ptr<const LogClock> clock) noexcept {
+  std::shared_ptr<const LogClock> previous;
+  std::lock_guard<std::mutex> lock(ClockMutex());
+  g_clock.store(clock.get(), std::memory_order_release);
+  previous.swap(InstalledClock());
+  InstalledClock() = std::move(clock);
+}
 
 std::int64_t DaysFromCivil(int y, int m, int d) noexcept {
   y -= m <= 2;
@@ -99,6 +119,39 @@ bool IsValidCivilDate(int year, int month, int day) noexcept {
   const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
   const int limit = (month == 2 && leap) ? 29 : kDays[month - 1];
   return day <= limit;
+}
+
+bool ParseCompactDate(const std::string& text, std::int64_t& days) noexcept {
+  if (text.size() != 8) return false;
+  int value[3] = {0, 0, 0};
+  const int widths[3] = {4, 2, 2};
+  std::size_t at = 0;
+  for (int part = 0; part < 3; ++part) {
+    for (int k = 0; k < widths[part]; ++k, ++at) {
+      if (text[at] < '0' || text[at] > '9') return false;
+      value[part] = value[part] * 10 + (text[at] - '0');
+    }
+  }
+  if (!IsValidCivilDate(value[0], value[1], value[2])) return false;
+  days = DaysFromCivil(value[0], value[1], value[2]);
+  return true;
+}
+
+std::string CompactDate(std::int64_t days) {
+  const CivilTime t = BreakDownLocalTime(days * 86400000000LL);
+  char text[32];
+  std::snprintf(text, sizeof(text), "%04d%02d%02d", t.year, t.month, t.day);
+  return text;
+}
+
+DateTime LocalDateTimeOf(std::int64_t local_micros) noexcept {
+  if (local_micros == kNotATime) return DateTime();
+  return DateTimeFromTicks(POSIX_START_OF_EPOCH.Ticks() + local_micros);
+}
+
+std::int64_t LocalMicrosOf(const DateTime& time) noexcept {
+  if (ticks::IsSpecial(time.Ticks())) return kNotATime;
+  return time.Ticks() - POSIX_START_OF_EPOCH.Ticks();
 }
 
 std::int64_t LocalNowMicros() noexcept {

@@ -6,7 +6,10 @@
 // waiting for real time to pass.
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
+#include "base/datetime/date_time.h"
 #include "base/export.h"
 
 namespace vuri {
@@ -28,9 +31,13 @@ class VURI_EXPORT LogClock {
 
 // The clock in use: the system clock unless a test installed another one.
 VURI_EXPORT const LogClock& CurrentLogClock() noexcept;
-// Installs |clock| (not owned; it must outlive its use), or the system clock
-// again when null. Meant for tests and start-up, before other threads log.
-VURI_EXPORT void SetLogClock(const LogClock* clock) noexcept;
+// Installs |clock|, or the system clock again when null. Logging shares the
+// ownership of the clock it uses and never lets it go before it is replaced,
+// so an installed clock lives through the end of the process, the static
+// destructors and the exit-time flush of the logs included. The clock that
+// is replaced may be destroyed at once: call this at start-up or in tests,
+// while no other thread logs.
+VURI_EXPORT void SetLogClock(std::shared_ptr<const LogClock> clock) noexcept;
 
 // Local wall-clock microseconds since 1970-01-01 00:00 (local), the form in
 // which log time stamps keep their time.
@@ -55,6 +62,19 @@ VURI_EXPORT std::int64_t LocalMidnight(int year, int month, int day) noexcept;
 VURI_EXPORT std::int64_t DaysFromCivil(int year, int month, int day) noexcept;
 // Whether year/month/day is a real calendar date within years 1400..9999.
 VURI_EXPORT bool IsValidCivilDate(int year, int month, int day) noexcept;
+
+// Day folders and archives are named by their date as "YYYYMMDD". The day
+// number (days since 1970-01-01) of such a name: exactly eight digits that
+// form a real date within years 1400..9999. Never logs: it runs while a log
+// file is locked.
+VURI_EXPORT bool ParseCompactDate(const std::string& text, std::int64_t& days) noexcept;
+// The "YYYYMMDD" name of a day number.
+VURI_EXPORT std::string CompactDate(std::int64_t days);
+
+// The date-time value of local microseconds (kNotATime: not-a-date-time),
+// and back (a special value gives kNotATime).
+VURI_EXPORT DateTime LocalDateTimeOf(std::int64_t local_micros) noexcept;
+VURI_EXPORT std::int64_t LocalMicrosOf(const DateTime& time) noexcept;
 
 // The current local time in microseconds from the clock in use.
 VURI_EXPORT std::int64_t LocalNowMicros() noexcept;

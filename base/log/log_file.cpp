@@ -11,6 +11,7 @@
 #include <boost/regex.hpp>
 
 #include "base/codecs/utf8_basic.h"
+#include "base/files/data_folders.h"
 #include "base/log/log_clock.h"
 #include "base/log/log_file_system.h"
 #include "base/log/log_settings.h"
@@ -66,7 +67,7 @@ constexpr std::int64_t kMicrosPerDay = 86400000000LL;
 constexpr std::uint64_t kRetainOnFailure = 4u << 20;
 
 const std::string& CurrentDirectoryOfLibrary() {
-  static const std::string* folder = new std::string(PathToUtf8(LibraryFolder()));
+  static const std::string* folder = new std::string(PathToUtf8(filesystem::ExtractCurrentDirectory()));
   return *folder;
 }
 
@@ -80,10 +81,6 @@ std::string Digits(int value, int width) {
   char text[16];
   std::snprintf(text, sizeof(text), "%0*d", width, value);
   return text;
-}
-
-std::string CompactDate(const CivilTime& t) {
-  return Digits(t.year, 4) + Digits(t.month, 2) + Digits(t.day, 2);
 }
 
 std::string DashedDate(const CivilTime& t) {
@@ -130,30 +127,14 @@ std::unique_ptr<detail::NamedLock> MakeFileSyncMutex(const std::string& folder) 
   return detail::TryNamedLock(wide);
 }
 
-bool ParseCompactDate(const std::string& text, int& y, int& m, int& d) {
-  if (text.size() != 8 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return false;
-  }
-  auto number = [&text](std::size_t from, std::size_t count) {
-    int value = 0;
-    for (std::size_t i = from; i < from + count; ++i) value = value * 10 + (text[i] - '0');
-    return value;
-  };
-  y = number(0, 4);
-  m = number(4, 2);
-  d = number(6, 2);
-  return IsValidCivilDate(y, m, d);
-}
-
 void RemoveExpiredLogDay(const std::string& day_folder, std::int64_t today_days, std::int64_t period,
                          const std::string& name, const std::string& ext) {
-  int y, m, d;
-  if (!ParseCompactDate(detail::FileNameOf(day_folder), y, m, d)) return;
-  if (today_days - DaysFromCivil(y, m, d) < period) return;
+  std::int64_t day = 0;
+  if (!ParseCompactDate(detail::FileNameOf(day_folder), day)) return;
+  if (today_days - day < period) return;
   for (const std::string& file : ListLogFiles(day_folder, name, ext)) {
-    int fy, fm, fd;
-    if (ParseCompactDate(detail::FileNameOf(detail::ParentOf(file)), fy, fm, fd) &&
-        today_days - DaysFromCivil(fy, fm, fd) >= period) {
+    std::int64_t file_day = 0;
+    if (ParseCompactDate(detail::FileNameOf(detail::ParentOf(file)), file_day) && today_days - file_day >= period) {
       detail::RemoveFile(file);
     }
   }
@@ -277,7 +258,7 @@ void LogFileData::OpenForWriting() {
   const std::string name = PathToUtf8(effective);
   const std::string ext = PathToUtf8(extension);
   std::string folder = directory;
-  if (daily) folder = detail::JoinPath(directory, CompactDate(today));
+  if (daily) folder = detail::JoinPath(directory, CompactDate(local_day));
 
   std::string file_name = name;
   if (daily) {

@@ -1,5 +1,6 @@
 #include "base/log/log_file.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -7,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/files/data_folders.h"
 #include "base/log/fake_log_environment.h"
 #include "base/log/file_sink.h"
 #include "base/log/log_file_system.h"
@@ -224,7 +226,42 @@ TEST_F(LogFileTest, SinksOfOneNameShareOneFile) {
 
 TEST_F(LogFileTest, RelativeFolderIsPlacedBesideTheLibrary) {
   auto file = AcquireLogFile(L"logs", L"relative-test", L"log", true, 0);
-  EXPECT_EQ(detail::JoinPath(detail::PathToUtf8(LibraryFolder()), "logs"), file->directory);
+  EXPECT_EQ(detail::JoinPath(detail::PathToUtf8(filesystem::ExtractCurrentDirectory()), "logs"), file->directory);
+}
+
+// Without settings of its own, logging finds its folder by the library's
+// data-folder lookup: the configured folder (variables expanded) comes
+// before VURI_DATADIR.
+TEST(LogDirectoryTest, FollowsTheDataFolderLookup) {
+  static std::wstring configured;
+  filesystem::detail::SetSettingReader([](const std::wstring& key) {
+    return key == L"Ядро.Сервер приложений.КаталогДанных" ? configured : std::wstring();
+  });
+  SetLogSettings(nullptr);
+  const char* old_data_dir = std::getenv("VURI_DATADIR");
+  const std::string saved = old_data_dir ? old_data_dir : "";
+  ::setenv("VURI_DATADIR", "/var/lib/vuri-from-env", 1);
+  ::setenv("VURI_LOG_DIRECTORY_TEST_ROOT", "/srv/vuri", 1);
+  const struct {
+    const wchar_t* configured;
+    const wchar_t* expected;
+  } cases[] = {
+      {L"/opt/данные", L"/opt/данные/logs"},
+      {L"$VURI_LOG_DIRECTORY_TEST_ROOT/data", L"/srv/vuri/data/logs"},
+      {L"${VURI_LOG_DIRECTORY_TEST_ROOT}/", L"/srv/vuri/logs"},
+      {L"", L"/var/lib/vuri-from-env/logs"},
+  };
+  for (const auto& c : cases) {
+    configured = c.configured;
+    EXPECT_EQ(c.expected, logging::LogDirectory()) << "configured: " << c.configured;
+  }
+  filesystem::detail::SetSettingReader(nullptr);
+  ::unsetenv("VURI_LOG_DIRECTORY_TEST_ROOT");
+  if (old_data_dir) {
+    ::setenv("VURI_DATADIR", saved.c_str(), 1);
+  } else {
+    ::unsetenv("VURI_DATADIR");
+  }
 }
 
 TEST_F(LogFileTest, TextThatCannotBeWrittenIsKeptForTheNextAttempt) {

@@ -198,16 +198,12 @@ LogTimestamp LogTimestamp::Now() noexcept {
   const LogClock& clock = CurrentLogClock();
   LogTimestamp t;
   const int offset = clock.UtcOffsetMinutes();
-  t.Time = clock.UtcMicroseconds() + static_cast<std::int64_t>(offset) * 60000000LL;
+  t.Time = LocalDateTimeOf(clock.UtcMicroseconds() + static_cast<std::int64_t>(offset) * 60000000LL);
   t.Monotonic = clock.MonotonicReading();
   t.UtcOffset = static_cast<std::int16_t>(offset);
   return t;
 }
 
-DateTime LogTimestamp::LocalDateTime() const {
-  if (Time == kNotATime) return DateTime();
-  return DateTimeFromTicks(POSIX_START_OF_EPOCH.Ticks() + Time);
-}
 
 StringView MessageTypeToString(int type) noexcept {
   switch (type) {
@@ -396,7 +392,13 @@ void LogRecord::SetExecPeriod(const LogDuration& period) noexcept {
 void LogRecord::SetExecPeriodFromStart(const LogTimestamp& start) noexcept {
   if (!data_) return;
   LogDuration d;
-  d.Milliseconds = (data_->Timestamp.Time - start.Time) / 1000;
+  const std::int64_t end_micros = LocalMicrosOf(data_->Timestamp.Time);
+  const std::int64_t start_micros = LocalMicrosOf(start.Time);
+  d.Milliseconds = end_micros == kNotATime || start_micros == kNotATime
+                       ? 0
+                       : static_cast<std::int64_t>(static_cast<std::uint64_t>(end_micros) -
+                                                   static_cast<std::uint64_t>(start_micros)) /
+                             1000;
   d.Monotonic = data_->Timestamp.Monotonic - start.Monotonic;
   data_->ExecPeriod = d;
 }

@@ -15,6 +15,7 @@
 
 #include <boost/optional.hpp>
 
+#include "base/datetime/date_time.h"
 #include "base/export.h"
 #include "base/log/log_context.h"
 #include "base/log/log_level.h"
@@ -24,20 +25,18 @@
 #include "base/strings/stringify.h"
 
 namespace vuri {
-class DateTime;
-
 namespace log {
 
-// When a record happened. Time is the local wall-clock time in microseconds
-// since 1970-01-01 00:00 (local; kNotATime when unset).
+// When a record happened. Time is the local wall-clock time (UTC plus the
+// process UTC offset) with microsecond resolution, not-a-date-time when
+// unset; Monotonic the packed monotonic reading (0 when unset); UtcOffset
+// the process UTC offset in minutes at the moment of stamping.
 struct VURI_EXPORT LogTimestamp {
-  std::int64_t Time = INT64_MIN;
+  DateTime Time;
   std::int64_t Monotonic = 0;
   std::int16_t UtcOffset = 0;
 
   static LogTimestamp Now() noexcept;
-  // Time as a date-time value (not-a-date-time when unset).
-  DateTime LocalDateTime() const;
 };
 
 // How long a logged operation took.

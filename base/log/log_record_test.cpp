@@ -36,7 +36,7 @@ TEST(LogRecordTest, RefusedLevelGivesEmptyRecord) {
   EXPECT_FALSE(record.IsFatalError());
   EXPECT_FALSE(record.GetThreadContext());
   env.clock.SetLocal(2024, 3, 5, 7, 8, 9);
-  EXPECT_EQ(LocalMidnight(2024, 3, 5) + (7 * 3600 + 8 * 60 + 9) * 1000000LL, record.Timestamp().Time);
+  EXPECT_EQ(DateTime(2024, 3, 5, 7, 8, 9), record.Timestamp().Time);
   Submit(std::move(record));
   EXPECT_EQ(0u, env.log->Size());
 }
@@ -142,12 +142,12 @@ TEST(LogRecordTest, ExecPeriodFromStart) {
   EXPECT_EQ(1500000000LL, record.ExecPeriod()->Monotonic);
 }
 
-TEST(LogTimestampTest, LocalDateTime) {
+TEST(LogTimestampTest, TimeIsTheLocalDateTime) {
   testing::LogTestEnvironment env;
   env.clock.SetLocal(2024, 2, 29, 13, 45, 7, 250);
-  const DateTime t = LogTimestamp::Now().LocalDateTime();
+  const DateTime t = LogTimestamp::Now().Time;
   EXPECT_EQ(DateTime(2024, 2, 29, 13, 45, 7, FractionalSeconds(250)), t);
-  EXPECT_FALSE(LogTimestamp().LocalDateTime().IsValid());
+  EXPECT_FALSE(LogTimestamp().Time.IsValid());
 }
 
 TEST(StaticPackAllocatorTest, BlockSizesAndDirectBlocks) {

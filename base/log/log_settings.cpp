@@ -1,7 +1,5 @@
 #include "base/log/log_settings.h"
 
-#include <dlfcn.h>
-
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +11,8 @@
 #include "base/codecs/utf8_basic.h"
 #include "base/config/config.h"
 #include "base/config/configure_reloader.h"
+#include "base/files/data_folders.h"
+#include "base/files/path.h"
 
 namespace vuri {
 namespace logging {
@@ -159,27 +159,7 @@ int LogSettings::FileLogPartsPerDay() const { return Values().parts.load(); }
 bool LogSettings::Utf8BinarySerialization() const { return Values().utf8.load(); }
 
 std::wstring LogSettings::ApplicationDataFolder() const {
-  const char* env = std::getenv("VURI_DATADIR");
-  if (env != nullptr && *env != '\0') {
-    std::wstring folder;
-    folder += DecodeExceptionMessage(BinaryStringView(env));
-    return folder;
-  }
-  return LibraryFolder();
-}
-
-std::wstring LibraryFolder() {
-  Dl_info info{};
-  if (::dladdr(reinterpret_cast<void*>(&LibraryFolder), &info) == 0 || info.dli_fname == nullptr) {
-    return std::wstring();
-  }
-  std::string path(info.dli_fname);
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return std::wstring();
-  path.resize(slash == 0 ? 1 : slash);
-  std::wstring folder;
-  folder += DecodeExceptionMessage(BinaryStringView(path.c_str(), path.size()));
-  return folder;
+  return filesystem::PathStr(filesystem::ApplicationDataPath());
 }
 
 std::shared_ptr<const LogSettings> CurrentLogSettings() {

@@ -6,8 +6,8 @@
 // of the configuration store (base/config), which a silent subscription keeps
 // current: a key that is not set, or whose text is not a value of the key's
 // type, answers its default. A change of the level key is applied to the
-// configured level at once. The application data folder comes from the
-// environment.
+// configured level at once. The application data folder is the library's
+// data folder (base/files).
 
 #include <memory>
 #include <string>
@@ -38,8 +38,8 @@ class VURI_EXPORT LogSettings {
   // "Ядро.Сервер приложений.ИспользоватьUTF8ПриБинарнойСериализации";
   // default false.
   virtual bool Utf8BinarySerialization() const;
-  // The application data folder: VURI_DATADIR when set and not empty, else
-  // the folder of the base library file.
+  // The application data folder, by the library's one lookup
+  // (vuri::filesystem::ApplicationDataPath).
   virtual std::wstring ApplicationDataFolder() const;
 };
 
@@ -51,9 +51,6 @@ VURI_EXPORT void SetLogSettings(std::shared_ptr<const LogSettings> settings);
 // Tells logging that the settings of the source in use changed: the logging
 // level is read again.
 VURI_EXPORT void NotifyLogSettingsChanged();
-
-// The folder of the base library file (empty when it cannot be found).
-VURI_EXPORT std::wstring LibraryFolder();
 
 }  // namespace log
 }  // namespace vuri

@@ -11,6 +11,11 @@
 #include "base/methods/thread_initializer.h"
 
 namespace vuri {
+namespace detail {
+// Defined with the library's load (base/library.cpp).
+void WriteLoadNotices() noexcept;
+}  // namespace detail
+
 namespace log {
 namespace {
 
@@ -65,6 +70,13 @@ ThreadPipelineScope::~ThreadPipelineScope() {
 
 Logger& Logger::Instance() {
   static Logger* logger = new Logger();
+  // What the library could not set up at load is logged once, now that
+  // logging is up; a flag, not a static initialiser, since the notices are
+  // themselves logged through this function.
+  static std::atomic<bool> notices_written{false};
+  if (!notices_written.load(std::memory_order_acquire) && !notices_written.exchange(true)) {
+    vuri::detail::WriteLoadNotices();
+  }
   return *logger;
 }
 
@@ -83,7 +95,7 @@ void Logger::LogMessage(LogRecord record) noexcept {
     const int type = record.MessageType();
     if (type == kMessageWarning || type == kMessageError) {
       const LogTimestamp stamp = record.Timestamp();
-      stats::StatisticUnit unit(stats::StatisticUnitType::LogMessage, stamp.LocalDateTime(), stamp.UtcOffset, 0);
+      stats::StatisticUnit unit(stats::StatisticUnitType::LogMessage, stamp.Time, stamp.UtcOffset, 0);
       unit.code = type == kMessageWarning
                       ? 1
                       : 2 + 2 * static_cast<int>(record.IsFatalError()) +

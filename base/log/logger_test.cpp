@@ -1,5 +1,16 @@
 #include "base/log/logger.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -7,6 +18,7 @@
 #include "base/datetime/date_time.h"
 #include "base/http/statistics.h"
 #include "base/log/default_pipelines.h"
+#include "base/log/error_log.h"
 #include "base/log/fake_log_environment.h"
 
 namespace vuri {
@@ -123,7 +135,7 @@ TEST_F(LoggerTest, WarningsAndErrorsMakeStatisticsUnits) {
   EXPECT_EQ(1, storage.units[0].code);
   EXPECT_EQ(5, storage.units[1].code);
   EXPECT_EQ(2, storage.units[2].code);
-  EXPECT_EQ(stamp.LocalDateTime(), storage.units[1].time);
+  EXPECT_EQ(stamp.Time, storage.units[1].time);
   EXPECT_EQ(stamp.UtcOffset, storage.units[1].utc_offset);
   EXPECT_EQ(stats::StatisticUnitType::LogMessage, storage.units[1].type);
 }
@@ -163,6 +175,89 @@ TEST_F(LoggerTest, ThreadInitialiserCarriesPipelineAndContext) {
   EXPECT_EQ(std::vector<std::wstring>{L"from worker"}, own->Messages());
   EXPECT_GT(number, 0);
   EXPECT_FALSE(had_pipeline_after_deinit);
+}
+
+// Run by LoadNoticeTest in a child process that has no locales.
+TEST(LoadNoticeChild, LogsOneError) {
+  if (std::getenv("VURI_LOAD_NOTICE_CHILD") == nullptr) GTEST_SKIP() << "run by LoadNoticeTest";
+  ErrorMsg(L"an error of the program");
+  Logger::Instance().Flush();
+}
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// Without the ru_RU.UTF-8 locale the library says so once, in the error log,
+// and prints nothing to standard error.
+TEST(LoadNoticeTest, MissingLocaleIsWrittenToTheErrorLogOnce) {
+  namespace fs = std::filesystem;
+  char pattern[] = "/tmp/vuri_load_notice_XXXXXX";
+  ASSERT_NE(nullptr, ::mkdtemp(pattern));
+  const fs::path root = pattern;
+  fs::create_directories(root / "no-locales");
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    if (entry.rfind("LOCPATH=", 0) != 0 && entry.rfind("VURI_DATADIR=", 0) != 0 &&
+        entry.rfind("VURI_LOG_REDIRECT_TARGET=", 0) != 0 && entry.rfind("ASAN_OPTIONS=", 0) != 0) {
+      env.push_back(entry);
+    }
+  }
+  env.push_back("LOCPATH=" + (root / "no-locales").string());
+  env.push_back("VURI_DATADIR=" + (root / "data").string());
+  env.push_back("VURI_LOAD_NOTICE_CHILD=1");
+  // The C library keeps a few bytes of every locale it failed to find; that
+  // is not this test's concern.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : std::string()) + "detect_leaks=0");
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(&e[0]);
+  envp.push_back(nullptr);
+  std::string exe = fs::read_symlink("/proc/self/exe").string();
+  std::string filter = "--gtest_filter=LoadNoticeChild.*";
+  char* argv[] = {&exe[0], &filter[0], nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, (root / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  ASSERT_EQ(0, ::posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data()));
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      FAIL() << "the child did not end";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadAll(root / "stderr");
+  std::string errors;
+  if (fs::exists(root / "data" / "logs")) {
+    for (const auto& e : fs::recursive_directory_iterator(root / "data" / "logs")) {
+      const std::string name = e.path().filename().string();
+      if (name.size() > 11 && name.compare(name.size() - 11, 11, "_errors.log") == 0) errors += ReadAll(e.path());
+    }
+  }
+  const std::string notice = "not available";
+  EXPECT_EQ(1u, Count(errors, notice)) << errors;
+  EXPECT_EQ(1u, Count(errors, "an error of the program")) << errors;
+  EXPECT_LT(errors.find(notice), errors.find("an error of the program")) << errors;
+  const std::string err = ReadAll(root / "stderr");
+  EXPECT_EQ(std::string::npos, err.find("not available")) << err;
+  fs::remove_all(root);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/codecs/encoding.h"
 #include "base/codecs/throw_helpers.h"
 #include "base/codecs/utf8_basic.h"
 #include "base/log/error_log.h"
@@ -86,14 +87,12 @@ int EventLog::Priority(EventLogEntryType type) noexcept {
 }
 
 void EventLog::WriteEntry(const std::wstring& text, EventLogEntryType type) const {
+  // An entry is always written: characters without a UTF-8 form (lone
+  // surrogates, negative values) become "?" rather than losing the whole
+  // entry.
   std::string bytes;
-  for (wchar_t c : text) {
-    const auto code = static_cast<std::uint32_t>(c);
-    if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
-      vuri::detail::ThrowError(L"Невозможно закодировать текст в UTF-8");
-    }
-  }
-  vuri::detail::AppendUtf8Replacing(StringView(text), bytes);
+  StlContainerAllocator<std::string> out(bytes);
+  EncodeString<Encoding::UTF8>(out, text.data(), text.size(), vuri::detail::BaseReplacePolicy<char>{'?'});
   ::syslog(Priority(type), "%s", bytes.c_str());
 }
 

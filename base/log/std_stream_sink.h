@@ -64,7 +64,9 @@ class VURI_EXPORT EventLog {
   bool Init();
   void Close();
   void Clear();
-  // Throws the encoder's exception when the text has no UTF-8 form.
+  // Writes |text| as UTF-8 at the priority of |type|; characters without a
+  // UTF-8 form (surrogates, negative values) are written as "?". Does not
+  // open the system log (Init does).
   void WriteEntry(const std::wstring& text, EventLogEntryType type) const;
   static void WriteEntry(const std::wstring& source, const std::wstring& text, EventLogEntryType type);
   // The system-log priority of an entry type.

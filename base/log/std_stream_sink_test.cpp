@@ -1,6 +1,7 @@
 #include "base/log/std_stream_sink.h"
 
 #include <fcntl.h>
+#include <syslog.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -93,6 +94,50 @@ TEST(EventLogTest, EntryTypesMapToPriorities) {
   EXPECT_EQ(4, EventLog::Priority(EVENTLOG_WARNING));
   EXPECT_EQ(6, EventLog::Priority(static_cast<EventLogEntryType>(2)));
   EXPECT_EQ(6, EventLog::Priority(static_cast<EventLogEntryType>(5)));
+}
+
+// The entry reaches the system log even when some characters have no UTF-8
+// form. The test opens the log itself with a copy of every entry to standard
+// error (which it captures), as the instance WriteEntry leaves opening to
+// its caller.
+TEST(EventLogTest, EveryEntryIsWrittenWithReplacement) {
+  const struct {
+    const char* name;
+    std::wstring text;
+    const char* written;
+  } cases[] = {
+      {"plain", L"Служба запущена", "\xd0\xa1\xd0\xbb\xd1\x83\xd0\xb6\xd0\xb1\xd0\xb0 \xd0\xb7\xd0\xb0\xd0\xbf\xd1\x83"
+                                    "\xd1\x89\xd0\xb5\xd0\xbd\xd0\xb0"},
+      {"lone surrogate", std::wstring(L"a") + wchar_t(0xD800) + L"b", "a?b"},
+      {"negative value", std::wstring(L"x") + static_cast<wchar_t>(-5) + L"%s", "x?%s"},
+  };
+  const std::string path = "/tmp/vuri_syslog_" + std::to_string(::getpid());
+  for (const auto& c : cases) {
+    ::openlog("vuri-test", LOG_PERROR, LOG_USER);
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(fd, 2);
+    ::close(fd);
+    bool threw = false;
+    try {
+      EventLog(L"test").WriteEntry(c.text, EVENTLOG_WARNING);
+    } catch (...) {
+      threw = true;
+    }
+    ::dup2(saved, 2);
+    ::close(saved);
+    ::closelog();
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream written;
+    written << in.rdbuf();
+    std::remove(path.c_str());
+    EXPECT_FALSE(threw) << c.name;
+    const std::string expected = std::string(c.written) + "\n";
+    const std::string got = written.str();
+    EXPECT_TRUE(got.size() >= expected.size() && got.compare(got.size() - expected.size(), expected.size(), expected) == 0)
+        << c.name << ": expected the entry to end with [" << expected << "], got [" << got << "]";
+  }
 }
 
 TEST(DefaultPipelineTest, ErrorsThenEventsWithTheirMasks) {

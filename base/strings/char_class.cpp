@@ -11,13 +11,9 @@
 namespace vuri {
 namespace {
 
-locale_t CreateCharacterLocale() {
-  std::string notice;
-  locale_t loc = detail::OpenCharacterLocale("ru_RU.UTF-8", &notice);
-  // Said once, at load. This line belongs in the error log once logging is up.
-  if (!notice.empty()) std::fprintf(stderr, "kovu-viz300: %s\n", notice.c_str());
-  return loc;
-}
+// A fallback is not printed here: the logger writes it to the error log the
+// first time it is used (base/library.cpp).
+locale_t CreateCharacterLocale() { return detail::OpenCharacterLocale("ru_RU.UTF-8", nullptr); }
 
 // Created during static initialisation so that it exists before client code
 // runs; the accessor also covers callers from other static initialisers.

@@ -165,9 +165,29 @@ def check_packages(root):
     check(not os.path.exists(os.path.join(root, "clean.logpack2")), "clean package deleted", False, True)
 
 
+def extra_field_ids(extra):
+    ids = []
+    pos = 0
+    while pos + 4 <= len(extra):
+        tag, size = struct.unpack_from("<HH", extra, pos)
+        ids.append(tag)
+        pos += 4 + size
+    return ids
+
+
+def local_extra_field_ids(archive, offset):
+    with open(archive, "rb") as f:
+        f.seek(offset)
+        header = f.read(30)
+        name_len, extra_len = struct.unpack_from("<HH", header, 26)
+        f.seek(offset + 30 + name_len)
+        return extra_field_ids(f.read(extra_len))
+
+
 def check_archives(root):
     logs = os.path.join(root, "archive_logs")
-    for day, files in (("20240124", {"2024-01-24_events.log": "событие\n" * 100, "2024-01-24_errors.log": ""}),
+    for day, files in (("20240124", {"2024-01-24_events.log": "событие\n" * 100, "2024-01-24_errors.log": "",
+                                     "2024-01-24_Журнал-events.log": "ж\n"}),
                        ("20240125", {"2024-01-25_events.log": "x\n"})):
         os.makedirs(os.path.join(logs, day))
         for name, content in files.items():
@@ -177,12 +197,30 @@ def check_archives(root):
     archive = os.path.join(logs, "archives", "logs_20240124.zip")
     test = subprocess.run([sys.executable, "-m", "zipfile", "-t", archive], capture_output=True, text=True)
     check(test.returncode == 0, "python3 -m zipfile -t", 0, (test.returncode, test.stdout, test.stderr))
-    with zipfile.ZipFile(archive) as z:
+    # Names in CP866 without the UTF-8 flag, deflated at level 9 (flag bits
+    # 1-2 = 01), no zip64 records.
+    expected_names = ["20240124/2024-01-24_errors.log", "20240124/2024-01-24_events.log",
+                      "20240124/2024-01-24_Журнал-events.log"]
+    with zipfile.ZipFile(archive, metadata_encoding="cp866") as z:
         names = sorted(z.namelist())
-        check(names == ["20240124/2024-01-24_errors.log", "20240124/2024-01-24_events.log"], "entry names", None,
-              names)
+        check(names == sorted(expected_names), "entry names (cp866)", sorted(expected_names), names)
+        for info in z.infolist():
+            check(info.flag_bits & 0x800 == 0, f"{info.filename}: no UTF-8 name flag", 0, info.flag_bits & 0x800)
+            check(info.compress_type != zipfile.ZIP_DEFLATED or info.flag_bits & 0x6 == 0x2,
+                  f"{info.filename}: level 9 flag bits", 0x2, info.flag_bits & 0x6)
+            check(info.extract_version < 45, f"{info.filename}: version needed below zip64", "< 45",
+                  info.extract_version)
+            central_ids = extra_field_ids(info.extra)
+            check(0x0001 not in central_ids, f"{info.filename}: no zip64 extra field", [], central_ids)
+            local_ids = local_extra_field_ids(archive, info.header_offset)
+            check(0x0001 not in local_ids, f"{info.filename}: no zip64 extra field (local)", [], local_ids)
         body = z.read("20240124/2024-01-24_events.log").decode("utf-8")
         check(body == "событие\n" * 100, "entry content", "событие\\n * 100", body[:20])
+        body = z.read("20240124/2024-01-24_Журнал-events.log").decode("utf-8")
+        check(body == "ж\n", "Cyrillic entry content", "ж\\n", body)
+    with open(archive, "rb") as f:
+        raw = f.read()
+    check(b"PK\x06\x06" not in raw and b"PK\x06\x07" not in raw, "no zip64 end records", False, True)
     check(not os.path.exists(os.path.join(logs, "20240124")), "archived day removed", False, True)
     check(os.path.exists(os.path.join(logs, "20240125")), "young day kept", True, False)
 

@@ -85,7 +85,7 @@ int ReadPack(const std::string& path) {
     LogRecord r = source->ReadNext();
     if (r.IsEmpty()) break;
     const auto& t = *r.GetThreadContext();
-    const auto stamp = BreakDownLocalTime(r.Timestamp().Time);
+    const auto stamp = BreakDownLocalTime(LocalMicrosOf(r.Timestamp().Time));
     std::printf("%s|%d|%d|%d|%s|%lld|%lld|%04d-%02d-%02d %02d:%02d:%02d.%06d|%d|%lld\n", Utf8(r.Message()).c_str(),
                 r.MessageType(), static_cast<int>(r.GetLogLevel()), r.LogRecordType(), Utf8(r.UserMessage()).c_str(),
                 static_cast<long long>(t.ContextId), r.ExecPeriod() ? static_cast<long long>(r.ExecPeriod()->Milliseconds) : -1LL,
@@ -99,8 +99,7 @@ int ReadPack(const std::string& path) {
 }
 
 int Archive(const std::string& folder) {
-  // Kept alive to the end of the process: the logger flushes at exit.
-  static auto* clock = new testing::FakeLogClock();
+  auto clock = std::make_shared<testing::FakeLogClock>();
   clock->SetLocal(2024, 1, 31, 12, 0, 0);
   SetLogClock(clock);
   Logger::Instance().SetGlobalPipeline(std::make_shared<Pipeline>(), true);
@@ -116,7 +115,7 @@ int Archive(const std::string& folder) {
 
 int main(int argc, char** argv) {
   if (argc != 3) return 64;
-  static auto* clock = new testing::FakeLogClock();
+  auto clock = std::make_shared<testing::FakeLogClock>();
   clock->SetLocal(2024, 3, 15, 10, 20, 30, 456000);
   SetLogClock(clock);
   const std::string mode = argv[1];
