@@ -1,6 +1,9 @@
 // Runs one codec operation on a file, for the interop checks:
 //   devices_codecs_probe compress <in> <out>
 //   devices_codecs_probe decompress <in> <out>
+//   devices_codecs_probe decode-image <in> <out>
+// decode-image writes width and height (16-bit little-endian each), the
+// texture format (one byte) and the pixels.
 // Exits 0 on success, 1 when the operation fails, 2 on bad usage or I/O.
 
 #include <cstdio>
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include "libs/devices-generic/codecs/compression.h"
+#include "libs/devices-generic/codecs/image_decoder.h"
 
 namespace {
 
@@ -30,7 +34,7 @@ bool WriteFile(const char* path, const std::vector<std::uint8_t>& data) {
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: %s compress|decompress <in> <out>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s compress|decompress|decode-image <in> <out>\n", argv[0]);
     return 2;
   }
   std::vector<std::uint8_t> input;
@@ -41,6 +45,15 @@ int main(int argc, char** argv) {
     result = compression.Compress(input);
   } else if (std::strcmp(argv[1], "decompress") == 0) {
     result = compression.Decompress(input);
+  } else if (std::strcmp(argv[1], "decode-image") == 0) {
+    const auto image = vuri::farhand::ImageDecoder().Decode(std::move(input));
+    if (!image) return 1;
+    std::vector<std::uint8_t> out = {
+        static_cast<std::uint8_t>(image->mWidth), static_cast<std::uint8_t>(image->mWidth >> 8),
+        static_cast<std::uint8_t>(image->mHeight), static_cast<std::uint8_t>(image->mHeight >> 8),
+        static_cast<std::uint8_t>(image->mFormat)};
+    out.insert(out.end(), image->mData.begin(), image->mData.end());
+    result = std::move(out);
   } else {
     return 2;
   }
