@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/codecs/encoding.h"
-#include "libs/devices-generic/test_log_capture.h"
+#include "libs/devices-generic/fake_log_capture.h"
 
 namespace vuri {
 namespace devices {

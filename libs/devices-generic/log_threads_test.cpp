@@ -6,7 +6,7 @@
 
 #include "libs/devices-generic/error_code.h"
 #include "libs/devices-generic/log.h"
-#include "libs/devices-generic/test_log_capture.h"
+#include "libs/devices-generic/fake_log_capture.h"
 
 namespace vuri {
 namespace devices {

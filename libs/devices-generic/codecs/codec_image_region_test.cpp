@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "libs/devices-generic/test_log_capture.h"
+#include "libs/devices-generic/fake_log_capture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "libs/devices-generic/test_log_capture.h"
+#include "libs/devices-generic/fake_log_capture.h"
 
 namespace vuri {
 namespace farhand {
