@@ -12,6 +12,7 @@
 #include <iterator>
 #include <vector>
 
+#include "base/log/fake_log_environment.h"
 #include "libs/devices-generic/codecs/compression.h"
 #include "libs/devices-generic/codecs/image_decoder.h"
 
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s compress|decompress|decode-image <in> <out>\n", argv[0]);
     return 2;
   }
+  // Log lines stay in memory: the probe writes no log files.
+  vuri::log::testing::LogTestEnvironment log;
   std::vector<std::uint8_t> input;
   if (!ReadFile(argv[2], input)) return 2;
   vuri::farhand::ZlibCompression compression(7);

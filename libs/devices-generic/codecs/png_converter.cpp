@@ -25,6 +25,11 @@ struct MemoryReader {
   std::size_t position;
 };
 
+// libpng's own handlers print to the standard error stream; failures are
+// reported by the null result instead.
+void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void OnWarning(png_structp, png_const_charp) {}
+
 void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
   auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
   if (length > reader->size - reader->position) png_error(png, "read past the end of the PNG data");
@@ -85,7 +90,7 @@ PngConverter::PngConverter(LoggerUnit* parent, const char* name) : LoggerUnit(pa
 PngImage PngConverter::convert(const BYTE* bytes, std::int32_t size) {
   PngImage image;
   if (bytes == nullptr || size < static_cast<std::int32_t>(kSignatureSize)) return image;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
   if (png == nullptr) return image;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {
