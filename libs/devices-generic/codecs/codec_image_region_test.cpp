@@ -65,18 +65,30 @@ TEST_F(CodecImageRegionTest, ImageSizeFieldWrapsAtSixteenBits) {
   EXPECT_EQ(120000u % 65536, Field32(codec_.encodeImage(Region24(200, 200, 400), 200, 200, 80, 24), 8));
 }
 
+// 5-5-5 pixels of 400 colours (high field = row, middle field = column)
+// go through JPEG as three-byte pixels and come back in the decoder's
+// order: bytes 0, 1, 2 approximate the low, middle and high fields.
 TEST_F(CodecImageRegionTest, SixteenBitJpegRegion) {
-  // 300 colours of 5-5-5 pixels: high field = i % 32, others 0.
   Bytes pixels;
-  for (int i = 0; i < 20 * 20; ++i) {
-    const int v = (i % 300) % 32 << 10 | ((i % 300) / 32) << 5;
-    pixels.insert(pixels.end(), {static_cast<BYTE>(v), static_cast<BYTE>(v >> 8)});
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 20; ++x) {
+      const int v = y << 10 | x << 5;
+      pixels.insert(pixels.end(), {static_cast<BYTE>(v), static_cast<BYTE>(v >> 8)});
+    }
   }
   const Bytes packet = codec_.encodeImage(pixels, 20, 20, 90, 16);
   ASSERT_FALSE(packet.empty());
   EXPECT_EQ(4u, Field32(packet, 24));
   const DecodedImage image = codec_.decodeImage(packet);
   ASSERT_EQ(20u * 20 * 3, image.pixels.size());
+  for (int y = 0; y < 20; y += 6) {
+    for (int x = 0; x < 20; x += 6) {
+      const BYTE* p = &image.pixels[(y * 20 + x) * 3];
+      EXPECT_NEAR(0, p[0], 16) << x << "," << y;
+      EXPECT_NEAR(x * 8, p[1], 16) << x << "," << y;
+      EXPECT_NEAR(y * 8, p[2], 16) << x << "," << y;
+    }
+  }
 }
 
 TEST_F(CodecImageRegionTest, ShortAndEmptyPackets) {

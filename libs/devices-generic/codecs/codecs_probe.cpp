@@ -2,6 +2,9 @@
 //   devices_codecs_probe compress <in> <out>
 //   devices_codecs_probe decompress <in> <out>
 //   devices_codecs_probe decode-image <in> <out>
+//   devices_codecs_probe encode-jpeg <in> <out>
+// encode-jpeg reads width and height (16-bit little-endian each) and RGB
+// pixels and writes a JPEG file at quality 90.
 // decode-image writes width and height (16-bit little-endian each), the
 // texture format (one byte) and the pixels.
 // Exits 0 on success, 1 when the operation fails, 2 on bad usage or I/O.
@@ -15,6 +18,7 @@
 #include "base/log/fake_log_environment.h"
 #include "libs/devices-generic/codecs/compression.h"
 #include "libs/devices-generic/codecs/image_decoder.h"
+#include "libs/devices-generic/codecs/jpeg_codec.h"
 
 namespace {
 
@@ -35,7 +39,7 @@ bool WriteFile(const char* path, const std::vector<std::uint8_t>& data) {
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: %s compress|decompress|decode-image <in> <out>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s compress|decompress|decode-image|encode-jpeg <in> <out>\n", argv[0]);
     return 2;
   }
   // Log lines stay in memory: the probe writes no log files.
@@ -57,6 +61,16 @@ int main(int argc, char** argv) {
         static_cast<std::uint8_t>(image->mFormat)};
     out.insert(out.end(), image->mData.begin(), image->mData.end());
     result = std::move(out);
+  } else if (std::strcmp(argv[1], "encode-jpeg") == 0) {
+    if (input.size() < 4) return 2;
+    const int width = input[0] | input[1] << 8;
+    const int height = input[2] | input[3] << 8;
+    std::vector<BYTE> pixels(input.begin() + 4, input.end());
+    bool ok = false;
+    JpegEncoder encoder(nullptr, "JpegEncoder");
+    std::vector<BYTE> jpeg = encoder.encode(pixels, width, height, 90, ok);
+    if (!ok) return 1;
+    result = std::move(jpeg);
   } else {
     return 2;
   }

@@ -114,6 +114,26 @@ def main():
         for name, data in refused:
             if decode(data, folder) is not None:
                 failures.append(f"{name}: decoded although it is no complete picture")
+        # Pillow reads our JPEG encoder's files, red first: a smooth picture
+        # (red across, green down) survives JPEG closely.
+        for width, height in ((16, 8), (13, 7), (1, 1)):
+            image = Image.new("RGB", (width, height))
+            image.putdata([(x * 255 // width, y * 255 // height, 60) for y in range(height) for x in range(width)])
+            src = os.path.join(folder, "rgb.bin")
+            dst = os.path.join(folder, "out.jpg")
+            with open(src, "wb") as f:
+                f.write(struct.pack("<HH", width, height) + image.tobytes())
+            if subprocess.run([PROBE, "encode-jpeg", src, dst], timeout=60, capture_output=True).returncode != 0:
+                failures.append(f"encode {width}x{height}: failed")
+                continue
+            read = Image.open(dst)
+            if (read.width, read.height, read.mode) != (width, height, "RGB"):
+                failures.append(f"encode {width}x{height}: Pillow reads {read.width}x{read.height} {read.mode}")
+                continue
+            worst = max(abs(a - b) for a, b in zip(read.tobytes(), image.tobytes()))
+            mean = sum(abs(a - b) for a, b in zip(read.tobytes(), image.tobytes())) / (width * height * 3)
+            if mean > 6 or worst > 40:
+                failures.append(f"encode {width}x{height}: mean difference {mean:.1f}, worst {worst}")
     for f in failures:
         print("FAIL:", f)
     print("ok" if not failures else f"{len(failures)} failures")
