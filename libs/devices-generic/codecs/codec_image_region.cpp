@@ -14,6 +14,9 @@ using vuri::devices::generic::logging::Log;
 using vuri::devices::generic::logging::MethodName;
 
 constexpr std::size_t kHeaderSize = 36;
+constexpr int Raw = static_cast<int>(CodecType::Raw);
+constexpr int Zlib = static_cast<int>(CodecType::Zlib);
+constexpr int Jpeg = static_cast<int>(CodecType::Jpeg);
 // Regions larger than this are not sent raw when both codecs fail.
 constexpr std::size_t kMaxRawFallback = 511999;
 

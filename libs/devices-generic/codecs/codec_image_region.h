@@ -16,7 +16,7 @@
 #include "libs/devices-generic/codecs/jpeg_codec.h"
 #include "libs/devices-generic/codecs/zlib_codec.h"
 
-enum CodecType : std::int32_t { Raw = 0, Zlib = 1, Jpeg = 4 };
+enum class CodecType : std::int32_t { Raw = 0, Zlib = 1, Jpeg = 4 };
 
 struct DecodedImage {
   std::vector<BYTE> pixels;
