@@ -57,10 +57,10 @@ void PrintError(std::int32_t code);
 
 namespace clipboard {
 
-// The largest piece of a compressed buffer that one clipboard message holds.
+// The largest part of a compressed buffer that one clipboard message holds.
 constexpr std::size_t kChunkSize = 262100;
 
-// The consecutive pieces of |data|, each kChunkSize bytes but the last.
+// The consecutive chunks of |data|, each kChunkSize bytes but the last.
 std::list<std::vector<std::uint8_t>> MakeChunkList(const std::vector<std::uint8_t>& data);
 
 }  // namespace clipboard

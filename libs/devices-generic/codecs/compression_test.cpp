@@ -132,10 +132,10 @@ TEST_F(CompressionTest, PrintErrorTexts) {
   }
 }
 
-TEST(ChunkListTest, Pieces) {
+TEST(ChunkListTest, Chunks) {
   const struct {
     std::size_t size;
-    std::vector<std::size_t> pieces;
+    std::vector<std::size_t> chunks;
   } cases[] = {{0, {}}, {1, {1}}, {262100, {262100}}, {262101, {262100, 1}}, {524200, {262100, 262100}}};
   for (const auto& c : cases) {
     Bytes data(c.size);
@@ -147,7 +147,7 @@ TEST(ChunkListTest, Pieces) {
       sizes.push_back(chunk.size());
       joined.insert(joined.end(), chunk.begin(), chunk.end());
     }
-    EXPECT_EQ(c.pieces, sizes) << c.size;
+    EXPECT_EQ(c.chunks, sizes) << c.size;
     EXPECT_EQ(data, joined) << c.size;
   }
 }
