@@ -6,10 +6,10 @@
 
 AppExecutionTuner::AppExecutionTuner(const CommandLineParser* parser, const char* /*name*/)
     : parser_(parser), elevator_(nullptr, parser, "PrivilegeElevator") {
-  PU_LOG(kDebug, L"CONSTRUCTOR");
+  PU_LOG(DEBUG, L"CONSTRUCTOR");
 }
 
-AppExecutionTuner::~AppExecutionTuner() { PU_LOG(kDebug, L"DESTRUCTOR"); }
+AppExecutionTuner::~AppExecutionTuner() { PU_LOG(DEBUG, L"DESTRUCTOR"); }
 
 bool AppExecutionTuner::IsElevationDone() {
   EnvSettingsModule settings(nullptr, "EnvSettingsModule");

@@ -35,7 +35,7 @@ const Row kRebuildRows[] = {
 }  // namespace
 
 CommandLineArgAlias::CommandLineArgAlias(LoggerUnit* /*parent*/, const char* /*name*/) {
-  PU_LOG(kDebug, L"CONSTRUCTOR");
+  PU_LOG(DEBUG, L"CONSTRUCTOR");
   for (const char* key : kAliasKeys) {
     std::wstring option = L"--";
     for (const char* c = key; *c; ++c) option.push_back(static_cast<wchar_t>(*c));
@@ -43,7 +43,7 @@ CommandLineArgAlias::CommandLineArgAlias(LoggerUnit* /*parent*/, const char* /*n
   }
 }
 
-CommandLineArgAlias::~CommandLineArgAlias() { PU_LOG(kDebug, L"DESTRUCTOR"); }
+CommandLineArgAlias::~CommandLineArgAlias() { PU_LOG(DEBUG, L"DESTRUCTOR"); }
 
 CommandLineArgAlias::AliasMap CommandLineArgAlias::GetAliases() const { return aliases_; }
 

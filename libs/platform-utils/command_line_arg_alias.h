@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "libs/platform-utils/logger_unit.h"
+#include "libs/devices-generic/logger_unit.h"
 
 class CommandLineParser;
 

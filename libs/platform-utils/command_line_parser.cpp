@@ -20,7 +20,7 @@ CommandLineParser::CommandLineParser(int argc, const char* const* argv) {
 
 CommandLineParser::CommandLineParser(const std::wstring& command_line) { SplitCommandLine(command_line); }
 
-CommandLineParser::~CommandLineParser() { PU_LOG(kDebug, L"DESTRUCTOR"); }
+CommandLineParser::~CommandLineParser() { PU_LOG(DEBUG, L"DESTRUCTOR"); }
 
 bool CommandLineParser::HasArgument(const std::wstring& option) const {
   return std::find(arguments_.begin(), arguments_.end(), option) != arguments_.end();

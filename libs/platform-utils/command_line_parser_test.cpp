@@ -102,7 +102,7 @@ TEST(CommandLineParserTest, DestructorLogsOnce) {
   platform_utils::LogCapture capture;
   { CommandLineParser parser(L"a"); }
   EXPECT_EQ(capture.Messages(), std::vector<std::wstring>{L"0 DESTRUCTOR"});
-  EXPECT_NE(capture.lines[0].signature.find("CommandLineParser::~CommandLineParser"), std::string::npos);
+  EXPECT_EQ(capture.Lines()[0].method, L"CommandLineParser::~CommandLineParser");
 }
 
 }  // namespace

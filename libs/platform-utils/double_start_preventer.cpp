@@ -15,17 +15,17 @@ std::unique_ptr<DoubleStartPreventer> DoubleStartPreventer::Create(std::string_v
 
 IGlobalAppMutex::IGlobalAppMutex(CommandLineParser* parser, const std::wstring& name)
     : LoggerUnit(nullptr, nullptr), parser_(parser), name_(name) {
-  PU_LOG(kDebug, L"CONSTRUCTOR");
+  PU_LOG(DEBUG, L"CONSTRUCTOR");
 }
 
 GlobalAppMutex::GlobalAppMutex(LoggerUnit* parent, CommandLineParser* parser, const std::wstring& name,
                                const char* unit_name)
     : LoggerUnit(parent, unit_name), IGlobalAppMutex(parser, name) {
-  PU_LOG(kDebug, L"CONSTRUCTOR");
+  PU_LOG(DEBUG, L"CONSTRUCTOR");
 }
 
 GlobalAppMutex::~GlobalAppMutex() {
-  PU_LOG(kDebug, L"DESTRUCTOR");
+  PU_LOG(DEBUG, L"DESTRUCTOR");
   platform_.reset();
 }
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "libs/platform-utils/logger_unit.h"
+#include "libs/devices-generic/logger_unit.h"
 
 class CommandLineParser;
 

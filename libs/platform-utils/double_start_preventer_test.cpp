@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 #include "libs/platform-utils/command_line_parser.h"
 #include "libs/platform-utils/log_capture.h"
@@ -28,15 +27,15 @@ TEST(DoubleStartPreventerTest, GlobalAppMutexWithoutPlatformObject) {
     mutex.OnDoubleStart();
     mutex.OnSingleStart();
   }
-  const char* const expected[][2] = {{"IGlobalAppMutex::IGlobalAppMutex(", "CONSTRUCTOR"},
-                                     {"GlobalAppMutex::GlobalAppMutex(", "CONSTRUCTOR"},
-                                     {"GlobalAppMutex::~GlobalAppMutex(", "DESTRUCTOR"}};
-  ASSERT_EQ(capture.lines.size(), 3u);
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(capture.lines[i].level, platform_utils::LogLevel::kDebug) << i;
-    EXPECT_NE(capture.lines[i].signature.find(expected[i][0]), std::string::npos) << capture.lines[i].signature;
-    EXPECT_EQ(capture.lines[i].message, std::wstring(expected[i][1], expected[i][1] + std::strlen(expected[i][1])));
+  const std::vector<std::wstring> expected = {L"IGlobalAppMutex::IGlobalAppMutex CONSTRUCTOR",
+                                             L"GlobalAppMutex::GlobalAppMutex CONSTRUCTOR",
+                                             L"GlobalAppMutex::~GlobalAppMutex DESTRUCTOR"};
+  std::vector<std::wstring> seen;
+  for (const auto& line : capture.Lines()) {
+    EXPECT_EQ(line.level, platform_utils::LogLevel::DEBUG);
+    seen.push_back(line.method + L" " + line.message);
   }
+  EXPECT_EQ(seen, expected);
 }
 
 }  // namespace

@@ -47,10 +47,10 @@ AppleEnvSettings::AppleEnvSettings(LoggerUnit* parent, const char* name) : Logge
 bool AppleEnvSettings::GetDesktopPath(std::wstring& out) {
   const std::optional<std::string> desktop = oslayer::shell::DefaultUserFolders().Desktop();
   if (!desktop || desktop->empty()) return false;
-  PU_LOG(kDebug, "desktop path: " + *desktop);
+  PU_LOG(DEBUG, "desktop path: " + *desktop);
   StringOperation operation(this, "StringOperation");
   if (!operation.ConvertStringToWString(*desktop, out)) {
-    PU_LOG(kError, L"Ошибка конвертирования GetDesktopPath convertCharPtrToWString().");
+    PU_LOG(ERR, L"Ошибка конвертирования GetDesktopPath convertCharPtrToWString().");
     return false;
   }
   return true;
@@ -78,7 +78,7 @@ bool AppleEnvSettings::GetCurrentExePath(std::wstring& out) const {
     out += L"/";
     return true;
   } catch (...) {
-    PU_LOG(kWarning, L"GetCurrentExePath(): exception caught.");
+    PU_LOG(WARNING, L"GetCurrentExePath(): exception caught.");
     out.clear();
     return false;
   }

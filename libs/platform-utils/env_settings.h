@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "libs/platform-utils/logger_unit.h"
+#include "libs/devices-generic/logger_unit.h"
 
 namespace vuri {
 namespace farhand {

@@ -78,8 +78,8 @@ TEST(EnvSettingsTest, DesktopPathIsDecodedAsUtf8) {
     std::wstring out;
     ASSERT_TRUE(settings.GetDesktopPath(out));
     EXPECT_EQ(out, L"/home/\u00e9/Desktop");
-    ASSERT_EQ(capture.lines.size(), 1u);
-    EXPECT_EQ(capture.lines[0].message, L"desktop path: /home/\u00e9/Desktop");
+    ASSERT_EQ(capture.Lines().size(), 1u);
+    EXPECT_EQ(capture.Lines()[0].message, L"desktop path: /home/\u00e9/Desktop");
   }
   {
     ScopedFolders folders(std::nullopt);
@@ -87,7 +87,7 @@ TEST(EnvSettingsTest, DesktopPathIsDecodedAsUtf8) {
     std::wstring out = L"kept";
     EXPECT_FALSE(settings.GetDesktopPath(out));
     EXPECT_EQ(out, L"kept");
-    EXPECT_TRUE(capture.lines.empty());
+    EXPECT_TRUE(capture.Lines().empty());
   }
 }
 
@@ -169,10 +169,10 @@ TEST(EnvSettingsModuleTest, ForwardsOrAnswersNeutralValues) {
     EnvSettingsModule module(nullptr, "EnvSettingsModule");
     platform_utils::SetCreationHookForTesting(nullptr);
     EXPECT_FALSE(module.HasImplementation()) << c.name;
-    ASSERT_EQ(capture.lines.size(), 1u) << c.name;
-    EXPECT_EQ(capture.lines[0].level, platform_utils::LogLevel::kError);
-    EXPECT_EQ(capture.lines[0].message, c.line);
-    EXPECT_EQ(capture.lines[0].signature.rfind("EnvSettingsModule::EnvSettingsModule(", 0), 0u);
+    ASSERT_EQ(capture.Lines().size(), 1u) << c.name;
+    EXPECT_EQ(capture.Lines()[0].level, platform_utils::LogLevel::ERR);
+    EXPECT_EQ(capture.Lines()[0].message, c.line);
+    EXPECT_EQ(capture.Lines()[0].method, L"EnvSettingsModule::EnvSettingsModule");
     std::wstring out = L"kept";
     EXPECT_FALSE(module.GetDesktopPath(out));
     EXPECT_FALSE(module.GetHomePath(out));

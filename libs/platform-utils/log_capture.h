@@ -1,9 +1,11 @@
-// Test support: captures this library's log lines while it lives.
+// Test support: this library's log lines, split into level, method text and
+// message, as the client's logging call wrote them while the object lives.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "libs/devices-generic/test_log_capture.h"
 #include "libs/platform-utils/log.h"
 
 namespace platform_utils {
@@ -11,28 +13,48 @@ namespace platform_utils {
 struct LoggedLine {
   LogLevel level;
   std::wstring message;
-  std::string signature;
+  std::wstring method;
 };
 
 class LogCapture {
  public:
-  LogCapture() {
-    SetLogSinkForTesting([this](LogLevel level, const std::wstring& message, const std::string& signature) {
-      lines.push_back({level, message, signature});
-    });
-  }
-  ~LogCapture() { SetLogSinkForTesting(nullptr); }
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
-
-  // The messages in order, each prefixed with its level's digit: "0 CONSTRUCTOR".
-  std::vector<std::wstring> Messages() const {
-    std::vector<std::wstring> out;
-    for (const LoggedLine& line : lines) out.push_back(std::to_wstring(static_cast<int>(line.level)) + L" " + line.message);
+  std::vector<LoggedLine> Lines() {
+    std::vector<LoggedLine> out;
+    for (const std::wstring& text : capture_.Texts()) {
+      // "LEVEL   <Class::Method> message"
+      LoggedLine line{LevelOf(text.substr(0, 7)), L"", L""};
+      const std::size_t open = text.find(L'<');
+      const std::size_t close = text.find(L"> ", open);
+      if (open != std::wstring::npos && close != std::wstring::npos) {
+        line.method = text.substr(open + 1, close - open - 1);
+        line.message = text.substr(close + 2);
+      } else {
+        line.message = text;
+      }
+      out.push_back(line);
+    }
     return out;
   }
 
-  std::vector<LoggedLine> lines;
+  // The messages in order, each after its level's digit: "0 CONSTRUCTOR".
+  std::vector<std::wstring> Messages() {
+    std::vector<std::wstring> out;
+    for (const LoggedLine& line : Lines()) {
+      out.push_back(std::to_wstring(static_cast<int>(line.level)) + L" " + line.message);
+    }
+    return out;
+  }
+
+ private:
+  static LogLevel LevelOf(const std::wstring& word) {
+    if (word == L"DEBUG  ") return LogLevel::DEBUG;
+    if (word == L"TRACE  ") return LogLevel::TRACE;
+    if (word == L"INFO   ") return LogLevel::INFO;
+    if (word == L"WARNING") return LogLevel::WARNING;
+    return LogLevel::ERR;
+  }
+
+  vuri::devices::generic::testing::LogCapture capture_;
 };
 
 }  // namespace platform_utils

@@ -69,7 +69,7 @@ OperationSystemQualifierApple::OperationSystemQualifierApple(LoggerUnit* parent,
   ThreadInfo::ThreadNames::SetThreadContext("OperationSystemQualifierApple");
 }
 
-OperationSystemQualifierApple::~OperationSystemQualifierApple() { PU_LOG(kDebug, L"DESTRUCTOR"); }
+OperationSystemQualifierApple::~OperationSystemQualifierApple() { PU_LOG(DEBUG, L"DESTRUCTOR"); }
 
 std::wstring OperationSystemQualifierApple::GetOperationSystemName() {
   std::string os_release = ReadFile("/etc/os-release");

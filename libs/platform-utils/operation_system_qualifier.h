@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "libs/platform-utils/logger_unit.h"
+#include "libs/devices-generic/logger_unit.h"
 
 class IOperationSystemQualifier : public virtual LoggerUnit {
  public:

@@ -30,9 +30,9 @@ Pointer CreateImplementation(const char* wrapper, const char* implementation, co
     RunCreationHook(implementation);
     return make();
   } catch (const std::exception& e) {
-    WriteLog(LogLevel::kError, std::string(wrapper) + " create exception: " + e.what(), signature);
+    WriteLog(LogLevel::ERR, std::string(wrapper) + " create exception: " + e.what(), signature);
   } catch (...) {
-    WriteLog(LogLevel::kError, std::string(wrapper) + " create unhandled exception", signature);
+    WriteLog(LogLevel::ERR, std::string(wrapper) + " create unhandled exception", signature);
   }
   return Pointer();
 }

@@ -25,11 +25,11 @@ bool RunsAsRoot() {
 ApplePrivilegeElevator::ApplePrivilegeElevator(LoggerUnit* parent, const CommandLineParser* parser,
                                                const char* name)
     : LoggerUnit(parent, name), parser_(parser), alias_source_(this, "CommandLineArgAlias") {
-  PU_LOG(kDebug, L"CONSTRUCTOR");
+  PU_LOG(DEBUG, L"CONSTRUCTOR");
   aliases_ = alias_source_.GetAliases();
 }
 
-ApplePrivilegeElevator::~ApplePrivilegeElevator() { PU_LOG(kDebug, L"DESTRUCTOR"); }
+ApplePrivilegeElevator::~ApplePrivilegeElevator() { PU_LOG(DEBUG, L"DESTRUCTOR"); }
 
 void ApplePrivilegeElevator::SetEffectiveUserIdForTesting(std::function<unsigned()> euid) {
   EffectiveUserId() = std::move(euid);
@@ -44,10 +44,10 @@ bool ApplePrivilegeElevator::PrivelegeElevationProcessIsFinished() {
   if (IsUserMode()) return true;
   mIsRoot = RunsAsRoot();
   mUseUserMode = false;
-  PU_LOG(kDebug, L"mUseUserMode: " + std::to_wstring(mUseUserMode ? 1 : 0));
-  PU_LOG(kInfo, L"mIsRoot: " + std::to_wstring(mIsRoot ? 1 : 0));
+  PU_LOG(DEBUG, L"mUseUserMode: " + std::to_wstring(mUseUserMode ? 1 : 0));
+  PU_LOG(INFO, L"mIsRoot: " + std::to_wstring(mIsRoot ? 1 : 0));
   if (!mIsRoot) return false;
-  PU_LOG(kInfo, L"Run as ROOT account");
+  PU_LOG(INFO, L"Run as ROOT account");
   return true;
 }
 

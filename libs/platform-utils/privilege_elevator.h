@@ -11,7 +11,7 @@
 #include <unordered_map>
 
 #include "libs/platform-utils/command_line_arg_alias.h"
-#include "libs/platform-utils/logger_unit.h"
+#include "libs/devices-generic/logger_unit.h"
 
 class CommandLineParser;
 

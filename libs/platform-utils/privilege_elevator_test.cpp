@@ -63,8 +63,8 @@ TEST(PrivilegeElevatorTest, LogsConstructionOfItselfAndItsAliasTable) {
   // is destroyed after the elevator's destructor line.
   EXPECT_EQ(capture.Messages(), (std::vector<std::wstring>{L"0 CONSTRUCTOR", L"0 CONSTRUCTOR",
                                                            L"0 DESTRUCTOR", L"0 DESTRUCTOR"}));
-  EXPECT_EQ(capture.lines[1].signature.rfind("ApplePrivilegeElevator::ApplePrivilegeElevator(", 0), 0u);
-  EXPECT_EQ(capture.lines[2].signature.rfind("virtual ApplePrivilegeElevator::~ApplePrivilegeElevator(", 0), 0u);
+  EXPECT_EQ(capture.Lines()[1].method, L"ApplePrivilegeElevator::ApplePrivilegeElevator");
+  EXPECT_EQ(capture.Lines()[2].method, L"ApplePrivilegeElevator::~ApplePrivilegeElevator");
 }
 
 TEST(PrivilegeElevatorTest, EmptyWrapperAnswersDefaults) {
@@ -113,11 +113,11 @@ TEST(AppExecutionTunerTest, LogsAroundItsElevator) {
   CommandLineParser parser(L"a");
   LogCapture capture;
   { AppExecutionTuner tuner(&parser, "AppExecutionTuner"); }
-  ASSERT_EQ(capture.lines.size(), 6u);
-  EXPECT_EQ(capture.lines[2].signature.rfind("AppExecutionTuner::AppExecutionTuner(", 0), 0u);
-  EXPECT_EQ(capture.lines[2].message, L"CONSTRUCTOR");
-  EXPECT_EQ(capture.lines[3].signature.rfind("AppExecutionTuner::~AppExecutionTuner(", 0), 0u);
-  EXPECT_EQ(capture.lines[3].message, L"DESTRUCTOR");
+  ASSERT_EQ(capture.Lines().size(), 6u);
+  EXPECT_EQ(capture.Lines()[2].method, L"AppExecutionTuner::AppExecutionTuner");
+  EXPECT_EQ(capture.Lines()[2].message, L"CONSTRUCTOR");
+  EXPECT_EQ(capture.Lines()[3].method, L"AppExecutionTuner::~AppExecutionTuner");
+  EXPECT_EQ(capture.Lines()[3].message, L"DESTRUCTOR");
 }
 
 }  // namespace

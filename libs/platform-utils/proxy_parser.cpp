@@ -61,11 +61,11 @@ std::optional<std::uint16_t> ProxyParser::ParsePort(const std::string& text) {
   std::uint16_t port = 0;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), port, 10);
   if (result.ec == std::errc::invalid_argument) {
-    PU_LOG(kError, L"Port parse error: command output is not an integer!");
+    PU_LOG(ERR, L"Port parse error: command output is not an integer!");
     return std::nullopt;
   }
   if (result.ec == std::errc::result_out_of_range) {
-    PU_LOG(kError, L"Port parse error: result is out of range of giving type!");
+    PU_LOG(ERR, L"Port parse error: result is out of range of giving type!");
     return std::nullopt;
   }
   return port;
@@ -84,11 +84,11 @@ std::optional<ProxySettings> ProxyParser::GetProxySettings(const std::wstring& v
     settings.mPassword = object.Text("Password");
     return settings;
   } catch (const Exception& e) {
-    PU_LOG(kError, L"Following vuri exception acquired while trying to extract proxy settings: " + e.ErrorMessage());
+    PU_LOG(ERR, L"Following vuri exception acquired while trying to extract proxy settings: " + e.ErrorMessage());
   } catch (const std::exception& e) {
-    PU_LOG(kError, std::string("Following exception acquired while trying to extract proxy settings: ") + e.what());
+    PU_LOG(ERR, std::string("Following exception acquired while trying to extract proxy settings: ") + e.what());
   } catch (...) {
-    PU_LOG(kError, L"Unknown exception acquired while trying to extract proxy settings");
+    PU_LOG(ERR, L"Unknown exception acquired while trying to extract proxy settings");
   }
   return std::nullopt;
 }

@@ -24,7 +24,7 @@ TEST(ProxyParserTest, PortTexts) {
   for (const auto& c : good) {
     platform_utils::LogCapture capture;
     EXPECT_EQ(ProxyParser::ParsePort(c.first), c.second) << c.first;
-    EXPECT_TRUE(capture.lines.empty()) << c.first;
+    EXPECT_TRUE(capture.Lines().empty()) << c.first;
   }
   const std::pair<std::string, std::wstring> bad[] = {
       {"", kNotInteger},       {" 80", kNotInteger},    {"+80", kNotInteger}, {"-80", kNotInteger},
@@ -85,10 +85,16 @@ TEST(ProxyParserTest, FailuresLogOneLineAndNoSecret) {
   for (const FailCase& c : cases) {
     platform_utils::LogCapture capture;
     EXPECT_FALSE(ProxyParser::GetProxySettings(c.value)) << c.name;
-    ASSERT_EQ(capture.lines.size(), 1u) << c.name;
-    EXPECT_EQ(capture.lines[0].level, platform_utils::LogLevel::kError) << c.name;
-    EXPECT_EQ(capture.lines[0].message.rfind(c.line_start, 0), 0u) << c.name << ": " << capture.lines[0].message;
-    EXPECT_EQ(capture.lines[0].message.find(L"secret"), std::wstring::npos) << c.name;
+    // The base library may log its own failure (bad Base64) before it throws;
+    // the parser adds exactly one line.
+    std::vector<platform_utils::LoggedLine> ours;
+    for (const auto& line : capture.Lines()) {
+      EXPECT_EQ(line.message.find(L"secret"), std::wstring::npos) << c.name;
+      if (line.method.rfind(L"ProxyParser::", 0) == 0) ours.push_back(line);
+    }
+    ASSERT_EQ(ours.size(), 1u) << c.name << ": " << ::testing::PrintToString(capture.Messages());
+    EXPECT_EQ(ours[0].level, platform_utils::LogLevel::ERR) << c.name;
+    EXPECT_EQ(ours[0].message.rfind(c.line_start, 0), 0u) << c.name << ": " << ours[0].message;
   }
 }
 

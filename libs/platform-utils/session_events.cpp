@@ -7,7 +7,7 @@ std::function<void(bool)> SessionEvents::OnSessionStateChange;
 std::function<void(bool)> SessionEvents::OnElevatedWindowFocused;
 
 SessionEvents::SessionEvents(LoggerUnit* parent, const char* name) : LoggerUnit(parent, name) {
-  PU_LOG(kWarning, L"SessionEvents is not supported on this OS");
+  PU_LOG(WARNING, L"SessionEvents is not supported on this OS");
 }
 
 SessionEvents::~SessionEvents() = default;

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "libs/platform-utils/logger_unit.h"
+#include "libs/devices-generic/logger_unit.h"
 
 class ISessionEvents : public virtual LoggerUnit {
  public:

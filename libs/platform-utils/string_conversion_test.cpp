@@ -78,8 +78,8 @@ TEST(StringConverterTest, Utf16UnitsToUtf8) {
     EXPECT_TRUE(converter.ConvertWStringToCharPtr(c.text, out));
     std::string expected = c.warns ? c.bytes : "p" + c.bytes;
     EXPECT_EQ(std::string(out.begin(), out.end()), expected) << c.name;
-    EXPECT_EQ(capture.lines.size(), c.warns ? 2u : 0u) << c.name;
-    for (const auto& line : capture.lines) EXPECT_EQ(line.message, L"Cant convert utf16 into utf8");
+    EXPECT_EQ(capture.Lines().size(), c.warns ? 2u : 0u) << c.name;
+    for (const auto& line : capture.Lines()) EXPECT_EQ(line.message, L"Cant convert utf16 into utf8");
   }
   std::vector<unsigned char> untouched = {'k'};
   EXPECT_TRUE(converter.ConvertWStringToCharPtr(L"", untouched));
@@ -103,7 +103,7 @@ TEST(StringOperationTest, EmptyInputAndRoundTrip) {
   std::string out = "replaced";
   EXPECT_TRUE(operation.ConvertWStringToString(L"", out));
   EXPECT_EQ(out, "");
-  EXPECT_TRUE(capture.lines.empty());
+  EXPECT_TRUE(capture.Lines().empty());
 }
 
 TEST(StringOperationTest, UrlDecode) {
@@ -152,7 +152,7 @@ TEST(StringOperationTest, WithoutImplementation) {
             (std::vector<std::wstring>{L"4 StringConverter create exception: no memory",
                                        L"4 Ошибка конвертирования ConvertStringToWString().",
                                        L"4 Ошибка конвертирования ConvertWStringToString()."}));
-  EXPECT_EQ(capture.lines[0].signature.rfind("StringConverter::StringConverter(", 0), 0u);
+  EXPECT_EQ(capture.Lines()[0].method, L"StringConverter::StringConverter");
 }
 
 TEST(StringConvertTest, RegistrationDecides) {

@@ -46,7 +46,7 @@ std::wstring StringConverterMinGW::StringToWString(const std::string& text) {
   try {
     AppendUtf16Units(text.begin(), text.end(), result);
   } catch (const utf8::exception&) {
-    PU_LOG(kWarning, L"Cant convert utf8 into utf16");
+    PU_LOG(WARNING, L"Cant convert utf8 into utf16");
     result.clear();
     for (char c : text) result.push_back(static_cast<wchar_t>(static_cast<signed char>(c)));
   }
@@ -58,7 +58,7 @@ bool StringConverterMinGW::ConvertCharPtrToWString(const std::vector<unsigned ch
   try {
     AppendUtf16Units(bytes.begin(), bytes.end(), out);
   } catch (const utf8::exception&) {
-    PU_LOG(kWarning, L"Cant convert utf8 into utf16");
+    PU_LOG(WARNING, L"Cant convert utf8 into utf16");
     out.assign(bytes.begin(), bytes.end());
   }
   return true;
@@ -69,7 +69,7 @@ std::string StringConverterMinGW::WStringToString(const std::wstring& text) {
   try {
     AppendUtf8(text, std::back_inserter(result));
   } catch (const utf8::exception&) {
-    PU_LOG(kWarning, L"Cant convert utf16 into utf8");
+    PU_LOG(WARNING, L"Cant convert utf16 into utf8");
     result.clear();
     for (wchar_t c : text) result.push_back(static_cast<char>(static_cast<std::uint32_t>(c) & 0xFF));
   }
@@ -83,7 +83,7 @@ bool StringConverterMinGW::ConvertWStringToCharPtr(const std::wstring& text, std
     AppendUtf8(text, std::back_inserter(bytes));
     out.insert(out.end(), bytes.begin(), bytes.end());
   } catch (const utf8::exception&) {
-    PU_LOG(kWarning, L"Cant convert utf16 into utf8");
+    PU_LOG(WARNING, L"Cant convert utf16 into utf8");
     out.clear();
     for (wchar_t c : text) out.push_back(static_cast<unsigned char>(static_cast<std::uint32_t>(c) & 0xFF));
   }

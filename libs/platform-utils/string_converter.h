@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "libs/platform-utils/logger_unit.h"
+#include "libs/devices-generic/logger_unit.h"
 
 class IStringConverter : public virtual LoggerUnit {
  public:

@@ -22,7 +22,7 @@ StringOperation::StringOperation(LoggerUnit* parent, const char* name)
 
 bool StringOperation::ConvertStringToWString(const std::string& in, std::wstring& out) const {
   if (in.empty()) {
-    PU_LOG(kWarning, L"Cant convert string to wstring");
+    PU_LOG(WARNING, L"Cant convert string to wstring");
     return false;
   }
   const std::vector<unsigned char> bytes(in.begin(), in.end());
@@ -31,13 +31,13 @@ bool StringOperation::ConvertStringToWString(const std::string& in, std::wstring
 
 std::wstring StringOperation::ConvertStringToWString(const std::string& in) const {
   if (in.empty()) {
-    PU_LOG(kWarning, L"Cant convert string to wstring");
+    PU_LOG(WARNING, L"Cant convert string to wstring");
     return std::wstring();
   }
   std::wstring out;
   const std::vector<unsigned char> bytes(in.begin(), in.end());
   if (!converter_.ConvertCharPtrToWString(bytes, out)) {
-    PU_LOG(kError, L"Ошибка конвертирования ConvertStringToWString().");
+    PU_LOG(ERR, L"Ошибка конвертирования ConvertStringToWString().");
   }
   return out;
 }
@@ -52,7 +52,7 @@ bool StringOperation::ConvertWStringToString(const std::wstring& in, std::string
 std::string StringOperation::ConvertWStringToString(const std::wstring& in) const {
   std::vector<unsigned char> bytes;
   if (!converter_.ConvertWStringToCharPtr(in, bytes)) {
-    PU_LOG(kError, L"Ошибка конвертирования ConvertWStringToString().");
+    PU_LOG(ERR, L"Ошибка конвертирования ConvertWStringToString().");
   }
   return std::string(bytes.begin(), bytes.end());
 }

@@ -40,22 +40,22 @@ AppleSystemActions::RestartRequest& RestartHook() {
 }  // namespace
 
 AppleSystemActions::AppleSystemActions(LoggerUnit* parent, const char* name) : LoggerUnit(parent, name) {
-  PU_LOG(kDebug, L"CONSTRUCTOR");
+  PU_LOG(DEBUG, L"CONSTRUCTOR");
 }
 
-AppleSystemActions::~AppleSystemActions() { PU_LOG(kDebug, L"DESTRUCTOR"); }
+AppleSystemActions::~AppleSystemActions() { PU_LOG(DEBUG, L"DESTRUCTOR"); }
 
 void AppleSystemActions::SetRestartRequestForTesting(RestartRequest request) { RestartHook() = std::move(request); }
 
 int AppleSystemActions::SendRestartRequest() const {
   const RestartRequest& hook = RestartHook();
   const int status = hook ? hook() : RequestSystemRestart();
-  if (status != 0) PU_LOG(kError, "Restart request failed with status " + std::to_string(status));
+  if (status != 0) PU_LOG(ERR, "Restart request failed with status " + std::to_string(status));
   return status;
 }
 
 void AppleSystemActions::Restart() {
-  PU_LOG(kDebug, L"Before restart");
+  PU_LOG(DEBUG, L"Before restart");
   if (SendRestartRequest() != 0 && mErrorCallback) mErrorCallback("Failed to restart");
 }
 
@@ -84,7 +84,7 @@ std::string AppleSystemActions::SystemExecute(const std::string& command) const 
   try {
     stream = popen(command.c_str(), "r");
     if (stream == nullptr) {
-      PU_LOG(kError, L"popen() failed!");
+      PU_LOG(ERR, L"popen() failed!");
       return std::string();
     }
     std::string output;
@@ -99,10 +99,10 @@ std::string AppleSystemActions::SystemExecute(const std::string& command) const 
     return output;
   } catch (const std::exception& e) {
     if (stream) pclose(stream);
-    PU_LOG(kError, std::string("Exception caught: ") + e.what());
+    PU_LOG(ERR, std::string("Exception caught: ") + e.what());
   } catch (...) {
     if (stream) pclose(stream);
-    PU_LOG(kError, L"Exception caught");
+    PU_LOG(ERR, L"Exception caught");
   }
   return std::string();
 }

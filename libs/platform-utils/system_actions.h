@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "libs/platform-utils/logger_unit.h"
+#include "libs/devices-generic/logger_unit.h"
 
 class ISystemActions : public virtual LoggerUnit {
  public:

@@ -45,9 +45,9 @@ void ThreadNames::SetThreadContext(const std::string& context) {
       registry->emplace(key, context);
     }
   } catch (const std::exception& e) {
-    PU_LOG(kError, std::string("SetThreadContext create exception: ") + e.what());
+    PU_LOG(ERR, std::string("SetThreadContext create exception: ") + e.what());
   } catch (...) {
-    PU_LOG(kError, L"SetThreadContext create unhandled exception");
+    PU_LOG(ERR, L"SetThreadContext create unhandled exception");
   }
 }
 
