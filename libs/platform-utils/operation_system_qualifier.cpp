@@ -2,6 +2,7 @@
 
 #include <sys/utsname.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -18,24 +19,16 @@ std::optional<std::string> OsReleaseField(const std::string& os_release, const s
   std::optional<std::string> found;
   while (std::getline(lines, line)) {
     if (line.compare(0, key.size(), key) != 0 || line.size() <= key.size() || line[key.size()] != '=') continue;
-    const std::string raw = line.substr(key.size() + 1);
+    std::string raw = line.substr(key.size() + 1);
+    // A value in matching single or double quotes loses them.
+    if (raw.size() >= 2 && (raw.front() == '"' || raw.front() == '\'') && raw.back() == raw.front()) {
+      raw = raw.substr(1, raw.size() - 2);
+    }
+    // A backslash quotes the next character only before \ $ " ' and `.
     std::string value;
-    if (!raw.empty() && (raw[0] == '"' || raw[0] == '\'')) {
-      const char quote = raw[0];
-      bool closed = false;
-      for (std::size_t i = 1; i < raw.size(); ++i) {
-        if (quote == '"' && raw[i] == '\\' && i + 1 < raw.size()) {
-          value.push_back(raw[++i]);
-        } else if (raw[i] == quote) {
-          closed = true;
-          break;
-        } else {
-          value.push_back(raw[i]);
-        }
-      }
-      if (!closed) continue;
-    } else {
-      value = raw;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      if (raw[i] == '\\' && i + 1 < raw.size() && std::strchr("\\$\"'`", raw[i + 1]) != nullptr) ++i;
+      value.push_back(raw[i]);
     }
     found = value;  // a later assignment overrides an earlier one
   }

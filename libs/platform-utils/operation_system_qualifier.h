@@ -57,8 +57,9 @@ class OperationSystemQualifier : public IOperationSystemQualifier {
 };
 
 namespace platform_utils {
-// The value of `key` in an os-release text (KEY=value, the value optionally
-// in single or double quotes, backslash escapes inside double quotes).
+// The value of `key` in an os-release text: KEY=value, the value optionally
+// in matching single or double quotes, a backslash before one of \ $ " ' `
+// standing for that character; the last assignment of the key counts.
 std::optional<std::string> OsReleaseField(const std::string& os_release, const std::string& key);
 // "NAME\nVERSION_ID\n<kernel release>\n", each line left out when unknown.
 std::string OsDescription(const std::string& os_release, const std::string& kernel_release);

@@ -30,12 +30,14 @@ TEST(OperationSystemQualifierTest, OsReleaseFields) {
       "VERSION_ID='12'\n"
       "ID=debian\n"
       "BAD=\"unclosed\n"
+      "UNQUOTED=a\\$b\\n\n"
       "ESCAPED=\"say \\\"hi\\\" \\\\ \\$x\"\n"
       "# NAME=comment\n"
       "EMPTY=\n";
   const std::pair<const char*, std::optional<std::string>> cases[] = {
       {"NAME", std::string("Debian GNU/Linux")}, {"VERSION_ID", std::string("12")},
-      {"ID", std::string("debian")},              {"BAD", std::nullopt},
+      {"ID", std::string("debian")},              {"BAD", std::string("\"unclosed")},
+      {"UNQUOTED", std::string("a$b\\n")},
       {"ESCAPED", std::string("say \"hi\" \\ $x")}, {"EMPTY", std::string()},
       {"MISSING", std::nullopt},                  {"NAM", std::nullopt},
   };
