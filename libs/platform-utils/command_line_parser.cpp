@@ -63,20 +63,20 @@ void CommandLineParser::SplitCommandLine(const std::wstring& text) {
     std::wstring rest = Unquote(text);
     std::size_t p = rest.find(L' ');
     if (p == std::wstring::npos) {
-      std::wstring piece = Unquote(rest);
-      if (!piece.empty()) arguments_.push_back(std::move(piece));
+      std::wstring fragment = Unquote(rest);
+      if (!fragment.empty()) arguments_.push_back(std::move(fragment));
       return;
     }
     for (;;) {
-      std::wstring piece = rest.substr(0, p);
-      if (!piece.empty()) {
-        if (piece.front() == L'"' && piece.back() != L'"') {
+      std::wstring fragment = rest.substr(0, p);
+      if (!fragment.empty()) {
+        if (fragment.front() == L'"' && fragment.back() != L'"') {
           // An opened quote runs on to the next space.
           p = rest.find(L' ', p + 1);
           if (p == std::wstring::npos) break;
           continue;
         }
-        arguments_.push_back(Unquote(piece));
+        arguments_.push_back(Unquote(fragment));
       }
       rest = rest.substr(p + 1);
       p = rest.find(L' ');

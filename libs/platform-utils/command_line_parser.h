@@ -14,7 +14,7 @@ class CommandLineParser {
   // program's arguments, split again at spaces (see SplitCommandLine). Bytes
   // are widened one to one as signed chars: the text is not decoded as UTF-8.
   CommandLineParser(int argc, const char* const* argv);
-  // The pieces of one whole command-line text, without the "filename" word.
+  // The fragments of one whole command-line text, without the "filename" word.
   explicit CommandLineParser(const std::wstring& command_line);
   virtual ~CommandLineParser();
 
@@ -36,10 +36,10 @@ class CommandLineParser {
 
   const std::vector<std::wstring>& Arguments() const { return arguments_; }
 
-  // Appends the pieces of `text` to the list. Only U+0020 separates; a piece
-  // that opens with a double quote runs on to the piece that closes it;
-  // pieces are unquoted; empty pieces between two spaces are skipped, an
-  // explicitly quoted empty piece is kept. Never throws.
+  // Appends the fragments of `text` to the list. Only U+0020 separates; a fragment
+  // that opens with a double quote runs on to the fragment that closes it;
+  // fragments are unquoted; empty fragments between two spaces are skipped, an
+  // explicitly quoted empty fragment is kept. Never throws.
   void SplitCommandLine(const std::wstring& text);
   // Strips pairs of outer double quotes while the whole text is quoted (a
   // text holding a line terminator never is), then trims white space (the

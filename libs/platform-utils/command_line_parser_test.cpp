@@ -22,17 +22,17 @@ TEST(CommandLineParserTest, SplitsWholeTextAtSpacesAndQuotes) {
       {"plain words", L"a b c", {L"a", L"b", L"c"}},
       {"quoted middle pair", L"one \"two three\" four", {L"one", L"two three", L"four"}},
       {"unclosed quote keeps it", L"\"two words", {L"\"two words"}},
-      {"double space skips empty piece", L"a  b", {L"a", L"b"}},
-      {"quoted empty piece kept", L"\"\" word", {L"", L"word"}},
+      {"double space skips empty fragment", L"a  b", {L"a", L"b"}},
+      {"quoted empty fragment kept", L"\"\" word", {L"", L"word"}},
       {"two quotes alone", L"\"\"", {}},
       {"empty text", L"", {}},
-      {"single quote char piece", L"\" x", {L"\"", L"x"}},
+      {"single quote char fragment", L"\" x", {L"\"", L"x"}},
       {"tab does not separate", L"a\tb c", {L"a\tb", L"c"}},
       {"whole text quoted once", L"\"a b\"", {L"a", L"b"}},
       {"nested quotes lose one pair per pass", L"\"\"word\"\"", {L"word"}},
       {"trailing space", L"a b ", {L"a", L"b"}},
       {"quoted run at the end", L"x \"y z\"", {L"x", L"y z"}},
-      {"lone quotes are pieces of their own", L"\" a \" b", {L"\"", L"a", L"\"", L"b"}},
+      {"lone quotes are fragments of their own", L"\" a \" b", {L"\"", L"a", L"\"", L"b"}},
   };
   for (const SplitCase& c : cases) {
     CommandLineParser parser(c.text);
