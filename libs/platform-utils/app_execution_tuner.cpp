@@ -13,11 +13,11 @@ AppExecutionTuner::~AppExecutionTuner() { PU_LOG(DEBUG, L"DESTRUCTOR"); }
 
 bool AppExecutionTuner::IsElevationDone() {
   EnvSettingsModule settings(nullptr, "EnvSettingsModule");
-  if (settings.HasImplementation() && settings.IsElevationNotRequired()) return true;
+  if (settings.HasImplementation() && settings.IsElevationDisabled()) return true;
   if (parser_ != nullptr && parser_->HasArgument(L"--noelevation")) return true;
   return elevator_.PrivelegeElevationProcessIsFinished();
 }
 
-bool AppExecutionTuner::IsRoot() { return elevator_.IsAdministrator(); }
+bool AppExecutionTuner::IsRoot() { return elevator_.IsRoot(); }
 
 bool AppExecutionTuner::IsElevated() { return elevator_.IsElevated(); }

@@ -37,6 +37,11 @@ class IEnvSettings : public virtual LoggerUnit {
   // Appends (drive name, root path) pairs.
   virtual bool GetDrives(DriveList& drives) = 0;
   virtual bool GetCurrentExePath(std::wstring& out) const = 0;
+
+  // The names under which the execution tuner and other callers ask the
+  // same two questions.
+  std::string GetDefaultServerHost() { return GetServerHost(); }
+  bool IsElevationDisabled() { return IsElevationNotRequired(); }
 };
 
 class AppleEnvSettings : public IEnvSettings {

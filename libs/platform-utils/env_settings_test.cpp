@@ -103,6 +103,8 @@ TEST(EnvSettingsTest, FixedAnswers) {
   EXPECT_FALSE(settings.IsElevationNotRequired());
   EXPECT_EQ(settings.PlatformText(), L"");
   EXPECT_EQ(settings.GetServerHost(), vuri::farhand::GetDefaultServerHost());
+  EXPECT_EQ(settings.GetDefaultServerHost(), settings.GetServerHost());
+  EXPECT_FALSE(settings.IsElevationDisabled());
 
   std::wstring cwd;
   ASSERT_TRUE(settings.GetCurrentExePath(cwd));

@@ -24,6 +24,9 @@ class IPrivilegeElevator : public virtual LoggerUnit {
   virtual bool IsAdministrator() = 0;
   virtual bool IsElevated() = 0;
   virtual void PlatformHook() {}
+
+  // The same question as IsAdministrator, under the name its callers use.
+  bool IsRoot() { return IsAdministrator(); }
 };
 
 class ApplePrivilegeElevator : public IPrivilegeElevator {

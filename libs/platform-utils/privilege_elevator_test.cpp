@@ -51,6 +51,7 @@ TEST(PrivilegeElevatorTest, DecidesFromCommandLineAndUserId) {
     EXPECT_EQ(capture.Messages(), c.lines) << c.name;
     EXPECT_EQ(elevator.IsAdministrator(), c.root_after) << c.name;
     EXPECT_EQ(elevator.IsElevated(), c.root_after) << c.name;
+    EXPECT_EQ(elevator.IsRoot(), c.root_after) << c.name;
   }
 }
 
