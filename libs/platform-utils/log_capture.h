@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "libs/devices-generic/test_log_capture.h"
+#include "libs/devices-generic/fake_log_capture.h"
 #include "libs/platform-utils/log.h"
 
 namespace platform_utils {

@@ -66,14 +66,16 @@ std::vector<std::string> Tokens() { return {"::", "<", ">", "(", ")", "[", "]", 
 
 }  // namespace fuzz
 
+// Lives for the whole run; a global (not a function-local static that the
+// optimiser may drop) so that the leak checker sees it as reachable.
+vuri::log::testing::LogTestEnvironment* g_log_environment = nullptr;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static vuri::log::testing::LogTestEnvironment* log = [] {
-    auto* environment = new vuri::log::testing::LogTestEnvironment();
-    environment->settings->SetLevel(L"выключен");
+  if (!g_log_environment) {
+    g_log_environment = new vuri::log::testing::LogTestEnvironment();
+    g_log_environment->settings->SetLevel(L"выключен");
     vuri::log::NotifyLogSettingsChanged();
-    return environment;
-  }();
-  (void)log;
+  }
   if (size == 0) return 0;
   std::vector<std::uint8_t> input(data + 1, data + size);
   switch (data[0] % 4) {
