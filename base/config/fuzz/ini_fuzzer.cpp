@@ -31,8 +31,11 @@ namespace {
 
 namespace fs = boost::filesystem;
 
-// One line per key with a value: "section" NUL "key" NUL "value". Sections
-// without keys are left out: the last one of a file does not survive a read.
+// One line per key: "section" NUL "key" NUL "value". Sections without keys
+// are left out: the last one of a file does not survive a read. A key with
+// a dot in its name is listed without its value, which a full key reaches
+// only through resolution, and resolution depends on the sections without
+// keys.
 std::wstring Model(const vuri::IniParser& ini) {
   std::vector<std::wstring> sections{L""};
   ini.SectionsList(sections);
@@ -46,8 +49,11 @@ std::wstring Model(const vuri::IniParser& ini) {
       keys.resize(keys.size() - ini.SectionsList(named));
     }
     for (const std::wstring& key : keys) {
-      const std::wstring full = section.empty() ? key : section + L"." + key;
-      out += section + L'\0' + key + L'\0' + ini.ValueString(full, L"<none>") + L'\n';
+      out += section + L'\0' + key;
+      if (key.find(L'.') == std::wstring::npos) {
+        out += L'\0' + ini.ValueString(section.empty() ? key : section + L"." + key, L"<none>");
+      }
+      out += L'\n';
     }
   }
   return out;
