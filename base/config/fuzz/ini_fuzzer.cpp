@@ -59,21 +59,27 @@ std::wstring Model(const vuri::IniParser& ini) {
   return out;
 }
 
-const fs::path& Scratch() {
-  static const fs::path path = [] {
+// The file the parser writes, unique to the process and removed at its end.
+class ScratchFile {
+ public:
+  ScratchFile() {
     const fs::path shm("/dev/shm");
     const fs::path folder = fs::is_directory(shm) ? shm : fs::temp_directory_path();
-    return folder / ("kovu-ini-fuzz-" + std::to_string(::getpid()) + ".ini");
-  }();
-  return path;
-}
-
-struct RemoveScratch {
-  ~RemoveScratch() {
-    boost::system::error_code error;
-    fs::remove(Scratch(), error);
+    path_ = folder / ("kovu-ini-fuzz-" + std::to_string(::getpid()) + ".ini");
   }
-} remove_scratch;
+  ~ScratchFile() {
+    boost::system::error_code error;
+    fs::remove(path_, error);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+const ScratchFile scratch;
+
+const fs::path& Scratch() { return scratch.path(); }
 
 }  // namespace
 
