@@ -164,8 +164,10 @@ class VURI_EXPORT Config {
   void AddToAllowedParameters(const std::wstring& key);
 
   static std::wstring MakeSafetyValue(StringView name, StringView value, CloudConfigType kind);
-  // The password filters of the current configuration. A list stays valid
-  // for the store's lifetime: a rebuild that changes it publishes a new one.
+  // The password filters of the current configuration. A rebuild that
+  // changes them publishes a new list; the list returned here stays valid
+  // until the calling thread calls PasswordFilters() again or ends, and a
+  // replaced list is freed once no thread holds it.
   const std::vector<PasswordFilter>& PasswordFilters() const;
 
   DateTime TimeOfStart() const;
@@ -372,10 +374,9 @@ class VURI_EXPORT Config::Impl {
   mutable std::recursive_mutex parameters_lock_;
   mutable std::recursive_mutex subscriptions_lock_;
   std::recursive_mutex writer_lock_;
-  // Every filter list published, the current one last; kept so that a
-  // reference from PasswordFilters() stays valid.
+  // The current filter list; replaced whole, never changed in place.
   mutable std::mutex filters_lock_;
-  std::vector<std::shared_ptr<const std::vector<PasswordFilter>>> filter_lists_;
+  std::shared_ptr<const std::vector<PasswordFilter>> filters_;
   std::atomic<bool> frozen_{false};
   mutable ContextSpecificPtr<TrackStack> tracking_;
 };

@@ -253,6 +253,36 @@ TEST_F(Apply, PasswordFilters) {
   EXPECT_EQ(2u, filters.size()) << "a list handed out stays valid";
 }
 
+// A replaced filter list is freed once nothing holds it; the list handed out
+// by PasswordFilters() stays until the same thread asks again.
+TEST_F(Apply, ReplacedPasswordFilterListsAreFreed) {
+  Config& config = Config::Instance();
+  const wchar_t* const kKey = L"Управление облаком.Параметризация.СкрытиеПаролей";
+  const auto filters_for = [](int i) {
+    return L"[{\"filter\": \"x" + std::to_wstring(i) + L"\"}]";
+  };
+  ASSERT_TRUE(config.Set(kKey, filters_for(0)));
+  std::weak_ptr<const std::vector<PasswordFilter>> first = config.GetImpl()->CurrentPasswordFilters();
+  std::vector<std::weak_ptr<const std::vector<PasswordFilter>>> published;
+  for (int i = 1; i <= 20; ++i) {
+    ASSERT_TRUE(config.Set(kKey, filters_for(i)));
+    published.push_back(config.GetImpl()->CurrentPasswordFilters());
+  }
+  EXPECT_TRUE(first.expired());
+  for (std::size_t i = 0; i + 1 < published.size(); ++i) {
+    EXPECT_TRUE(published[i].expired()) << "list " << i + 1;
+  }
+
+  const std::vector<PasswordFilter>& handed_out = config.PasswordFilters();
+  const std::weak_ptr<const std::vector<PasswordFilter>> held = published.back();
+  ASSERT_TRUE(config.Set(kKey, filters_for(99)));
+  ASSERT_FALSE(held.expired()) << "a list in use stays";
+  ASSERT_EQ(1u, handed_out.size());
+  EXPECT_EQ(L"x20", handed_out[0].filter->Str());
+  EXPECT_EQ(L"x99", config.PasswordFilters().at(0).filter->Str());
+  EXPECT_TRUE(held.expired()) << "asking again lets the old list go";
+}
+
 class HashingProvider : public BasicConfigurationProvider {
  public:
   std::wstring GetPasswordHash(const StringView& value, const StringView&) override {

@@ -162,13 +162,15 @@ std::wstring Config::MakeSafetyValue(StringView name, StringView value, CloudCon
 
 const std::vector<PasswordFilter>& Config::PasswordFilters() const {
   static const std::vector<PasswordFilter> kNone;
-  const auto filters = impl_->CurrentPasswordFilters();
-  return filters ? *filters : kNone;
+  // Holds the list handed out to this thread while the reference is in use.
+  thread_local std::shared_ptr<const std::vector<PasswordFilter>> held;
+  held = impl_->CurrentPasswordFilters();
+  return held ? *held : kNone;
 }
 
 std::shared_ptr<const std::vector<PasswordFilter>> Config::Impl::CurrentPasswordFilters() const {
   std::lock_guard<std::mutex> guard(filters_lock_);
-  return filter_lists_.empty() ? nullptr : filter_lists_.back();
+  return filters_;
 }
 
 namespace {
@@ -192,16 +194,19 @@ bool SameFilters(const std::vector<PasswordFilter>& a, const std::vector<Passwor
 
 }  // namespace
 
-// Publishes `filters` unless the current list is the same; earlier lists stay
-// alive for the references handed out.
-static void Publish(std::mutex& lock,
-                    std::vector<std::shared_ptr<const std::vector<PasswordFilter>>>& lists,
+// Publishes `filters` unless the current list is the same. The list it
+// replaces lives on only while a reader still holds it.
+static void Publish(std::mutex& lock, std::shared_ptr<const std::vector<PasswordFilter>>& current,
                     std::vector<PasswordFilter> filters) {
+  auto published = std::make_shared<const std::vector<PasswordFilter>>(std::move(filters));
+  std::shared_ptr<const std::vector<PasswordFilter>> replaced;
   std::lock_guard<std::mutex> guard(lock);
-  if (!lists.empty() && SameFilters(*lists.back(), filters)) {
+  if (current && SameFilters(*current, *published)) {
     return;
   }
-  lists.push_back(std::make_shared<const std::vector<PasswordFilter>>(std::move(filters)));
+  // The old list is freed after the lock is released.
+  replaced = std::move(current);
+  current = std::move(published);
 }
 
 bool Config::Impl::LoadPasswordFilters(std::vector<PasswordFilter>& filters) {
@@ -249,7 +254,7 @@ void Config::Impl::UpdatePasswordFilters() {
   if (!LoadPasswordFilters(filters) || filters.empty()) {
     filters = DefaultFilters();
   }
-  Publish(filters_lock_, filter_lists_, std::move(filters));
+  Publish(filters_lock_, filters_, std::move(filters));
 }
 
 void LogConfigParams() {

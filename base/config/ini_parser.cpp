@@ -107,10 +107,16 @@ std::wstring Dump(const std::string& content) {
 
 [[noreturn]] void Fail(const std::wstring& message) { detail::ThrowError(-1, message); }
 
-// Why a full key or a value cannot be written as one line of the file, or
-// empty text when it can.
-std::wstring Unwritable(const std::wstring& section, const std::wstring& key,
-                        const std::wstring& value) {
+// Whether two names, trimmed as reading trims them, would be the same name
+// in the file.
+bool SameWhenRead(const std::wstring& a, const std::wstring& b) { return a != b && Trim(a) == Trim(b); }
+
+// Why the section, key and value cannot be written as lines of the file that
+// read back as they are, or empty text when they can. The file trims names
+// and values; names that differ only in white space at their ends would meet
+// there as repeated names and make the file unreadable.
+std::wstring Unwritable(const IniParser::Impl::Sections& sections, const std::wstring& section,
+                        const std::wstring& key, const std::wstring& value) {
   auto has_line_break = [](const std::wstring& text) {
     return text.find_first_of(L"\r\n") != std::wstring::npos;
   };
@@ -120,16 +126,50 @@ std::wstring Unwritable(const std::wstring& section, const std::wstring& key,
   if (section.find(L']') != std::wstring::npos) {
     return L"символ ']' в имени секции";
   }
-  if (key.empty()) {
+  const std::wstring bare_key = Trim(key);
+  if (bare_key.empty()) {
     return L"пустое имя ключа";
   }
   if (key.find(L'=') != std::wstring::npos) {
     return L"символ '=' в имени ключа";
   }
-  if (key[0] == L'#' || key[0] == L';' || key[0] == L'[') {
+  if (bare_key[0] == L'#' || bare_key[0] == L';' || bare_key[0] == L'[') {
     return L"недопустимый первый символ имени ключа";
   }
+  for (const auto& other : sections) {
+    if (SameWhenRead(other.first, section)) {
+      return L"в файле имя секции совпадёт с именем секции \"" + other.first + L"\"";
+    }
+  }
+  const auto current = sections.find(section);
+  if (current != sections.end()) {
+    for (const auto& other : current->second) {
+      if (SameWhenRead(other.first, key)) {
+        return L"в файле имя ключа совпадёт с именем ключа \"" + other.first + L"\"";
+      }
+    }
+  }
   return std::wstring();
+}
+
+// The file a write replaces: the path with its symbolic links followed, so
+// that a link keeps naming the file it named and that file gets the text.
+fs::path WriteTarget(const fs::path& path) {
+  constexpr int kMaxLinks = 40;
+  fs::path target = fs::absolute(path);
+  for (int hops = 0; hops < kMaxLinks; ++hops) {
+    boost::system::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(target, error))) {
+      return target;
+    }
+    const fs::path link = fs::read_symlink(target, error);
+    if (error) {
+      return target;
+    }
+    target = link.is_absolute() ? link : target.parent_path() / link;
+  }
+  errno = ELOOP;
+  Fail(Format(L"Не удалось записать файл конфигурации \"%1%\": %2%", path.wstring(), GetSysErrorMsg()));
 }
 
 }  // namespace
@@ -244,7 +284,7 @@ void IniParser::Impl::Write() const {
   // Encoding first: a character the encoding lacks must not cost the file.
   const std::string bytes = EncodeStrict(text, encoding);
 
-  const fs::path target = fs::absolute(path);
+  const fs::path target = WriteTarget(path);
   boost::system::error_code error;
   if (!fs::exists(target, error) && target.has_parent_path()) {
     fs::create_directories(target.parent_path(), error);
@@ -471,18 +511,19 @@ bool IniParser::SetValue(const std::wstring& key, const wchar_t* value) {
 
 bool IniParser::SetValue(const std::wstring& full_key, const std::wstring& value) {
   try {
+    // The full key is trimmed as a whole and split at its last dot; the
+    // section, the key and the value are kept as they are.
     const std::wstring trimmed = Trim(full_key);
     const std::size_t last = trimmed.rfind(L'.');
-    const std::wstring section =
-        last == std::wstring::npos ? std::wstring() : Trim(trimmed.substr(0, last));
-    const std::wstring key = Trim(last == std::wstring::npos ? trimmed : trimmed.substr(last + 1));
-    const std::wstring reason = Unwritable(section, key, value);
+    const std::wstring section = last == std::wstring::npos ? std::wstring() : trimmed.substr(0, last);
+    const std::wstring key = last == std::wstring::npos ? trimmed : trimmed.substr(last + 1);
+    const std::wstring reason = Unwritable(impl_->sections, section, key, value);
     if (!reason.empty()) {
       config_log::ErrorMsg(Format(
           L"Значение ключа \"%1%\" не может быть записано в ini-файл: %2%", full_key, reason));
       return false;
     }
-    impl_->sections[section][key] = Trim(value);
+    impl_->sections[section][key] = value;
     impl_->AutoWrite();
     return true;
   } catch (const Exception& e) {

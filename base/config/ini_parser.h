@@ -47,8 +47,11 @@ class VURI_EXPORT IniParser {
   unsigned long SectionsList(std::vector<std::wstring>& out) const;
   unsigned long SectionValuesList(const std::wstring& section, std::vector<std::wstring>& out) const;
 
-  // False when the value was refused (a key or value that cannot be written
-  // as one line of the file) or anything failed, the automatic write
+  // The full key is trimmed as a whole and split at its last dot; section,
+  // key and value are stored as given (the file trims them when it is read
+  // again). False when the value was refused (a key or value that cannot be
+  // written as one line of the file, or a name that the file would read as
+  // another existing name) or anything failed, the automatic write
   // included. Never throws.
   bool SetValue(const std::wstring& key, bool value);
   bool SetValue(const std::wstring& key, int value);
@@ -63,7 +66,9 @@ class VURI_EXPORT IniParser {
 
   // Writes the whole model: the text is encoded first, written to a
   // temporary file beside the target and renamed over it, so a failed write
-  // leaves the old file as it was. Throws on failure.
+  // leaves the old file as it was. A path that is a symbolic link is
+  // followed: the file it names is replaced and the link stays. Throws on
+  // failure.
   void WriteChanges();
 
  private:

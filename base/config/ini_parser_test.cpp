@@ -191,6 +191,9 @@ TEST_F(IniFiles, ValuesThatWouldBreakTheFileAreRefused) {
       {"key starts with ;", L"s.;k", L"v"},
       {"key starts with [", L"s.[k", L"v"},
       {"empty key", L"s.", L"v"},
+      {"key starts with # after blanks", L"s. #k", L"v"},
+      {"key that differs in blanks only", L"s. k", L"v"},
+      {"section that differs in blanks only", L"s .k", L"v"},
   };
   Put("guard.ini", "[s]\nk=old\n");
   IniParser ini(PathOf("guard.ini"), true);
@@ -204,6 +207,77 @@ TEST_F(IniFiles, ValuesThatWouldBreakTheFileAreRefused) {
   ini.SectionsList(sections);
   EXPECT_EQ(std::vector<std::wstring>{L"s"}, sections) << "nothing refused entered the model";
   EXPECT_TRUE(ini.SetValue(L"s.k#;[", L"#;[=]")) << "such characters are fine later in the key";
+}
+
+// The full key is trimmed as a whole and split at its last dot; the section,
+// the key and the value are stored as given.
+TEST(IniWrite, SetValueSplitsTheTrimmedFullKeyAndKeepsTheValue) {
+  struct Case {
+    const char* name;
+    std::wstring key;
+    std::wstring value;
+    std::wstring section;
+    std::wstring read_as;
+  } cases[] = {
+      {"blanks around the dot", L"A . b", L"x", L"A ", L"A . b"},
+      {"blanks around the full key", L"  s.k \t", L"v", L"s", L"s.k"},
+      {"value with blanks at its ends", L"s.k", L"  v  ", L"s", L"s.k"},
+      {"dotted section", L"A.B.C", L"1", L"A.B", L"A.B.C"},
+      {"no dot", L" top ", L"1", L"", L"top"},
+  };
+  for (const Case& c : cases) {
+    IniParser ini = FromBytes("");
+    ASSERT_TRUE(ini.SetValue(c.key, c.value)) << c.name;
+    EXPECT_EQ(c.value, ini.ValueString(c.read_as, L"<missing>")) << c.name;
+    EXPECT_EQ(c.value, ini.ValueString(c.key, L"<missing>")) << c.name;
+    std::vector<std::wstring> sections;
+    ini.SectionsList(sections);
+    EXPECT_EQ(c.section.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{c.section}, sections)
+        << c.name;
+  }
+}
+
+TEST_F(IniFiles, NamesAndValuesWithBlanksReadBackTrimmed) {
+  IniParser ini(PathOf("blanks.ini"), Encoding::UTF8, true);
+  ASSERT_TRUE(ini.SetValue(L"A . b", L"  x  "));
+  EXPECT_EQ("[A ]\n b=  x  \n", Bytes("blanks.ini"));
+  IniParser again(PathOf("blanks.ini"), false);
+  EXPECT_EQ(L"x", again.ValueString(L"A.b", L"<missing>"));
+}
+
+// A link keeps naming its file: the write goes beside the file the link
+// leads to and replaces that file.
+TEST_F(IniFiles, WritingThroughALinkKeepsTheLink) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link -> target, made in order
+    std::string file;                                        // where the text must land
+  } cases[] = {
+      {"relative link", {{"conf.ini", "real/file.ini"}}, "real/file.ini"},
+      {"absolute link", {{"conf.ini", "<dir>/real/file.ini"}}, "real/file.ini"},
+      {"link to a link", {{"conf.ini", "real/middle.ini"}, {"real/middle.ini", "file.ini"}}, "real/file.ini"},
+      {"link to a missing file", {{"conf.ini", "real/new.ini"}}, "real/new.ini"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir_ / "real");
+    fs::remove(dir_ / "conf.ini");
+    fs::create_directories(dir_ / "real");
+    Put("real/file.ini", "[s]\nk=old\n");
+    for (const auto& link : c.links) {
+      std::string target = link.second;
+      if (target.compare(0, 5, "<dir>") == 0) target = dir_.string() + target.substr(5);
+      fs::create_symlink(target, dir_ / link.first);
+    }
+    IniParser ini(PathOf("conf.ini"), true);
+    ASSERT_TRUE(ini.SetValue(L"s.k", L"new")) << c.name;
+    for (const auto& link : c.links) {
+      EXPECT_TRUE(fs::is_symlink(dir_ / link.first)) << c.name << ": " << link.first;
+    }
+    EXPECT_EQ("[s]\nk=new\n", Bytes(c.file.c_str())) << c.name;
+    for (const auto& entry : fs::directory_iterator(dir_ / "real")) {
+      EXPECT_NE(".tmp", entry.path().extension().string()) << c.name << ": a temporary file is left behind";
+    }
+  }
 }
 
 }  // namespace

@@ -5,13 +5,15 @@
 namespace vuri {
 namespace {
 
-// Undoes the backslash escapes of a quoted value: a backslash stands for the
-// character after it.
-std::wstring Unescape(StringView quoted) {
+// The text of a quoted value: an escaped single quote stands for the quote;
+// every other backslash is part of the value (DOMAIN\user stays whole).
+std::wstring UnescapeQuotes(StringView quoted) {
   std::wstring out;
   out.reserve(quoted.size());
   for (std::size_t i = 0; i < quoted.size(); ++i) {
     if (quoted[i] == L'\\' && i + 1 < quoted.size()) {
+      // The pattern pairs a backslash with the character after it.
+      if (quoted[i + 1] != L'\'') out += quoted[i];
       ++i;
     }
     out += quoted[i];
@@ -39,7 +41,7 @@ void SplitParamStr(std::vector<std::wstring>& out, const std::wstring& text) {
     const StringView name = match[1];
     out.emplace_back(name.data(), name.size());
     if (match.Matched(2) && match.LengthOf(2) > 0) {
-      out.push_back(Unescape(match[2]));
+      out.push_back(UnescapeQuotes(match[2]));
     } else {
       const StringView bare = match[3];
       out.emplace_back(bare.data(), bare.size());

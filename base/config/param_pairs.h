@@ -1,6 +1,7 @@
 // Parameter pair strings: name=value pairs separated by white space, a value
-// either bare (no white space, no single quote) or in single quotes with
-// backslash escapes ('ab\'cd' is ab'cd).
+// either bare (no white space, no single quote) or in single quotes, where a
+// backslash before a quote keeps it in the value ('ab\'cd' is ab'cd) and any
+// other backslash stays as it is ('DOMAIN\user' is DOMAIN\user).
 #pragma once
 
 #include <string>

@@ -94,7 +94,10 @@ class VURI_EXPORT UnZip {
   int Close();
 
   // Into a folder. Entries whose names would leave the folder (absolute
-  // names, "..", a link that leads outside) are refused with 3.
+  // names, "..", a link that leads outside, a link already standing where
+  // the file would go) are refused with 3. Entries compressed with a method
+  // other than stored or deflate are refused with -103 (UNZ_BADZIPFILE),
+  // here and by every other inflating extraction.
   int Extract(const boost::filesystem::path& destination, const std::wstring& name);
   int Extract(const boost::filesystem::path& destination, const std::wstring& name, bool overwrite);
   int Extract(const boost::filesystem::path& destination, const std::set<std::wstring>& names, bool overwrite);
@@ -114,8 +117,9 @@ class VURI_EXPORT UnZip {
   // One entry as a stream, inflated or (raw) as stored. Until it has been
   // read to its end, the reader refuses other extractions. Failures throw.
   // Reading it to the end checks the CRC-32 of inflated data; a mismatch
-  // raises a warning exception with code -105 from the read (the stream
-  // goes bad unless its exceptions ask for it).
+  // raises a warning exception with code -105 from the read, and data that
+  // ends before the entry's size an error (the stream goes bad unless its
+  // exceptions ask for the exception).
   StreamData Extract(const std::wstring& name, bool raw);
   // Each entry whose name the filter accepts, as a stream, to the handler;
   // the stream reads as ended once the handler returns.

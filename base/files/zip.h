@@ -100,7 +100,8 @@ class VURI_EXPORT Zip {
   int AddEmptyDir(const std::wstring& name, DateTime time);
   int AddEmptyDir(const wchar_t* name, DateTime time) { return AddEmptyDir(StringView(name), time); }
   // Raw entries (compressed_size not 0) are copied as stored, keeping their
-  // method and CRC; failures raise vuri::Exception.
+  // method (stored or deflate; any other is refused, code -102) and CRC;
+  // failures raise vuri::Exception.
   void Add(StreamData& data, StringView name, DateTime time);
   void Add(StreamData& data, const std::wstring& name, DateTime time);
   void Add(StreamData& data, const wchar_t* name, DateTime time) { Add(data, StringView(name), time); }

@@ -1,6 +1,9 @@
+#include <fcntl.h>
 #include <minizip/unzip.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -82,6 +85,30 @@ bool ResolvesInside(const fs::path& target, const fs::path& folder) {
     if (r == resolved.end() || *b != *r) return false;
   }
   return r != resolved.end();
+}
+
+// Opens `target` for writing, created or truncated, without following a
+// link at its last element: a link planted in the destination could lead
+// anywhere. -1 with errno set on failure (ELOOP for a link).
+int OpenForExtraction(const fs::path& target) {
+  const std::string name = filesystem::detail::EncodeFileName(filesystem::FullPath(target));
+  int fd;
+  do {
+    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Writes all of `data` to `fd`; false with errno set on failure.
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
 }
 
 }  // namespace
@@ -221,6 +248,19 @@ class UnZipImpl {
     return CurrentEntry(handle, info, raw);
   }
 
+  // Opens the current entry's data, raw or inflated. Inflated data comes
+  // only from stored and deflated entries: minizip hands other methods'
+  // bytes back as stored (bzip2) or refuses them (LZMA, UNZ_BADZIPFILE), so
+  // every method it cannot inflate is refused the same way.
+  int OpenEntryData(bool raw, int* method, int* level) {
+    if (int rc = unzOpenCurrentFile3(handle, method, level, raw ? 1 : 0, nullptr)) return rc;
+    if (!raw && *method != 0 && *method != Z_DEFLATED) {
+      unzCloseCurrentFile(handle);
+      return UNZ_BADZIPFILE;
+    }
+    return UNZ_OK;
+  }
+
   // Copies `size` inflated bytes of the open entry to `write`; the count
   // copied, or a negative code.
   template <class Write>
@@ -267,9 +307,17 @@ class UnZipImpl {
     if (detail::zip::EndsWithSlash(name)) return MakeFolder(target) ? 0 : -1;
 
     int method = 0;
-    if (int rc = unzOpenCurrentFile3(handle, &method, nullptr, 0, nullptr)) return rc;
+    if (int rc = OpenEntryData(false, &method, nullptr)) return rc;
     auto close = CreateScopeExitAction([this] { unzCloseCurrentFile(handle); });
 
+    // A link is never followed, dangling or not: it is reported as missing
+    // by FileExist and would take the data wherever it points.
+    boost::system::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(target, ec))) {
+      Log(Format(L"Файл %1% из архива не может быть извлечён за пределы папки %2%", name,
+                 filesystem::PathStr(destination)));
+      return 3;
+    }
     if (filesystem::FileExist(target)) {
       if (!overwrite) {
         Log(Format(L"Файл %1%  уже существует", filesystem::PathStr(target)));
@@ -285,15 +333,19 @@ class UnZipImpl {
       return 3;
     }
 
-    std::ofstream out;
-    filesystem::OpenBinaryFile(out, target);
-    if (!out.is_open() || !out.good()) {
-      Log(Format(L"Не удалось открыть файл %1%: %2%", filesystem::PathStr(target), GetSysErrorMsg()));
+    const int out = OpenForExtraction(target);
+    if (out < 0) {
+      if (errno == ELOOP) {
+        Log(Format(L"Файл %1% из архива не может быть извлечён за пределы папки %2%", name,
+                   filesystem::PathStr(destination)));
+      } else {
+        Log(Format(L"Не удалось открыть файл %1%: %2%", filesystem::PathStr(target), GetSysErrorMsg()));
+      }
       return 3;
     }
-    const std::int64_t copied = CopyData(info.uncompressed_size, [&out](const char* data, unsigned size) {
-      out.write(data, size);
-      return !out.fail() && !out.bad();
+    auto close_file = CreateScopeExitAction([out] { ::close(out); });
+    const std::int64_t copied = CopyData(info.uncompressed_size, [out](const char* data, unsigned size) {
+      return WriteAll(out, data, size);
     });
     if (copied < 0) {
       Log(Format(L"Ошибка при записи файла %1% %2%", filesystem::PathStr(target), GetSysErrorMsg()));
@@ -308,7 +360,7 @@ class UnZipImpl {
     if (log_callback) {
       (*log_callback)(Format(L"Извлечён файл %1%, размер %2%", filesystem::PathStr(target), std::to_wstring(copied)));
     }
-    out.close();
+    close_file.Commit();
     detail::zip::SetFileTimeFromDos(target, static_cast<std::uint32_t>(info.dosDate));
     detail::zip::AddPermissionsFromAttributes(target, static_cast<std::uint32_t>(info.external_fa));
     return 0;
@@ -353,7 +405,7 @@ class UnZipImpl {
     unz_file_info64 info;
     if (int rc = Locate(detail::zip::NormalizeItemName(name, false), info)) return rc;
     int method = 0;
-    if (int rc = unzOpenCurrentFile3(handle, &method, nullptr, 0, nullptr)) return rc;
+    if (int rc = OpenEntryData(false, &method, nullptr)) return rc;
     auto close = CreateScopeExitAction([this] { unzCloseCurrentFile(handle); });
     const std::int64_t copied = CopyData(info.uncompressed_size, write);
     if (copied < 0) return static_cast<int>(copied);
@@ -432,7 +484,9 @@ class ZipReadContainerDevice : public boost::iostreams::source {
       reader_->entry_stream_open = false;
       if (reader_->handle) unzCloseCurrentFile(handle_);
     }
-    if (got == 0) return -1;
+    // A clean end comes only after the announced size; data that ends
+    // before it is damage, reported with minizip's code for a failed read.
+    if (got == 0) vuri::detail::ThrowFormattedError(L"Ошибка при чтении Zip файла из потока код ошибки: %1%", UNZ_ERRNO);
     if (got < 0) {
       vuri::detail::ThrowFormattedError(L"Ошибка при чтении Zip файла из потока код ошибки: %1%", got);
     }
@@ -466,7 +520,7 @@ StreamData UnZipImpl::MakeStreamData(const unz_file_info64& info, bool raw) {
   data.crc = info.crc;
   int method = 0;
   int level = 0;
-  if (int rc = unzOpenCurrentFile3(handle, &method, &level, raw ? 1 : 0, nullptr)) {
+  if (int rc = OpenEntryData(raw, &method, &level)) {
     vuri::detail::ThrowFormattedError(L"Ошибка при открытии файла в Zip архив. Код ошибки: %1%", rc);
   }
   data.method = method;

@@ -31,6 +31,7 @@ struct RawEntry {
   unsigned mode = 0;
   bool bad_crc = false;
   unsigned long dos = 0x2A4320A3;  // 2001-02-03 04:05:06
+  std::uint64_t declared_size = 0;  // not 0: stored with this uncompressed size
 };
 
 fs::path WriteRawZip(const TestFolder& t, const std::string& file, const std::vector<RawEntry>& entries) {
@@ -41,14 +42,14 @@ fs::path WriteRawZip(const TestFolder& t, const std::string& file, const std::ve
     zip_fileinfo info{};
     info.dosDate = e.dos;
     info.external_fa = static_cast<uLong>(e.mode) << 16;
-    const bool raw = e.bad_crc;
+    const bool raw = e.bad_crc || e.declared_size != 0;
     EXPECT_EQ(zipOpenNewFileInZip2(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
                                    raw ? 0 : e.method, Z_DEFAULT_COMPRESSION, raw ? 1 : 0),
               ZIP_OK);
     EXPECT_EQ(zipWriteInFileInZip(zip, e.data.data(), static_cast<unsigned>(e.data.size())), ZIP_OK);
     if (raw) {
       const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size()));
-      zipCloseFileInZipRaw(zip, e.data.size(), crc ^ 1);
+      zipCloseFileInZipRaw(zip, e.declared_size != 0 ? e.declared_size : e.data.size(), e.bad_crc ? crc ^ 1 : crc);
     } else {
       zipCloseFileInZip(zip);
     }
@@ -298,19 +299,26 @@ TEST(ZipReaderTest, EntriesCannotLeaveTheDestination) {
   struct Case {
     const char* label;
     std::string name;
+    std::string planted;  // a link to the missing outside/planted.txt, made in dest
   };
   const Case cases[] = {
-      {"absolute", (outside / "abs.txt").string()},
-      {"parent", "../outside/parent.txt"},
-      {"deeper parent", "a/../../outside/deeper.txt"},
-      {"through a link", "link/linked.txt"},
-      {"link folder made on the way", "link/new/made.txt"},
+      {"absolute", (outside / "abs.txt").string(), ""},
+      {"parent", "../outside/parent.txt", ""},
+      {"deeper parent", "a/../../outside/deeper.txt", ""},
+      {"through a link", "link/linked.txt", ""},
+      {"link folder made on the way", "link/new/made.txt", ""},
+      {"dangling link as the file", "dangling.txt", "dangling.txt"},
+      {"dangling link in a folder", "sub/dangling.txt", "sub/dangling.txt"},
   };
   for (const Case& c : cases) {
     const fs::path dest = t / "dest";
     fs::remove_all(dest);
     fs::create_directories(dest);
     fs::create_directory_symlink(outside, dest / "link");
+    if (!c.planted.empty()) {
+      fs::create_directories((dest / c.planted).parent_path());
+      fs::create_symlink(outside / "planted.txt", dest / c.planted);
+    }
     const fs::path path = WriteRawZip(t, "evil.zip", {{"fine.txt", "ok"}, {c.name, "evil"}});
     UnZip zip;
     std::vector<std::wstring> messages;
@@ -321,6 +329,14 @@ TEST(ZipReaderTest, EntriesCannotLeaveTheDestination) {
     EXPECT_TRUE(fs::is_empty(outside)) << c.label;
     ASSERT_FALSE(messages.empty()) << c.label;
     EXPECT_NE(messages.back().find(L"за пределы папки"), std::wstring::npos) << c.label;
+    if (!c.planted.empty()) {
+      // The named forms, with and without overwriting, refuse it too.
+      const std::wstring name(c.name.begin(), c.name.end());
+      EXPECT_EQ(zip.Extract(dest, name, false), 3) << c.label;
+      EXPECT_EQ(zip.Extract(dest, name, true), 3) << c.label;
+      EXPECT_TRUE(fs::is_symlink(dest / c.planted)) << c.label;
+    }
+    EXPECT_TRUE(fs::is_empty(outside)) << c.label;
     zip.Close();
   }
 }
@@ -418,6 +434,107 @@ TEST(ZipReaderTest, EntryStreams) {
   EXPECT_EQ(zip.ExtractAll(t / "all"), 0);
   EXPECT_FALSE(fs::exists(t / "all/__MACOSX"));
   EXPECT_TRUE(fs::exists(t / "all/big.txt"));
+}
+
+// Entries with bzip2 and LZMA data (method 12 and 14) beside a deflated one,
+// as Python's zipfile writes them; the data of each is "abc" 30 times.
+const std::string kMixedMethods(
+    "\x50\x4b\x03\x04\x2e\x00\x00\x00\x0c\x00\xa3\x20\x43\x2a\xa9\x44\x30\xd1\x2a\x00\x00\x00\x5a\x00"
+    "\x00\x00\x09\x00\x00\x00\x62\x7a\x69\x70\x32\x2e\x74\x78\x74\x42\x5a\x68\x39\x31\x41\x59\x26\x53"
+    "\x59\x99\x31\x93\x0e\x00\x00\x0e\x81\x00\x38\x00\x20\x00\x30\xcc\x09\xaa\x69\xa1\xd0\xd0\xf1\x77"
+    "\x24\x53\x85\x09\x09\x93\x19\x30\xe0\x50\x4b\x03\x04\x3f\x00\x02\x00\x0e\x00\xa3\x20\x43\x2a\xa9"
+    "\x44\x30\xd1\x18\x00\x00\x00\x5a\x00\x00\x00\x08\x00\x00\x00\x6c\x7a\x6d\x61\x2e\x74\x78\x74\x09"
+    "\x04\x05\x00\x5d\x00\x00\x80\x00\x00\x30\x98\x88\xab\x8c\x3a\xbd\x1e\xff\xff\xfd\xac\x10\x00\x50"
+    "\x4b\x03\x04\x14\x00\x00\x00\x08\x00\xa3\x20\x43\x2a\xa9\x44\x30\xd1\x08\x00\x00\x00\x5a\x00\x00"
+    "\x00\x0c\x00\x00\x00\x64\x65\x66\x6c\x61\x74\x65\x64\x2e\x74\x78\x74\x4b\x4c\x4a\x4e\xa4\x0d\x02"
+    "\x00\x50\x4b\x01\x02\x2e\x03\x2e\x00\x00\x00\x0c\x00\xa3\x20\x43\x2a\xa9\x44\x30\xd1\x2a\x00\x00"
+    "\x00\x5a\x00\x00\x00\x09\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x80\x01\x00\x00\x00\x00\x62"
+    "\x7a\x69\x70\x32\x2e\x74\x78\x74\x50\x4b\x01\x02\x3f\x03\x3f\x00\x02\x00\x0e\x00\xa3\x20\x43\x2a"
+    "\xa9\x44\x30\xd1\x18\x00\x00\x00\x5a\x00\x00\x00\x08\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\x80\x01\x51\x00\x00\x00\x6c\x7a\x6d\x61\x2e\x74\x78\x74\x50\x4b\x01\x02\x14\x03\x14\x00\x00\x00"
+    "\x08\x00\xa3\x20\x43\x2a\xa9\x44\x30\xd1\x08\x00\x00\x00\x5a\x00\x00\x00\x0c\x00\x00\x00\x00\x00"
+    "\x00\x00\x00\x00\x00\x00\x80\x01\x8f\x00\x00\x00\x64\x65\x66\x6c\x61\x74\x65\x64\x2e\x74\x78\x74"
+    "\x50\x4b\x05\x06\x00\x00\x00\x00\x03\x00\x03\x00\xa7\x00\x00\x00\xc1\x00\x00\x00\x00\x00",
+    382);
+
+std::string Repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// Data minizip cannot inflate never passes for the entry's content: every
+// form of extraction refuses it with UNZ_BADZIPFILE.
+TEST(ZipReaderTest, MethodsThatCannotBeInflatedAreRefused) {
+  TestFolder t;
+  const std::string expected = Repeated("abc", 30);
+  UnZip zip;
+  zip.SetLogCallback([](const std::wstring&) {});
+  ASSERT_EQ(zip.Init(kMixedMethods.data(), static_cast<unsigned long>(kMixedMethods.size()), kCp866, 0), 0);
+  for (const std::wstring name : {L"bzip2.txt", L"lzma.txt"}) {
+    const std::string label(name.begin(), name.end());
+    std::vector<unsigned char> bytes;
+    EXPECT_EQ(zip.Extract(bytes, name), -103) << label;
+    std::ostringstream stream;
+    EXPECT_EQ(zip.Extract(stream, name), -103) << label;
+    EXPECT_EQ(zip.Extract(t / "out", name, true), -103) << label;
+    EXPECT_FALSE(fs::exists(t / "out" / fs::path(name))) << label;
+    EXPECT_EQ(ThrownBy([&] { zip.Extract(name, false); }),
+              std::make_pair(std::wstring(L"Ошибка при открытии файла в Zip архив. Код ошибки: -103"), -1))
+        << label;
+  }
+  EXPECT_EQ(zip.ExtractAll(t / "all", true), -103);
+
+  // Raw data of such an entry is what it is; a writer cannot label it truthfully.
+  StreamData raw = zip.Extract(L"bzip2.txt", true);
+  EXPECT_EQ(raw.method, 12);
+  std::vector<unsigned char> copy;
+  Zip writer;
+  ASSERT_EQ(writer.Init(copy, Zip::NameCoding::Cp866, Zip::CompressionLevel::BestSpeed, false), 0);
+  EXPECT_EQ(ThrownBy([&] { writer.Add(raw, L"copy.txt", DateTime()); }).first,
+            L"Ошибка при добавлении файла в Zip архив. Код ошибки: -102");
+  EXPECT_FALSE(writer.HasItem(L"copy.txt"));
+  writer.Close();
+  EXPECT_EQ(ReadStream(*raw.stream).size(), raw.compressed_size) << "read to its end, the stream frees the reader";
+
+  // The deflated entry beside them reads in every form.
+  std::vector<unsigned char> bytes;
+  EXPECT_EQ(zip.Extract(bytes, L"deflated.txt"), 0);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected);
+  StreamData data = zip.Extract(L"deflated.txt", false);
+  EXPECT_EQ(ReadStream(*data.stream), expected);
+  EXPECT_EQ(zip.Extract(t / "one", L"deflated.txt", false), 0);
+  EXPECT_EQ(ReadAll(t / "one/deflated.txt"), expected);
+}
+
+// Data that ends before the size the archive announces is damage, never a
+// clean end of the entry.
+TEST(ZipReaderTest, EntryDataShorterThanItsSizeIsAnError) {
+  TestFolder t;
+  RawEntry short_entry{"short.txt", "0123456789", 0};
+  short_entry.declared_size = 100;
+  const fs::path path = WriteRawZip(t, "short.zip", {short_entry, {"next.txt", "fine"}});
+  UnZip zip;
+  zip.SetLogCallback([](const std::wstring&) {});
+  ASSERT_EQ(zip.Init(path, kCp866, 0), 0);
+  std::vector<unsigned char> bytes;
+  EXPECT_EQ(zip.Extract(bytes, L"short.txt"), -1);
+  EXPECT_EQ(zip.Extract(t / "out", L"short.txt"), -1);
+
+  StreamData quiet = zip.Extract(L"short.txt", false);
+  std::string got;
+  char c;
+  while (quiet.stream->get(c)) got += c;
+  EXPECT_EQ(got, "0123456789");
+  EXPECT_TRUE(quiet.stream->bad()) << "the short end is an error, not the end of the file";
+
+  StreamData loud = zip.Extract(L"short.txt", false);
+  loud.stream->exceptions(std::ios::badbit);
+  EXPECT_EQ(ThrownBy([&] { ReadStream(*loud.stream); }),
+            std::make_pair(std::wstring(L"Ошибка при чтении Zip файла из потока код ошибки: -1"), -1));
+  // The reader is free again.
+  EXPECT_EQ(zip.Extract(bytes, L"next.txt"), 0);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "fine");
 }
 
 }  // namespace

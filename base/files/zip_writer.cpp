@@ -136,7 +136,10 @@ class ZipImpl {
   int AddFileRaw(const std::wstring& normalised, const StreamData& data, std::uint64_t dos_time) {
     const std::string name = EncodeName(normalised);
     if (name.empty()) return 1;
-    const int method = data.method == 0 ? 0 : Z_DEFLATED;
+    // Only stored and deflated data can be labelled truthfully here; other
+    // methods' bytes written as deflated would make a damaged archive.
+    if (data.method != 0 && data.method != Z_DEFLATED) return ZIP_PARAMERROR;
+    const int method = data.method;
     if (int rc = OpenEntry(name, dos_time, method, data.level, 1, 1)) return rc;
     auto close = CreateScopeExitAction(
         [this, &data] { zipCloseFileInZipRaw64(handle, data.uncompressed_size, data.crc); });
