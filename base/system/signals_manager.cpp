@@ -8,6 +8,7 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -52,12 +53,19 @@ SigChldHandler::SigChldHandler(int pid, Callback callback) : pid_(pid), callback
   if (pid < 1) detail::ThrowInternalError(Format(L"Передан недопустимый PID процесса %1%", pid), -1);
 }
 
+// State: `stopped_` is set for good by Disable() (at quick exit or when the
+// instance goes); `paused_` is set only between the fork hooks, while the
+// processor thread is joined. A pause defers nothing and drops nothing:
+// registrations made meanwhile wait for the container locks, which the
+// forking thread holds across the fork so that the child never inherits a
+// half-made change, and take effect once the fork is done.
 class SignalsManager::Impl : public ForkHandler {
  public:
   Impl() : wake_(0) {
     for (auto& counter : counters_) counter.store(0);
     OnQuickExit(&DisableAtQuickExit);
-    Start();
+    std::lock_guard<std::mutex> guard(thread_lock_);
+    StartThread();
   }
 
   ~Impl() override { Disable(); }
@@ -109,24 +117,26 @@ class SignalsManager::Impl : public ForkHandler {
       sigemptyset(&action.sa_mask);
       ::sigaction(sig, &action, nullptr);
     }
-    JoinUnlessSelf();
+    if (OnProcessorThread()) return;
+    std::lock_guard<std::mutex> guard(thread_lock_);
+    if (thread_.joinable()) thread_.join();
   }
 
   Position AddHandler(int sig, const std::function<void(int)>& fn) {
     if (sig < 0 || sig >= kSignalCount) {
       detail::ThrowInternalError(Format(L"Передан недопустимый код сигнала %1%", sig), -1);
     }
-    if (stopped_.load()) return Position();
     std::lock_guard<std::recursive_mutex> guard(handlers_lock_);
+    if (stopped_.load()) return Position();
     Install(sig);
     return handlers_.emplace(sig, fn);
   }
 
   std::weak_ptr<SigChldHandler> AddHandler(const SigChldHandler& handler) {
-    if (stopped_.load()) return {};
     std::shared_ptr<SigChldHandler> stored;
     {
       std::lock_guard<std::recursive_mutex> guard(children_lock_);
+      if (stopped_.load()) return {};
       Install(SIGCHLD);
       stored = std::make_shared<SigChldHandler>(handler);
       children_.insert(stored);
@@ -136,28 +146,55 @@ class SignalsManager::Impl : public ForkHandler {
     return stored;
   }
 
+  // Both removals look at the stopped state under the lock that Disable()
+  // clears the container with, and the passes look at it under the same
+  // lock: once a removal returns, its callback never runs again.
   void RemoveHandler(Position position) {
-    if (stopped_.load()) return;
     std::lock_guard<std::recursive_mutex> guard(handlers_lock_);
+    if (stopped_.load()) return;
     handlers_.erase(position);
   }
 
   void RemoveHandler(const std::weak_ptr<SigChldHandler>& handler) {
-    if (stopped_.load()) return;
     std::shared_ptr<SigChldHandler> locked = handler.lock();
     if (!locked) return;
     std::lock_guard<std::recursive_mutex> guard(children_lock_);
+    if (stopped_.load()) return;
     children_.erase(locked);
   }
 
-  // Fork hooks: the thread must not be running across the fork.
+  // Fork hooks. Before the fork the processor thread is joined and both
+  // container locks are taken, so that no registration is half-made in the
+  // child's copy; a registration attempted meanwhile waits for the fork to
+  // end. A fork made by a handler on the processor thread keeps that thread.
   void BeforeFork() override {
-    if (stopped_.exchange(true)) return;
-    Wake();
-    JoinUnlessSelf();
+    thread_lock_.lock();
+    forked_on_processor_ = OnProcessorThread();
+    paused_.store(true);
+    if (!forked_on_processor_) {
+      Wake();
+      if (thread_.joinable()) thread_.join();
+    }
+    children_lock_.lock();
+    handlers_lock_.lock();
   }
-  void AfterForkInParent() override { Start(); }
-  void AfterForkInChild() override { Start(); }
+
+  void AfterForkInParent() override {
+    handlers_lock_.unlock();
+    children_lock_.unlock();
+    Resume();
+  }
+
+  // The child inherits the locks as taken by a thread of the parent, which
+  // no thread of the child can release: they are made anew. The parent's
+  // child handlers are dropped: those processes are not the child's
+  // children, and the threads waiting for them do not exist here.
+  void AfterForkInChild() override {
+    new (&handlers_lock_) std::recursive_mutex;
+    new (&children_lock_) std::recursive_mutex;
+    children_.clear();
+    Resume();
+  }
 
  private:
   // Safe in a signal handler: a post only fails at the counter's maximum.
@@ -168,24 +205,36 @@ class SignalsManager::Impl : public ForkHandler {
     }
   }
 
-  void Start() {
-    stopped_.store(false);
-    thread_ = boost::thread([this] { Loop(); });
-  }
+  bool OnProcessorThread() const { return t_processor == this; }
 
-  void JoinUnlessSelf() {
-    if (thread_.joinable() && thread_.get_id() != boost::this_thread::get_id()) thread_.join();
+  bool Halted() const { return stopped_.load() || paused_.load(); }
+
+  // Called with thread_lock_ held.
+  void StartThread() { thread_ = boost::thread([this] { Loop(); }); }
+
+  // Ends the fork window (thread_lock_ is held since BeforeFork): a
+  // dispatcher that was not disabled meanwhile runs again.
+  void Resume() {
+    paused_.store(false);
+    try {
+      if (!forked_on_processor_ && !stopped_.load()) StartThread();
+    } catch (...) {
+      thread_lock_.unlock();
+      throw;
+    }
+    thread_lock_.unlock();
   }
 
   void Loop() {
+    t_processor = this;
     for (;;) {
-      if (stopped_.load()) return;
+      if (Halted()) return;
       try {
         wake_.Wait();
       } catch (...) {
         return;
       }
-      if (stopped_.load()) return;
+      if (Halted()) return;
       for (int sig = 0; sig < kSignalCount; ++sig) {
         if (counters_[sig].load() < 1) continue;
         counters_[sig].fetch_sub(1);
@@ -194,6 +243,7 @@ class SignalsManager::Impl : public ForkHandler {
             ChildPass();
           } else {
             std::lock_guard<std::recursive_mutex> guard(handlers_lock_);
+            if (stopped_.load()) continue;  // a removal seen as "stopped" must not run after
             auto range = handlers_.equal_range(sig);
             for (auto it = range.first; it != range.second; ++it) it->second(sig);
           }
@@ -211,6 +261,7 @@ class SignalsManager::Impl : public ForkHandler {
 
   void ChildPass() {
     std::lock_guard<std::recursive_mutex> guard(children_lock_);
+    if (stopped_.load()) return;
     struct Outcome {
       bool finished;
       int status;
@@ -240,16 +291,24 @@ class SignalsManager::Impl : public ForkHandler {
     for (const auto& handler : finished) children_.erase(handler);
   }
 
+  static thread_local const Impl* t_processor;
+
   std::atomic<std::uint64_t> installed_{0};
   std::atomic<int> counters_[kSignalCount];
   boost::thread thread_;
+  // Guards starting and joining thread_; held across a fork.
+  std::mutex thread_lock_;
+  bool forked_on_processor_ = false;
   Semaphore wake_;
   HandlerMap handlers_;
   std::recursive_mutex handlers_lock_;
   std::unordered_set<std::shared_ptr<SigChldHandler>> children_;
   std::recursive_mutex children_lock_;
   std::atomic<bool> stopped_{false};
+  std::atomic<bool> paused_{false};
 };
+
+thread_local const SignalsManager::Impl* SignalsManager::Impl::t_processor = nullptr;
 
 SignalsManager& SignalsManager::Instance() {
   // Destroyed at normal exit; a failed creation is tried again next time.
