@@ -241,6 +241,7 @@ TEST(ProcessLaunch, NamedPipeMode) {
 // returns) nor keep a removed waiter's callback (a zero wait whose
 // semaphore is gone by the time the child ends).
 TEST(ProcessState, ChildEndsAreSeenWhileAnotherThreadForks) {
+  SignalsManager::Instance();  // made before any thread forks
   std::atomic<bool> done{false};
   std::thread forker([&] {
     while (!done.load()) {

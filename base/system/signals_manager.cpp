@@ -7,8 +7,9 @@
 
 #include <atomic>
 #include <exception>
+#include <chrono>
 #include <mutex>
-#include <new>
+#include <thread>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -55,16 +56,17 @@ SigChldHandler::SigChldHandler(int pid, Callback callback) : pid_(pid), callback
 
 // State: `stopped_` is set for good by Disable() (at quick exit or when the
 // instance goes); `paused_` is set only between the fork hooks, while the
-// processor thread is joined. A pause defers nothing and drops nothing:
-// registrations made meanwhile wait for the container locks, which the
-// forking thread holds across the fork so that the child never inherits a
-// half-made change, and take effect once the fork is done.
+// processor thread is joined. Every thread but the processor thread passes
+// a gate before it touches the containers or the thread: the before-fork
+// hook closes the gate and waits until nobody is inside, so no lock of the
+// dispatcher is held across the fork and the child's copy is consistent.
+// A registration or removal that meets the closed gate waits for the fork
+// to end and then takes effect: nothing is dropped.
 class SignalsManager::Impl : public ForkHandler {
  public:
   Impl() : wake_(0) {
     for (auto& counter : counters_) counter.store(0);
     OnQuickExit(&DisableAtQuickExit);
-    std::lock_guard<std::mutex> guard(thread_lock_);
     StartThread();
   }
 
@@ -99,6 +101,7 @@ class SignalsManager::Impl : public ForkHandler {
 
   void Disable() {
     if (stopped_.exchange(true)) return;
+    Gate gate(*this);
     Wake();
     {
       std::lock_guard<std::recursive_mutex> guard(children_lock_);
@@ -117,15 +120,14 @@ class SignalsManager::Impl : public ForkHandler {
       sigemptyset(&action.sa_mask);
       ::sigaction(sig, &action, nullptr);
     }
-    if (OnProcessorThread()) return;
-    std::lock_guard<std::mutex> guard(thread_lock_);
-    if (thread_.joinable()) thread_.join();
+    if (!OnProcessorThread() && thread_.joinable()) thread_.join();
   }
 
   Position AddHandler(int sig, const std::function<void(int)>& fn) {
     if (sig < 0 || sig >= kSignalCount) {
       detail::ThrowInternalError(Format(L"Передан недопустимый код сигнала %1%", sig), -1);
     }
+    Gate gate(*this);
     std::lock_guard<std::recursive_mutex> guard(handlers_lock_);
     if (stopped_.load()) return Position();
     Install(sig);
@@ -135,6 +137,7 @@ class SignalsManager::Impl : public ForkHandler {
   std::weak_ptr<SigChldHandler> AddHandler(const SigChldHandler& handler) {
     std::shared_ptr<SigChldHandler> stored;
     {
+      Gate gate(*this);
       std::lock_guard<std::recursive_mutex> guard(children_lock_);
       if (stopped_.load()) return {};
       Install(SIGCHLD);
@@ -150,6 +153,7 @@ class SignalsManager::Impl : public ForkHandler {
   // clears the container with, and the passes look at it under the same
   // lock: once a removal returns, its callback never runs again.
   void RemoveHandler(Position position) {
+    Gate gate(*this);
     std::lock_guard<std::recursive_mutex> guard(handlers_lock_);
     if (stopped_.load()) return;
     handlers_.erase(position);
@@ -158,45 +162,64 @@ class SignalsManager::Impl : public ForkHandler {
   void RemoveHandler(const std::weak_ptr<SigChldHandler>& handler) {
     std::shared_ptr<SigChldHandler> locked = handler.lock();
     if (!locked) return;
+    Gate gate(*this);
     std::lock_guard<std::recursive_mutex> guard(children_lock_);
     if (stopped_.load()) return;
     children_.erase(locked);
   }
 
-  // Fork hooks. Before the fork the processor thread is joined and both
-  // container locks are taken, so that no registration is half-made in the
-  // child's copy; a registration attempted meanwhile waits for the fork to
-  // end. A fork made by a handler on the processor thread keeps that thread.
+  // Fork hooks. Before the fork the gate is closed, the threads inside it
+  // leave, and the processor thread is joined; after it, in both processes,
+  // the gate opens and a dispatcher that was not disabled meanwhile runs
+  // again. A fork made by a handler on the processor thread keeps that
+  // thread. The fork-handler registry runs these hooks one fork at a time.
   void BeforeFork() override {
-    thread_lock_.lock();
     forked_on_processor_ = OnProcessorThread();
     paused_.store(true);
+    while (inside_.load() != 0) std::this_thread::sleep_for(kGatePoll);
     if (!forked_on_processor_) {
+      quit_.store(true);
       Wake();
       if (thread_.joinable()) thread_.join();
     }
-    children_lock_.lock();
-    handlers_lock_.lock();
   }
 
-  void AfterForkInParent() override {
-    handlers_lock_.unlock();
-    children_lock_.unlock();
-    Resume();
-  }
+  void AfterForkInParent() override { Resume(); }
 
-  // The child inherits the locks as taken by a thread of the parent, which
-  // no thread of the child can release: they are made anew. The parent's
-  // child handlers are dropped: those processes are not the child's
-  // children, and the threads waiting for them do not exist here.
+  // The parent's child handlers are dropped: those processes are not the
+  // child's children, and the threads waiting for them do not exist here.
   void AfterForkInChild() override {
-    new (&handlers_lock_) std::recursive_mutex;
-    new (&children_lock_) std::recursive_mutex;
+    inside_.store(0);  // counts of threads that exist only in the parent
     children_.clear();
     Resume();
   }
 
  private:
+  static constexpr std::chrono::microseconds kGatePoll{200};
+
+  // Entered by every thread but the processor thread (which the fork hooks
+  // join, and which must be able to finish its handlers meanwhile).
+  class Gate {
+   public:
+    explicit Gate(Impl& impl) : impl_(impl.OnProcessorThread() ? nullptr : &impl) {
+      if (!impl_) return;
+      for (;;) {
+        impl_->inside_.fetch_add(1);
+        if (!impl_->paused_.load()) return;
+        impl_->inside_.fetch_sub(1);
+        while (impl_->paused_.load()) std::this_thread::sleep_for(kGatePoll);
+      }
+    }
+    ~Gate() {
+      if (impl_) impl_->inside_.fetch_sub(1);
+    }
+    Gate(const Gate&) = delete;
+    Gate& operator=(const Gate&) = delete;
+
+   private:
+    Impl* impl_;
+  };
+
   // Safe in a signal handler: a post only fails at the counter's maximum.
   void Wake() noexcept {
     try {
@@ -207,22 +230,23 @@ class SignalsManager::Impl : public ForkHandler {
 
   bool OnProcessorThread() const { return t_processor == this; }
 
-  bool Halted() const { return stopped_.load() || paused_.load(); }
+  bool Halted() const { return stopped_.load() || quit_.load(); }
 
-  // Called with thread_lock_ held.
   void StartThread() { thread_ = boost::thread([this] { Loop(); }); }
 
-  // Ends the fork window (thread_lock_ is held since BeforeFork): a
-  // dispatcher that was not disabled meanwhile runs again.
+  // The thread is started before the gate opens: once a thread inside the
+  // gate may join it, it exists.
   void Resume() {
-    paused_.store(false);
-    try {
-      if (!forked_on_processor_ && !stopped_.load()) StartThread();
-    } catch (...) {
-      thread_lock_.unlock();
-      throw;
+    if (!forked_on_processor_ && !stopped_.load()) {
+      quit_.store(false);
+      try {
+        StartThread();
+      } catch (...) {
+        paused_.store(false);
+        throw;
+      }
     }
-    thread_lock_.unlock();
+    paused_.store(false);
   }
 
   void Loop() {
@@ -296,8 +320,7 @@ class SignalsManager::Impl : public ForkHandler {
   std::atomic<std::uint64_t> installed_{0};
   std::atomic<int> counters_[kSignalCount];
   boost::thread thread_;
-  // Guards starting and joining thread_; held across a fork.
-  std::mutex thread_lock_;
+  std::atomic<int> inside_{0};  // threads inside the gate
   bool forked_on_processor_ = false;
   Semaphore wake_;
   HandlerMap handlers_;
@@ -305,7 +328,8 @@ class SignalsManager::Impl : public ForkHandler {
   std::unordered_set<std::shared_ptr<SigChldHandler>> children_;
   std::recursive_mutex children_lock_;
   std::atomic<bool> stopped_{false};
-  std::atomic<bool> paused_{false};
+  std::atomic<bool> paused_{false};  // the gate is closed
+  std::atomic<bool> quit_{false};    // the current run of the thread ends
 };
 
 thread_local const SignalsManager::Impl* SignalsManager::Impl::t_processor = nullptr;
