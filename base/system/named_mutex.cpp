@@ -130,17 +130,19 @@ std::unique_ptr<NamedMutex::NamedMutexImpl> TryLockImpl(MutexAcquisitionStatus& 
     const int rc = ::flock(fd, timeout_ms >= 0 ? (LOCK_EX | LOCK_NB) : LOCK_EX);
     if (rc != 0) {
       const int error = errno;
+      // A sweep holds the free file for a moment and then removes it: the
+      // mutex is free, so try again at once, whatever the time-out. The mark
+      // is looked at first: a sweep lets go of it only after the unlink,
+      // which the link count then shows.
+      if (error == EWOULDBLOCK && MarkedForSweep(fd)) {
+        ::close(fd);
+        std::this_thread::yield();
+        continue;
+      }
       struct stat st;
       if (::fstat(fd, &st) != 0 || st.st_nlink == 0) {
         ::close(fd);
         continue;  // swept away while we waited: open the new file at once
-      }
-      if (error == EWOULDBLOCK && MarkedForSweep(fd)) {
-        // A sweep holds the free file for a moment and then removes it:
-        // the mutex is free, so try again at once, whatever the time-out.
-        ::close(fd);
-        std::this_thread::yield();
-        continue;
       }
       ::close(fd);
       if (error == EWOULDBLOCK) {
