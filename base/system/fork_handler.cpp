@@ -32,11 +32,9 @@ std::mutex& CreationLock() {
   return *lock;
 }
 
-void Notify(void (ForkHandler::*hook)(), const wchar_t* stage) noexcept {
-  Registry* registry = g_registry.load();
-  if (!registry || registry->disabled.load()) return;
-  std::lock_guard<std::mutex> guard(registry->lock);
-  for (ForkHandler* handler : registry->handlers) {
+// Calls `hook` on every registered object; the registry lock is held.
+void NotifyLocked(Registry& registry, void (ForkHandler::*hook)(), const wchar_t* stage) noexcept {
+  for (ForkHandler* handler : registry.handlers) {
     try {
       (handler->*hook)();
     } catch (...) {
@@ -56,11 +54,36 @@ void Notify(void (ForkHandler::*hook)(), const wchar_t* stage) noexcept {
   }
 }
 
-void OnPrepare() { Notify(&ForkHandler::BeforeFork, L"перед клонированием процесса"); }
-void OnParent() {
-  Notify(&ForkHandler::AfterForkInParent, L"после клонирования процесса (в родительском процессе)");
+// Set in the forking thread (and so in the child's copy of it) while it
+// holds the registry lock from the prepare hook to the parent or child hook.
+thread_local bool t_fork_holds_registry = false;
+
+// The registry lock is held from before the fork until the hooks after it
+// have run: forks of several threads run their hooks one whole fork at a
+// time, so an object never sees a second before-fork hook before its
+// after-fork hook, and its hooks may keep their own locks across the fork.
+void OnPrepare() {
+  Registry* registry = g_registry.load();
+  if (!registry || registry->disabled.load()) return;
+  registry->lock.lock();
+  t_fork_holds_registry = true;
+  NotifyLocked(*registry, &ForkHandler::BeforeFork, L"перед клонированием процесса");
 }
-void OnChild() { Notify(&ForkHandler::AfterForkInChild, L"после клонирования процесса (в дочернем процессе)"); }
+
+// Whoever had the before-fork hook gets its after-fork hook, even when the
+// notifications were disabled in between.
+void AfterFork(void (ForkHandler::*hook)(), const wchar_t* stage) {
+  if (!t_fork_holds_registry) return;
+  Registry* registry = g_registry.load();
+  NotifyLocked(*registry, hook, stage);
+  t_fork_holds_registry = false;
+  registry->lock.unlock();  // a plain mutex: the child's copy unlocks as well
+}
+
+void OnParent() {
+  AfterFork(&ForkHandler::AfterForkInParent, L"после клонирования процесса (в родительском процессе)");
+}
+void OnChild() { AfterFork(&ForkHandler::AfterForkInChild, L"после клонирования процесса (в дочернем процессе)"); }
 
 Registry& GetRegistry() {
   Registry* registry = g_registry.load();

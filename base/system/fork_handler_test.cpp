@@ -1,10 +1,14 @@
 #include "base/system/fork_handler.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -91,6 +95,53 @@ TEST_F(ForkHandlerTest, DestroyingFirstMovesLastIntoItsPlace) {
   EXPECT_EQ(0, ForkAndCheckChild({"child 3", "child 2"}));
   const std::vector<std::string> expected = {"before 3", "before 2", "parent 3", "parent 2"};
   EXPECT_EQ(expected, events_);
+}
+
+// Forks of two threads: an object gets its after-fork hook before the next
+// before-fork hook, so it can keep state (a joined thread, a closed gate)
+// from one hook to the other.
+TEST(ForkHandler, ForksOfSeveralThreadsDoNotInterleaveHooks) {
+  class Depth : public ForkHandler {
+   public:
+    void BeforeFork() override {
+      if (depth_.fetch_add(1) != 0) overlaps_.fetch_add(1);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));  // widen the window
+    }
+    void AfterForkInParent() override { depth_.fetch_sub(1); }
+    void AfterForkInChild() override {}
+    int Overlaps() const { return overlaps_.load(); }
+
+   private:
+    std::atomic<int> depth_{0};
+    std::atomic<int> overlaps_{0};
+  };
+  Depth depth;
+  std::atomic<int> hung{0};
+  auto forks = [&hung] {
+    for (int i = 0; i < 50; ++i) {
+      const pid_t pid = ::fork();
+      if (pid == 0) ::_exit(0);
+      if (pid < 0) continue;
+      // A child that inherited a lock taken by the other thread never ends.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      int status = 0;
+      while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+          ::kill(pid, SIGKILL);
+          ::waitpid(pid, &status, 0);
+          hung.fetch_add(1);
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+  };
+  std::thread a(forks);
+  std::thread b(forks);
+  a.join();
+  b.join();
+  EXPECT_EQ(0, depth.Overlaps());
+  EXPECT_EQ(0, hung.load()) << "fork children that never ended";
 }
 
 TEST_F(ForkHandlerTest, ThrowingHookIsLoggedAndOthersRun) {

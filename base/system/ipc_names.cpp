@@ -109,6 +109,26 @@ int OpenSharedFile(const std::string& path, int flags, unsigned mode) noexcept {
   return fd;
 }
 
+sem_t* OpenSharedSemaphore(const std::string& name, unsigned mode, unsigned initial_value) noexcept {
+  sem_t* semaphore = ::sem_open(name.c_str(), O_CREAT, static_cast<mode_t>(mode), initial_value);
+  if (semaphore == SEM_FAILED || name.size() < 2 || name[0] != '/') return semaphore;
+  // sem_open creates the semaphore under the file-creation mask; glibc keeps
+  // "/x" as the file /dev/shm/sem.x, whose mode is set here.
+  const int saved = errno;
+  const std::string file = "/dev/shm/sem." + name.substr(1);
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) {
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        (st.st_mode & 07777) != mode) {
+      ::fchmod(fd, static_cast<mode_t>(mode));
+    }
+    ::close(fd);
+  }
+  errno = saved;
+  return semaphore;
+}
+
 }  // namespace ipc
 
 std::string MakeSemaphoreName(const std::wstring& name) {

@@ -5,6 +5,8 @@
 // other processes. Every process using the library derives the same file and
 // semaphore names from the same logical name, so these are an on-disk format.
 
+#include <semaphore.h>
+
 #include <string>
 
 #include "base/export.h"
@@ -49,6 +51,12 @@ VURI_EXPORT bool EnsureSharedFolder(const char* path) noexcept;
 // fchmod on the descriptor, independent of the file-creation mask. Returns
 // the descriptor or -1 with errno set.
 VURI_EXPORT int OpenSharedFile(const std::string& path, int flags, unsigned mode) noexcept;
+
+// Opens the POSIX named semaphore `name` ("/x"), creating it with
+// `initial_value` when it does not exist. A semaphore owned by this
+// process's user gets exactly `mode`, independent of the file-creation mask
+// (which is never touched). Returns SEM_FAILED with errno set on failure.
+VURI_EXPORT sem_t* OpenSharedSemaphore(const std::string& name, unsigned mode, unsigned initial_value) noexcept;
 
 }  // namespace ipc
 

@@ -78,6 +78,31 @@ bool StillAtPath(int fd, const std::string& path) {
   return by_fd.st_dev == by_path.st_dev && by_fd.st_ino == by_path.st_ino;
 }
 
+// A sweep marks a lock file before it tries the file's flock and keeps the
+// mark until it has unlinked the file and let go of it: a shared OFD record
+// lock on the first byte, which neither conflicts with flock nor with the
+// sweep of another process. A contender that finds the flock taken while
+// the mark is there knows the file is about to go, not held by a user.
+bool MarkForSweep(int fd) {
+  struct flock mark;
+  ::memset(&mark, 0, sizeof(mark));
+  mark.l_type = F_RDLCK;
+  mark.l_whence = SEEK_SET;
+  mark.l_start = 0;
+  mark.l_len = 1;
+  return ::fcntl(fd, F_OFD_SETLK, &mark) == 0;
+}
+
+bool MarkedForSweep(int fd) {
+  struct flock probe;
+  ::memset(&probe, 0, sizeof(probe));
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = 0;
+  probe.l_len = 1;
+  return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
 std::unique_ptr<NamedMutex::NamedMutexImpl> TryLockImpl(MutexAcquisitionStatus& status,
                                                         const std::wstring& name, int timeout_ms,
                                                         bool detect, std::wstring* error_text) {
@@ -105,6 +130,15 @@ std::unique_ptr<NamedMutex::NamedMutexImpl> TryLockImpl(MutexAcquisitionStatus& 
     const int rc = ::flock(fd, timeout_ms >= 0 ? (LOCK_EX | LOCK_NB) : LOCK_EX);
     if (rc != 0) {
       const int error = errno;
+      // A sweep holds the free file for a moment and then removes it: the
+      // mutex is free, so try again at once, whatever the time-out. The mark
+      // is looked at first: a sweep lets go of it only after the unlink,
+      // which the link count then shows.
+      if (error == EWOULDBLOCK && MarkedForSweep(fd)) {
+        ::close(fd);
+        std::this_thread::yield();
+        continue;
+      }
       struct stat st;
       if (::fstat(fd, &st) != 0 || st.st_nlink == 0) {
         ::close(fd);
@@ -141,9 +175,7 @@ std::unique_ptr<NamedMutex::NamedMutexImpl> TryLockImpl(MutexAcquisitionStatus& 
       ::close(fd);
       return fail(Format(L"Error opening semaphore %1% (%2%) : %3%", name, std::wstring(), ExceptionText(e)));
     }
-    // sem_open applies the mask to its mode; the semaphore gets at least
-    // 0777 & ~mask, which is what other users of this folder rely on.
-    sem_t* semaphore = ::sem_open(semaphore_name.c_str(), O_CREAT, 0777, 1);
+    sem_t* semaphore = ipc::OpenSharedSemaphore(semaphore_name, 0777, 1);
     int error = 0;
     if (semaphore != SEM_FAILED) {
       if (::sem_trywait(semaphore) == 0) {
@@ -233,7 +265,8 @@ void SweepMutexFiles() noexcept {
       if (!fs::is_regular_file(fs::symlink_status(path, status_ec))) continue;
       const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
       if (fd < 0) continue;
-      if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      // Without the mark a contender could take our brief hold for a user's.
+      if (!MarkForSweep(fd) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         continue;
       }

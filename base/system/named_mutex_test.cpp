@@ -145,13 +145,16 @@ TEST(NamedMutex, UnencodableNameFailsCleanly) {
   EXPECT_THROW(NamedMutex m(bad), Exception);
 }
 
+// The lock file and the semaphore are shared with every user's processes:
+// they get their modes whatever this process's file-creation mask is, and
+// the mask is never changed.
 TEST(NamedMutex, FileCreationMaskIsNeverLeftAtZero) {
   const std::wstring name = UniqueName(L"umask");
-  const mode_t saved = ::umask(022);
+  const mode_t saved = ::umask(027);
   {
     NamedMutex held(name);
-    const mode_t during = ::umask(022);
-    EXPECT_EQ(022u, during);
+    const mode_t during = ::umask(027);
+    EXPECT_EQ(027u, during);
     // Looked at while held: once free, the lock file may go with the
     // load-time sweep of any other process.
     struct stat st;
@@ -159,8 +162,12 @@ TEST(NamedMutex, FileCreationMaskIsNeverLeftAtZero) {
     EXPECT_EQ(0777u, st.st_mode & 07777) << "lock file must be usable by every user";
     ASSERT_EQ(0, ::lstat(ipc::MutexFolder().c_str(), &st));
     EXPECT_TRUE(st.st_mode & S_ISVTX) << "mutex folder must be sticky";
+    // glibc keeps a named semaphore "/x" as the file /dev/shm/sem.x.
+    const std::string semaphore_file = "/dev/shm/sem." + MakeSemaphoreName(name).substr(1);
+    ASSERT_EQ(0, ::lstat(semaphore_file.c_str(), &st)) << semaphore_file;
+    EXPECT_EQ(0777u, st.st_mode & 07777) << "semaphore must be usable by every user";
   }
-  EXPECT_EQ(022u, ::umask(saved));
+  EXPECT_EQ(027u, ::umask(saved));
   Cleanup(name);
 }
 
@@ -181,6 +188,46 @@ TEST_F(NamedMutexPrivateRoot, SweepRemovesOnlyFreeLocks) {
   EXPECT_EQ(MutexAcquisitionStatus::Normal, fresh.AcquisitionStatus());
   Cleanup(free_name);
   Cleanup(held_name);
+}
+
+// A load-time sweep in another process briefly locks the free lock files
+// it removes; a free mutex must still be taken at the first attempt.
+TEST_F(NamedMutexPrivateRoot, FreeMutexIsTakenWhileAnotherProcessSweeps) {
+  const std::wstring name = UniqueName(L"sweep_race");
+  int ready[2];
+  ASSERT_EQ(0, ::pipe(ready));
+  const pid_t sweeper = ::fork();
+  ASSERT_GE(sweeper, 0);
+  if (sweeper == 0) {
+    ::close(ready[0]);
+    const auto end = Clock::now() + std::chrono::seconds(5);  // bounded if the parent dies
+    (void)!::write(ready[1], "r", 1);
+    while (Clock::now() < end) SweepMutexFiles();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(1, ::read(ready[0], &byte, 1));
+  ::close(ready[0]);
+  int attempts = 0;
+  int failures = 0;
+  int abandoned = 0;
+  const auto end = Clock::now() + std::chrono::milliseconds(1500);
+  while (Clock::now() < end) {
+    ++attempts;
+    auto held = NamedMutex::TryLock(name);
+    if (!held) {
+      ++failures;
+    } else if (held->AcquisitionStatus() != MutexAcquisitionStatus::Normal) {
+      ++abandoned;
+    }
+  }
+  ::kill(sweeper, SIGKILL);
+  int status = 0;
+  ::waitpid(sweeper, &status, 0);
+  EXPECT_EQ(0, failures) << "of " << attempts << " attempts on a free mutex";
+  EXPECT_EQ(0, abandoned) << "of " << attempts << " attempts; nobody abandoned the mutex";
+  Cleanup(name);
 }
 
 // True when /proc/locks shows a waiter blocked on the file with this inode.

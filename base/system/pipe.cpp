@@ -2,7 +2,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 #include "base/system/fd_poll.h"
 #include "base/system/ipc_names.h"
 #include "base/system/process_log.h"
+#include "base/system/write_without_sigpipe.h"
 
 namespace vuri {
 
@@ -54,31 +54,6 @@ bool TimedOut(const boost::posix_time::time_duration& timeout, Clock::time_point
   if (timeout.is_not_a_date_time() || timeout.is_neg_infinity()) return true;
   const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
   return elapsed >= timeout.total_microseconds();
-}
-
-// write() that never raises SIGPIPE: a reader that went away shows as EPIPE.
-ssize_t WriteWithoutSigpipe(int fd, const char* data, size_t size) {
-  sigset_t pipe_set;
-  sigset_t saved;
-  sigemptyset(&pipe_set);
-  sigaddset(&pipe_set, SIGPIPE);
-  sigset_t pending;
-  sigemptyset(&pending);
-  ::sigpending(&pending);
-  const bool was_pending = sigismember(&pending, SIGPIPE) == 1;
-  ::pthread_sigmask(SIG_BLOCK, &pipe_set, &saved);
-  const ssize_t n = ::write(fd, data, size);
-  const int error = errno;
-  if (n < 0 && error == EPIPE && !was_pending) {
-    // Take back the SIGPIPE this write raised (none when it is ignored).
-    sigemptyset(&pending);
-    ::sigpending(&pending);
-    int taken = 0;
-    if (sigismember(&pending, SIGPIPE) == 1) ::sigwait(&pipe_set, &taken);
-  }
-  ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
-  errno = error;
-  return n;
 }
 
 }  // namespace
@@ -216,7 +191,7 @@ size_t UnixPipeImpl::Write(const char* data, size_t size) {
     if (ready == -1) throw PipeException(2, L"Ошибка при записи данных в Pipe: " + poll.GetLastErrorDescription());
     if (ready != 0 && ready != 1) throw PipeException(2, kUnexpectedPoll);
     if (ready == 1) {
-      const ssize_t n = WriteWithoutSigpipe(fd_, data + done, size - done);
+      const ssize_t n = detail::WriteWithoutSigpipe(fd_, data + done, size - done);
       if (n < 0 && errno != EAGAIN && errno != EINTR) {
         throw PipeException(2, L"Ошибка при записи данных в Pipe: " + GetSysErrorMsg());
       }

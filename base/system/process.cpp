@@ -17,6 +17,7 @@
 #include <iostream>
 #include <mutex>
 #include <sstream>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -30,6 +31,7 @@
 #include "base/system/ipc_names.h"
 #include "base/system/semaphore.h"
 #include "base/system/signals_manager.h"
+#include "base/system/write_without_sigpipe.h"
 
 extern char** environ;
 
@@ -94,6 +96,28 @@ int ParentOf(int pid) {
   return rest ? ppid : -1;
 }
 
+// The parent's end of a child's standard input. Writes never raise
+// SIGPIPE: once the child has ended (or closed its input), a write fails
+// with EPIPE, which the stream reports as a failed write.
+class ChildInputSink : public io::file_descriptor_sink {
+ public:
+  using io::file_descriptor_sink::file_descriptor_sink;
+
+  std::streamsize write(const char_type* data, std::streamsize size) {
+    std::streamsize done = 0;
+    while (done < size) {
+      const ssize_t n = detail::WriteWithoutSigpipe(handle(), data + done, static_cast<std::size_t>(size - done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        const int error = n < 0 ? errno : EIO;
+        throw std::ios_base::failure("failed writing", std::error_code(error, std::system_category()));
+      }
+      done += n;
+    }
+    return size;
+  }
+};
+
 }  // namespace
 
 class Process::Impl {
@@ -106,7 +130,7 @@ class Process::Impl {
   virtual bool ExitStatus() const = 0;
   virtual bool Wait(const boost::posix_time::time_duration& timeout) = 0;
 
-  io::stream<io::file_descriptor_sink> std_in;
+  io::stream<ChildInputSink> std_in;
   io::stream<io::file_descriptor_source> std_out;
   io::stream<io::file_descriptor_source> std_err;
   Pipe pipe_in;
@@ -481,7 +505,7 @@ Process Process::Run(const RunParams& params) {
     ThrowLaunchError(message + ErrorText(failure.error));
   }
   if (std_pipes) {
-    impl->std_in.open(io::file_descriptor_sink(a[1], io::close_handle));
+    impl->std_in.open(ChildInputSink(a[1], io::close_handle));
     impl->std_out.open(io::file_descriptor_source(b[0], io::close_handle));
     impl->std_err.open(io::file_descriptor_source(c[0], io::close_handle));
     if (!(ipc & RunParams::kNonBlocking)) {

@@ -88,7 +88,9 @@ class VURI_EXPORT Process {
                             const std::vector<std::wstring>& environment, const std::wstring& current_dir);
 
   // The child's standard streams (IPC flag kStdPipes); StdIn/StdOut throw
-  // without them.
+  // without them. Writing to StdIn once the child has closed its input (or
+  // ended) is a failed write (std::ios_base::failure, or badbit with
+  // kNonBlocking), never a SIGPIPE.
   std::ostream& StdIn();
   std::istream& StdOut();
   std::istream& StdErr();

@@ -1,18 +1,30 @@
 #include "base/system/process.h"
 
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <istream>
 #include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "base/codecs/exception.h"
+#include "base/system/signals_manager.h"
+
+#if defined(__SANITIZE_THREAD__)
+// The signal dispatcher restarts its thread in a fork child, which
+// ThreadSanitizer allows only when told not to end such a child.
+extern "C" const char* __tsan_default_options() { return "die_after_fork=0"; }
+#endif
 
 namespace vuri {
 namespace {
@@ -62,6 +74,36 @@ TEST(ProcessLaunch, StdInReachesChild) {
   EXPECT_EQ("hello", ReadAll(p.StdOut()));
   ASSERT_TRUE(p.Wait(pt::seconds(10)));
   EXPECT_EQ(0, p.GetExitCode());
+}
+
+// Writing to the standard input of a child that has ended is a failed
+// write, not the end of this process by SIGPIPE.
+TEST(ProcessLaunch, WritingToEndedChildFails) {
+  struct Case {
+    const char* name;
+    int ipc;
+    bool throws;
+  };
+  const Case cases[] = {
+      {"throwing stream", RunParams::kStdPipes, true},
+      {"non-blocking, non-throwing stream", RunParams::kStdPipes | RunParams::kNonBlocking, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Process p = Process::Run(L"true", {}, c.ipc, L"", false);
+    ASSERT_TRUE(p.Wait(pt::seconds(10)));
+    std::ostream& in = p.StdIn();
+    if (c.throws) {
+      EXPECT_THROW(in << "late input" << std::flush, std::ios_base::failure);
+    } else {
+      in << "late input" << std::flush;
+      EXPECT_TRUE(in.bad());
+    }
+    sigset_t pending;
+    sigemptyset(&pending);
+    ::sigpending(&pending);
+    EXPECT_FALSE(sigismember(&pending, SIGPIPE)) << "SIGPIPE left pending";
+  }
 }
 
 TEST(ProcessLaunch, EnvironmentAndDirectory) {
@@ -192,6 +234,63 @@ TEST(ProcessLaunch, NamedPipeMode) {
   EXPECT_EQ("hello", std::string(buffer, 5));
   ASSERT_TRUE(p.Wait(pt::seconds(10)));
   EXPECT_EQ(0, p.GetExitCode());
+}
+
+// One thread forks in a loop while others launch children and wait for
+// them: the fork window must neither lose a child's end (a wait that never
+// returns) nor keep a removed waiter's callback (a zero wait whose
+// semaphore is gone by the time the child ends).
+TEST(ProcessState, ChildEndsAreSeenWhileAnotherThreadForks) {
+  SignalsManager::Instance();  // made before any thread forks
+  std::atomic<bool> done{false};
+  std::thread forker([&] {
+    while (!done.load()) {
+      const pid_t pid = ::fork();
+      if (pid == 0) ::_exit(0);
+      int status = 0;
+      if (pid > 0) ::waitpid(pid, &status, 0);
+    }
+  });
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(1500);
+  std::atomic<int> launched{0};
+  std::atomic<int> lost{0};
+  std::vector<std::thread> launchers;
+  for (int t = 0; t < 3; ++t) {
+    launchers.emplace_back([&] {
+      while (Clock::now() < end) {
+        Process p = Process::Run(L"true", {}, 0, L"", false);
+        p.Wait(pt::seconds(0));
+        if (!p.Wait(pt::seconds(3)) || p.GetExitCode() != 0) ++lost;
+        ++launched;
+      }
+    });
+  }
+  for (auto& launcher : launchers) launcher.join();
+  done = true;
+  forker.join();
+  EXPECT_GT(launched.load(), 0);
+  EXPECT_EQ(0, lost.load()) << "of " << launched.load() << " children";
+}
+
+// A fork child does not inherit the parent's child handlers: those
+// processes are not its children, so it must not report them as ended.
+TEST(ProcessState, ForkChildLeavesParentsChildrenAlone) {
+  Process p = Process::Run(L"sleep", {L"30"}, 0, L"", false);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    SignalsManager::Instance().OnSignal(SIGCHLD);  // a child pass now
+    for (int i = 0; i < 20 && p.GetExitCode() == 0; ++i) ::usleep(10000);
+    ::_exit(p.GetExitCode() == 0 && p.IsRunning() ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
+  p.SendKillSignal();
+  ASSERT_TRUE(p.Wait(pt::seconds(10)));
+  EXPECT_EQ(1009, p.GetExitCode());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "the fork child reported the parent's child as ended (status " << status << ")";
 }
 
 TEST(ProcessState, FinishedEventIsSetOnceTheProcessEnded) {

@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <exception>
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -52,12 +54,20 @@ SigChldHandler::SigChldHandler(int pid, Callback callback) : pid_(pid), callback
   if (pid < 1) detail::ThrowInternalError(Format(L"Передан недопустимый PID процесса %1%", pid), -1);
 }
 
+// State: `stopped_` is set for good by Disable() (at quick exit or when the
+// instance goes); `paused_` is set only between the fork hooks, while the
+// processor thread is joined. Every thread but the processor thread passes
+// a gate before it touches the containers or the thread: the before-fork
+// hook closes the gate and waits until nobody is inside, so no lock of the
+// dispatcher is held across the fork and the child's copy is consistent.
+// A registration or removal that meets the closed gate waits for the fork
+// to end and then takes effect: nothing is dropped.
 class SignalsManager::Impl : public ForkHandler {
  public:
   Impl() : wake_(0) {
     for (auto& counter : counters_) counter.store(0);
     OnQuickExit(&DisableAtQuickExit);
-    Start();
+    StartThread();
   }
 
   ~Impl() override { Disable(); }
@@ -91,6 +101,7 @@ class SignalsManager::Impl : public ForkHandler {
 
   void Disable() {
     if (stopped_.exchange(true)) return;
+    Gate gate(*this);
     Wake();
     {
       std::lock_guard<std::recursive_mutex> guard(children_lock_);
@@ -109,24 +120,26 @@ class SignalsManager::Impl : public ForkHandler {
       sigemptyset(&action.sa_mask);
       ::sigaction(sig, &action, nullptr);
     }
-    JoinUnlessSelf();
+    if (!OnProcessorThread() && thread_.joinable()) thread_.join();
   }
 
   Position AddHandler(int sig, const std::function<void(int)>& fn) {
     if (sig < 0 || sig >= kSignalCount) {
       detail::ThrowInternalError(Format(L"Передан недопустимый код сигнала %1%", sig), -1);
     }
-    if (stopped_.load()) return Position();
+    Gate gate(*this);
     std::lock_guard<std::recursive_mutex> guard(handlers_lock_);
+    if (stopped_.load()) return Position();
     Install(sig);
     return handlers_.emplace(sig, fn);
   }
 
   std::weak_ptr<SigChldHandler> AddHandler(const SigChldHandler& handler) {
-    if (stopped_.load()) return {};
     std::shared_ptr<SigChldHandler> stored;
     {
+      Gate gate(*this);
       std::lock_guard<std::recursive_mutex> guard(children_lock_);
+      if (stopped_.load()) return {};
       Install(SIGCHLD);
       stored = std::make_shared<SigChldHandler>(handler);
       children_.insert(stored);
@@ -136,30 +149,77 @@ class SignalsManager::Impl : public ForkHandler {
     return stored;
   }
 
+  // Both removals look at the stopped state under the lock that Disable()
+  // clears the container with, and the passes look at it under the same
+  // lock: once a removal returns, its callback never runs again.
   void RemoveHandler(Position position) {
-    if (stopped_.load()) return;
+    Gate gate(*this);
     std::lock_guard<std::recursive_mutex> guard(handlers_lock_);
+    if (stopped_.load()) return;
     handlers_.erase(position);
   }
 
   void RemoveHandler(const std::weak_ptr<SigChldHandler>& handler) {
-    if (stopped_.load()) return;
     std::shared_ptr<SigChldHandler> locked = handler.lock();
     if (!locked) return;
+    Gate gate(*this);
     std::lock_guard<std::recursive_mutex> guard(children_lock_);
+    if (stopped_.load()) return;
     children_.erase(locked);
   }
 
-  // Fork hooks: the thread must not be running across the fork.
+  // Fork hooks. Before the fork the gate is closed, the threads inside it
+  // leave, and the processor thread is joined; after it, in both processes,
+  // the gate opens and a dispatcher that was not disabled meanwhile runs
+  // again. A fork made by a handler on the processor thread keeps that
+  // thread. The fork-handler registry runs these hooks one fork at a time.
   void BeforeFork() override {
-    if (stopped_.exchange(true)) return;
-    Wake();
-    JoinUnlessSelf();
+    forked_on_processor_ = OnProcessorThread();
+    paused_.store(true);
+    while (inside_.load() != 0) std::this_thread::sleep_for(kGatePoll);
+    if (!forked_on_processor_) {
+      quit_.store(true);
+      Wake();
+      if (thread_.joinable()) thread_.join();
+    }
   }
-  void AfterForkInParent() override { Start(); }
-  void AfterForkInChild() override { Start(); }
+
+  void AfterForkInParent() override { Resume(); }
+
+  // The parent's child handlers are dropped: those processes are not the
+  // child's children, and the threads waiting for them do not exist here.
+  void AfterForkInChild() override {
+    inside_.store(0);  // counts of threads that exist only in the parent
+    children_.clear();
+    Resume();
+  }
 
  private:
+  static constexpr std::chrono::microseconds kGatePoll{200};
+
+  // Entered by every thread but the processor thread (which the fork hooks
+  // join, and which must be able to finish its handlers meanwhile).
+  class Gate {
+   public:
+    explicit Gate(Impl& impl) : impl_(impl.OnProcessorThread() ? nullptr : &impl) {
+      if (!impl_) return;
+      for (;;) {
+        impl_->inside_.fetch_add(1);
+        if (!impl_->paused_.load()) return;
+        impl_->inside_.fetch_sub(1);
+        while (impl_->paused_.load()) std::this_thread::sleep_for(kGatePoll);
+      }
+    }
+    ~Gate() {
+      if (impl_) impl_->inside_.fetch_sub(1);
+    }
+    Gate(const Gate&) = delete;
+    Gate& operator=(const Gate&) = delete;
+
+   private:
+    Impl* impl_;
+  };
+
   // Safe in a signal handler: a post only fails at the counter's maximum.
   void Wake() noexcept {
     try {
@@ -168,24 +228,37 @@ class SignalsManager::Impl : public ForkHandler {
     }
   }
 
-  void Start() {
-    stopped_.store(false);
-    thread_ = boost::thread([this] { Loop(); });
-  }
+  bool OnProcessorThread() const { return t_processor == this; }
 
-  void JoinUnlessSelf() {
-    if (thread_.joinable() && thread_.get_id() != boost::this_thread::get_id()) thread_.join();
+  bool Halted() const { return stopped_.load() || quit_.load(); }
+
+  void StartThread() { thread_ = boost::thread([this] { Loop(); }); }
+
+  // The thread is started before the gate opens: once a thread inside the
+  // gate may join it, it exists.
+  void Resume() {
+    if (!forked_on_processor_ && !stopped_.load()) {
+      quit_.store(false);
+      try {
+        StartThread();
+      } catch (...) {
+        paused_.store(false);
+        throw;
+      }
+    }
+    paused_.store(false);
   }
 
   void Loop() {
+    t_processor = this;
     for (;;) {
-      if (stopped_.load()) return;
+      if (Halted()) return;
       try {
         wake_.Wait();
       } catch (...) {
         return;
       }
-      if (stopped_.load()) return;
+      if (Halted()) return;
       for (int sig = 0; sig < kSignalCount; ++sig) {
         if (counters_[sig].load() < 1) continue;
         counters_[sig].fetch_sub(1);
@@ -194,6 +267,7 @@ class SignalsManager::Impl : public ForkHandler {
             ChildPass();
           } else {
             std::lock_guard<std::recursive_mutex> guard(handlers_lock_);
+            if (stopped_.load()) continue;  // a removal seen as "stopped" must not run after
             auto range = handlers_.equal_range(sig);
             for (auto it = range.first; it != range.second; ++it) it->second(sig);
           }
@@ -211,6 +285,7 @@ class SignalsManager::Impl : public ForkHandler {
 
   void ChildPass() {
     std::lock_guard<std::recursive_mutex> guard(children_lock_);
+    if (stopped_.load()) return;
     struct Outcome {
       bool finished;
       int status;
@@ -240,16 +315,24 @@ class SignalsManager::Impl : public ForkHandler {
     for (const auto& handler : finished) children_.erase(handler);
   }
 
+  static thread_local const Impl* t_processor;
+
   std::atomic<std::uint64_t> installed_{0};
   std::atomic<int> counters_[kSignalCount];
   boost::thread thread_;
+  std::atomic<int> inside_{0};  // threads inside the gate
+  bool forked_on_processor_ = false;
   Semaphore wake_;
   HandlerMap handlers_;
   std::recursive_mutex handlers_lock_;
   std::unordered_set<std::shared_ptr<SigChldHandler>> children_;
   std::recursive_mutex children_lock_;
   std::atomic<bool> stopped_{false};
+  std::atomic<bool> paused_{false};  // the gate is closed
+  std::atomic<bool> quit_{false};    // the current run of the thread ends
 };
+
+thread_local const SignalsManager::Impl* SignalsManager::Impl::t_processor = nullptr;
 
 SignalsManager& SignalsManager::Instance() {
   // Destroyed at normal exit; a failed creation is tried again next time.

@@ -4,8 +4,10 @@
 // handler only counts the signal and wakes a dedicated thread, which calls
 // the registered handlers outside signal context. SIGCHLD is handled apart: it
 // keeps one child handler per watched process id and reaps exactly those
-// processes with waitpid, passing each its exit status. It stops at quick
-// exit and around fork (restarting after).
+// processes with waitpid, passing each its exit status. It stops for good at
+// quick exit (Disable). Around fork its thread is paused and restarted in
+// both processes; registrations made meanwhile take effect after the fork,
+// and the child starts without the parent's child handlers.
 
 #include <functional>
 #include <map>
