@@ -2,7 +2,7 @@
 
 #include <cwchar>
 
-#include "base/codecs/utf8_basic.h"
+#include "base/codecs/encoding.h"
 
 namespace vuri {
 
@@ -34,7 +34,9 @@ Exception::~Exception() = default;
 const char* Exception::what() const noexcept {
   try {
     what_cache_.clear();
-    detail::AppendUtf8Replacing(message_, what_cache_);
+    StlContainerAllocator<std::string> out(what_cache_);
+    EncodeString<Encoding::UTF8>(out, message_.data(), message_.size(),
+                                 detail::BaseReplacePolicy<char>{'?'});
   } catch (...) {
     // what() cannot report; a failed encoding leaves what fitted.
   }

@@ -14,7 +14,9 @@ class Md5Context {
  public:
   // Kept out of line: inlined into callers with small arrays, GCC cannot
   // see that whole blocks are read only while 64 bytes remain.
+  // An empty input (the data pointer may then be null) changes nothing.
   __attribute__((noinline)) void Update(const unsigned char* data, std::size_t size) {
+    if (size == 0) return;
     std::size_t index = (count_[0] >> 3) & 0x3F;
     const std::uint64_t bits = static_cast<std::uint64_t>(size) << 3;
     const std::uint32_t low = static_cast<std::uint32_t>(bits);

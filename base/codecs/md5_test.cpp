@@ -80,5 +80,24 @@ TEST(Md5, Streams) {
   EXPECT_EQ(md5(failed), L"d41d8cd98f00b204e9800998ecf8427e");
 }
 
+// No input may come as a null pointer with a zero count; every form gives the
+// digest of no input without touching the pointer.
+TEST(Md5, NullPointerWithZeroCount) {
+  const char* const empty = "d41d8cd98f00b204e9800998ecf8427e";
+  EXPECT_EQ(md5(nullptr, 0), empty);
+  char out[33];
+  md5(nullptr, 0, out);
+  EXPECT_STREQ(out, empty);
+  char raw[16];
+  md5(raw, nullptr, 0);
+  EXPECT_EQ(static_cast<unsigned char>(raw[0]), 0xd4);
+  std::string narrow;
+  StlContainerAllocator<std::string> narrow_out(narrow);
+  EXPECT_EQ(md5(narrow_out, BinaryStringView(nullptr, 0)), empty);
+  std::wstring wide;
+  StlContainerAllocator<std::wstring> wide_out(wide);
+  EXPECT_EQ(md5(wide_out, StringView(nullptr, 0)), L"d41d8cd98f00b204e9800998ecf8427e");
+}
+
 }  // namespace
 }  // namespace vuri

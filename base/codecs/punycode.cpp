@@ -130,8 +130,10 @@ StringView ConvertAddressToIdn(const Allocator<wchar_t>& out, StringView address
     while (!address.empty()) {
       const wchar_t* dot = std::find(begin, end, L'.');
       const StringView part(begin, static_cast<std::uint64_t>(dot - begin));
+      // A negative value is no character at all: it goes to the encoder,
+      // which refuses it, instead of being copied as if it were ASCII.
       bool ascii = true;
-      for (wchar_t c : part) ascii = ascii && static_cast<std::int32_t>(c) < 0x80;
+      for (wchar_t c : part) ascii = ascii && static_cast<std::uint32_t>(c) < 0x80;
       if (ascii) {
         transaction.Append(part.data(), part.size());
       } else {

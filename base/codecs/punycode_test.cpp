@@ -56,7 +56,12 @@ TEST(Punycode, Failures) {
     }
     EXPECT_EQ(out, L"keep");
   }
-  EXPECT_THROW(ConvertAddressToIdn(L"ok.a\xD800.b"), PunycodeException);
+  // Parts with a value that is no character fail; none is copied as ASCII.
+  for (const std::wstring& address :
+       {std::wstring(L"ok.a\xD800.b"), L"ok." + std::wstring(1, static_cast<wchar_t>(-1)) + L".b",
+        std::wstring(1, static_cast<wchar_t>(0xF02D8398))}) {
+    EXPECT_THROW(ConvertAddressToIdn(address), PunycodeException) << address.size();
+  }
 }
 
 }  // namespace

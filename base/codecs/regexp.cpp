@@ -19,6 +19,12 @@ struct BasicRegExpMatchResult<CharT>::Impl : boost::match_results<const CharT*> 
 template <class CharT>
 struct BasicRegExp<CharT>::Engine {
   boost::basic_regex<CharT> expression;
+  // A pattern was compiled into `expression`; with the engine's no-exception
+  // option the compilation may have failed all the same.
+  bool has_pattern = false;
+
+  // The pattern did not compile: searching finds nothing.
+  bool Failed() const { return has_pattern && expression.status() != 0; }
 };
 
 namespace {
@@ -151,6 +157,7 @@ BasicRegExp<CharT>::BasicRegExp(View pattern, unsigned long long flags)
   engine_->expression.assign(pattern.data(), pattern.data() + pattern.size(),
                              static_cast<boost::regex_constants::syntax_option_type>(
                                  static_cast<std::uint32_t>(flags)));
+  engine_->has_pattern = true;
 }
 
 template <class CharT>
@@ -187,6 +194,7 @@ void BasicRegExp<CharT>::Assign(View pattern) {
   if (!engine_) engine_ = std::make_unique<Engine>();
   engine_->expression.assign(pattern.data(), pattern.data() + pattern.size(),
                              boost::regex_constants::syntax_option_type(0));
+  engine_->has_pattern = true;
 }
 
 template <class CharT>
@@ -226,8 +234,8 @@ bool BasicRegExp<CharT>::Match(const String& subject, MatchResult& result) const
 
 template <class CharT>
 bool BasicRegExp<CharT>::Search(View subject) const {
+  if (engine_ && engine_->Failed()) return false;
   const auto& expression = Compiled(engine_ ? &engine_->expression : nullptr);
-  if (expression.status() != 0) return false;
   return boost::regex_search(subject.data(), subject.data() + subject.size(), expression);
 }
 
@@ -239,8 +247,8 @@ bool BasicRegExp<CharT>::Search(const String& subject) const {
 template <class CharT>
 bool BasicRegExp<CharT>::Search(View subject, MatchResult& result,
                                 unsigned long long flags) const {
+  if (engine_ && engine_->Failed()) return false;
   const auto& expression = Compiled(engine_ ? &engine_->expression : nullptr);
-  if (expression.status() != 0) return false;
   if (!result.impl_) result.impl_ = std::make_unique<typename MatchResult::Impl>();
   return boost::regex_search(
       subject.data(), subject.data() + subject.size(), *result.impl_, expression,

@@ -114,6 +114,27 @@ TEST(RegExp, InvalidPatternAndAssign) {
   EXPECT_TRUE(re.Matches(std::wstring(L"ABC")));
 }
 
+// A pattern compiled with the engine's no-exception option that does not
+// compile leaves the expression in the engine's failed state: searching finds
+// nothing, in the wide and the 8-bit class alike.
+TEST(RegExp, SearchInFailedStateFindsNothing) {
+  const unsigned long long no_except = boost::regex_constants::no_except;
+  for (const wchar_t* pattern : {L"(abc", L"[", L"a{2,1}"}) {
+    const RegExp re(StringView(pattern), no_except);
+    RegExpMatchResult result;
+    EXPECT_FALSE(re.Search(std::wstring(L"abc")));
+    EXPECT_FALSE(re.Search(std::wstring(L"abc"), result, 0)) << pattern;
+    const RegExp copy = re;
+    EXPECT_FALSE(copy.Search(StringView(L"(abc")));
+  }
+  const BinaryRegExp bytes(BinaryStringView("(abc"), no_except);
+  BinaryRegExpMatchResult result;
+  EXPECT_FALSE(bytes.Search(std::string("(abc")));
+  EXPECT_FALSE(bytes.Search(std::string("(abc"), result, 0));
+  // A pattern that compiles keeps working under the option.
+  EXPECT_TRUE(RegExp(StringView(L"b"), no_except).Search(std::wstring(L"abc")));
+}
+
 TEST(RegExp, CopiesOutliveTheirSource) {
   RegExp copy;
   {

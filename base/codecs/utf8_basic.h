@@ -1,8 +1,9 @@
 #pragma once
 
-// The UTF-8 form of exception messages: what UTF-8 cannot carry
-// (surrogates, values above U+10FFFF, negative values) becomes '?', so that
-// what() always gives valid UTF-8.
+// The UTF-8 form of messages (exception texts, log lines): the library's own
+// UTF-8 encoder (EncodeString of Encoding::UTF8) with '?' for every character
+// it cannot carry (surrogates and negative values). Byte-order marks are
+// dropped, as that encoder drops them.
 
 #include <string>
 

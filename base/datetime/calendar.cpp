@@ -47,8 +47,9 @@ std::uint32_t ShiftMonths(std::uint32_t day_number, std::int32_t k) {
     month += 12;
     carry = -1;
   }
-  const int year = static_cast<std::uint16_t>(ymd.year + k / 12 + carry);
-  if (year < 1400 || year > 10000) throw BadYear();
+  const std::int64_t target_year = static_cast<std::int64_t>(ymd.year) + k / 12 + carry;
+  if (target_year < 1400 || target_year > 10000) throw BadYear();
+  const int year = static_cast<int>(target_year);
   const int month_length = DaysInMonth(year, month);
   const int day = last_day || ymd.day > month_length ? month_length : ymd.day;
   return DayNumberOf(year, month, day);
@@ -75,10 +76,15 @@ YearMonthDay BreakDown(std::uint32_t day_number) {
   return ymd;
 }
 
-std::uint32_t MakeDate(int year, int month, int day) {
+void CheckDateYear(std::int64_t year) {
   if (year < DATE_MIN_YEAR || year > DATE_MAX_YEAR) {
-    ThrowDateTimeWarning(32001, kYearRangeTemplate, year, DATE_MIN_YEAR, DATE_MAX_YEAR);
+    ThrowDateTimeWarning(32001, kYearRangeTemplate, year, std::int64_t{DATE_MIN_YEAR},
+                         std::int64_t{DATE_MAX_YEAR});
   }
+}
+
+std::uint32_t MakeDate(int year, int month, int day) {
+  CheckDateYear(year);
   if (static_cast<std::uint32_t>(month) >= 65536 || static_cast<std::uint32_t>(day) >= 65536) {
     ThrowDateLimitsFailure();
   }
@@ -99,7 +105,13 @@ std::uint32_t ShiftDate(std::uint32_t day_number, std::int64_t days, std::int32_
     if (ticks::IsSpecial(days)) {
       n = SpecialDayNumber(days);
     } else {
-      n += static_cast<std::uint32_t>(static_cast<std::uint64_t>(days));
+      // Added in full: a day count that would wrap the 32-bit day number
+      // round onto a valid date is out of range.
+      const std::int64_t moved = static_cast<std::int64_t>(n) + days;
+      if (days > 0xFFFFFFFFLL || days < -0xFFFFFFFFLL || moved < 0 || moved > 0xFFFFFFFFLL) {
+        throw BadYear();
+      }
+      n = static_cast<std::uint32_t>(moved);
     }
     BreakDown(n);
     return n;

@@ -74,18 +74,32 @@ constexpr std::uint32_t DayNumberOf(int year, int month, int day) {
          y / 400 - 32045;
 }
 
-// Calendar date of a day number, without checks; the year is cut to 16 bits.
+// Calendar date of a signed day count in the proleptic Gregorian calendar,
+// without checks; the year is never narrowed, so a count far outside the
+// calendar's range gives a year far outside it too.
+struct CivilDate {
+  std::int64_t year;
+  int month;
+  int day;
+};
+constexpr CivilDate CivilFromDayNumber(std::int64_t n) {
+  // Days counted from 0000-03-01, in eras of 400 years.
+  const std::int64_t z = n - 1721120;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const std::int64_t doe = z - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  return {yoe + era * 400 + (month <= 2 ? 1 : 0), month, day};
+}
+
+// Calendar date of a day number, without checks. Every 32-bit day number
+// breaks down to a year that an int holds, so nothing is cut.
 constexpr YearMonthDay UncheckedBreakDown(std::uint32_t n) {
-  const std::uint32_t a = n + 32044;
-  const std::uint32_t b = (4 * a + 3) / 146097;
-  const std::uint32_t c = a - (146097 * b) / 4;
-  const std::uint32_t e = (4 * c + 3) / 1461;
-  const std::uint32_t f = c - (1461 * e) / 4;
-  const std::uint32_t g = (5 * f + 2) / 153;
-  const int day = static_cast<int>(f - (153 * g + 2) / 5 + 1);
-  const int month = static_cast<int>(g + 3 - 12 * (g / 10));
-  const int year = static_cast<std::uint16_t>(100 * b + e - 4800 + g / 10);
-  return {year, month, day};
+  const CivilDate civil = CivilFromDayNumber(n);
+  return {static_cast<int>(civil.year), civil.month, civil.day};
 }
 
 // Weekday of a calendar date, 0 for Sunday to 6 for Saturday.
@@ -98,6 +112,11 @@ constexpr int DayOfWeekOf(int year, int month, int day) {
 
 // The calendar's range checks of a year (1400..10000), a month and a day.
 VURI_EXPORT void CheckCalendarDate(int year, int month, int day);
+
+// The year check of dates built from parts (DATE_MIN_YEAR..DATE_MAX_YEAR), on
+// the year as computed, before anything narrows it. Fails with the
+// DateTimeWarning 32001 that names that year.
+VURI_EXPORT void CheckDateYear(std::int64_t year);
 
 // Calendar date of a day number with the range checks; special day numbers
 // fail with BadYear.

@@ -6,17 +6,24 @@ namespace vuri {
 namespace period {
 namespace detail {
 
+namespace {
+
+// The checked construction from parts, with the year checked as computed so
+// that a failure names the real year.
+Date BuildDate(std::int64_t year, int month, int day) {
+  vuri::detail::CheckDateYear(year);
+  return Date(static_cast<int>(year), month, day);
+}
+
+}  // namespace
+
 Date AddDays(const Date& date, std::int64_t days) {
   if (date.IsSpecial()) return date;
   const vuri::detail::YearMonthDay ymd = vuri::detail::BreakDown(date.DayNumber());
   const std::int64_t n =
       static_cast<std::int64_t>(vuri::detail::DayNumberOf(ymd.year, ymd.month, ymd.day)) + days;
-  // Day numbers of the calendar's range break down without wrapping; others
-  // give a year that the checked construction refuses.
-  const vuri::detail::YearMonthDay r =
-      n > 0 && n < 0xFFFFFFFELL ? vuri::detail::UncheckedBreakDown(static_cast<std::uint32_t>(n))
-                                : vuri::detail::YearMonthDay{n > 0 ? 99999 : 0, 1, 1};
-  return Date(r.year, r.month, r.day);
+  const vuri::detail::CivilDate r = vuri::detail::CivilFromDayNumber(n);
+  return BuildDate(r.year, r.month, r.day);
 }
 
 Date AddMonths(const Date& date, std::int64_t months) {
@@ -34,9 +41,9 @@ Date AddMonths(const Date& date, std::int64_t months) {
   } else {
     month = s;
   }
-  const int y = year > 100000 ? 100000 : year < -100000 ? -100000 : static_cast<int>(year);
-  const int length = vuri::detail::DaysInMonth(y, static_cast<int>(month));
-  return Date(y, static_cast<int>(month), ymd.day > length ? length : ymd.day);
+  vuri::detail::CheckDateYear(year);
+  const int length = vuri::detail::DaysInMonth(static_cast<int>(year), static_cast<int>(month));
+  return BuildDate(year, static_cast<int>(month), ymd.day > length ? length : ymd.day);
 }
 
 std::pair<Date, Date> PeriodBounds(const Date& date, int n, int months_per_period) {

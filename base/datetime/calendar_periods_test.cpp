@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "base/datetime/test_support.h"
 
 namespace vuri {
@@ -67,6 +69,27 @@ TEST(CalendarPeriodsTest, RangeFailures) {
   EXPECT_EQ(testing::CatchFailure([] { Date(9999, 12, 31) + Step<DaysTag>(1); }).message, y10000);
   EXPECT_EQ(testing::CatchFailure([] { Date(1400, 1, 1) - Step<DaysTag>(1); }).message,
             L"Значение года 1399 выходит за границы диапазона [1400..9999]");
+  // The year in the message is the one computed, however far away.
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+    const wchar_t* year;
+  } cases[] = {
+      {"+23936532 days", [] { Date(2024, 1, 15) + Step<DaysTag>(23936532); }, L"67560"},
+      {"+65536 years", [] { Date(2024, 1, 15) + Step<YearsTag>(65536); }, L"67560"},
+      {"-65536 years", [] { Date(2024, 1, 15) - Step<YearsTag>(65536); }, L"-63512"},
+      {"+INT_MAX years", [] { Date(2024, 1, 15) + Step<YearsTag>(2147483647); }, L"2147485671"},
+      {"-INT_MAX years", [] { Date(2024, 1, 15) - Step<YearsTag>(2147483647); }, L"-2147481623"},
+      {"+INT_MAX quarters", [] { Date(2024, 1, 15) + Step<QuartersTag>(2147483647); }, L"536872935"},
+      {"+INT_MAX days", [] { Date(2024, 1, 15) + Step<DaysTag>(2147483647); }, L"5881634"},
+      {"-INT_MAX days", [] { Date(2024, 1, 15) - Step<DaysTag>(2147483647); }, L"-5877587"},
+  };
+  for (const Case& c : cases) {
+    const auto t = testing::CatchFailure(c.call);
+    EXPECT_EQ(t.code, 32001) << c.name;
+    EXPECT_EQ(t.message, std::wstring(L"Значение года ") + c.year + L" выходит за границы диапазона [1400..9999]")
+        << c.name;
+  }
   Date d(9999, 12, 1);
   EXPECT_EQ(testing::CatchFailure([&] { d += Step<MonthsTag>(1); }).code, 32001);
   EXPECT_EQ(d, Date(9999, 12, 1));

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
+#include <boost/date_time/gregorian/gregorian_types.hpp>
+
 #include "base/datetime/test_support.h"
+#include "base/log/translation.h"
 
 namespace vuri {
 namespace {
@@ -10,14 +16,8 @@ namespace {
 using testing::CatchFailure;
 using testing::Thrown;
 
-const wchar_t kYearRange[] = L"Значение года %1% выходит за границы диапазона [%2%..%3%]";
 const wchar_t kShiftFailure[] = L"Значение даты выходит за границы допустимых значений";
 const wchar_t kLimits[] = L"Выход за пределы допустимых значений при создании даты";
-
-std::wstring Filled(const wchar_t* templ, std::initializer_list<std::wstring> args) {
-  std::vector<std::wstring> v(args);
-  return detail::FillTemplate(templ, v.data(), static_cast<int>(v.size()));
-}
 
 std::uint32_t Day(int y, int m, int d) { return detail::DayNumberOf(y, m, d); }
 
@@ -43,8 +43,8 @@ TEST(CalendarTest, MakeDateFailures) {
     int code;
     std::wstring message;
   } cases[] = {
-      {"year 1399", 1399, 1, 1, 32001, Filled(kYearRange, {L"1399", L"1400", L"9999"})},
-      {"year 10000", 10000, 1, 1, 32001, Filled(kYearRange, {L"10000", L"1400", L"9999"})},
+      {"year 1399", 1399, 1, 1, 32001, L"Значение года 1399 выходит за границы диапазона [1400..9999]"},
+      {"year 10000", 10000, 1, 1, 32001, L"Значение года 10000 выходит за границы диапазона [1400..9999]"},
       {"month 13", 2021, 13, 1, 32001, L"Некорректная дата 1.13.2021"},
       {"day 0", 2021, 1, 0, 32001, L"Некорректная дата 0.1.2021"},
       {"day 32", 2021, 1, 32, 32001, L"Некорректная дата 32.1.2021"},
@@ -64,6 +64,19 @@ TEST(CalendarTest, MakeDateFailures) {
   EXPECT_EQ(detail::MakeDate(2020, 2, 29), Day(2020, 2, 29));
 }
 
+// The breakdown agrees with an independent calendar (Boost.Date_Time's) over
+// its whole range (it stops at 9999).
+TEST(CalendarTest, BreakDownAgreesWithBoost) {
+  for (std::uint32_t n = Day(1400, 1, 1); n <= Day(9999, 12, 31); n += 97) {
+    const auto expected = boost::gregorian::date(boost::gregorian::date::date_rep_type(n)).year_month_day();
+    const detail::YearMonthDay ymd = detail::BreakDown(n);
+    ASSERT_EQ(ymd.year, expected.year) << n;
+    ASSERT_EQ(ymd.month, expected.month) << n;
+    ASSERT_EQ(ymd.day, expected.day) << n;
+    ASSERT_EQ(Day(ymd.year, ymd.month, ymd.day), n);
+  }
+}
+
 TEST(CalendarTest, BreakDownChecksTheRange) {
   for (std::uint32_t special : {kDatePosInfinity, kDateNegInfinity, kDateNotADate}) {
     Thrown t = CatchFailure([&] { detail::BreakDown(special); });
@@ -73,6 +86,10 @@ TEST(CalendarTest, BreakDownChecksTheRange) {
   EXPECT_EQ(detail::BreakDown(Day(10000, 12, 31)).year, 10000);
   EXPECT_EQ(CatchFailure([] { detail::BreakDown(Day(10001, 1, 1)); }).kind, "out_of_range");
   EXPECT_EQ(CatchFailure([] { detail::BreakDown(Day(1399, 12, 31)); }).kind, "out_of_range");
+  // Day numbers whose year lies 65536 years away do not wrap onto the range.
+  for (std::uint32_t n : {Day(2024, 1, 15) + 23936532u, Day(67560, 1, 15), Day(1400, 1, 1) + 0x7FFFFFFFu}) {
+    EXPECT_EQ(CatchFailure([&] { detail::BreakDown(n); }).kind, "out_of_range") << n;
+  }
 }
 
 TEST(CalendarTest, ShiftDate) {
@@ -109,20 +126,27 @@ TEST(CalendarTest, ShiftDateFailures) {
     const char* name;
     std::uint32_t from;
     std::int64_t days;
+    int months, years;
     bool backward;
   } cases[] = {
-      {"10000-12-31 + 1 day", Day(10000, 12, 31), 1, false},
-      {"1400-01-01 - 1 day", Day(1400, 1, 1), 1, true},
-      {"plus infinity by zero", kDatePosInfinity, 0, false},
-      {"minus infinity by zero", kDateNegInfinity, 0, false},
-      {"not-a-date by zero", kDateNotADate, 0, false},
-      {"by infinite days", Day(2024, 1, 1), ticks::kPosInfinity, false},
-      {"by not-a-number days backward", Day(2024, 1, 1), ticks::kNotANumber, true},
+      {"10000-12-31 + 1 day", Day(10000, 12, 31), 1, 0, 0, false},
+      {"1400-01-01 - 1 day", Day(1400, 1, 1), 1, 0, 0, true},
+      {"plus infinity by zero", kDatePosInfinity, 0, 0, 0, false},
+      {"minus infinity by zero", kDateNegInfinity, 0, 0, 0, false},
+      {"not-a-date by zero", kDateNotADate, 0, 0, 0, false},
+      {"by infinite days", Day(2024, 1, 1), ticks::kPosInfinity, 0, 0, false},
+      {"by not-a-number days backward", Day(2024, 1, 1), ticks::kNotANumber, 0, 0, true},
+      {"+65536 years", Day(2024, 1, 15), 0, 0, 65536, false},
+      {"-65536 years", Day(2024, 1, 15), 0, 0, 65536, true},
+      {"+65536 years in months", Day(2024, 1, 15), 0, 65536 * 12, 0, false},
+      {"+131072 years", Day(2024, 1, 15), 0, 0, 131072, false},
+      {"+23936532 days", Day(2024, 1, 15), 23936532, 0, 0, false},
+      {"+2^32 days", Day(2024, 1, 15), std::int64_t{1} << 32, 0, 0, false},
   };
   for (const Case& c : cases) {
     Thrown t = CatchFailure([&] {
-      c.backward ? detail::ShiftDateBackward(c.from, c.days, 0, 0)
-                 : detail::ShiftDate(c.from, c.days, 0, 0);
+      c.backward ? detail::ShiftDateBackward(c.from, c.days, c.months, c.years)
+                 : detail::ShiftDate(c.from, c.days, c.months, c.years);
     });
     EXPECT_EQ(t.kind, "warning") << c.name;
     EXPECT_EQ(t.code, 32001) << c.name;
@@ -188,6 +212,72 @@ TEST(CalendarTest, WarningCarriesUtf8What) {
 
 namespace vuri {
 namespace {
+
+// A translator that knows one template and marks every other text.
+class FakeTranslator final : public ITranslator {
+ public:
+  std::wstring Translate(StringView text, StringView) const override {
+    if (text == StringView(L"Значение года %1% выходит за границы диапазона [%2%..%3%]")) {
+      return L"Year %1% is outside [%2%..%3%]";
+    }
+    if (text == StringView(L"Некорректная дата %1%.%2%.%3%")) return L"Bad date %1%/%2%/%4%";
+    return L"T:" + text.to_string();
+  }
+  std::wstring TranslateTo(StringView text, StringView, StringView) const override { return text.to_string(); }
+  std::wstring TranslateTo(StringView text, StringView, std::uint64_t, StringView) const override {
+    return text.to_string();
+  }
+  boost::optional<std::wstring> TryTranslate(StringView text, StringView) const override {
+    return text.to_string();
+  }
+  std::wstring TranslateWithoutContext(StringView text) const override { return text.to_string(); }
+  std::wstring SelectPluralInt(StringView text, std::uint64_t, StringView) const override {
+    return text.to_string();
+  }
+  boost::optional<std::wstring> TrySelectPluralInt(StringView text, std::uint64_t, StringView) const override {
+    return text.to_string();
+  }
+  std::wstring SelectPluralDouble(StringView text, double, StringView) const override { return text.to_string(); }
+};
+
+class TranslatedMessagesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Translation::RegisterTranslator(std::make_unique<FakeTranslator>()); }
+  void TearDown() override { Translation::ClearTranslator(); }
+};
+
+// User messages are the registered translator's text filled with the same
+// arguments; the developer's message stays untranslated. A translation that
+// does not render keeps the developer's message.
+TEST_F(TranslatedMessagesTest, UserMessagesGoThroughTheTranslator) {
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+    std::wstring message;
+    std::wstring user_message;
+  } cases[] = {
+      {"year range", [] { detail::MakeDate(1399, 1, 1); },
+       L"Значение года 1399 выходит за границы диапазона [1400..9999]", L"Year 1399 is outside [1400..9999]"},
+      {"broken translation", [] { detail::MakeDate(2021, 2, 29); }, L"Некорректная дата 29.2.2021",
+       L"Некорректная дата 29.2.2021"},
+      {"shift", [] { detail::ShiftDate(Day(10000, 12, 31), 1, 0, 0); }, kShiftFailure,
+       std::wstring(L"T:") + kShiftFailure},
+      {"hour", [] { detail::MakeTimeOfDayMicroseconds(24, 0, 0, 0); },
+       L"Задано неверное время, час задан числом 24", L"T:Задано неверное время, час задан числом 24"},
+      {"parse failure", [] { detail::ThrowParseFailure(L"bad text", -1); }, L"bad text",
+       L"T:" + INTERNAL_SERVER_ERROR_MSG},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.call();
+      ADD_FAILURE() << c.name << ": no exception";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.ErrorMessage(), c.message) << c.name;
+      EXPECT_EQ(e.ErrorUserMessage(), c.user_message) << c.name;
+      EXPECT_EQ(e.ErrorCode(), c.name == std::string("parse failure") ? -1 : 32001) << c.name;
+    }
+  }
+}
 
 TEST(DateTimeWarningTest, FamilyAndSignature) {
   const DateTimeWarning plain(L"message");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "base/datetime/date_delta.h"
 #include "base/datetime/test_support.h"
 
@@ -9,6 +11,7 @@ namespace vuri {
 namespace {
 
 using testing::CatchFailure;
+using testing::Thrown;
 
 const wchar_t kLimits[] = L"Выход за пределы допустимых значений при создании даты";
 const wchar_t kShiftFailure[] = L"Значение даты выходит за границы допустимых значений";
@@ -159,6 +162,29 @@ TEST(DateArithmeticTest, FailuresKeepTheDate) {
   Date d(2024, 1, 31);
   d.AddMonths(1).AddYears(1);
   EXPECT_EQ(d, Date(2025, 2, 28));
+}
+
+// Shifts that would carry the year 65536 years or more away fail instead of
+// wrapping round onto the starting date.
+TEST(DateArithmeticTest, FarShiftsFailInsteadOfWrapping) {
+  struct Case {
+    const char* name;
+    std::function<void(Date&)> shift;
+  } cases[] = {
+      {"AddYears(65536)", [](Date& d) { d.AddYears(65536); }},
+      {"AddYears(-65536)", [](Date& d) { d.AddYears(-65536); }},
+      {"AddMonths(12 * 65536)", [](Date& d) { d.AddMonths(12 * 65536); }},
+      {"AddDays(23936532)", [](Date& d) { d.AddDays(23936532); }},
+      {"+= 65536 years", [](Date& d) { d += DateDelta({65536, DateSteps::Years}); }},
+      {"-= 23936532 days", [](Date& d) { d -= DateDelta({-23936532, DateSteps::Days}); }},
+  };
+  for (const Case& c : cases) {
+    Date d(2024, 1, 15);
+    const Thrown t = CatchFailure([&] { c.shift(d); });
+    EXPECT_EQ(t.code, 32001) << c.name;
+    EXPECT_EQ(t.message, kShiftFailure) << c.name;
+    EXPECT_EQ(d, Date(2024, 1, 15)) << c.name;
+  }
 }
 
 TEST(DateArithmeticTest, DifferenceOfDates) {

@@ -3,11 +3,13 @@
 #include <istream>
 #include <stdexcept>
 
+#include "base/codecs/encoding.h"
 #include "base/codecs/throw_helpers.h"
 #include "base/datetime/ascii_text.h"
 #include "base/datetime/datetime_warning.h"
 #include "base/datetime/date_time_format.h"
 #include "base/datetime/utc_offset.h"
+#include "base/strings/format.h"
 
 namespace vuri {
 
@@ -55,31 +57,8 @@ std::wstring Widen(View<wchar_t> v) { return std::wstring(v); }
 
 std::wstring Widen(View<char> v) {
   std::wstring out;
-  std::size_t i = 0;
-  while (i < v.size()) {
-    const auto b = static_cast<unsigned char>(v[i]);
-    int extra = b < 0x80 ? 0 : (b >> 5) == 0x6 ? 1 : (b >> 4) == 0xE ? 2 : (b >> 3) == 0x1E ? 3 : -1;
-    if (extra < 0) {
-      out += L'\uFFFD';
-      ++i;
-      continue;
-    }
-    std::uint32_t cp = extra == 0 ? b : b & (0x3F >> extra);
-    std::size_t j = 1;
-    for (; j <= static_cast<std::size_t>(extra); ++j) {
-      if (i + j >= v.size() || (static_cast<unsigned char>(v[i + j]) & 0xC0) != 0x80) break;
-      cp = (cp << 6) | (static_cast<unsigned char>(v[i + j]) & 0x3F);
-    }
-    if (j <= static_cast<std::size_t>(extra) ||
-        (extra == 1 && cp < 0x80) || (extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000) ||
-        cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      out += L'\uFFFD';
-      i += j;
-      continue;
-    }
-    out += static_cast<wchar_t>(cp);
-    i += j;
-  }
+  StlContainerAllocator<std::wstring> a(out);
+  DecodeString<Encoding::UTF8>(a, v.data(), v.size(), detail::BaseReplacePolicy<wchar_t>{L'\xFFFD'});
   return out;
 }
 
@@ -87,6 +66,16 @@ StringView AsLibraryView(View<wchar_t> v) { return StringView(v.data(), v.size()
 BinaryStringView AsLibraryView(View<char> v) { return BinaryStringView(v.data(), v.size()); }
 View<wchar_t> AsView(StringView v) { return View<wchar_t>(v.data(), v.size()); }
 View<char> AsView(BinaryStringView v) { return View<char>(v.data(), v.size()); }
+
+// A literal format character against one source character. In 8-bit text
+// only ASCII format characters match: a byte from 0x80 up is part of a
+// multi-byte sequence, never a character of its own.
+template <typename CharT>
+bool LiteralMatches(wchar_t format_char, CharT source_char) {
+  const auto code = static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<CharT>>(source_char));
+  if (sizeof(CharT) == 1 && static_cast<std::uint32_t>(format_char) >= 0x80) return false;
+  return code == static_cast<std::uint32_t>(format_char);
+}
 
 // One source character shown in a message (a byte as the character of its
 // code).
@@ -109,16 +98,12 @@ class Reporter {
   template <typename... Args>
   void Say(const wchar_t* templ, const Args&... args) const {
     if (!callback_) return;
-    const std::wstring values[] = {ToText(args)...};
-    callback_(detail::FillTemplate(templ, values, static_cast<int>(sizeof...(Args))));
+    std::wstring text;
+    AppendFormat(text, StringView(templ), args...);
+    callback_(text);
   }
 
  private:
-  static std::wstring ToText(const std::wstring& s) { return s; }
-  static std::wstring ToText(long long v) { return std::to_wstring(v); }
-  static std::wstring ToText(int v) { return std::to_wstring(v); }
-  static std::wstring ToText(unsigned long v) { return std::to_wstring(v); }
-
   const ParseWarningCallback& callback_;
 };
 
@@ -600,8 +585,7 @@ boost::optional<Parts> ParseByFormat(View<CharT> v, View<wchar_t> format, const 
             static_cast<unsigned long>(fi));
       return boost::none;
     }
-    if (static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<CharT>>(v[p])) !=
-        static_cast<std::uint32_t>(fc)) {
+    if (!LiteralMatches(fc, v[p])) {
       r.Say(L"Format/source mismatch at format char '%1%' (position %2%) and source char '%3%' (position %4%)",
             std::wstring(1, fc), static_cast<unsigned long>(fi), CharText(v[p]),
             static_cast<unsigned long>(p));
@@ -792,14 +776,12 @@ template <typename Kind, typename CharT>
 typename Kind::Value Parse(View<CharT> source, View<wchar_t> format,
                            const typename Kind::Defaults& defaults) {
   const auto compose = [&](const wchar_t* verb, const std::wstring& message) {
-    const std::wstring args[] = {verb,
-                                 Kind::kName,
-                                 Widen(source),
-                                 format.empty() ? Kind::DefaultFormat() : std::wstring(format),
-                                 message.empty() ? L"" : L": ",
-                                 message};
-    return detail::FillTemplate(L"%1% \"%2%\" from the source \"%3%\" by the format \"%4%\"%5%%6%",
-                                args, 6);
+    std::wstring text;
+    AppendFormat(text, StringView(L"%1% \"%2%\" from the source \"%3%\" by the format \"%4%\"%5%%6%"),
+                 StringView(verb), StringView(Kind::kName), Widen(source),
+                 format.empty() ? Kind::DefaultFormat() : std::wstring(format),
+                 StringView(message.empty() ? L"" : L": "), message);
+    return text;
   };
   const ParseWarningCallback fail = [&](const std::wstring& message) {
     detail::ThrowParseFailure(compose(L"Failed to parse", message), -1);

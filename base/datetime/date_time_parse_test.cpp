@@ -307,6 +307,39 @@ TEST_F(ParseTest, ThrowingForms) {
             L"Failed to parse month value");
 }
 
+// In 8-bit text a literal format character from U+0080 up never matches: the
+// byte of the same code is part of a multi-byte sequence, and the character's
+// own UTF-8 bytes are two source characters. Wide text matches it.
+TEST_F(ParseTest, NonAsciiLiteralInEightBitText) {
+  const StringView format(L"%d\x00E9%m.%Y");
+  struct Case {
+    const char* name;
+    std::string source;
+  } cases[] = {
+      {"byte of the same code", std::string("07\xE9" "05.2021")},
+      {"UTF-8 of the character", std::string("07\xC3\xA9" "05.2021")},
+  };
+  for (const Case& c : cases) {
+    Messages m;
+    EXPECT_FALSE(TryParseDate(BinaryStringView(c.source), format, {}, nullptr, m.callback()))
+        << c.name;
+    EXPECT_EQ(m.last().rfind(L"Format/source mismatch at format char '\x00E9' (position 2)", 0), 0u)
+        << c.name;
+  }
+  EXPECT_EQ(*TryParseDate(StringView(L"07\x00E9" L"05.2021"), format, {}, nullptr, {}),
+            Date(2021, 5, 7));
+  EXPECT_EQ(*TryParseDate(BinaryStringView("07-05.2021"), StringView(L"%d-%m.%Y"), {}, nullptr, {}),
+            Date(2021, 5, 7));
+}
+
+// Bytes shown in messages are decoded by the library's UTF-8 decoder: an
+// overlong C0 80 gives one U+FFFD per byte.
+TEST_F(ParseTest, EightBitSourceInMessages) {
+  const auto t = CatchFailure([] { ParseDate(BinaryStringView("\xC0\x80" "2021"), L"", {}); });
+  EXPECT_EQ(t.message.rfind(L"Failed to parse \"Date\" from the source \"\xFFFD\xFFFD" L"2021\"", 0), 0u)
+      << std::string(t.what);
+}
+
 TEST_F(ParseTest, DefaultTextsReadBack) {
   SetUTCDifference(3);
   const DateTime values[] = {DateTime(2024, 3, 5, 7, 8, 9), DateTime(1400, 1, 1),

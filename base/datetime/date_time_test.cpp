@@ -121,6 +121,25 @@ TEST(DateTimeTest, AddingDeltas) {
   EXPECT_EQ(CatchFailure([] { DATETIME_POS_INFINITY + DateTimeDelta(); }).message, kShiftFailure);
   const DateTime beyond = DateTime(10000, 12, 31, 12, 0, 0) + Step(48, DateTimeSteps::Hours);
   EXPECT_EQ(beyond.Year(), 0);
+  // 65536 years away is out of range, not back at the start.
+  struct FarCase {
+    const char* name;
+    DateTimeDelta delta;
+  } far_cases[] = {
+      {"65536 years", Step(65536, DateTimeSteps::Years)},
+      {"-65536 years", Step(-65536, DateTimeSteps::Years)},
+      {"65536 * 12 months", Step(65536 * 12, DateTimeSteps::Months)},
+      {"23936532 days", Step(23936532, DateTimeSteps::Days)},
+  };
+  for (const FarCase& c : far_cases) {
+    const auto t = CatchFailure([&] { DateTime(2024, 1, 15, 10, 0, 0) + c.delta; });
+    EXPECT_EQ(t.code, 32001) << c.name;
+    EXPECT_EQ(t.message, kShiftFailure) << c.name;
+  }
+  const DateTime far = DateTime(2024, 1, 15, 10, 0, 0) + Step(23936532LL * 24, DateTimeSteps::Hours);
+  EXPECT_EQ(far.Year(), 0);
+  EXPECT_EQ(CatchFailure([&] { far.Month(); }).kind, "out_of_range");
+  EXPECT_EQ(CatchFailure([&] { far.Date(); }).kind, "out_of_range");
   DateTime back(2024, 3, 10, 8, 0, 0);
   back -= Step(10, DateTimeSteps::Days);
   EXPECT_EQ(Text(back), "2024-02-29 08:00:00.000000");

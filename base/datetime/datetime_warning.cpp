@@ -1,6 +1,8 @@
 #include "base/datetime/datetime_warning.h"
 
 #include "base/codecs/throw_helpers.h"
+#include "base/log/translation.h"
+#include "base/strings/format.h"
 #include "base/strings/string_view.h"
 
 namespace vuri {
@@ -12,45 +14,44 @@ namespace {
 
 const wchar_t kDateLimitsMessage[] = L"Выход за пределы допустимых значений при создании даты";
 
-// The user-visible translation of a text; no translator is installed.
-std::wstring Translate(const std::wstring& text) { return text; }
+// The developer's message: the template filled with the arguments.
+template <typename... Args>
+std::wstring Filled(StringView templ, const Args&... args) {
+  std::wstring text;
+  AppendFormat(text, templ, args...);
+  return text;
+}
+
+// The user's message: the template's translation filled the same way. A
+// translation that does not render falls back to the developer's message.
+template <typename... Args>
+std::wstring TranslatedAndFilled(const wchar_t* templ, const std::wstring& message,
+                                 const Args&... args) {
+  const std::wstring translated = rk(templ);
+  try {
+    return Filled(StringView(translated), args...);
+  } catch (const Exception&) {
+    return message;
+  }
+}
 
 template <typename T>
 [[noreturn]] void ThrowFilled(int code, const wchar_t* templ, T a1, T a2, T a3) {
-  const std::wstring args[3] = {std::to_wstring(a1), std::to_wstring(a2), std::to_wstring(a3)};
-  std::wstring message = FillTemplate(templ, args, 3);
-  std::wstring user_message = FillTemplate(Translate(templ).c_str(), args, 3);
+  std::wstring message = Filled(StringView(templ), a1, a2, a3);
+  std::wstring user_message = TranslatedAndFilled(templ, message, a1, a2, a3);
   LogWarningBeforeThrow(StringView(message));
   throw DateTimeWarning(code, message, user_message);
 }
 
 }  // namespace
 
-std::wstring FillTemplate(const wchar_t* templ, const std::wstring* args, int count) {
-  std::wstring out;
-  for (const wchar_t* p = templ; *p; ++p) {
-    if (*p == L'%') {
-      if (p[1] == L'%') {
-        out += L'%';
-        ++p;
-        continue;
-      }
-      const wchar_t* q = p + 1;
-      int n = 0;
-      while (*q >= L'0' && *q <= L'9' && n < 1000) n = n * 10 + (*q++ - L'0');
-      if (q != p + 1 && *q == L'%' && n >= 1 && n <= count) {
-        out += args[n - 1];
-        p = q;
-        continue;
-      }
-    }
-    out += *p;
-  }
-  return out;
-}
-
 void ThrowDateTimeWarning(int code, const wchar_t* templ, int a1, int a2, int a3) {
   ThrowFilled<int>(code, templ, a1, a2, a3);
+}
+
+void ThrowDateTimeWarning(int code, const wchar_t* templ, std::int64_t a1, std::int64_t a2,
+                          std::int64_t a3) {
+  ThrowFilled<std::int64_t>(code, templ, a1, a2, a3);
 }
 
 void ThrowDateTimeWarning(int code, const wchar_t* templ, std::uint16_t a1, std::uint16_t a2,
@@ -61,12 +62,12 @@ void ThrowDateTimeWarning(int code, const wchar_t* templ, std::uint16_t a1, std:
 void ThrowDateTimeWarning(int code, const wchar_t* text) {
   std::wstring message(text);
   LogWarningBeforeThrow(StringView(message));
-  throw DateTimeWarning(code, message, Translate(message));
+  throw DateTimeWarning(code, message, rk(message));
 }
 
 void ThrowDateTimeError(const wchar_t* templ, const std::wstring& arg) {
-  std::wstring message = FillTemplate(templ, &arg, 1);
-  std::wstring user_message = FillTemplate(Translate(templ).c_str(), &arg, 1);
+  std::wstring message = Filled(StringView(templ), arg);
+  std::wstring user_message = TranslatedAndFilled(templ, message, arg);
   LogWarningBeforeThrow(StringView(message));
   Exception error(32001, message, user_message);
   error.SetType(Exception::kWarning);

@@ -14,23 +14,24 @@ VURI_DECLARE_EXCEPTION(DateTimeWarning, WarningException);
 
 namespace detail {
 
-// Fills "%1%", "%2%", "%3%" of a template with the given texts and "%%" with
-// "%".
-VURI_EXPORT std::wstring FillTemplate(const wchar_t* templ, const std::wstring* args,
-                                      int count);
-
-// Fills the template with the three numbers, logs the message as a warning and
-// throws DateTimeWarning (code, message, translated template filled alike).
+// Fills the "%N%" template (vuri::Format) with the three numbers, logs the
+// message as a warning and throws DateTimeWarning (code, message, the
+// template's translation by rk filled alike).
 [[noreturn]] VURI_EXPORT void ThrowDateTimeWarning(int code, const wchar_t* templ, int a1,
                                                    int a2, int a3);
 [[noreturn]] VURI_EXPORT void ThrowDateTimeWarning(int code, const wchar_t* templ,
+                                                   std::int64_t a1, std::int64_t a2,
+                                                   std::int64_t a3);
+[[noreturn]] VURI_EXPORT void ThrowDateTimeWarning(int code, const wchar_t* templ,
                                                    std::uint16_t a1, std::uint16_t a2,
                                                    std::uint16_t a3);
-// The form without arguments: the text is the message.
+// The form without arguments: the text is the message, its translation by rk
+// the user message.
 [[noreturn]] VURI_EXPORT void ThrowDateTimeWarning(int code, const wchar_t* text);
 
 // Fills "%1%" with the ready text, logs it as a warning and throws
-// vuri::Exception with code 32001 and the warning mark set.
+// vuri::Exception with code 32001, the translated template filled alike as
+// user message and the warning mark set.
 [[noreturn]] VURI_EXPORT void ThrowDateTimeError(const wchar_t* templ, const std::wstring& arg);
 
 // Logs the text as a warning and throws DateTimeWarning (code, text, the
