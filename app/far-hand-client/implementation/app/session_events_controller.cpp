@@ -1,0 +1,36 @@
+#include "app/far-hand-client/implementation/app/session_events_controller.h"
+
+#include "app/far-hand-client/implementation/events/event_queuer.h"
+#include "app/far-hand-client/implementation/gui/gui_context.h"
+
+namespace vuri {
+namespace farhand {
+
+SessionEventsController::SessionEventsController(AppContext& context)
+    : context_(context), subscriptions_(context.events), session_events_(nullptr, "SessionEvents") {
+  EventQueuer queuer(context.queue, context.events);
+  std::function<void(bool)> state = queuer.Generate<Events::SessionEvents::SessionStateChangeEvent>();
+  std::function<void()> desktop = queuer.Generate<Events::SessionEvents::VirtualDesktopChangeEvent>();
+  std::function<void(bool)> elevated = queuer.Generate<Events::SessionEvents::ElevatedWindowFocusedEvent>();
+  SessionEvents::SessionStateChanged().swap(state);
+  SessionEvents::VirtualDesktopChanged().swap(desktop);
+  SessionEvents::ElevatedWindowFocused().swap(elevated);
+  session_events_.Start(context.gui.GetWindow().GetNativeHandle());
+  subscriptions_.Connect<Events::SessionEvents::SessionStateChangeEvent>(
+      [](const Events::SessionEvents::SessionStateChangeEvent& e) {
+        FH_LOG(kDebug, L"SessionStateChangeEvent: %1%", e.state ? L"true" : L"false");
+      });
+  subscriptions_.Connect<Events::SessionEvents::VirtualDesktopChangeEvent>(
+      [](const Events::SessionEvents::VirtualDesktopChangeEvent&) { SwitchToCurrentDesktop(); });
+  context.events.DisableLog<Events::SessionEvents::SessionStateChangeEvent>();
+  context.events.DisableLog<Events::SessionEvents::ElevatedWindowFocusedEvent>();
+}
+
+SessionEventsController::~SessionEventsController() {
+  SessionEvents::SessionStateChanged() = nullptr;
+  SessionEvents::VirtualDesktopChanged() = nullptr;
+  SessionEvents::ElevatedWindowFocused() = nullptr;
+}
+
+}  // namespace farhand
+}  // namespace vuri
