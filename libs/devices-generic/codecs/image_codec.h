@@ -1,0 +1,44 @@
+#pragma once
+
+// The image codec family: IDecoder turns a compressed frame into raw pixels,
+// IEncoder raw pixels into compressed bytes. A failed call sets its flag to
+// false and returns the one-byte vector {0}, which is never a picture.
+
+#include <cstdint>
+#include <vector>
+
+using BYTE = std::uint8_t;
+
+// One colour table entry: the three colour bytes in pixel order and a zero.
+struct RGBPALETTE {
+  BYTE c0 = 0;
+  BYTE c1 = 0;
+  BYTE c2 = 0;
+  BYTE reserved = 0;
+};
+
+// The input record of every decoder.
+struct DecodeFrame {
+  std::vector<BYTE> data;  // the compressed bytes
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::int32_t bitsPerPixel = 0;  // 8, 16 or 24
+  std::int32_t quality = 0;       // 0..100
+  std::int32_t codecType = 0;     // 0 raw, 1 zlib, 4 JPEG
+  std::vector<RGBPALETTE> palette;
+  // Expected size of the decoded pixels; 0: computed from the picture size.
+  std::int32_t decodedSize = 0;
+};
+
+class IDecoder {
+ public:
+  virtual ~IDecoder() = default;
+  virtual std::vector<BYTE> decode(DecodeFrame& frame, bool& ok) = 0;
+};
+
+class IEncoder {
+ public:
+  virtual ~IEncoder() = default;
+  virtual std::vector<BYTE> encode(std::vector<BYTE>& pixels, const int width, const int height, const int quality,
+                                   bool& ok) const = 0;
+};

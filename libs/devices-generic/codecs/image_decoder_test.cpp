@@ -1,0 +1,217 @@
+#include "libs/devices-generic/codecs/image_decoder.h"
+
+#include <zlib.h>
+
+#include <gtest/gtest.h>
+
+#include "libs/devices-generic/codecs/jpeg_codec.h"
+#include "libs/devices-generic/test_log_capture.h"
+
+namespace vuri {
+namespace farhand {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const Bytes kPngSignature = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+
+void AppendBig32(Bytes& out, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+void AppendChunk(Bytes& out, const char* type, const Bytes& body) {
+  AppendBig32(out, static_cast<std::uint32_t>(body.size()));
+  Bytes typed(type, type + 4);
+  typed.insert(typed.end(), body.begin(), body.end());
+  out.insert(out.end(), typed.begin(), typed.end());
+  AppendBig32(out, static_cast<std::uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
+}
+
+// An 8-bit RGB PNG written with zlib alone, every pixel (r, g, b).
+Bytes MakeRgbPng(std::uint32_t width, std::uint32_t height, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  Bytes png = kPngSignature;
+  Bytes header;
+  AppendBig32(header, width);
+  AppendBig32(header, height);
+  header.insert(header.end(), {8, 2, 0, 0, 0});
+  AppendChunk(png, "IHDR", header);
+  Bytes raw;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    raw.push_back(0);
+    for (std::uint32_t x = 0; x < width; ++x) raw.insert(raw.end(), {r, g, b});
+  }
+  uLongf size = compressBound(raw.size());
+  Bytes packed(size);
+  compress(packed.data(), &size, raw.data(), raw.size());
+  packed.resize(size);
+  AppendChunk(png, "IDAT", packed);
+  AppendChunk(png, "IEND", Bytes());
+  return png;
+}
+
+class ImageDecoderTest : public ::testing::Test {
+ protected:
+  ImageDecoder decoder_;
+  devices::generic::testing::LogCapture log_;
+};
+
+TEST_F(ImageDecoderTest, RecognisesTypes) {
+  Bytes late_png = {0xFF, 0xD8, 1, 2};
+  late_png.insert(late_png.end(), kPngSignature.begin(), kPngSignature.end());
+  const struct {
+    const char* name;
+    Bytes bytes;
+    ImageDecoder::ImageType type;
+  } cases[] = {
+      {"png", kPngSignature, ImageDecoder::ImageType::PNG},
+      {"jpeg start", {0xFF, 0xD8, 0xFF}, ImageDecoder::ImageType::JPEG},
+      {"png after jpeg start", late_png, ImageDecoder::ImageType::PNG},
+      {"empty", {}, ImageDecoder::ImageType::JPEG},
+      {"one byte", {0xFF}, ImageDecoder::ImageType::UNKNOWN},
+      {"gif", {'G', 'I', 'F', '8', '9', 'a'}, ImageDecoder::ImageType::UNKNOWN},
+      {"cut signature", Bytes(kPngSignature.begin(), kPngSignature.end() - 1), ImageDecoder::ImageType::UNKNOWN},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.type, decoder_.GetImageType(c.bytes)) << c.name;
+}
+
+TEST_F(ImageDecoderTest, UnknownBytesGiveNothingSilently) {
+  EXPECT_FALSE(decoder_.Decode(Bytes{'G', 'I', 'F'}));
+  EXPECT_TRUE(log_.Lines().empty());
+}
+
+TEST_F(ImageDecoderTest, EmptyBufferIsAFailedJpeg) {
+  EXPECT_FALSE(decoder_.Decode(Bytes()));
+  // The decoder's own lines: its construction, the library's error, then
+  // the warning, then its destruction.
+  const auto lines = log_.Texts();
+  ASSERT_EQ(4u, lines.size());
+  EXPECT_EQ(L"DEBUG   <JpegDecoder::JpegDecoder> CONSTRUCTOR", lines[0]);
+  EXPECT_EQ(0u, lines[1].find(L"ERROR   <JpegDecoder::decode> "));
+  EXPECT_EQ(L"WARNING <ImageDecoder::DecodeJPG> Unable to decode JPEG image!", lines[2]);
+  EXPECT_EQ(L"DEBUG   <JpegDecoder::~JpegDecoder> DESTRUCTOR", lines[3]);
+}
+
+TEST_F(ImageDecoderTest, FlipKeepsTheMiddleRow) {
+  ImageInfo info;
+  info.mWidth = 1;
+  info.mHeight = 3;
+  info.mData = {1, 1, 1, 2, 2, 2, 3, 3, 3};
+  decoder_.FlipVertically(info, 3);
+  EXPECT_EQ((Bytes{3, 3, 3, 2, 2, 2, 1, 1, 1}), info.mData);
+  info.mHeight = 1;
+  info.mData = {1, 2, 3};
+  decoder_.FlipVertically(info, 3);
+  EXPECT_EQ((Bytes{1, 2, 3}), info.mData);
+}
+
+TEST_F(ImageDecoderTest, OtherPixelSizesGiveAnEmptyPicture) {
+  BYTE pixels[4] = {1, 2, 3, 4};
+  PngImage image{pixels, 2, 1, 16, 2};
+  const ImageInfo info = decoder_.MakeImageInfo(image, 2);
+  EXPECT_EQ(0, info.mWidth);
+  EXPECT_EQ(0, info.mHeight);
+  EXPECT_TRUE(info.mData.empty());
+}
+
+TEST_F(ImageDecoderTest, PngRowsComeTopDown) {
+  // Two rows of different colour, joined from two single-row files would
+  // not be a PNG: build one of 1 x 2 by hand instead.
+  Bytes png = kPngSignature;
+  Bytes header;
+  AppendBig32(header, 1);
+  AppendBig32(header, 2);
+  header.insert(header.end(), {8, 2, 0, 0, 0});
+  AppendChunk(png, "IHDR", header);
+  const Bytes raw = {0, 255, 0, 0, 0, 0, 0, 255};
+  uLongf size = compressBound(raw.size());
+  Bytes packed(size);
+  compress(packed.data(), &size, raw.data(), raw.size());
+  packed.resize(size);
+  AppendChunk(png, "IDAT", packed);
+  AppendChunk(png, "IEND", Bytes());
+
+  const auto info = decoder_.Decode(std::move(png));
+  ASSERT_TRUE(info);
+  EXPECT_EQ(TextureFormat::RGB, info->mFormat);
+  EXPECT_EQ((Bytes{255, 0, 0, 0, 0, 255}), info->mData);
+}
+
+// Sizes that the 16-bit fields cannot hold are refused, not cut.
+TEST_F(ImageDecoderTest, PicturesWiderThanSixteenBitsAreRefused) {
+  const auto info = decoder_.Decode(MakeRgbPng(70000, 1, 9, 8, 7));
+  EXPECT_FALSE(info);
+  EXPECT_EQ(L"WARNING <ImageDecoder::DecodePNG> Unable to decode PNG image!", log_.Texts().back());
+  const auto widest = decoder_.Decode(MakeRgbPng(65535, 1, 9, 8, 7));
+  ASSERT_TRUE(widest);
+  EXPECT_EQ(65535, widest->mWidth);
+  EXPECT_EQ(65535u * 3, widest->mData.size());
+}
+
+TEST_F(ImageDecoderTest, PngConverterRefusesShortAndDamagedInput) {
+  PngConverter converter(nullptr, "PngConverter");
+  const Bytes png = MakeRgbPng(4, 4, 1, 2, 3);
+  EXPECT_EQ(nullptr, converter.convert(png.data(), 7).pixels);
+  EXPECT_EQ(nullptr, converter.convert(png.data(), static_cast<std::int32_t>(png.size()) - 20).pixels);
+  Bytes damaged = png;
+  damaged[20] ^= 0x40;  // inside IHDR: its checksum no longer matches
+  EXPECT_EQ(nullptr, converter.convert(damaged.data(), static_cast<std::int32_t>(damaged.size())).pixels);
+  const PngImage image = converter.convert(png.data(), static_cast<std::int32_t>(png.size()));
+  ASSERT_NE(nullptr, image.pixels);
+  EXPECT_EQ(24, image.bitsPerPixel);
+  EXPECT_EQ(2, image.colourType);
+  delete[] image.pixels;
+}
+
+TEST_F(ImageDecoderTest, JpegEncodeThenDecode) {
+  JpegEncoder encoder(nullptr, "JpegEncoder");
+  JpegDecoder decoder(nullptr, "JpegDecoder");
+  Bytes pixels(8 * 8 * 3);
+  for (std::size_t i = 0; i < pixels.size(); i += 3) pixels[i] = 200;  // red
+  for (const int quality : {1, 100}) {
+    bool ok = false;
+    const Bytes jpeg = encoder.encode(pixels, 8, 8, quality, ok);
+    ASSERT_TRUE(ok) << quality;
+    DecodeFrame frame;
+    frame.data = jpeg;
+    const Bytes decoded = decoder.decode(frame, ok);
+    ASSERT_TRUE(ok) << quality;
+    EXPECT_EQ(8, frame.width);
+    EXPECT_EQ(8, frame.height);
+    ASSERT_EQ(pixels.size(), decoded.size());
+    // Blue, green, red: the red channel comes last.
+    EXPECT_NEAR(200, decoded[2], 8) << quality;
+    EXPECT_NEAR(0, decoded[0], 8) << quality;
+  }
+  const auto info = decoder_.Decode(encoder.encode(pixels, 8, 8, 90, *std::make_unique<bool>().get()));
+  ASSERT_TRUE(info);
+  EXPECT_EQ(TextureFormat::BGR, info->mFormat);
+}
+
+TEST_F(ImageDecoderTest, JpegFailuresGiveTheFailureValue) {
+  JpegDecoder decoder(nullptr, "JpegDecoder");
+  JpegEncoder encoder(nullptr, "JpegEncoder");
+  log_.Clear();
+  DecodeFrame frame;
+  frame.width = 5;
+  frame.height = 6;
+  bool ok = true;
+  EXPECT_EQ(Bytes{0}, decoder.decode(frame, ok));
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(5, frame.width);
+  EXPECT_EQ(6, frame.height);
+  ASSERT_EQ(1u, log_.Lines().size());
+  EXPECT_EQ(0u, log_.Texts()[0].find(L"ERROR   <JpegDecoder::decode> "));
+
+  Bytes none;
+  ok = true;
+  EXPECT_EQ(Bytes{0}, encoder.encode(none, 0, 0, 80, ok));
+  EXPECT_FALSE(ok);
+  Bytes short_buffer(10);
+  ok = true;
+  EXPECT_EQ(Bytes{0}, encoder.encode(short_buffer, 8, 8, 80, ok));
+  EXPECT_FALSE(ok);
+}
+
+}  // namespace
+}  // namespace farhand
+}  // namespace vuri
