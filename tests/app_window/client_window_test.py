@@ -95,11 +95,17 @@ def main():
         window = find_window(display, proc)
         check(window is not None, "the client shows a window named FarhandClient")
         if window:
-            time.sleep(0.5)  # the first frames
+            # The first frames may take a moment on a loaded machine.
             shot = os.path.join(OUT, "client_window.png")
-            subprocess.run(["import", "-display", display, "-window", "root", shot], check=True, timeout=30)
-            colours = subprocess.run(["identify", "-format", "%k", shot], capture_output=True, text=True,
-                                     timeout=30).stdout.strip()
+            colours = ""
+            deadline = time.monotonic() + 20
+            while time.monotonic() < deadline:
+                subprocess.run(["import", "-display", display, "-window", "root", shot], check=True, timeout=30)
+                colours = subprocess.run(["identify", "-format", "%k", shot], capture_output=True, text=True,
+                                         timeout=30).stdout.strip()
+                if colours.isdigit() and int(colours) > 4:
+                    break
+                time.sleep(0.3)
             print("screenshot:", shot, "colours:", colours, flush=True)
             check(colours.isdigit() and int(colours) > 4, "the screenshot is not blank (%s colours)" % colours)
 

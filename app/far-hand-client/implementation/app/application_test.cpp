@@ -64,10 +64,13 @@ TEST(ApplicationTest, AQuitRequestEndsTheRunInEitherMode) {
     auto result = std::async(std::launch::async, [&] { return app->Exec(); });
     auto queuer = probe.queuer.get_future();
     ASSERT_EQ(queuer.wait_for(5s), std::future_status::ready);
+    // The first frame comes at once, without any window event.
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (probe.draws == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    EXPECT_GE(probe.draws, 1);
     queuer.get().Emit<Events::UIEvents::ShouldQuit>();
     ASSERT_EQ(result.wait_for(5s), std::future_status::ready) << log.Dump();
     EXPECT_EQ(result.get(), 0);
-    EXPECT_GE(probe.draws, 1);
     EXPECT_TRUE(log.Has(L"EXITING THE APPLICATION"));
     EXPECT_FALSE(log.Has(L"RedrawUiEvent"));  // muted
   }

@@ -1,11 +1,10 @@
 #include "app/far-hand-client/implementation/app/main_routine.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <iostream>
 
 #include "app/far-hand-client/implementation/app/app_controller.h"
 #include "app/far-hand-client/implementation/app/application.h"
+#include "app/far-hand-client/implementation/app/pre_process.h"
 #include "app/far-hand-client/implementation/app/program_options.h"
 #include "app/far-hand-client/implementation/app/version.h"
 #include "app/far-hand-client/implementation/events/event_system.h"
@@ -13,23 +12,21 @@
 #include "base/datetime/date_time.h"
 #include "base/log/logger.h"
 #include "base/log/log_file.h"
+#include "libs/platform-utils/platform_dirs.h"
 
 namespace vuri {
 namespace farhand {
 namespace {
 
 const wchar_t kDataFolderKey[] = L"Ядро.Сервер приложений.КаталогДанных";
-
-std::filesystem::path AppDataFolder() {
-  const char* home = std::getenv("HOME");
-  return std::filesystem::path(home ? home : "") / ".Farhand";
-}
+const char kDisplayName[] = "Фархэнд";
 
 }  // namespace
 
 void ReconfigureLogger() noexcept {
   try {
-    Config::Instance().Set(kDataFolderKey, AppDataFolder().wstring());
+    const boost::filesystem::path folder = GetAppDataFolder(IPlatformDirs::Create());
+    Config::Instance().Set(kDataFolderKey, folder.wstring());
     log::Logger::Instance().ResetGlobalPipeline();
     const std::wstring time = DateTime::Now().ToString(L"%H-%M-%S");
     logging::SetLogFilePrefix(Format(L"%1%_%2%", std::wstring(L"FarhandClient"), time));
@@ -49,6 +46,9 @@ int main_impl(int argc, const char* const* argv) {
     std::cout << VersionToString(kClientVersion) << '\n' << std::flush;
     return 0;
   }
+
+  PreProcess pre_process(argc, argv, kApplicationName, kDisplayName);
+  if (std::optional<int> code = pre_process.Process()) return *code;
 
   ApplicationCreateInfo info;
   info.version = kClientVersion;

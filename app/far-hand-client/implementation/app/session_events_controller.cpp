@@ -1,5 +1,6 @@
 #include "app/far-hand-client/implementation/app/session_events_controller.h"
 
+#include "app/far-hand-client/implementation/app/pre_process.h"
 #include "app/far-hand-client/implementation/events/event_queuer.h"
 #include "app/far-hand-client/implementation/gui/gui_context.h"
 
@@ -12,9 +13,9 @@ SessionEventsController::SessionEventsController(AppContext& context)
   std::function<void(bool)> state = queuer.Generate<Events::SessionEvents::SessionStateChangeEvent>();
   std::function<void()> desktop = queuer.Generate<Events::SessionEvents::VirtualDesktopChangeEvent>();
   std::function<void(bool)> elevated = queuer.Generate<Events::SessionEvents::ElevatedWindowFocusedEvent>();
-  SessionEvents::SessionStateChanged().swap(state);
-  SessionEvents::VirtualDesktopChanged().swap(desktop);
-  SessionEvents::ElevatedWindowFocused().swap(elevated);
+  SessionEvents::OnSessionStateChange.swap(state);
+  SessionEvents::OnVirtualDesktopChange.swap(desktop);
+  SessionEvents::OnElevatedWindowFocused.swap(elevated);
   session_events_.Start(context.gui.GetWindow().GetNativeHandle());
   subscriptions_.Connect<Events::SessionEvents::SessionStateChangeEvent>(
       [](const Events::SessionEvents::SessionStateChangeEvent& e) {
@@ -27,9 +28,9 @@ SessionEventsController::SessionEventsController(AppContext& context)
 }
 
 SessionEventsController::~SessionEventsController() {
-  SessionEvents::SessionStateChanged() = nullptr;
-  SessionEvents::VirtualDesktopChanged() = nullptr;
-  SessionEvents::ElevatedWindowFocused() = nullptr;
+  SessionEvents::OnSessionStateChange = nullptr;
+  SessionEvents::OnVirtualDesktopChange = nullptr;
+  SessionEvents::OnElevatedWindowFocused = nullptr;
 }
 
 }  // namespace farhand

@@ -4,7 +4,7 @@
 // thread and reacts to two of them. It has nothing to draw.
 
 #include "app/far-hand-client/implementation/app/app_context.h"
-#include "app/far-hand-client/implementation/app/session_events.h"
+#include "libs/platform-utils/session_events.h"
 #include "app/far-hand-client/implementation/events/app_events.h"
 #include "app/far-hand-client/implementation/events/event_subscription_list.h"
 

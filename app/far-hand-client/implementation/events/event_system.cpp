@@ -22,8 +22,13 @@ std::wstring ReadableTypeName(const std::type_info& type) {
 }
 
 std::wstring ExceptionText(const std::exception& e) {
-  // The library's texts are UTF-8; anything else keeps its valid part.
-  return DecodeString(e.what() ? e.what() : "", Encoding::UTF8);
+  // The default 8-bit encoding, a space for each invalid sequence.
+  const char* what = e.what() ? e.what() : "";
+  std::wstring text;
+  StlContainerAllocator<std::wstring> out(text);
+  DecodeString(out, what, std::char_traits<char>::length(what), Encoding::FileSystem,
+               ::vuri::detail::BaseReplacePolicy<wchar_t>{L' '});
+  return text;
 }
 
 }  // namespace farhand

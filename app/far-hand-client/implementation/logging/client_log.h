@@ -1,33 +1,29 @@
 #pragma once
 
-// The client's log call as the frame uses it. Every line reads
-// "<LEVEL  > <method> message", where the method is taken from the calling
-// function's signature (FH_METHOD). DEBUG, TRACE and INFO go to the base
-// library's log as one record, WARNING and ERR through its warning and error
-// functions. Never throws.
+// The frame's shorthand for the client's logging call:
+//   FH_LOG(kInfo, L"text %1%", arg...)
+// formats the "%N%" template (a template that fails to format gives an
+// empty line, which is still written) and logs it with the enclosing
+// function's method text. Never throws.
 
 #include <string>
 
 #include "base/strings/format.h"
+#include "libs/devices-generic/log.h"
 
 namespace vuri {
 namespace farhand {
-
-enum class ClientLogLevel : int { kDebug = 0, kTrace = 1, kInfo = 2, kWarning = 3, kError = 4 };
-
-// Writes one line; a failure while building it is swallowed.
-void ClientLog(ClientLogLevel level, const std::wstring& message, const char* signature) noexcept;
-
-// The method text of a signature: the last scope name and the function name
-// ("Application::Create"); a lambda shows as "(anonymous class)::operator()".
-std::string MethodText(const char* signature);
-
+namespace log_level {
+using ::vuri::devices::generic::logging::GenericLogLevel;
+constexpr GenericLogLevel kDebug = GenericLogLevel::DEBUG;
+constexpr GenericLogLevel kTrace = GenericLogLevel::TRACE;
+constexpr GenericLogLevel kInfo = GenericLogLevel::INFO;
+constexpr GenericLogLevel kWarning = GenericLogLevel::WARNING;
+constexpr GenericLogLevel kError = GenericLogLevel::ERR;
+}  // namespace log_level
 }  // namespace farhand
 }  // namespace vuri
 
-#define FH_METHOD __PRETTY_FUNCTION__
-
-// FH_LOG(kInfo, L"text %1%", arg...): formats the "%N%" template and logs
-// it; a template that fails to format gives an empty line.
-#define FH_LOG(level, ...) \
-  ::vuri::farhand::ClientLog(::vuri::farhand::ClientLogLevel::level, ::vuri::Format(__VA_ARGS__), FH_METHOD)
+#define FH_LOG(level, ...)                                                                         \
+  ::vuri::devices::generic::logging::Log(::vuri::farhand::log_level::level, ::vuri::Format(__VA_ARGS__), \
+                                         ::vuri::devices::generic::logging::MethodName(__PRETTY_FUNCTION__))
