@@ -140,10 +140,15 @@ TEST_F(LogicThreadPolicyTest, ClosureFailuresAreLoggedAndTheBatchGoesOn) {
   queue.Emplace([&]() -> void { throw std::runtime_error("closure failed"); });
   queue.Emplace([&]() -> void { throw 3; });
   queue.Emplace(std::function<void()>());
-  queue.Emplace([&] { ran.push_back(5); });
-  // The batch runs; then the policy waits, and a closure ends the wait.
+  std::atomic<bool> batch_done{false};
+  queue.Emplace([&] {
+    ran.push_back(5);
+    batch_done = true;
+  });
+  // The batch runs; then the policy waits, and a closure queued after the
+  // batch ends the wait.
   std::thread late([&] {
-    std::this_thread::sleep_for(10ms);
+    while (!batch_done) std::this_thread::sleep_for(1ms);
     queue.Emplace([] {});
   });
   EXPECT_FALSE(policy.ThreadMain());

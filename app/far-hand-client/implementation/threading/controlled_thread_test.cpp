@@ -4,6 +4,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -56,9 +57,15 @@ class RecordingPolicy : public IControlledThreadPolicy {
   void ThreadError(const std::exception* e) override { Add(e ? std::string("error:") + e->what() : "error:null"); }
   void ThreadOnAfterMain() override { Add("after"); }
 
+  // The calls in order; repeated "main" calls (the loop may turn again
+  // between the stop request and the cleared flag) count once.
   std::vector<std::string> Calls() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return calls_;
+    std::vector<std::string> out;
+    for (const auto& c : calls_) {
+      if (!(c == "main" && !out.empty() && out.back() == "main")) out.push_back(c);
+    }
+    return out;
   }
   void ResetStop() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -111,7 +118,11 @@ TEST(ControlledThreadTest, StartStopAndTheStateLines) {
   thread.Stop();
   EXPECT_FALSE(thread.IsEnabled());
   EXPECT_FALSE(thread.GetThreadId().has_value());
-  EXPECT_EQ(policy->Calls(), (std::vector<std::string>{"start", "main", "stop-request", "after", "on-stop"}));
+  // ThreadMain may turn once more between the stop request and the cleared
+  // flag; everything else comes in this order.
+  std::vector<std::string> calls = policy->Calls();
+  calls.erase(std::remove(calls.begin() + 2, calls.end(), "main"), calls.end());
+  EXPECT_EQ(calls, (std::vector<std::string>{"start", "main", "stop-request", "after", "on-stop"}));
   EXPECT_LT(log.IndexOf(L"[Worker] thread END"), log.IndexOf(L"[Worker] thread STOP end"));
 }
 
