@@ -204,6 +204,60 @@ TEST_F(EventSystemTest, SubscriptionPastTheCapacityIsRefused) {
   EXPECT_EQ(events.GetList<Ping>().Size(), 0u);
 }
 
+// Every event of the catalogue can be raised and handled.
+template <class... E>
+int RaiseEach(EventSystem& events) {
+  int handled = 0;
+  (events.GetList<E>().Connect([&handled](const E&) { ++handled; }), ...);
+  (events.Emit<E>(E{}), ...);
+  return handled;
+}
+
+TEST_F(EventSystemTest, TheCatalogueRaisesEveryType) {
+  namespace ui = Events::UIEvents;
+  namespace view = Events::ConnectionDialogView;
+  namespace net = Events::Network;
+  namespace cb = clipboard::events;
+  namespace fe = files::events;
+  namespace rc = remotecontrol::events;
+  using files::Direction;
+  const int handled = RaiseEach<
+      ui::UpdateRegistration, ui::DisconnectClicked, ui::ShouldQuit, ui::Authorization, ui::ClientSendMouseState,
+      ui::ClientSendCursor, ui::ForceUnpressAllHostKeys, Events::System::Exit, Events::System::RedrawUiEvent,
+      Events::System::DisplayChangeEvent, view::CloseButtonClickedEvent, view::CloseDecision<true>,
+      view::CloseDecision<false>, view::DisconnectButtonClickedEvent, view::DisconectDecision<true>,
+      view::DisconectDecision<false>, view::UpdateButtonClickedEvent, view::CopyButtonClickedEvent,
+      view::AuthDecision<true>, view::AuthDecision<false>, Events::ConnectionDialogController::DecisionTimerEvent,
+      Events::GeneralEvents::GetUserInfo, Events::GeneralEvents::IncorrectGuid, Events::KeyboardHook::PressedCtrlV,
+      Events::SessionEvents::SessionStateChangeEvent, Events::SessionEvents::VirtualDesktopChangeEvent,
+      Events::SessionEvents::ElevatedWindowFocusedEvent, net::Status, net::LocalIdChange,
+      net::SelfProfileDataReceived, net::RemoteProfileDataReceived, net::StartConnection,
+      net::RequireAuthentication, net::AuthorizationDecision, net::Connected, net::StopConnection,
+      net::UpdateRegistration, net::Reconnect, net::RequestConnection,
+      Events::StreamEncoding::DisplayConfigurationChanged, Events::StreamEncoding::PacketEncoded,
+      Events::StreamEncoding::StreamUpdated, cb::ChunksInfo<cb::TRANSFER_RECV>, cb::ChunksInfo<cb::TRANSFER_SEND>,
+      cb::ClipboardProvidesFiles, cb::ClipboardProvidesOtherData, cb::FilesInClipboard,
+      cb::ProvideClipboard<cb::READING>, cb::ProvideClipboard<cb::WRITING>, cb::ProvideClipboard<cb::TRANSFER_RECV>,
+      cb::ProvideClipboard<cb::TRANSFER_SEND>, cb::ProvideData<cb::READING>, cb::ProvideData<cb::WRITING>,
+      cb::RequestData<cb::READING>, cb::RequestData<cb::WRITING>, cb::RequestData<cb::TRANSFER_RECV>,
+      cb::RequestData<cb::TRANSFER_SEND>, cb::SendChunk<cb::TRANSFER_RECV>, cb::SendChunk<cb::TRANSFER_SEND>,
+      files::CancelAllClickedEvent, files::CancelAllDecision<true>, files::CancelAllDecision<false>,
+      files::CloseClickedEvent, files::CloseDecision<true>, files::CloseDecision<false>, files::DiskIsFullAccept,
+      files::OverwriteFilesDecision<true>, files::OverwriteFilesDecision<false>, fe::ChunkWritten,
+      fe::DownloadFinished, fe::FileCopyMessage<Direction::RECEIVING>, fe::FileCopyMessage<Direction::SENDING>,
+      fe::FileDataChunk<Direction::RECEIVING>, fe::FileDataChunk<Direction::SENDING>,
+      fe::FileDataChunkAck<Direction::RECEIVING>, fe::FileDataChunkAck<Direction::SENDING>,
+      fe::FileSendingSession<Direction::RECEIVING>, fe::FileSendingSession<Direction::SENDING>, fe::FilesAdded,
+      fe::FilesList<Direction::RECEIVING>, fe::FilesList<Direction::SENDING>, fe::NotEnoughSpace,
+      fe::NotifyAddDownloadFilesList, fe::NotifyChunkWritten, fe::NotifyDownloadFinished, fe::NotifyGetLocalFiles,
+      fe::NotifyGetRemoteFiles, fe::NotifyResetLocalFiles, fe::NotifyResetRemoteFiles, fe::RequestFilePaths,
+      fe::RequestOverwriteFiles, rc::GetDisplayManager, rc::GetEmulationInput, rc::GetScreenCapturer,
+      rc::ReturnDisplayManager, rc::ReturnEmulationInput, rc::ReturnScreenCapturer>(events);
+  EXPECT_EQ(handled, 97);
+  // Each template argument is a type of its own, with a list of its own.
+  EXPECT_NE(EventTypeIndex<cb::ProvideClipboard<cb::READING>>(), EventTypeIndex<cb::ProvideClipboard<cb::WRITING>>());
+}
+
 // A stage coroutine that waits for an event through the awaiter.
 class AwaiterTest : public EventSystemTest {
  protected:
