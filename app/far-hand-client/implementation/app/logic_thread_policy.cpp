@@ -26,8 +26,8 @@ void LogicThreadPolicy::ThreadStopRequest(std::uint64_t) {
 bool LogicThreadPolicy::ThreadMain() {
   std::unique_lock<std::mutex> app_lock(app_mutex_);
   {
-    std::vector<std::function<void()>> batch = queue_.TakeAll();
-    for (auto& closure : batch) {
+    queue_.TakeAll(batch_);
+    for (auto& closure : batch_) {
       auto run = [&closure] {
         try {
           closure();
@@ -39,6 +39,8 @@ bool LogicThreadPolicy::ThreadMain() {
       };
       run();
     }
+    // The closures go after the whole batch has run; the storage stays.
+    batch_.clear();
   }
   if (exit_) {
     FH_LOG(kTrace, L"EXITING THE APPLICATION");

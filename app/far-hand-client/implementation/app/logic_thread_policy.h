@@ -48,6 +48,8 @@ class LogicThreadPolicy final : public threading::IControlledThreadPolicy {
   SafeQueue& queue_;
   EventSubscriptionList subscriptions_;
   std::atomic<bool> exit_{false};
+  // The batch being run; its storage is reused from batch to batch.
+  std::vector<std::function<void()>> batch_;
   // Set under the queue's mutex by a stop request; read by the wait.
   bool stop_requested_ = false;
 };

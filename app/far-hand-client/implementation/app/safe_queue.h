@@ -24,16 +24,26 @@ class SafeQueue {
   SafeQueue& operator=(const SafeQueue&) = delete;
 
   // Appends one closure (which may be move-only), clears the idle flag and
-  // wakes one waiter. Callable from any thread.
+  // wakes the waiting logic thread. Callable from any thread.
   template <class F>
   void Emplace(F&& closure) {
-    auto holder = std::make_shared<std::decay_t<F>>(std::forward<F>(closure));
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      closures_.emplace_back([holder] { (*holder)(); });
-      idle_ = false;
+    using Closure = std::decay_t<F>;
+    std::function<void()> wrapped;
+    if constexpr (std::is_copy_constructible_v<Closure>) {
+      wrapped = std::forward<F>(closure);
+    } else {
+      // std::function needs a copyable target: share the move-only closure.
+      auto holder = std::make_shared<Closure>(std::forward<F>(closure));
+      wrapped = [holder] { (*holder)(); };
     }
-    cv_.notify_one();
+    std::lock_guard<std::mutex> lock(mutex_);
+    closures_.push_back(std::move(wrapped));
+    // Only a logic thread that saw the idle flag set can be waiting. The
+    // notification is made under the mutex, so that a raiser never touches
+    // the queue after the logic thread may have taken its last batch and
+    // let the run end.
+    if (idle_) cv_.notify_one();
+    idle_ = false;
   }
 
   // Makes a callable that, called on any thread with any arguments, queues
@@ -48,12 +58,17 @@ class SafeQueue {
     };
   }
 
-  // Logic-thread side. Takes every queued closure and sets the idle flag.
-  std::vector<std::function<void()>> TakeAll() {
-    std::vector<std::function<void()>> batch;
+  // Logic-thread side. Takes every queued closure into `batch` (which must
+  // be empty; its storage is handed to the queue for reuse) and sets the
+  // idle flag.
+  void TakeAll(std::vector<std::function<void()>>& batch) {
     std::lock_guard<std::mutex> lock(mutex_);
     batch.swap(closures_);
     idle_ = true;
+  }
+  std::vector<std::function<void()>> TakeAll() {
+    std::vector<std::function<void()>> batch;
+    TakeAll(batch);
     return batch;
   }
 
@@ -68,10 +83,8 @@ class SafeQueue {
   // stop request that the waiter's predicate reads.
   template <class F>
   void WakeAll(F change) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      change();
-    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    change();
     cv_.notify_all();
   }
 
@@ -83,7 +96,7 @@ class SafeQueue {
  private:
   std::vector<std::function<void()>> closures_;
   mutable std::mutex mutex_;
-  bool idle_ = false;
+  bool idle_ = true;
   std::condition_variable cv_;
 };
 

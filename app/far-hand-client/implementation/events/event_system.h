@@ -163,7 +163,8 @@ class EventSystem {
   // The receipt trace of E, unless E is muted.
   template <class E>
   void Log() const {
-    if (muted_.count(typeid(E).name()) != 0) return;
+    const std::uint32_t index = EventTypeIndex<E>();
+    if (index < muted_by_index_.size() && muted_by_index_[index]) return;
     FH_LOG(kTrace, L"RECEIVED EVENT: %1%", ReadableTypeName(typeid(E)));
   }
 
@@ -185,6 +186,9 @@ class EventSystem {
   template <class E>
   void DisableLog() {
     muted_.insert(typeid(E).name());
+    const std::uint32_t index = EventTypeIndex<E>();
+    if (index >= muted_by_index_.size()) muted_by_index_.resize(index + 1, false);
+    muted_by_index_[index] = true;
   }
 
   // The list at a type index, or null when none was made (for subscription
@@ -196,7 +200,10 @@ class EventSystem {
 
  private:
   std::vector<std::unique_ptr<IConnectionList>> lists_;
+  // The muted type names, and the same set by type index for the check
+  // made at every emission.
   std::set<std::string> muted_;
+  std::vector<bool> muted_by_index_;
 };
 
 }  // namespace farhand
