@@ -22,7 +22,7 @@ namespace vuri {
 namespace farhand {
 
 // How each controller is made; a creator that is empty leaves its slot
-// empty (the feature is not part of this build).
+// empty (that controller does not exist in this build).
 struct ControllerCreators {
   using Creator = std::function<std::unique_ptr<IController>(AppContext&)>;
   Creator connection_dialog;

@@ -1,4 +1,4 @@
-// The controllers of this build. Later parts of the client put their
+// The controllers of this build. Later components of the client put their
 // controllers' creators here.
 
 #include "app/far-hand-client/implementation/app/app_controller.h"

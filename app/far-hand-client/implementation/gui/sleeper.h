@@ -77,7 +77,7 @@ class Ticker final : public Sleeper {
  public:
   using Sleeper::Sleeper;
   ~Ticker() override {
-    // The thread runs this class's Wait: it must end before this part goes.
+    // The thread runs this class's Wait: it must end before the Ticker goes.
     Stop();
     Join();
   }
