@@ -1,0 +1,19 @@
+// The controllers of this build. Later components of the client put their
+// controllers' creators here.
+
+#include "app/far-hand-client/implementation/app/app_controller.h"
+#include "app/far-hand-client/implementation/app/placeholder_view.h"
+#include "app/far-hand-client/implementation/app/session_events_controller.h"
+
+namespace vuri {
+namespace farhand {
+
+ControllerCreators DefaultControllerCreators() {
+  ControllerCreators c;
+  c.connection_dialog = [](AppContext& context) { return std::make_unique<PlaceholderView>(context); };
+  c.session_events = [](AppContext& context) { return std::make_unique<SessionEventsController>(context); };
+  return c;
+}
+
+}  // namespace farhand
+}  // namespace vuri

@@ -1,0 +1,71 @@
+#include "app/far-hand-client/implementation/app/main_routine.h"
+
+#include <iostream>
+
+#include "app/far-hand-client/implementation/app/app_controller.h"
+#include "app/far-hand-client/implementation/app/application.h"
+#include "app/far-hand-client/implementation/app/pre_process.h"
+#include "app/far-hand-client/implementation/app/program_options.h"
+#include "app/far-hand-client/implementation/app/version.h"
+#include "app/far-hand-client/implementation/events/event_system.h"
+#include "base/config/config.h"
+#include "base/datetime/date_time.h"
+#include "base/log/logger.h"
+#include "base/log/log_file.h"
+#include "libs/platform-utils/platform_dirs.h"
+
+namespace vuri {
+namespace farhand {
+namespace {
+
+const wchar_t kDataFolderKey[] = L"Ядро.Сервер приложений.КаталогДанных";
+const char kDisplayName[] = "Фархэнд";
+
+}  // namespace
+
+void ReconfigureLogger() noexcept {
+  try {
+    const boost::filesystem::path folder = GetAppDataFolder(IPlatformDirs::Create());
+    Config::Instance().Set(kDataFolderKey, folder.wstring());
+    log::Logger::Instance().ResetGlobalPipeline();
+    const std::wstring time = DateTime::Now().ToString(L"%H-%M-%S");
+    logging::SetLogFilePrefix(Format(L"%1%_%2%", std::wstring(L"FarhandClient"), time));
+  } catch (const std::exception& e) {
+    FH_LOG(kError, L"Unable to reconfigure the logger: %1%", ExceptionText(e));
+  } catch (...) {
+  }
+}
+
+int main_impl(int argc, const char* const* argv) {
+  ReconfigureLogger();
+  BoostCommandLineParser parser(argc, argv);
+  ProgramOptions options(parser.GetProgramOptionsData());
+  options.LogParams();
+  const ProgramOptionsData& data = options.GetData();
+  if (data.version) {
+    std::cout << VersionToString(kClientVersion) << '\n' << std::flush;
+    return 0;
+  }
+
+  PreProcess pre_process(argc, argv, kApplicationName, kDisplayName);
+  if (std::optional<int> code = pre_process.Process()) return *code;
+
+  ApplicationCreateInfo info;
+  info.version = kClientVersion;
+  info.gui.title = kApplicationName;
+  info.gui.forced_rendering_type = data.forced_rendering_type;
+  info.configuration.wait_events = !data.poll_events;
+  int result = 1;
+  {
+    std::unique_ptr<Application> application = Application::Create<AppController>(std::move(info), data);
+    if (!application) {
+      FH_LOG(kError, L"Could not instantiate Application");
+    } else {
+      result = application->Exec();
+    }
+  }
+  return result;
+}
+
+}  // namespace farhand
+}  // namespace vuri

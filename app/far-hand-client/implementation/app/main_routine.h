@@ -1,0 +1,14 @@
+#pragma once
+
+namespace vuri {
+namespace farhand {
+
+// Points the log at the per-user data folder and the "FarhandClient_<time>"
+// file prefix; a failure is logged and start-up goes on.
+void ReconfigureLogger() noexcept;
+
+// The client's main routine; returns the exit code.
+int main_impl(int argc, const char* const* argv);
+
+}  // namespace farhand
+}  // namespace vuri

@@ -1,0 +1,140 @@
+#include "app/far-hand-client/implementation/app/program_options.h"
+
+#include <boost/program_options.hpp>
+
+#include "app/far-hand-client/implementation/events/event_system.h"
+#include "app/far-hand-client/implementation/logging/client_log.h"
+
+namespace po = boost::program_options;
+
+namespace vuri {
+namespace farhand {
+namespace {
+
+std::wstring Wide(const char* ascii) { return std::wstring(ascii, ascii + std::char_traits<char>::length(ascii)); }
+
+// Reads a stored value; an option the library entered without a usable
+// value (a failed conversion) counts as absent, with a log line.
+template <class T>
+std::optional<T> Read(const po::variables_map& values, const char* name) {
+  auto it = values.find(name);
+  if (it == values.end()) return std::nullopt;
+  if (it->second.empty()) {
+    FH_LOG(kError, L"Option \"%1%\" has no usable value and is ignored", Wide(name));
+    return std::nullopt;
+  }
+  try {
+    return it->second.as<T>();
+  } catch (const std::exception&) {
+    FH_LOG(kError, L"Option \"%1%\" has no usable value and is ignored", Wide(name));
+    return std::nullopt;
+  }
+}
+
+std::wstring Text(const std::optional<std::wstring>& v) { return v ? *v : L"null"; }
+template <class T>
+std::wstring Text(const std::optional<T>& v) {
+  return v ? std::to_wstring(*v) : L"null";
+}
+std::wstring Text(bool v) { return v ? L"true" : L"false"; }
+
+}  // namespace
+
+BoostCommandLineParser::BoostCommandLineParser(int argc, const char* const* argv) {
+  try {
+    po::options_description description(80, 40);
+    description.add_options()                                  //
+        ("debug", "")                                          //
+        ("test-server", "")                                    //
+        ("force_update", "")                                   //
+        ("tcp_only", "")                                       //
+        ("udp_only", "")                                       //
+        ("turn_only", "")                                      //
+        ("guid", po::wvalue<std::wstring>(), "")               //
+        ("service", po::wvalue<std::wstring>(), "")            //
+        ("connect", po::wvalue<std::uint32_t>(), "")           //
+        ("sid", po::wvalue<std::wstring>(), "")                //
+        ("proxy", po::wvalue<std::wstring>(), "")              //
+        ("on_updating", po::wvalue<std::wstring>(), "")        //
+        ("on_update_end", po::wvalue<std::wstring>(), "")      //
+        ("version", "")                                        //
+        ("norestart", "")                                      //
+        ("forced_rendering_type", po::wvalue<std::int32_t>(), "")  //
+        ("forced_capturer", po::wvalue<std::wstring>(), "")    //
+        ("bitrate", po::wvalue<std::uint64_t>(), "")           //
+        ("fps", po::wvalue<std::int32_t>(), "")                //
+        ("threads", po::wvalue<std::int32_t>(), "")            //
+        ("poll_events", "")                                    //
+        ("fh_address", po::wvalue<std::wstring>(), "")         //
+        ("stun_only", "");
+    po::store(po::command_line_parser(argc, argv).options(description).allow_unregistered().run(), values_);
+  } catch (const std::exception& e) {
+    FH_LOG(kError, L"Enable to parse options: %1%", ExceptionText(e));
+  }
+}
+
+ProgramOptionsData BoostCommandLineParser::GetProgramOptionsData() const {
+  ProgramOptionsData d;
+  auto flag = [this](const char* name) { return values_.count(name) != 0; };
+  d.debug = flag("debug");
+  d.test_server = flag("test-server");
+  d.force_update = flag("force_update");
+  d.tcp_only = flag("tcp_only");
+  d.udp_only = flag("udp_only");
+  d.turn_only = flag("turn_only");
+  d.guid = Read<std::wstring>(values_, "guid");
+  d.service = Read<std::wstring>(values_, "service");
+  d.connect = Read<std::uint32_t>(values_, "connect");
+  d.sid = Read<std::wstring>(values_, "sid");
+  d.proxy = Read<std::wstring>(values_, "proxy");
+  d.on_updating = Read<std::wstring>(values_, "on_updating");
+  d.on_update_end = Read<std::wstring>(values_, "on_update_end");
+  d.version = flag("version");
+  d.norestart = flag("norestart");
+  d.forced_rendering_type = Read<std::int32_t>(values_, "forced_rendering_type");
+  d.forced_capturer = Read<std::wstring>(values_, "forced_capturer");
+  d.bitrate = Read<std::uint64_t>(values_, "bitrate");
+  d.fps = Read<std::int32_t>(values_, "fps");
+  d.threads = Read<std::int32_t>(values_, "threads");
+  d.poll_events = flag("poll_events");
+  d.fh_address = Read<std::wstring>(values_, "fh_address");
+  d.stun_only = flag("stun_only");
+  return d;
+}
+
+void ProgramOptions::LogParams() const {
+  FH_LOG(kInfo, L"Program options: ");
+  const ProgramOptionsData& d = data_;
+  const std::pair<const char*, std::wstring> lines[] = {
+      {"debug", Text(d.debug)},
+      {"test-server", Text(d.test_server)},
+      {"force_update", Text(d.force_update)},
+      {"tcp_only", Text(d.tcp_only)},
+      {"udp_only", Text(d.udp_only)},
+      {"turn_only", Text(d.turn_only)},
+      {"guid", Text(d.guid)},
+      {"service", Text(d.service)},
+      {"connect", Text(d.connect)},
+      {"sid", L"HIDDEN"},
+      {"proxy", L"HIDDEN"},
+      {"on_updating", Text(d.on_updating)},
+      {"on_update_end", Text(d.on_update_end)},
+      {"version", Text(d.version)},
+      {"norestart", Text(d.norestart)},
+      {"forced_rendering_type", Text(d.forced_rendering_type)},
+      {"forced_capturer", Text(d.forced_capturer)},
+      {"bitrate", Text(d.bitrate)},
+      {"fps", Text(d.fps)},
+      {"threads", Text(d.threads)},
+      {"poll_events", Text(d.poll_events)},
+      {"fh_address", Text(d.fh_address)},
+      {"stun_only", Text(d.stun_only)},
+  };
+  auto log_line = [](const char* name, const std::wstring& value) {
+    FH_LOG(kInfo, L"\"%1%\": %2%", Wide(name), value);
+  };
+  for (const auto& [name, value] : lines) log_line(name, value);
+}
+
+}  // namespace farhand
+}  // namespace vuri

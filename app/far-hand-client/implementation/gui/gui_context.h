@@ -1,0 +1,108 @@
+#pragma once
+
+// What the client draws with: the window, the graphics device with its
+// textures, the text clipboard and the immediate-mode interface, bundled in
+// a GUIContext. Built once on the main thread by Application::Create and
+// driven by the window loop; the views reach it through the AppContext.
+//
+// Threads: everything on the main thread except Window::PostEmptyEvent
+// (any thread) and TextClipboard::SetText (the logic thread, under the
+// application mutex).
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/far-hand-client/implementation/gui/key_mapper.h"
+
+namespace vuri {
+namespace farhand {
+
+// The description a GUI context is built from.
+struct GUIContextCreateInfo {
+  std::string title = "Gui Context Window";
+  std::int32_t width = 1024;
+  std::int32_t height = 768;
+  bool vsync = true;
+  std::optional<std::int32_t> forced_rendering_type;
+};
+
+// One candidate back-end: window system, renderer, rendering type. The only
+// implementation (a GLFW window drawn with OpenGL 2) is {0, 0, 0}.
+struct GUIContextBackend {
+  std::int32_t window_system = 0;
+  std::int32_t renderer = 0;
+  std::int32_t rendering_type = 0;
+};
+
+class Window {
+ public:
+  virtual ~Window() = default;
+  virtual void Show() = 0;
+  virtual void Hide() = 0;
+  virtual bool IsVSync() const = 0;
+  virtual bool ShouldClose() const = 0;
+  virtual void PollEvents() = 0;
+  virtual void WaitEvents() = 0;
+  // Wakes a waiting WaitEvents; callable from any thread.
+  virtual void PostEmptyEvent() = 0;
+  virtual const KeyMapper& GetKeyMapper() const = 0;
+  virtual void* GetNativeHandle() const = 0;
+};
+
+// Pixel layout of a texture: 1 BGRA, 2 RGB, 3 BGR, anything else RGBA.
+enum class TextureFormat : std::int32_t { kRGBA = 0, kBGRA = 1, kRGB = 2, kBGR = 3 };
+
+// Bytes per pixel of a format: 3 for RGB and BGR, 4 otherwise.
+std::size_t BytesPerPixel(TextureFormat format);
+
+class Texture {
+ public:
+  virtual ~Texture() = default;
+  // Uploads a whole image of width x height pixels in the texture's format.
+  // A vector of any other size is refused (false) and nothing is uploaded.
+  virtual bool Update(const std::vector<std::uint8_t>& pixels) = 0;
+  // The handle the interface draws the texture by.
+  virtual std::uintptr_t GetHandle() const = 0;
+};
+
+class GraphicsDevice {
+ public:
+  virtual ~GraphicsDevice() = default;
+  virtual void Present() = 0;
+  // Clears the frame to the colour with its components multiplied by alpha.
+  virtual void Clear(const float (&rgba)[4]) = 0;
+  virtual std::unique_ptr<Texture> CreateTexture(std::uint32_t width, std::uint32_t height,
+                                                 TextureFormat format) = 0;
+};
+
+class TextClipboard {
+ public:
+  virtual ~TextClipboard() = default;
+  virtual bool SetText(const std::string& text) = 0;
+  // Empty when the clipboard holds no text.
+  virtual std::optional<std::string> GetText() const = 0;
+};
+
+class GUIContext {
+ public:
+  virtual ~GUIContext() = default;
+  virtual Window& GetWindow() = 0;
+  virtual GraphicsDevice& GetGraphicsDevice() = 0;
+  virtual void NewFrame() = 0;
+  virtual void Render() = 0;
+  virtual void RenderDrawData() = 0;
+  virtual TextClipboard& GetTextClipboard() = 0;
+};
+
+// The candidate list: exactly {0, 0, 0}.
+std::vector<GUIContextBackend> GetGuiContextBackends();
+// The GLFW + OpenGL 2 creator: a context for {0, 0, 0}, none for any other
+// entry or when any step of the creation fails.
+std::unique_ptr<GUIContext> CreateGuiContextGLFWOpenGL2(const GUIContextCreateInfo& info,
+                                                        const GUIContextBackend& backend);
+
+}  // namespace farhand
+}  // namespace vuri

@@ -1,0 +1,163 @@
+#!/usr/bin/env python3
+"""The client under its own Xvfb server: start-up log, the window on screen,
+a close through the window system, the version option and a failing start.
+
+Usage: client_window_test.py <far-hand-client> <x_close_window> <output folder>
+"""
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+CLIENT, CLOSER, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
+FAILURES = []
+
+
+def check(condition, what):
+    if not condition:
+        FAILURES.append(what)
+        print("FAILED:", what, flush=True)
+
+
+def free_display():
+    for number in range(140, 400):
+        if not os.path.exists("/tmp/.X%d-lock" % number) and not os.path.exists("/tmp/.X11-unix/X%d" % number):
+            return number
+    raise RuntimeError("no free display number")
+
+
+def start_xvfb():
+    for _ in range(5):
+        number = free_display()
+        proc = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            if proc.poll() is not None:
+                break
+            if os.path.exists("/tmp/.X11-unix/X%d" % number):
+                return proc, ":%d" % number
+            time.sleep(0.05)
+        proc.kill()
+        proc.wait()
+    raise RuntimeError("Xvfb did not start")
+
+
+def client_env(display, home):
+    env = dict(os.environ)
+    env["HOME"] = home
+    env["VURI_DATADIR"] = home
+    if display:
+        env["DISPLAY"] = display
+    else:
+        env.pop("DISPLAY", None)
+    return env
+
+
+def log_text(home):
+    text = ""
+    for path in sorted(glob.glob(os.path.join(home, "logs", "*", "*.log"))):
+        with open(path, "rb") as f:
+            text += f.read().decode("utf-8", "replace")
+    return text
+
+
+def find_window(display, proc, timeout=20):
+    env = dict(os.environ, DISPLAY=display)
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline and proc.poll() is None:
+        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^FarhandClient$"],
+                                env=env, capture_output=True, text=True, timeout=10)
+        ids = result.stdout.split()
+        if ids:
+            return ids[0]
+        time.sleep(0.1)
+    return None
+
+
+def main():
+    xvfb, display = start_xvfb()
+    home = tempfile.mkdtemp(prefix="fh_client_window_")
+    try:
+        # The version option: four numbers and a line feed, nothing else.
+        result = subprocess.run([CLIENT, "--version"], env=client_env(None, home), capture_output=True,
+                                text=True, timeout=60)
+        check(result.returncode == 0, "--version exits 0 (got %d)" % result.returncode)
+        check(result.stdout == "3.0.22.4113\n", "--version prints the version: %r" % result.stdout)
+
+        # A real start: window, log lines, screenshot, close.
+        shutil.rmtree(os.path.join(home, "logs"), ignore_errors=True)
+        proc = subprocess.Popen([CLIENT, "--sid=secret-sid-value", "--fps", "abc"], env=client_env(display, home),
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        window = find_window(display, proc)
+        check(window is not None, "the client shows a window named FarhandClient")
+        if window:
+            # The first frames may take a moment on a loaded machine.
+            shot = os.path.join(OUT, "client_window.png")
+            colours = ""
+            deadline = time.monotonic() + 20
+            while time.monotonic() < deadline:
+                subprocess.run(["import", "-display", display, "-window", "root", shot], check=True, timeout=30)
+                colours = subprocess.run(["identify", "-format", "%k", shot], capture_output=True, text=True,
+                                         timeout=30).stdout.strip()
+                if colours.isdigit() and int(colours) > 4:
+                    break
+                time.sleep(0.3)
+            print("screenshot:", shot, "colours:", colours, flush=True)
+            check(colours.isdigit() and int(colours) > 4, "the screenshot is not blank (%s colours)" % colours)
+
+            closed_at = time.monotonic()
+            subprocess.run([CLOSER, window], env=dict(os.environ, DISPLAY=display), check=True, timeout=10)
+            try:
+                code = proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                code = proc.wait()
+            elapsed = time.monotonic() - closed_at
+            print("closed in %.2f s with code %d" % (elapsed, code), flush=True)
+            check(code == 0, "closing the window ends the client with 0 (got %d)" % code)
+            check(elapsed < 2.0, "closing the window ends the client within 2 s (%.2f s)" % elapsed)
+        else:
+            proc.kill()
+            proc.wait()
+        output = proc.stdout.read().decode("utf-8", "replace")
+        log = log_text(home)
+        for line in ["Program options: ", "\"sid\": HIDDEN", "\"proxy\": HIDDEN", "\"fps\": null",
+                     "Option \"fps\" has no usable value and is ignored", "[OSInfoData]", "[CPUInfoData]",
+                     "[GPUInfoData]", "[DisplayInfoData]", "[WindowSystemInfoData]", "[AppVersionInfoData]",
+                     "App version: 3.0.22.4113", "Only one rendering backend is supported. Trying to create it.",
+                     "Application initialized with event handling mode : waiting"]:
+            check(line in log, "the log holds %r" % line)
+        check("secret-sid-value" not in log, "the session id never reaches the log")
+        if FAILURES:
+            print(output)
+            print(log[-6000:])
+
+        # A forced rendering type that no back-end has.
+        shutil.rmtree(os.path.join(home, "logs"), ignore_errors=True)
+        result = subprocess.run([CLIENT, "--forced_rendering_type", "1"], env=client_env(display, home),
+                                capture_output=True, text=True, timeout=60)
+        log = log_text(home)
+        check(result.returncode == 1, "--forced_rendering_type 1 exits 1 (got %d)" % result.returncode)
+        for line in ["Forced backends with rendering type : 1", "Could not create imgui render context",
+                     "Could not instantiate Application"]:
+            check(line in log, "a failed start logs %r" % line)
+    finally:
+        xvfb.terminate()
+        try:
+            xvfb.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            xvfb.kill()
+        shutil.rmtree(home, ignore_errors=True)
+    if FAILURES:
+        print("%d failure(s)" % len(FAILURES))
+        return 1
+    print("all checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
