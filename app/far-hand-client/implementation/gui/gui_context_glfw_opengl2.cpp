@@ -49,6 +49,7 @@ class GuiContextGLFWOpenGL2 final : public GUIContext {
     io.ConfigWindowsMoveFromTitleBarOnly = true;
     io.IniFilename = nullptr;  // no layout file in the working folder
     ImGui::StyleColorsLight();
+    FontList fonts = LoadDefaultFonts();
     if (!ImGui_ImplGlfw_InitForOpenGL(window->Handle(), true)) {
       ImGui::DestroyContext(imgui);
       return nullptr;
@@ -61,7 +62,7 @@ class GuiContextGLFWOpenGL2 final : public GUIContext {
     // One visible host window holds every view.
     window->Show();
     return std::unique_ptr<GUIContext>(
-        new GuiContextGLFWOpenGL2(std::move(window), std::move(device), std::move(clipboard), imgui));
+        new GuiContextGLFWOpenGL2(std::move(window), std::move(device), std::move(clipboard), imgui, std::move(fonts)));
   }
 
   ~GuiContextGLFWOpenGL2() override {
@@ -76,6 +77,7 @@ class GuiContextGLFWOpenGL2 final : public GUIContext {
   Window& GetWindow() override { return *window_; }
   GraphicsDevice& GetGraphicsDevice() override { return *device_; }
   TextClipboard& GetTextClipboard() override { return *clipboard_; }
+  const FontList& GetFonts() const override { return fonts_; }
 
   void NewFrame() override {
     ImGui_ImplOpenGL2_NewFrame();
@@ -87,13 +89,18 @@ class GuiContextGLFWOpenGL2 final : public GUIContext {
 
  private:
   GuiContextGLFWOpenGL2(std::unique_ptr<WindowGLFW> window, std::unique_ptr<GraphicsDeviceOpenGL2> device,
-                        std::unique_ptr<TextClipboardGLFW> clipboard, ImGuiContext* imgui)
-      : window_(std::move(window)), device_(std::move(device)), clipboard_(std::move(clipboard)), imgui_(imgui) {}
+                        std::unique_ptr<TextClipboardGLFW> clipboard, ImGuiContext* imgui, FontList fonts)
+      : window_(std::move(window)),
+        device_(std::move(device)),
+        clipboard_(std::move(clipboard)),
+        imgui_(imgui),
+        fonts_(std::move(fonts)) {}
 
   std::unique_ptr<WindowGLFW> window_;
   std::unique_ptr<GraphicsDeviceOpenGL2> device_;
   std::unique_ptr<TextClipboardGLFW> clipboard_;
   ImGuiContext* imgui_;
+  FontList fonts_;
 };
 
 }  // namespace
