@@ -88,7 +88,13 @@ void ConnectionDialogView::Content() {
   mSelfView.Draw();
 
   if (!mModel.mStartedWithConnection) {
-    ImGui::TextUnformatted("Для доступа специалиста к компьютеру необходим код:");
+    // The embedded font runs wider than the one the layout was made for: the
+    // line takes the small body size when the usual one would be cut.
+    const char* prompt = "Для доступа специалиста к компьютеру необходим код:";
+    const bool small = ImGui::CalcTextSize(prompt).x > ImGui::GetContentRegionAvail().x;
+    if (small) mDraw.PushFont(FontKey{0, 14});
+    ImGui::TextUnformatted(prompt);
+    if (small) mDraw.PopFont();
     ImGui::Spacing();
     mDraw.PushFont(FontKey{0, 42});
     const std::string code = FormatLocalId(mModel.mLocalId);
