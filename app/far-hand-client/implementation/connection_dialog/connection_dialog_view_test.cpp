@@ -180,6 +180,26 @@ TEST_F(ConnectionDialogViewTest, ConsentBoxCountsDownAndItsButtonsAnswer) {
   EXPECT_FALSE(Model().mAuthBox.mShow);
 }
 
+TEST_F(ConnectionDialogViewTest, SecondBoxWaitsUntilTheFirstIsAnswered) {
+  MakeDialog();
+  events.Emit<Net::Connected>();
+  events.Emit<CDV::DisconnectButtonClickedEvent>();
+  events.Emit<CDV::CloseButtonClickedEvent>();
+  ASSERT_TRUE(Model().mDisconnectBox.mShow);
+  ASSERT_TRUE(Model().mCloseBox.mShow);
+  imgui.Frames(Drawer(), 3);
+  Pump();
+  const std::string disconnect = "Подтверждение отключения##connection_confirm_disconnect";
+  const std::string close = "Подтверждение закрытия##connection_confirm_close";
+  EXPECT_NE(HeadlessImGui::FindWindow(disconnect), nullptr);
+  EXPECT_EQ(HeadlessImGui::FindWindow(close), nullptr);
+  events.Emit<CDV::DisconectDecision<false>>();
+  imgui.Frames(Drawer(), 4);
+  Pump();
+  EXPECT_EQ(HeadlessImGui::FindWindow(disconnect), nullptr);
+  EXPECT_NE(HeadlessImGui::FindWindow(close), nullptr);
+}
+
 }  // namespace
 }  // namespace testing
 }  // namespace farhand
