@@ -231,10 +231,10 @@ def main():
                     cy = (min(y for _, y in copy) + max(y for _, y in copy)) // 2
                     env = dict(os.environ, DISPLAY=display)
                     subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, timeout=10)
-                    # A person's click: the pointer rests on the button, the
-                    # button goes down and comes up a moment later.
-                    subprocess.run(["xdotool", "mousemove", str(cx), str(cy), "sleep", "0.3", "mousedown", "1",
-                                    "sleep", "0.2", "mouseup", "1"], env=env, check=True, timeout=10)
+                    # A quick click: press and release reach the window in one
+                    # batch, as a touchpad tap does.
+                    subprocess.run(["xdotool", "mousemove", str(cx), str(cy), "sleep", "0.3", "click", "1"],
+                                   env=env, check=True, timeout=10)
                     text = ""
                     deadline = time.monotonic() + 10
                     while time.monotonic() < deadline:

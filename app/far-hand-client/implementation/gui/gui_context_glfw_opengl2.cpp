@@ -84,7 +84,14 @@ class GuiContextGLFWOpenGL2 final : public GUIContext {
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
   }
-  void Render() override { ImGui::Render(); }
+  void Render() override {
+    ImGui::Render();
+    // A press and its release can arrive in one batch of window events (a
+    // quick click, a touchpad tap): the interface sees the press in this
+    // frame and the release only in the next, which a waiting loop would
+    // not draw until some other event came. Ask for that frame.
+    if (ImGui::IsAnyMouseDown()) window_->PostEmptyEvent();
+  }
   void RenderDrawData() override { ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData()); }
 
  private:
