@@ -133,12 +133,18 @@ void ConnectionDialogView::Content() {
 
   const ImVec2 min = ImGui::GetWindowContentRegionMin();
   const ImVec2 max = ImGui::GetWindowContentRegionMax();
+  mDraw.PushFont(FontKey{0, 14});
+  const ImVec2 version = ImGui::CalcTextSize(mModel.mVersionText.c_str());
+  mDraw.PopFont();
+  // A status line that would run into the version takes the small size.
+  const bool smallStatus = ImGui::CalcTextSize(mModel.mStatusText.c_str()).x + version.x + 8.0f > max.x - min.x;
+  if (smallStatus) mDraw.PushFont(FontKey{0, 14});
   ImGui::SetCursorPos(ImVec2(min.x, max.y - ImGui::GetTextLineHeight()));
   ImGui::TextUnformatted(mModel.mStatusText.c_str());
+  if (smallStatus) mDraw.PopFont();
 
   mDraw.PushFont(FontKey{0, 14});
   ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.5f, 0.5f, 0.5f, 1.0f));
-  const ImVec2 version = ImGui::CalcTextSize(mModel.mVersionText.c_str());
   ImGui::SetCursorPos(ImVec2(max.x - version.x, max.y - version.y));
   ImGui::TextUnformatted(mModel.mVersionText.c_str());
   ImGui::PopStyleColor();
