@@ -55,13 +55,9 @@ ConnectionDialogView::ConnectionDialogView(AppContext& context, const Connection
       mDraw(context),
       mSelfView("SelfUserInfoView", model.mSelfUser, mDraw),
       mRemoteView("RemoteUserInfoView", model.mRemoteUser, mDraw),
-      // The boxes draw the state; only the controller writes it.
-      mDisconnectBox(context, const_cast<MessageBoxState&>(model.mDisconnectBox),
-                     "Подтверждение отключения##connection_confirm_disconnect"),
-      mCloseBox(context, const_cast<MessageBoxState&>(model.mCloseBox),
-                "Подтверждение закрытия##connection_confirm_close"),
-      mAuthBox(context, const_cast<MessageBoxState&>(model.mAuthBox),
-               "Подтверждение подключения##connection_authentication") {}
+      mDisconnectBox(context, model.mDisconnectBox, "Подтверждение отключения##connection_confirm_disconnect"),
+      mCloseBox(context, model.mCloseBox, "Подтверждение закрытия##connection_confirm_close"),
+      mAuthBox(context, model.mAuthBox, "Подтверждение подключения##connection_authentication") {}
 
 float ConnectionDialogView::Height(const ConnectionDialogModel& model) {
   float height = model.mStartedWithConnection ? 130.0f : 215.0f;

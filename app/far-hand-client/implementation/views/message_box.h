@@ -63,7 +63,7 @@ class MessageBoxView final : public IView {
   static constexpr float kButtonGap = 20.0f;
 
   // `id` is the popup's identity; the part before "##" is never shown.
-  MessageBoxView(AppContext& context, MessageBoxState& state, std::string id)
+  MessageBoxView(AppContext& context, const MessageBoxState& state, std::string id)
       : mContext(context), mState(state), mId(std::move(id)), mDraw(context) {}
 
   void Draw() override {
@@ -117,7 +117,7 @@ class MessageBoxView final : public IView {
   }
 
   AppContext& mContext;
-  MessageBoxState& mState;
+  const MessageBoxState& mState;
   std::string mId;
   ViewDrawContext mDraw;
   WindowState mWindow;
