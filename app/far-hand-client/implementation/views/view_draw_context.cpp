@@ -121,7 +121,7 @@ std::int32_t ViewDrawContext::DrawTitleBar(std::int32_t kind, const std::string&
   if (ImGui::BeginChild("Title", ImVec2(width, kTitleBarHeight), false, flags)) {
     ImGui::BeginGroup();
     ImGui::SetCursorPosX(kTitleStart);
-    const float titleWidth = DrawTitleText(title);
+    const float titleWidth = DrawTitleText(title, state);
     const bool maximise = kind == 1 && ownPlatformWindow;
     const float buttons = 40.0f + (maximise ? 40.0f : 0.0f) + 36.0f;
     ImGui::SameLine(0, 0);
@@ -164,12 +164,33 @@ std::int32_t ViewDrawContext::DrawTitleBar(std::int32_t kind, const std::string&
   return result;
 }
 
-float ViewDrawContext::DrawTitleText(const std::string& title) {
+float ViewDrawContext::DrawTitleText(const std::string& title, const WindowState& state) {
   const char* begin = title.data();
-  const char* end = title.data() + title.size();
-  const ImVec2 size = ImGui::CalcTextSize(begin, end, true);
+  const char* end = ImGui::FindRenderedTextEnd(begin, begin + title.size());
+  std::string shown(begin, end);
+  bool cut = false;
+  if (state.mTitleWidthLimitOn && ImGui::CalcTextSize(begin, end).x > state.mTitleWidthLimit - kTitleStart) {
+    // The longest prefix (whole characters) that leaves room for "...".
+    const float room = std::max(0.0f, state.mTitleWidthLimit - kTitleStart - ImGui::CalcTextSize("...").x - 8.0f);
+    const char* fits = begin;
+    ImGui::GetFont()->CalcTextSizeA(ImGui::GetFontSize(), room, 0.0f, begin, end, &fits);
+    shown.assign(begin, fits);
+    shown += "...";
+    cut = true;
+  }
+  const ImVec2 size = ImGui::CalcTextSize(shown.c_str());
   ImGui::SetCursorPosY(std::floor((kTitleBarHeight - size.y) / 2.0f));
-  ImGui::TextUnformatted(begin, ImGui::FindRenderedTextEnd(begin, end));
+  ImGui::TextUnformatted(shown.c_str());
+  if (cut && ImGui::IsItemHovered()) {
+    ImGui::PushStyleColor(ImGuiCol_Text, palette::kBlack.Vec());
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6, 3));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 5.0f);
+    ImGui::BeginTooltip();
+    ImGui::TextUnformatted(begin, end);
+    ImGui::EndTooltip();
+    ImGui::PopStyleVar(2);
+    ImGui::PopStyleColor();
+  }
   return size.x + kTitleStart;
 }
 

@@ -88,7 +88,9 @@ class ViewDrawContext {
  private:
   std::int32_t DrawTitleBar(std::int32_t kind, const std::string& title, float width, WindowState& state,
                             bool ownPlatformWindow);
-  float DrawTitleText(const std::string& title);
+  // Draws the title, cut with "..." to the state's width limit when that is
+  // on (the whole title then shows as a tooltip); returns its width plus 8.
+  float DrawTitleText(const std::string& title, const WindowState& state);
   void DrawContent(WindowState& state, bool ownPlatformWindow, const Content& content);
   std::int32_t SyncPlatformWindow(WindowState& state, bool visible);
 

@@ -111,6 +111,31 @@ TEST_F(ViewKitTest, DialogWindowHasTheTitleBarAndReportsItsButtons) {
   EXPECT_EQ(result, kWindowMinimised);
 }
 
+TEST_F(ViewKitTest, TitleOverItsLimitIsCutAndShownWhole) {
+  const std::string title = "Очень длинный заголовок окна для проверки";
+  struct Case {
+    const char* name;
+    bool limitOn;
+    bool tooltip;
+  } cases[] = {{"no limit", false, false}, {"limit of 120", true, true}};
+  for (const Case& c : cases) {
+    WindowState state;
+    state.mTitleWidthLimitOn = c.limitOn;
+    state.mTitleWidthLimit = 120;
+    const auto frame = [&] {
+      draw.BeginDialogWindow("Заголовок##probe", title, 415, 215, state, false, [] {}, ImGuiCond_Always);
+    };
+    imgui.Frames(frame, 2);
+    ImGuiWindow* w = HeadlessImGui::FindWindow("Заголовок##probe");
+    ASSERT_NE(w, nullptr);
+    const ImVec2 onTitle(w->Pos.x + 30, w->Pos.y + 20);
+    imgui.Frame(frame, onTitle);
+    imgui.Frame(frame, onTitle);
+    EXPECT_EQ(HeadlessImGui::FindWindow("##Tooltip") != nullptr, c.tooltip) << c.name;
+    imgui.Frames(frame, 2);
+  }
+}
+
 }  // namespace
 }  // namespace testing
 }  // namespace farhand
