@@ -2,7 +2,7 @@
 // controllers' creators here.
 
 #include "app/far-hand-client/implementation/app/app_controller.h"
-#include "app/far-hand-client/implementation/app/placeholder_view.h"
+#include "app/far-hand-client/implementation/connection_dialog/make_connection_dialog.h"
 #include "app/far-hand-client/implementation/app/session_events_controller.h"
 
 namespace vuri {
@@ -10,7 +10,7 @@ namespace farhand {
 
 ControllerCreators DefaultControllerCreators() {
   ControllerCreators c;
-  c.connection_dialog = [](AppContext& context) { return std::make_unique<PlaceholderView>(context); };
+  c.connection_dialog = [](AppContext& context) { return MakeConnectionDialogController(context); };
   c.session_events = [](AppContext& context) { return std::make_unique<SessionEventsController>(context); };
   return c;
 }

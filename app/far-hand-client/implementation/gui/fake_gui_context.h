@@ -57,12 +57,35 @@ class FakeWindow final : public Window {
   GLFWKeyMapper mapper_;
 };
 
+// A texture that keeps what was uploaded into it.
+class FakeTexture final : public Texture {
+ public:
+  FakeTexture(std::uint32_t w, std::uint32_t h, TextureFormat f) : width(w), height(h), format(f) {}
+  bool Update(const std::vector<std::uint8_t>& p) override {
+    if (p.size() != std::size_t{width} * height * BytesPerPixel(format)) return false;
+    pixels = p;
+    ++uploads;
+    return true;
+  }
+  std::uintptr_t GetHandle() const override { return reinterpret_cast<std::uintptr_t>(this); }
+
+  std::uint32_t width;
+  std::uint32_t height;
+  TextureFormat format;
+  std::vector<std::uint8_t> pixels;
+  int uploads = 0;
+};
+
 class FakeGraphicsDevice final : public GraphicsDevice {
  public:
   void Present() override { ++frames; }
   void Clear(const float (&)[4]) override {}
-  std::unique_ptr<Texture> CreateTexture(std::uint32_t, std::uint32_t, TextureFormat) override { return nullptr; }
+  std::unique_ptr<Texture> CreateTexture(std::uint32_t w, std::uint32_t h, TextureFormat f) override {
+    ++textures;
+    return std::make_unique<FakeTexture>(w, h, f);
+  }
   std::atomic<int> frames{0};
+  std::atomic<int> textures{0};
 };
 
 class FakeTextClipboard final : public TextClipboard {
@@ -85,10 +108,12 @@ class FakeGUIContext final : public GUIContext {
   void Render() override {}
   void RenderDrawData() override {}
   TextClipboard& GetTextClipboard() override { return clipboard; }
+  const FontList& GetFonts() const override { return fonts; }
 
   FakeWindow window;
   FakeGraphicsDevice device;
   FakeTextClipboard clipboard;
+  FontList fonts;
 };
 
 }  // namespace testing

@@ -64,10 +64,10 @@ TEST_F(GraphicsDeviceGlTest, UploadsEveryFormatUnsheared) {
     std::uint32_t height;
   };
   const Case cases[] = {
-      {"RGB 45 wide", TextureFormat::kRGB, 45, 7},
-      {"BGR 45 wide", TextureFormat::kBGR, 45, 3},
-      {"RGBA 45 wide", TextureFormat::kRGBA, 45, 5},
-      {"BGRA 2 wide", TextureFormat::kBGRA, 2, 2},
+      {"RGB 45 wide", TextureFormat::RGB, 45, 7},
+      {"BGR 45 wide", TextureFormat::BGR, 45, 3},
+      {"RGBA 45 wide", TextureFormat::RGBA, 45, 5},
+      {"BGRA 2 wide", TextureFormat::BGRA, 2, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -78,7 +78,7 @@ TEST_F(GraphicsDeviceGlTest, UploadsEveryFormatUnsheared) {
     for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7 + 3);
     ASSERT_TRUE(texture->Update(pixels));
     const auto back = ReadBack(*texture, c.width, c.height);
-    const bool bgr = c.format == TextureFormat::kBGR || c.format == TextureFormat::kBGRA;
+    const bool bgr = c.format == TextureFormat::BGR || c.format == TextureFormat::BGRA;
     for (std::uint32_t p = 0; p < c.width * c.height; ++p) {
       const std::uint8_t* in = &pixels[p * bpp];
       const std::uint8_t* out = &back[p * 4];
@@ -93,7 +93,7 @@ TEST_F(GraphicsDeviceGlTest, UploadsEveryFormatUnsheared) {
 }
 
 TEST_F(GraphicsDeviceGlTest, RefusesPixelVectorsOfTheWrongSizeAndStartsBlank) {
-  auto texture = device->CreateTexture(45, 4, TextureFormat::kRGB);
+  auto texture = device->CreateTexture(45, 4, TextureFormat::RGB);
   const auto blank = ReadBack(*texture, 45, 4);
   for (std::size_t i = 0; i < blank.size(); i += 4) {
     ASSERT_EQ(blank[i], 0);

@@ -13,11 +13,11 @@ namespace {
 
 GLenum PixelFormat(TextureFormat format) {
   switch (format) {
-    case TextureFormat::kBGRA:
+    case TextureFormat::BGRA:
       return GL_BGRA;
-    case TextureFormat::kRGB:
+    case TextureFormat::RGB:
       return GL_RGB;
-    case TextureFormat::kBGR:
+    case TextureFormat::BGR:
       return GL_BGR;
     default:
       return GL_RGBA;
@@ -60,7 +60,7 @@ class TextureOpenGL2 final : public Texture {
 }  // namespace
 
 std::size_t BytesPerPixel(TextureFormat format) {
-  return format == TextureFormat::kRGB || format == TextureFormat::kBGR ? 3 : 4;
+  return format == TextureFormat::RGB || format == TextureFormat::BGR ? 3 : 4;
 }
 
 std::size_t TextureByteSize(std::uint32_t width, std::uint32_t height, TextureFormat format) {

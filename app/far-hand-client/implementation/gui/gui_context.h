@@ -6,8 +6,8 @@
 // driven by the window loop; the views reach it through the AppContext.
 //
 // Threads: everything on the main thread except Window::PostEmptyEvent
-// (any thread) and TextClipboard::SetText (the logic thread, under the
-// application mutex).
+// (any thread). The logic thread never touches the clipboard: it hands the
+// text to the main thread through the views' state.
 
 #include <cstdint>
 #include <memory>
@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "app/far-hand-client/implementation/gui/key_mapper.h"
+#include "app/far-hand-client/implementation/views/fonts.h"
+#include "libs/devices-generic/codecs/texture_format.h"
 
 namespace vuri {
 namespace farhand {
@@ -50,10 +52,12 @@ class Window {
   virtual void PostEmptyEvent() = 0;
   virtual const KeyMapper& GetKeyMapper() const = 0;
   virtual void* GetNativeHandle() const = 0;
+  // Minimises the window (the title bar's minimise button).
+  virtual void Iconify() {}
 };
 
-// Pixel layout of a texture: 1 BGRA, 2 RGB, 3 BGR, anything else RGBA.
-enum class TextureFormat : std::int32_t { kRGBA = 0, kBGRA = 1, kRGB = 2, kBGR = 3 };
+// Pixel layout of a texture (TextureFormat, shared with the image decoder):
+// 1 BGRA, 2 RGB, 3 BGR, anything else RGBA.
 
 // Bytes per pixel of a format: 3 for RGB and BGR, 4 otherwise.
 std::size_t BytesPerPixel(TextureFormat format);
@@ -95,6 +99,8 @@ class GUIContext {
   virtual void Render() = 0;
   virtual void RenderDrawData() = 0;
   virtual TextClipboard& GetTextClipboard() = 0;
+  // The fonts registered when the context was made, in registration order.
+  virtual const FontList& GetFonts() const = 0;
 };
 
 // The candidate list: exactly {0, 0, 0}.

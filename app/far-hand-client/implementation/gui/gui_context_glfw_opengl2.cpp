@@ -49,6 +49,7 @@ class GuiContextGLFWOpenGL2 final : public GUIContext {
     io.ConfigWindowsMoveFromTitleBarOnly = true;
     io.IniFilename = nullptr;  // no layout file in the working folder
     ImGui::StyleColorsLight();
+    FontList fonts = LoadDefaultFonts();
     if (!ImGui_ImplGlfw_InitForOpenGL(window->Handle(), true)) {
       ImGui::DestroyContext(imgui);
       return nullptr;
@@ -61,7 +62,7 @@ class GuiContextGLFWOpenGL2 final : public GUIContext {
     // One visible host window holds every view.
     window->Show();
     return std::unique_ptr<GUIContext>(
-        new GuiContextGLFWOpenGL2(std::move(window), std::move(device), std::move(clipboard), imgui));
+        new GuiContextGLFWOpenGL2(std::move(window), std::move(device), std::move(clipboard), imgui, std::move(fonts)));
   }
 
   ~GuiContextGLFWOpenGL2() override {
@@ -76,24 +77,37 @@ class GuiContextGLFWOpenGL2 final : public GUIContext {
   Window& GetWindow() override { return *window_; }
   GraphicsDevice& GetGraphicsDevice() override { return *device_; }
   TextClipboard& GetTextClipboard() override { return *clipboard_; }
+  const FontList& GetFonts() const override { return fonts_; }
 
   void NewFrame() override {
     ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
   }
-  void Render() override { ImGui::Render(); }
+  void Render() override {
+    ImGui::Render();
+    // A press and its release can arrive in one batch of window events (a
+    // quick click, a touchpad tap): the interface sees the press in this
+    // frame and the release only in the next, which a waiting loop would
+    // not draw until some other event came. Ask for that frame.
+    if (ImGui::IsAnyMouseDown()) window_->PostEmptyEvent();
+  }
   void RenderDrawData() override { ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData()); }
 
  private:
   GuiContextGLFWOpenGL2(std::unique_ptr<WindowGLFW> window, std::unique_ptr<GraphicsDeviceOpenGL2> device,
-                        std::unique_ptr<TextClipboardGLFW> clipboard, ImGuiContext* imgui)
-      : window_(std::move(window)), device_(std::move(device)), clipboard_(std::move(clipboard)), imgui_(imgui) {}
+                        std::unique_ptr<TextClipboardGLFW> clipboard, ImGuiContext* imgui, FontList fonts)
+      : window_(std::move(window)),
+        device_(std::move(device)),
+        clipboard_(std::move(clipboard)),
+        imgui_(imgui),
+        fonts_(std::move(fonts)) {}
 
   std::unique_ptr<WindowGLFW> window_;
   std::unique_ptr<GraphicsDeviceOpenGL2> device_;
   std::unique_ptr<TextClipboardGLFW> clipboard_;
   ImGuiContext* imgui_;
+  FontList fonts_;
 };
 
 }  // namespace

@@ -36,6 +36,7 @@ WindowGLFW::~WindowGLFW() {
 }
 
 void WindowGLFW::Show() { glfwShowWindow(window_); }
+void WindowGLFW::Iconify() { glfwIconifyWindow(window_); }
 void WindowGLFW::Hide() { glfwHideWindow(window_); }
 bool WindowGLFW::ShouldClose() const { return glfwWindowShouldClose(window_) != 0; }
 void WindowGLFW::PollEvents() { glfwPollEvents(); }

@@ -31,6 +31,7 @@ class WindowGLFW final : public Window {
   void PostEmptyEvent() override;
   const KeyMapper& GetKeyMapper() const override { return key_mapper_; }
   void* GetNativeHandle() const override { return window_; }
+  void Iconify() override;
 
   GLFWwindow* Handle() const { return window_; }
 

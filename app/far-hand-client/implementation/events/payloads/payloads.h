@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,15 @@ struct CursorDescription {
 // The display that is streamed.
 struct DisplayInfo {};
 
-// A user's profile as the signaling server gives it.
-struct UserProfileData {};
+// A user's profile as the signaling server gives it (UTF-8 texts).
+struct UserProfileData {
+  std::string mFullName;
+  std::string mCompanyName;
+  // Shown under the name on the user's card.
+  std::string mDetails;
+  // Address of the user's picture, when the profile has one.
+  std::optional<std::string> mPhotoUrl;
+};
 
 namespace statistics {
 // The signaling message that reports a successful connection.

@@ -1,0 +1,330 @@
+// The dialog's controller: what each event does to the state, what it
+// raises, the consent countdown, the clipboard hand-over to the main thread
+// and the card pictures fetched off the logic thread.
+
+#include <zlib.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/far-hand-client/implementation/connection_dialog/dialog_test_fixture.h"
+#include "app/far-hand-client/implementation/testing/loopback_picture_server.h"
+
+namespace vuri {
+namespace farhand {
+namespace testing {
+namespace {
+
+namespace CDV = Events::ConnectionDialogView;
+namespace CDC = Events::ConnectionDialogController;
+namespace Net = Events::Network;
+
+// A PNG file of w x h RGB pixels, all of one colour.
+std::string MakePng(std::uint32_t w, std::uint32_t h) {
+  auto be32 = [](std::string& out, std::uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) out += static_cast<char>((v >> s) & 0xFF);
+  };
+  auto chunk = [&](std::string& out, const char* type, const std::string& data) {
+    be32(out, static_cast<std::uint32_t>(data.size()));
+    const std::string body = std::string(type, 4) + data;
+    out += body;
+    be32(out, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
+  };
+  std::string ihdr;
+  be32(ihdr, w);
+  be32(ihdr, h);
+  ihdr += std::string("\x08\x02\x00\x00\x00", 5);
+  std::string raw;
+  for (std::uint32_t y = 0; y < h; ++y) {
+    raw += '\0';
+    for (std::uint32_t x = 0; x < w; ++x) raw += "\x20\x80\xC0";
+  }
+  uLongf size = compressBound(raw.size());
+  std::string packed(size, '\0');
+  compress(reinterpret_cast<Bytef*>(&packed[0]), &size, reinterpret_cast<const Bytef*>(raw.data()), raw.size());
+  packed.resize(size);
+  std::string png("\x89PNG\r\n\x1a\n", 8);
+  chunk(png, "IHDR", ihdr);
+  chunk(png, "IDAT", packed);
+  chunk(png, "IEND", "");
+  return png;
+}
+
+UserProfileData Profile(const std::string& name, const std::string& company,
+                        std::optional<std::string> photo = std::nullopt) {
+  UserProfileData p;
+  p.mFullName = name;
+  p.mCompanyName = company;
+  p.mDetails = "Отдел";
+  p.mPhotoUrl = std::move(photo);
+  return p;
+}
+
+class ConnectionDialogControllerTest : public DialogFixture {
+ protected:
+  ConnectionDialogControllerTest() {
+    Record<Events::UIEvents::ShouldQuit>("quit");
+    Record<Events::UIEvents::DisconnectClicked>("disconnect");
+    Record<Events::UIEvents::UpdateRegistration>("update");
+    Record<Events::GeneralEvents::GetUserInfo>("get-user-info");
+    Record<CDC::AvatarLoadedEvent>("avatar");
+    recorder.Connect<Events::UIEvents::Authorization>(
+        [this](const Events::UIEvents::Authorization& a) { seen.push_back(a.allowed ? "allowed" : "refused"); });
+  }
+
+  // Pumps the logic queue until `name` was seen, for at most 10 s.
+  bool PumpUntil(const std::string& name) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      Pump();
+      if (Count(name) > 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+};
+
+TEST_F(ConnectionDialogControllerTest, StartAsksForTheUserAndShowsTheVersion) {
+  MakeDialog();
+  EXPECT_EQ(seen, (std::vector<std::string>{"get-user-info"}));
+  EXPECT_EQ(Model().mVersionText, "3.0.22.4113");
+  EXPECT_FALSE(Model().mStartedWithConnection);
+  dialog.reset();
+  options.connect = 7;
+  MakeDialog();
+  EXPECT_TRUE(Model().mStartedWithConnection);
+}
+
+TEST_F(ConnectionDialogControllerTest, StatusTexts) {
+  MakeDialog();
+  const std::pair<NetworkStatus, const char*> cases[] = {
+      {1, "Не удалось установить соединение с сервером"},
+      {9, "Создание peer соединения"},
+      {17, "Отправка данных о пользователе"},
+      {0, "Установка соединения с сервером"},
+      {18, "Установка соединения с сервером"},
+  };
+  for (const auto& [status, text] : cases) {
+    events.Emit<Net::Status>(status);
+    EXPECT_EQ(Model().mStatusText, text) << status;
+  }
+}
+
+TEST_F(ConnectionDialogControllerTest, ClosingAsksOnlyWhileConnected) {
+  MakeDialog();
+  seen.clear();
+  events.Emit<CDV::CloseButtonClickedEvent>();
+  EXPECT_EQ(seen, (std::vector<std::string>{"quit"}));
+  EXPECT_FALSE(Model().mCloseBox.mShow);
+
+  seen.clear();
+  events.Emit<Net::Connected>();
+  events.Emit<CDV::CloseButtonClickedEvent>();
+  EXPECT_TRUE(seen.empty());
+  EXPECT_TRUE(Model().mCloseBox.mShow);
+  events.Emit<CDV::CloseDecision<false>>();
+  EXPECT_FALSE(Model().mCloseBox.mShow);
+  events.Emit<CDV::CloseDecision<true>>();
+  EXPECT_EQ(seen, (std::vector<std::string>{"quit"}));
+}
+
+TEST_F(ConnectionDialogControllerTest, ConfirmedDisconnectClearsTheStateBeforeTheRequestGoesOut) {
+  MakeDialog();
+  events.Emit<Net::Connected>();
+  events.Emit<CDV::DisconnectButtonClickedEvent>();
+  ASSERT_TRUE(Model().mDisconnectBox.mShow);
+  bool connectedWhenAsked = true;
+  recorder.Connect<Events::UIEvents::DisconnectClicked>(
+      [&](const Events::UIEvents::DisconnectClicked&) { connectedWhenAsked = Model().mIsConnected; });
+  events.Emit<CDV::DisconectDecision<true>>();
+  EXPECT_FALSE(connectedWhenAsked);
+  EXPECT_FALSE(Model().mDisconnectBox.mShow);
+  EXPECT_EQ(Count("disconnect"), 1u);
+}
+
+TEST_F(ConnectionDialogControllerTest, UnansweredConsentIsRefusedByTheLastTick) {
+  MakeDialog();
+  seen.clear();
+  events.Emit<Net::RemoteProfileDataReceived>(Profile("Оператор Один", "Служба"));
+  events.Emit<Net::RequireAuthentication>();
+  ASSERT_TRUE(Model().mAuthBox.mShow);
+  EXPECT_EQ(Model().mAuthBox.mTexts.mCountdown->mSuffix, " (02:00)");
+  for (int tick = 1; tick <= 120; ++tick) {
+    events.Emit<CDC::DecisionTimerEvent>();
+    if (tick == 61) {
+      EXPECT_EQ(Model().mAuthBox.mTexts.mCountdown->mSuffix, " (00:59)");
+    }
+  }
+  ASSERT_TRUE(Model().mAuthBox.mTexts.mCountdown);
+  EXPECT_EQ(Model().mAuthBox.mTexts.mCountdown->mSuffix, " (00:00)");
+  EXPECT_TRUE(seen.empty());
+  events.Emit<CDC::DecisionTimerEvent>();
+  EXPECT_FALSE(Model().mAuthBox.mShow);
+  EXPECT_FALSE(Model().mAuthBox.mTexts.mCountdown);
+  EXPECT_EQ(seen, (std::vector<std::string>{"refused"}));
+  EXPECT_EQ(Model().mRemoteUser->mCaption, "Вам хотел оказать помощь");
+  // A late tick of the stopped timer changes nothing.
+  events.Emit<CDC::DecisionTimerEvent>();
+  EXPECT_EQ(seen.size(), 1u);
+
+  // A new request starts again at two minutes.
+  events.Emit<Net::RequireAuthentication>();
+  events.Emit<CDC::DecisionTimerEvent>();
+  events.Emit<Net::RequireAuthentication>();
+  EXPECT_EQ(Model().mAuthBox.mTexts.mCountdown->mSuffix, " (02:00)");
+  events.Emit<Net::Connected>();
+  EXPECT_FALSE(Model().mAuthBox.mShow);
+  EXPECT_TRUE(Model().mIsConnected);
+}
+
+TEST_F(ConnectionDialogControllerTest, ConsentTextsNameTheOperator) {
+  MakeDialog();
+  events.Emit<Net::StartConnection>(std::string("op-17"));
+  EXPECT_EQ(Model().mAuthBox.mTexts.mTitle, "Подтверждение подключения: op-17");
+  EXPECT_EQ(Model().mAuthBox.mTexts.mText,
+            "Оператор op-17 хочет управлять вашим рабочим столом.\nРазрешить подключиться?");
+  events.Emit<Net::RemoteProfileDataReceived>(Profile("Анна Смирнова", "Служба поддержки"));
+  events.Emit<Net::StartConnection>(std::string("op-17"));
+  EXPECT_EQ(Model().mAuthBox.mTexts.mText,
+            "Оператор Анна Смирнова из Служба поддержки хочет управлять вашим рабочим столом.\n"
+            "Разрешить подключиться?");
+  EXPECT_EQ(Model().mRemoteUser->mCaption, "Вам оказывает помощь");
+}
+
+TEST_F(ConnectionDialogControllerTest, StopReconnectAndNewCodeReshapeTheOperatorCard) {
+  struct Case {
+    const char* name;
+    bool connected;
+    bool reconnect;
+    const char* caption;
+  } cases[] = {
+      {"stop while connected", true, false, "Вам оказывал помощь"},
+      {"reconnect while connected", true, true, "Вам оказывал помощь"},
+      {"stop while not connected", false, false, "Вам хотел оказать помощь"},
+  };
+  for (const Case& c : cases) {
+    MakeDialog();
+    events.Emit<Net::LocalIdChange>(std::string("987654321"));
+    events.Emit<Net::RemoteProfileDataReceived>(Profile("Анна", "Служба"));
+    if (c.connected) events.Emit<Net::Connected>();
+    if (c.reconnect) {
+      events.Emit<Net::Reconnect>();
+    } else {
+      events.Emit<Net::StopConnection>();
+    }
+    EXPECT_EQ(Model().mRemoteUser->mCaption, c.caption) << c.name;
+    EXPECT_FALSE(Model().mIsConnected) << c.name;
+    EXPECT_FALSE(Model().mLocalId) << c.name;
+    events.Emit<Net::LocalIdChange>(std::string("111"));
+    EXPECT_FALSE(Model().mRemoteUser) << c.name << ": a new code drops the operator card";
+    dialog.reset();
+  }
+}
+
+TEST_F(ConnectionDialogControllerTest, UpdateForgetsTheCode) {
+  MakeDialog();
+  events.Emit<Net::LocalIdChange>(std::string("123"));
+  events.Emit<CDV::UpdateButtonClickedEvent>();
+  EXPECT_FALSE(Model().mLocalId);
+  EXPECT_EQ(Count("update"), 1u);
+}
+
+// The clipboard belongs to the window's thread: the logic thread's handler
+// only hands the text over, the next frame puts it on the clipboard.
+TEST_F(ConnectionDialogControllerTest, CopiedCodeReachesTheClipboardFromTheFrameOnly) {
+  MakeDialog();
+  events.Emit<CDV::CopyButtonClickedEvent>(std::string("123456789"));
+  EXPECT_FALSE(gui.clipboard.GetText()) << "the logic thread touched the clipboard";
+  imgui.Frame(Drawer());
+  EXPECT_EQ(gui.clipboard.GetText(), std::optional<std::string>("123456789"));
+  gui.clipboard.SetText("other");
+  imgui.Frame(Drawer());
+  EXPECT_EQ(gui.clipboard.GetText(), std::optional<std::string>("other")) << "the text is applied once";
+}
+
+TEST_F(ConnectionDialogControllerTest, CardPictureArrivesWithoutHoldingTheLogicThread) {
+  LoopbackPictureServer server(/*hold=*/true);
+  server.Set("/face.png", MakePng(30, 20));
+  MakeDialog();
+  events.Emit<Net::RequireAuthentication>();
+  events.Emit<Net::RemoteProfileDataReceived>(Profile("Анна", "Служба", server.Url("/face.png")));
+  // The handler returned while the server still holds the answer: the
+  // countdown and every other event go on meanwhile.
+  ASSERT_TRUE(Model().mRemoteUser);
+  EXPECT_FALSE(Model().mRemoteUser->mPicture);
+  events.Emit<CDC::DecisionTimerEvent>();
+  EXPECT_EQ(Model().mAuthBox.mTexts.mCountdown->mSuffix, " (01:59)");
+  imgui.Frame(Drawer());
+  ASSERT_TRUE(Model().mRemoteUser->mTexture) << "a blank picture stands in while loading";
+
+  server.Release();
+  ASSERT_TRUE(PumpUntil("avatar"));
+  ASSERT_TRUE(Model().mRemoteUser->mPicture);
+  EXPECT_EQ(Model().mRemoteUser->mPicture->mWidth, 30);
+  imgui.Frame(Drawer());
+  const auto* texture = dynamic_cast<const FakeTexture*>(Model().mRemoteUser->mTexture.get());
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(texture->width, 30u);
+  EXPECT_EQ(texture->height, 20u);
+  EXPECT_EQ(texture->uploads, 1);
+}
+
+TEST_F(ConnectionDialogControllerTest, RefusedPicturesLeaveTheBlankCard) {
+  LoopbackPictureServer server;
+  server.Set("/big.png", MakePng(1100, 1));
+  server.Set("/heavy.png", std::string(5000, 'x'));
+  server.Set("/junk.png", "this is not a picture");
+  server.Set("/bad.png", MakePng(3, 3), 500);
+  struct Case {
+    const char* name;
+    std::string url;
+  } cases[] = {
+      {"wider than the cap", server.Url("/big.png")},
+      {"body over the byte cap", server.Url("/heavy.png")},
+      {"neither PNG nor JPEG", server.Url("/junk.png")},
+      {"missing", server.Url("/none.png")},
+      {"not http", "ftp://127.0.0.1/face.png"},
+      {"local file", "file:///etc/passwd"},
+  };
+  AvatarLimits limits;
+  limits.mDownload.maxBodyBytes = 4000;
+  limits.mDownload.totalTimeout = std::chrono::milliseconds(5000);
+  for (const Case& c : cases) {
+    seen.clear();
+    MakeDialog(limits);
+    events.Emit<Net::SelfProfileDataReceived>(Profile("Иван", "КОВУ", c.url));
+    ASSERT_TRUE(PumpUntil("avatar")) << c.name;
+    EXPECT_FALSE(Model().mSelfUser->mPicture) << c.name;
+    imgui.Frame(Drawer());
+    const auto* texture = dynamic_cast<const FakeTexture*>(Model().mSelfUser->mTexture.get());
+    ASSERT_NE(texture, nullptr) << c.name;
+    EXPECT_EQ(texture->width, 64u) << c.name;
+    EXPECT_EQ(texture->format, TextureFormat::RGB) << c.name;
+    EXPECT_EQ(texture->uploads, 0) << c.name;
+    dialog.reset();
+  }
+}
+
+TEST(PeekPictureSizeTest, ReadsHeadersAndRefusesBrokenOnes) {
+  const std::string png = MakePng(7, 5);
+  const std::uint8_t jpeg[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 0x00, 0x00, 0xFF, 0xC0,
+                               0x00, 0x11, 0x08, 0x01, 0x02, 0x03, 0x04, 0x03};
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> size;
+  } cases[] = {
+      {"png", std::vector<std::uint8_t>(png.begin(), png.end()), std::make_pair(7u, 5u)},
+      {"jpeg after APP0", std::vector<std::uint8_t>(std::begin(jpeg), std::end(jpeg)), std::make_pair(0x304u, 0x102u)},
+      {"png cut short", std::vector<std::uint8_t>(png.begin(), png.begin() + 20), std::nullopt},
+      {"jpeg cut in its frame header", std::vector<std::uint8_t>(std::begin(jpeg), std::begin(jpeg) + 14), std::nullopt},
+      {"jpeg with a zero length", {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x00, 0xFF, 0xC0}, std::nullopt},
+      {"empty", {}, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PeekPictureSize(c.bytes), c.size) << c.name;
+}
+
+}  // namespace
+}  // namespace testing
+}  // namespace farhand
+}  // namespace vuri

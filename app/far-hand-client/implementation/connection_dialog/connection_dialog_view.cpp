@@ -1,0 +1,159 @@
+#include "app/far-hand-client/implementation/connection_dialog/connection_dialog_view.h"
+
+#include <imgui.h>
+
+#include "app/far-hand-client/implementation/events/event_queuer.h"
+
+namespace vuri {
+namespace farhand {
+
+namespace CDV = Events::ConnectionDialogView;
+
+namespace {
+constexpr float kCardHeight = 80.0f;
+constexpr float kPictureSide = 45.0f;
+constexpr float kButtonWidth = 125.0f;
+constexpr float kButtonGap = 40.0f;
+}  // namespace
+
+UserIdentificationView::UserIdentificationView(const std::string& name, const std::optional<UserInfo>& user,
+                                               ViewDrawContext& draw)
+    : mUser(user),
+      mDraw(draw),
+      mViewId(name + "user_identification_view"),
+      mInfoId(name + "user_identification_view_info") {}
+
+void UserIdentificationView::Draw() {
+  if (!mUser) return;
+  ImGui::BeginChild(mViewId.c_str(), ImVec2(0, kCardHeight), false, ImGuiWindowFlags_None);
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 3));
+  ImGui::TextUnformatted(mUser->mCaption.c_str());
+  if (mUser->mTexture) {
+    ImGui::Spacing();
+    ImGui::Image(reinterpret_cast<ImTextureID>(mUser->mTexture->GetHandle()), ImVec2(kPictureSide, kPictureSide),
+                 ImVec2(0, 0), ImVec2(1, 1), ImVec4(1, 1, 1, 1), ImVec4(1, 1, 1, 1));
+  }
+  ImGui::SameLine(50);
+  ImGui::BeginChild(mInfoId.c_str(), ImVec2(0, 0), false, ImGuiWindowFlags_None);
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 2));
+  mDraw.PushFont(FontKey{1, 15});
+  ImGui::TextUnformatted(mUser->mFullName.c_str());
+  mDraw.PopFont();
+  mDraw.PushFont(FontKey{0, 14});
+  ImGui::TextUnformatted(mUser->mDetails.c_str());
+  ImGui::TextUnformatted(mUser->mCompanyName.c_str());
+  mDraw.PopFont();
+  ImGui::PopStyleVar();
+  ImGui::EndChild();
+  ImGui::PopStyleVar();
+  ImGui::EndChild();
+}
+
+ConnectionDialogView::ConnectionDialogView(AppContext& context, const ConnectionDialogModel& model)
+    : mContext(context),
+      mModel(model),
+      mDraw(context),
+      mSelfView("SelfUserInfoView", model.mSelfUser, mDraw),
+      mRemoteView("RemoteUserInfoView", model.mRemoteUser, mDraw),
+      mDisconnectBox(context, model.mDisconnectBox, "Подтверждение отключения##connection_confirm_disconnect"),
+      mCloseBox(context, model.mCloseBox, "Подтверждение закрытия##connection_confirm_close"),
+      mAuthBox(context, model.mAuthBox, "Подтверждение подключения##connection_authentication") {}
+
+float ConnectionDialogView::Height(const ConnectionDialogModel& model) {
+  float height = model.mStartedWithConnection ? 130.0f : 215.0f;
+  if (model.mSelfUser) height += kCardHeight;
+  if (model.mRemoteUser) height += kCardHeight;
+  return height;
+}
+
+void ConnectionDialogView::Draw() {
+  const float height = Height(mModel);
+  mDraw.CenterNextWindowOnMonitor(ImVec2(kWidth, height));
+  const std::int32_t result = mDraw.BeginDialogWindow("Фархэнд##client_connection_dialog", "Фархэнд", kWidth, height,
+                                                      mWindow, true, [this] { Content(); }, ImGuiCond_Always);
+  if (result & kWindowClosed) EventQueuer(mContext.queue, mContext.events).Emit<CDV::CloseButtonClickedEvent>();
+}
+
+void ConnectionDialogView::Content() {
+  const EventQueuer queuer(mContext.queue, mContext.events);
+  ImGui::BeginChild("client_connection_dialog_child", ImVec2(0, 0), false,
+                    ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysUseWindowPadding);
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 7));
+  mDraw.PushFont(FontKey{0, 18});
+
+  mSelfView.Draw();
+
+  if (!mModel.mStartedWithConnection) {
+    // The embedded font runs wider than the one the layout was made for: the
+    // line takes the small body size when the usual one would be cut.
+    const char* prompt = "Для доступа специалиста к компьютеру необходим код:";
+    const bool small = ImGui::CalcTextSize(prompt).x > ImGui::GetContentRegionAvail().x;
+    if (small) mDraw.PushFont(FontKey{0, 14});
+    ImGui::TextUnformatted(prompt);
+    if (small) mDraw.PopFont();
+    ImGui::Spacing();
+    mDraw.PushFont(FontKey{0, 42});
+    const std::string code = FormatLocalId(mModel.mLocalId);
+    const float contentWidth = ImGui::GetContentRegionAvail().x;
+    const float textWidth = ImGui::CalcTextSize(code.c_str()).x;
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (contentWidth - textWidth) / 2.0f);
+    ImGui::TextUnformatted(code.c_str());
+    mDraw.PopFont();
+  } else if (!mModel.mIsConnected) {
+    ImGui::TextUnformatted(mModel.mIsIncorrectGuid ? "Некорректный GUID." : "Ожидание подключения Оператора...");
+    ImGui::Spacing();
+  }
+
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 17));
+  ImGui::Spacing();
+  const VuriButtons::ButtonSize size{kButtonWidth, true};
+  const float contentWidth = ImGui::GetContentRegionAvail().x;
+  if (mModel.mIsConnected && !mModel.mStartedWithConnection) {
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (contentWidth - kButtonWidth) / 2.0f);
+    if (mDraw.DrawButton("Отключиться", false, VuriButtons::kNormal, size)) {
+      queuer.Emit<CDV::DisconnectButtonClickedEvent>();
+    }
+  } else if (!mModel.mIsConnected && !mModel.mStartedWithConnection) {
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (contentWidth - (2 * kButtonWidth + kButtonGap)) / 2.0f);
+    if (mDraw.DrawButton("Скопировать", false, VuriButtons::kNormal, size)) {
+      queuer.Emit<CDV::CopyButtonClickedEvent>(mModel.mLocalId.value_or(std::string()));
+    }
+    ImGui::SameLine(0, kButtonGap);
+    if (mDraw.DrawButton("Обновить", false, VuriButtons::kNormal, size)) {
+      queuer.Emit<CDV::UpdateButtonClickedEvent>();
+    }
+  }
+  ImGui::PopStyleVar();
+
+  mRemoteView.Draw();
+
+  const ImVec2 min = ImGui::GetWindowContentRegionMin();
+  const ImVec2 max = ImGui::GetWindowContentRegionMax();
+  mDraw.PushFont(FontKey{0, 14});
+  const ImVec2 version = ImGui::CalcTextSize(mModel.mVersionText.c_str());
+  mDraw.PopFont();
+  // A status line that would run into the version takes the small size.
+  const bool smallStatus = ImGui::CalcTextSize(mModel.mStatusText.c_str()).x + version.x + 8.0f > max.x - min.x;
+  if (smallStatus) mDraw.PushFont(FontKey{0, 14});
+  ImGui::SetCursorPos(ImVec2(min.x, max.y - ImGui::GetTextLineHeight()));
+  ImGui::TextUnformatted(mModel.mStatusText.c_str());
+  if (smallStatus) mDraw.PopFont();
+
+  mDraw.PushFont(FontKey{0, 14});
+  ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.5f, 0.5f, 0.5f, 1.0f));
+  ImGui::SetCursorPos(ImVec2(max.x - version.x, max.y - version.y));
+  ImGui::TextUnformatted(mModel.mVersionText.c_str());
+  ImGui::PopStyleColor();
+  mDraw.PopFont();
+
+  mDisconnectBox.Draw();
+  mCloseBox.Draw();
+  mAuthBox.Draw();
+
+  mDraw.PopFont();
+  ImGui::PopStyleVar();
+  ImGui::EndChild();
+}
+
+}  // namespace farhand
+}  // namespace vuri

@@ -1,0 +1,206 @@
+// The dialog as a person meets it, in a headless interface context: window
+// sizes, the code as shown, the consent countdown, and which event each
+// button queues.
+
+#include "app/far-hand-client/implementation/connection_dialog/dialog_test_fixture.h"
+
+namespace vuri {
+namespace farhand {
+namespace testing {
+namespace {
+
+namespace CDV = Events::ConnectionDialogView;
+namespace Net = Events::Network;
+
+const char kDialog[] = "Фархэнд##client_connection_dialog";
+
+UserProfileData Profile(const std::string& name, const std::string& company) {
+  UserProfileData p;
+  p.mFullName = name;
+  p.mCompanyName = company;
+  p.mDetails = "Отдел поддержки";
+  return p;
+}
+
+class ConnectionDialogViewTest : public DialogFixture {
+ protected:
+  ConnectionDialogViewTest() {
+    Record<CDV::CloseButtonClickedEvent>("close");
+    Record<CDV::DisconnectButtonClickedEvent>("disconnect");
+    Record<CDV::UpdateButtonClickedEvent>("update");
+    Record<CDV::CloseDecision<true>>("close-yes");
+    Record<CDV::CloseDecision<false>>("close-no");
+    Record<CDV::DisconectDecision<true>>("disconnect-yes");
+    Record<CDV::DisconectDecision<false>>("disconnect-no");
+    Record<CDV::AuthDecision<true>>("auth-yes");
+    Record<CDV::AuthDecision<false>>("auth-no");
+    recorder.Connect<CDV::CopyButtonClickedEvent>(
+        [this](const CDV::CopyButtonClickedEvent& e) { seen.push_back("copy:" + e.code); });
+  }
+
+  ImVec2 DialogSize() {
+    imgui.Frames(Drawer(), 2);
+    ImGuiWindow* w = HeadlessImGui::FindWindow(kDialog);
+    return w ? w->Size : ImVec2(0, 0);
+  }
+};
+
+TEST_F(ConnectionDialogViewTest, WindowSizeFollowsTheStartModeAndTheCards) {
+  struct Case {
+    const char* name;
+    bool started;
+    bool self;
+    bool remote;
+    float height;
+  } cases[] = {
+      {"no identity, no cards", false, false, false, 215},
+      {"no identity, own card", false, true, false, 295},
+      {"no identity, both cards", false, true, true, 375},
+      {"identity, no cards", true, false, false, 130},
+      {"identity, both cards", true, true, true, 290},
+  };
+  for (const Case& c : cases) {
+    options.guid.reset();
+    if (c.started) options.guid = L"0f0e";
+    MakeDialog();
+    if (c.self) events.Emit<Net::SelfProfileDataReceived>(Profile("Иван Петров", "КОВУ"));
+    if (c.remote) events.Emit<Net::RemoteProfileDataReceived>(Profile("Оператор Один", "Служба"));
+    const ImVec2 size = DialogSize();
+    EXPECT_EQ(size.x, 415) << c.name;
+    EXPECT_EQ(size.y, c.height) << c.name;
+    dialog.reset();
+  }
+}
+
+TEST_F(ConnectionDialogViewTest, CodeIsShownInPairs) {
+  struct Case {
+    std::optional<std::string> id;
+    const char* shown;
+  } cases[] = {
+      {std::string("123456789"), "12 34 56 78 9"},
+      {std::string("1234"), "12 34 "},
+      {std::string("1"), "1"},
+      {std::nullopt, "..."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatLocalId(c.id), c.shown) << c.id.value_or("(none)");
+}
+
+TEST_F(ConnectionDialogViewTest, ButtonsQueueTheirEvents) {
+  MakeDialog();
+  events.Emit<Net::LocalIdChange>(std::string("123456789"));
+  imgui.Frames(Drawer(), 2);
+
+  // Waiting with a code: "Скопировать" queues the code as stored, "Обновить"
+  // the update request.
+  const ImVec2 copy = imgui.Locate(Drawer(), "client_connection_dialog_child", "Скопировать");
+  const ImVec2 update = imgui.Locate(Drawer(), "client_connection_dialog_child", "Обновить");
+  ASSERT_GE(copy.x, 0);
+  ASSERT_GE(update.x, 0);
+  EXPECT_LT(copy.x, update.x);
+  EXPECT_EQ(copy.y, update.y);
+  imgui.Click(Drawer(), copy);
+  Pump();
+  imgui.Click(Drawer(), update);
+  Pump();
+  EXPECT_EQ(seen, (std::vector<std::string>{"copy:123456789", "update"}));
+
+  // The title bar's close button queues the click and nothing else; not
+  // connected, the controller quits without a question.
+  seen.clear();
+  const ImVec2 close = imgui.Locate(Drawer(), std::string(kDialog) + "/Title", "close_button");
+  ASSERT_GE(close.x, 0);
+  imgui.Click(Drawer(), close);
+  Pump();
+  EXPECT_EQ(seen, (std::vector<std::string>{"close", "close-yes"}));
+
+  // Connected: "Отключиться" asks first; the question's buttons answer.
+  seen.clear();
+  events.Emit<Net::Connected>();
+  imgui.Frames(Drawer(), 2);
+  EXPECT_EQ(imgui.Locate(Drawer(), "client_connection_dialog_child", "Скопировать").x, -1);
+  const ImVec2 disconnect = imgui.Locate(Drawer(), "client_connection_dialog_child", "Отключиться");
+  ASSERT_GE(disconnect.x, 0);
+  imgui.Click(Drawer(), disconnect);
+  Pump();
+  EXPECT_TRUE(Model().mDisconnectBox.mShow);
+  imgui.Frames(Drawer(), 3);
+  Pump();
+  const std::string box = "Подтверждение отключения##connection_confirm_disconnect";
+  ASSERT_NE(HeadlessImGui::FindWindow(box), nullptr);
+  const ImVec2 no = imgui.Locate(Drawer(), box + "/message_box_content", "decline_button");
+  ASSERT_GE(no.x, 0);
+  imgui.Click(Drawer(), no);
+  Pump();
+  EXPECT_FALSE(Model().mDisconnectBox.mShow);
+  imgui.Frames(Drawer(), 2);
+  Pump();
+  EXPECT_EQ(HeadlessImGui::FindWindow(box), nullptr) << "the box closes once the controller cleared its flag";
+
+  // Asked again, Escape answers with the box's Close event (No here), once.
+  events.Emit<CDV::DisconnectButtonClickedEvent>();
+  imgui.Frames(Drawer(), 3);
+  Pump();
+  ASSERT_NE(HeadlessImGui::FindWindow(box), nullptr) << "a box shown again opens again";
+  imgui.Key(Drawer(), HeadlessImGui::kEscape);
+  Pump();
+  EXPECT_EQ(seen, (std::vector<std::string>{"disconnect", "disconnect-no", "disconnect", "disconnect-no"}));
+
+  // And "Да" disconnects.
+  seen.clear();
+  events.Emit<CDV::DisconnectButtonClickedEvent>();
+  imgui.Frames(Drawer(), 3);
+  Pump();
+  const ImVec2 yes = imgui.Locate(Drawer(), box + "/message_box_content", "confirm_button");
+  ASSERT_GE(yes.x, 0);
+  imgui.Click(Drawer(), yes);
+  Pump();
+  EXPECT_EQ(seen, (std::vector<std::string>{"disconnect", "disconnect-yes"}));
+  EXPECT_FALSE(Model().mIsConnected);
+}
+
+TEST_F(ConnectionDialogViewTest, ConsentBoxCountsDownAndItsButtonsAnswer) {
+  MakeDialog();
+  events.Emit<Net::RequireAuthentication>();
+  imgui.Frames(Drawer(), 3);
+  Pump();
+  const std::string box = "Подтверждение подключения##connection_authentication";
+  ASSERT_NE(HeadlessImGui::FindWindow(box), nullptr);
+  EXPECT_EQ(MessageBoxLabels(Model().mAuthBox.mTexts).second, "Запретить (02:00)");
+  for (int i = 0; i < 45; ++i) events.Emit<Events::ConnectionDialogController::DecisionTimerEvent>();
+  EXPECT_EQ(MessageBoxLabels(Model().mAuthBox.mTexts).second, "Запретить (01:15)");
+  EXPECT_EQ(MessageBoxLabels(Model().mAuthBox.mTexts).first, "Разрешить");
+
+  // The buttons keep their identity while the label changes.
+  const ImVec2 allow = imgui.Locate(Drawer(), box + "/message_box_content", "confirm_button");
+  ASSERT_GE(allow.x, 0);
+  imgui.Click(Drawer(), allow);
+  Pump();
+  EXPECT_EQ(seen, (std::vector<std::string>{"auth-yes"}));
+  EXPECT_TRUE(Model().mIsConnected);
+  EXPECT_FALSE(Model().mAuthBox.mShow);
+}
+
+TEST_F(ConnectionDialogViewTest, SecondBoxWaitsUntilTheFirstIsAnswered) {
+  MakeDialog();
+  events.Emit<Net::Connected>();
+  events.Emit<CDV::DisconnectButtonClickedEvent>();
+  events.Emit<CDV::CloseButtonClickedEvent>();
+  ASSERT_TRUE(Model().mDisconnectBox.mShow);
+  ASSERT_TRUE(Model().mCloseBox.mShow);
+  imgui.Frames(Drawer(), 3);
+  Pump();
+  const std::string disconnect = "Подтверждение отключения##connection_confirm_disconnect";
+  const std::string close = "Подтверждение закрытия##connection_confirm_close";
+  EXPECT_NE(HeadlessImGui::FindWindow(disconnect), nullptr);
+  EXPECT_EQ(HeadlessImGui::FindWindow(close), nullptr);
+  events.Emit<CDV::DisconectDecision<false>>();
+  imgui.Frames(Drawer(), 4);
+  Pump();
+  EXPECT_EQ(HeadlessImGui::FindWindow(disconnect), nullptr);
+  EXPECT_NE(HeadlessImGui::FindWindow(close), nullptr);
+}
+
+}  // namespace
+}  // namespace testing
+}  // namespace farhand
+}  // namespace vuri

@@ -1,0 +1,128 @@
+#pragma once
+
+// Question boxes: a modal window with a title, a question and two buttons.
+// The texts and the show flag live in the owning controller's state (a
+// MessageBoxState); MessageBoxView<Yes, No, Close> draws it and queues Yes
+// for the first button, No for the second and Close for the title bar's
+// close button or the Escape key. The box never clears the show flag: the
+// controller does, on the logic thread, and the next frame closes the box.
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include <imgui.h>
+
+#include "app/far-hand-client/implementation/app/app_context.h"
+#include "app/far-hand-client/implementation/events/app_events.h"
+#include "app/far-hand-client/implementation/events/event_queuer.h"
+#include "app/far-hand-client/implementation/views/i_view.h"
+#include "app/far-hand-client/implementation/views/view_draw_context.h"
+
+namespace vuri {
+namespace farhand {
+
+// A running count shown on one of the buttons: `mSuffix` is appended to the
+// first button's label when `mButton` is 1, to the second's when it is 2.
+struct Countdown {
+  std::int32_t mButton = 0;
+  float mSeconds = 0.0f;
+  std::string mSuffix;
+};
+
+struct MessageBoxTexts {
+  std::string mTitle = "Подтвердите отключение";
+  std::string mYes = "Да";
+  std::string mNo = "Нет";
+  std::string mText = "Вы действительно этого хотите?";
+  std::optional<Countdown> mCountdown;
+};
+
+struct MessageBoxState {
+  bool mShow = false;
+  MessageBoxTexts mTexts;
+};
+
+// The two labels as drawn, with the countdown's suffix applied.
+inline std::pair<std::string, std::string> MessageBoxLabels(const MessageBoxTexts& texts) {
+  std::pair<std::string, std::string> labels(texts.mYes, texts.mNo);
+  if (texts.mCountdown) {
+    if (texts.mCountdown->mButton == 1) labels.first += texts.mCountdown->mSuffix;
+    if (texts.mCountdown->mButton == 2) labels.second += texts.mCountdown->mSuffix;
+  }
+  return labels;
+}
+
+template <class Yes, class No, class Close>
+class MessageBoxView final : public IView {
+ public:
+  static constexpr float kWidth = 400.0f;
+  static constexpr float kHeight = 170.0f;
+  static constexpr float kButtonWidth = 150.0f;
+  static constexpr float kButtonGap = 20.0f;
+
+  // `id` is the popup's identity; the part before "##" is never shown.
+  MessageBoxView(AppContext& context, const MessageBoxState& state, std::string id)
+      : mContext(context), mState(state), mId(std::move(id)), mDraw(context) {}
+
+  void Draw() override {
+    const EventQueuer queuer(mContext.queue, mContext.events);
+    if (mState.mShow && !ImGui::IsPopupOpen(mId.c_str())) {
+      ImGui::OpenPopup(mId.c_str(),
+                       ImGuiPopupFlags_NoOpenOverExistingPopup | ImGuiPopupFlags_NoOpenOverItems);
+      queuer.Emit<Events::System::RedrawUiEvent>();
+    }
+    mDraw.CenterNextWindow(ImVec2(kWidth, kHeight));
+    const std::int32_t result = mDraw.BeginMessageBoxWindow(mId, mState.mTexts.mTitle, kWidth, kHeight, mWindow,
+                                                            true, [this, &queuer] { Content(queuer); });
+    const int escape = ImGui::GetKeyIndex(ImGuiKey_Escape);
+    if ((result & kWindowClosed) || (mState.mShow && escape >= 0 && ImGui::IsKeyReleased(escape))) {
+      queuer.Emit<Close>();
+    }
+  }
+
+ private:
+  void Content(const EventQueuer& queuer) {
+    if (!mState.mShow) {
+      ImGui::CloseCurrentPopup();
+      queuer.Emit<Events::System::RedrawUiEvent>();
+    }
+    ImGui::BeginChild("message_box_content", ImVec2(0, 0), false,
+                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_AlwaysUseWindowPadding);
+    mDraw.PushFont(FontKey{0, 18});
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(mState.mTexts.mText.c_str());
+    ImGui::PopTextWrapPos();
+
+    const auto labels = MessageBoxLabels(mState.mTexts);
+    const std::string suffix = mState.mTexts.mCountdown ? mState.mTexts.mCountdown->mSuffix : std::string();
+    if (suffix != mLastSuffix) {
+      mLastSuffix = suffix;
+      queuer.Emit<Events::System::RedrawUiEvent>();
+    }
+    const VuriButtons::ButtonSize size{kButtonWidth, true};
+    const float height = mDraw.CalcButtonSize(labels.first, size).y;
+    const ImGuiStyle& style = ImGui::GetStyle();
+    ImGui::SetCursorPosY(ImGui::GetWindowContentRegionMax().y - height - style.FramePadding.y);
+    const float contentWidth = ImGui::GetWindowContentRegionMax().x - ImGui::GetWindowContentRegionMin().x;
+    const float indent = (contentWidth - (kButtonWidth + kButtonGap + kButtonWidth)) / 2.0f;
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + indent);
+    ImGui::SetItemDefaultFocus();
+    if (mDraw.DrawButton(labels.first, false, VuriButtons::kNormal, size, "confirm_button")) queuer.Emit<Yes>();
+    ImGui::SameLine(0, kButtonGap);
+    if (mDraw.DrawButton(labels.second, true, VuriButtons::kNormal, size, "decline_button")) queuer.Emit<No>();
+    mDraw.PopFont();
+    ImGui::EndChild();
+  }
+
+  AppContext& mContext;
+  const MessageBoxState& mState;
+  std::string mId;
+  ViewDrawContext mDraw;
+  WindowState mWindow;
+  std::string mLastSuffix;
+};
+
+}  // namespace farhand
+}  // namespace vuri

@@ -1,0 +1,235 @@
+#include "app/far-hand-client/implementation/views/view_draw_context.h"
+
+#include <algorithm>
+
+#include <imgui_internal.h>
+
+#include "app/far-hand-client/implementation/app/app_context.h"
+#include "app/far-hand-client/implementation/gui/gui_context.h"
+#include "app/far-hand-client/implementation/views/palette.h"
+
+namespace vuri {
+namespace farhand {
+
+namespace {
+constexpr float kTitleBarHeight = 40.0f;
+constexpr float kTitleStart = 8.0f;
+}  // namespace
+
+ViewDrawContext::ViewDrawContext(AppContext& context)
+    : ViewDrawContext(context.gui.GetWindow(), context.gui.GetFonts(), context.events) {}
+
+ViewDrawContext::ViewDrawContext(Window& window, const FontList& fonts, EventSystem& events)
+    : mWindow(window), mFonts(fonts), mEvents(events) {}
+
+void ViewDrawContext::PushFont(const FontKey& key) {
+  for (const RegisteredFont& f : mFonts) {
+    if (f.mKey.Matches(key) && f.mFont) {
+      ImGui::PushFont(f.mFont);
+      return;
+    }
+  }
+  ImGui::PushFont(ImGui::GetIO().Fonts->Fonts.empty() ? nullptr : ImGui::GetIO().Fonts->Fonts[0]);
+}
+
+void ViewDrawContext::PopFont() { ImGui::PopFont(); }
+
+void ViewDrawContext::CenterNextWindowOnMonitor(const ImVec2& size) {
+  const ImGuiViewport* viewport = ImGui::GetMainViewport();
+  if (!viewport) return;
+  const ImVec2 pos(viewport->WorkPos.x + (viewport->WorkSize.x - size.x) / 2.0f,
+                   viewport->WorkPos.y + (viewport->WorkSize.y - size.y) / 2.0f);
+  ImGui::SetNextWindowPos(ImVec2(std::floor(pos.x), std::floor(pos.y)), ImGuiCond_Appearing);
+}
+
+void ViewDrawContext::CenterNextWindow(const ImVec2& size) {
+  // Without platform windows the current window's viewport is the host's.
+  const ImGuiViewport* viewport = ImGui::GetMainViewport();
+  if (!viewport || viewport->Pos.x < 0 || viewport->Pos.y < 0) {
+    CenterNextWindowOnMonitor(size);
+    return;
+  }
+  const ImVec2 pos(viewport->WorkPos.x + (viewport->WorkSize.x - size.x) / 2.0f,
+                   viewport->WorkPos.y + (viewport->WorkSize.y - size.y) / 2.0f);
+  ImGui::SetNextWindowPos(ImVec2(std::floor(pos.x), std::floor(pos.y)), ImGuiCond_Appearing);
+}
+
+std::int32_t ViewDrawContext::BeginWindow(std::int32_t kind, const std::string& id, const std::string& title,
+                                          float width, float height, WindowState& state, bool ownPlatformWindow,
+                                          const Content& content, ImGuiCond sizeCondition) {
+  PushFont(FontKey{0, 18});
+  ImGui::SetNextWindowSize(ImVec2(width, height), sizeCondition);
+  ImGui::PushStyleColor(ImGuiCol_Border, palette::kTitleBlue.Vec());
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, palette::kWhite.Vec());
+  ImGui::PushStyleColor(ImGuiCol_ResizeGrip, palette::kWhite.Vec());
+  ImGui::PushStyleColor(ImGuiCol_ResizeGripHovered, palette::kWhite.Vec());
+  ImGui::PushStyleColor(ImGuiCol_ResizeGripActive, palette::kWhite.Vec());
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(width, height));
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+
+  ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoScrollbar |
+                           ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysUseWindowPadding;
+  if (ownPlatformWindow && state.mMaximized) flags |= ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove;
+  if (kind != 1) flags |= ImGuiWindowFlags_NoResize;
+
+  const bool popup = kind == 2 || kind == 3;
+  bool open = true;
+  bool begun = false;
+  if (kind == 3) {
+    begun = ImGui::BeginPopupModal(id.c_str(), &open, flags);
+  } else if (kind == 2) {
+    begun = ImGui::BeginPopup(id.c_str(), flags);
+  } else {
+    begun = ImGui::Begin(id.c_str(), &open, flags);
+  }
+
+  std::int32_t result = 0;
+  bool visible = false;
+  if (!open) {
+    result = kWindowClosed;
+  } else if (begun) {
+    visible = !ImGui::GetCurrentWindow()->SkipItems;
+    if (visible) {
+      result |= DrawTitleBar(kind, title, ImGui::GetWindowWidth(), state, ownPlatformWindow);
+      DrawContent(state, ownPlatformWindow, content);
+    }
+  }
+  if (ownPlatformWindow && result != kWindowClosed) result |= SyncPlatformWindow(state, visible);
+
+  if (popup) {
+    if (begun) ImGui::EndPopup();
+  } else {
+    ImGui::End();
+  }
+  ImGui::PopStyleVar(4);
+  ImGui::PopStyleColor(5);
+  PopFont();
+  return result;
+}
+
+std::int32_t ViewDrawContext::DrawTitleBar(std::int32_t kind, const std::string& title, float width,
+                                           WindowState& state, bool ownPlatformWindow) {
+  std::int32_t result = 0;
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, palette::kTitleBlue.Vec());
+  ImGui::PushStyleColor(ImGuiCol_Text, palette::kWhite.Vec());
+  ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGuiWindowFlags flags = ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_AlwaysUseWindowPadding;
+  if (ownPlatformWindow && state.mMaximized) flags |= ImGuiWindowFlags_NoMove;
+  if (ImGui::BeginChild("Title", ImVec2(width, kTitleBarHeight), false, flags)) {
+    ImGui::BeginGroup();
+    ImGui::SetCursorPosX(kTitleStart);
+    const float titleWidth = DrawTitleText(title, state);
+    const bool maximise = kind == 1 && ownPlatformWindow;
+    const float buttons = 40.0f + (maximise ? 40.0f : 0.0f) + 36.0f;
+    ImGui::SameLine(0, 0);
+    ImGui::Dummy(ImVec2(std::max(0.0f, width - kTitleStart - titleWidth - buttons), 1.0f));
+
+    ImGui::PushStyleColor(ImGuiCol_Button, palette::kTitleBlue.Vec());
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, palette::kTitleBlue.Vec());
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, palette::kTitleBlue.Vec());
+    PushFont(FontKey{2, 18});
+    ImGui::SameLine(0, 0);
+    ImGui::SetCursorPosY(3);
+    if (VuriButtons::TitlebarButton(VuriButtons::kMinimiseGlyph, "minimize_button").Draw()) {
+      mWindow.Iconify();
+      result |= kWindowMinimised;
+    }
+    if (maximise) {
+      ImGui::SameLine(0, 0);
+      ImGui::SetCursorPosY(3);
+      if (VuriButtons::TitlebarButton(VuriButtons::kMaximiseGlyph, "maximize_button").Draw()) {
+        if (state.mMaximized) {
+          state.mRestoreRequested = true;
+          result |= kWindowRestoreRequested;
+        } else {
+          state.mMaximizeRequested = true;
+          result |= kWindowMaximiseRequested;
+        }
+        state.mMaximized = !state.mMaximized;
+      }
+    }
+    ImGui::SameLine(0, 0);
+    ImGui::SetCursorPosY(6);
+    if (VuriButtons::CloseButton("close_button").Draw()) result |= kWindowClosed;
+    PopFont();
+    ImGui::PopStyleColor(3);
+    ImGui::EndGroup();
+  }
+  ImGui::EndChild();
+  ImGui::PopStyleVar(2);
+  ImGui::PopStyleColor(2);
+  return result;
+}
+
+float ViewDrawContext::DrawTitleText(const std::string& title, const WindowState& state) {
+  const char* begin = title.data();
+  const char* end = ImGui::FindRenderedTextEnd(begin, begin + title.size());
+  std::string shown(begin, end);
+  bool cut = false;
+  if (state.mTitleWidthLimitOn && ImGui::CalcTextSize(begin, end).x > state.mTitleWidthLimit - kTitleStart) {
+    // The longest prefix (whole characters) that leaves room for "...".
+    const float room = std::max(0.0f, state.mTitleWidthLimit - kTitleStart - ImGui::CalcTextSize("...").x - 8.0f);
+    const char* fits = begin;
+    ImGui::GetFont()->CalcTextSizeA(ImGui::GetFontSize(), room, 0.0f, begin, end, &fits);
+    shown.assign(begin, fits);
+    shown += "...";
+    cut = true;
+  }
+  const ImVec2 size = ImGui::CalcTextSize(shown.c_str());
+  ImGui::SetCursorPosY(std::floor((kTitleBarHeight - size.y) / 2.0f));
+  ImGui::TextUnformatted(shown.c_str());
+  if (cut && ImGui::IsItemHovered()) {
+    ImGui::PushStyleColor(ImGuiCol_Text, palette::kBlack.Vec());
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6, 3));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 5.0f);
+    ImGui::BeginTooltip();
+    ImGui::TextUnformatted(begin, end);
+    ImGui::EndTooltip();
+    ImGui::PopStyleVar(2);
+    ImGui::PopStyleColor();
+  }
+  return size.x + kTitleStart;
+}
+
+void ViewDrawContext::DrawContent(WindowState& state, bool ownPlatformWindow, const Content& content) {
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, palette::kWhite.Vec());
+  ImGui::PushStyleColor(ImGuiCol_Border, palette::kWhite.Vec());
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(18, 8));
+  if (ownPlatformWindow && !state.mFocusedOnce) {
+    ImGui::SetNextWindowFocus();
+    state.mFocusedOnce = true;
+  }
+  if (content) content();
+  ImGui::PopStyleVar(3);
+  ImGui::PopStyleColor(2);
+}
+
+std::int32_t ViewDrawContext::SyncPlatformWindow(WindowState& state, bool visible) {
+  if (!visible) {
+    state.mShownOnce = false;
+    state.mFocusedOnce = false;
+    return 0;
+  }
+  // Every window of the client lives inside the one host window: there is
+  // no platform window of its own to keep in step.
+  return 0;
+}
+
+bool ViewDrawContext::DrawButton(const std::string& label, bool accent, std::int32_t mode,
+                                 VuriButtons::ButtonSize size, const std::string& id) {
+  return VuriButtons::Button(label, id, mode, accent, size).Draw();
+}
+
+ImVec2 ViewDrawContext::CalcButtonSize(const std::string& label, VuriButtons::ButtonSize size) const {
+  const ImVec2 text = ImGui::CalcTextSize(label.data(), label.data() + label.size(), true);
+  const float height = std::max(24.0f, text.y);
+  return ImVec2(size.mFixed ? size.mWidth : text.x + height, height);
+}
+
+}  // namespace farhand
+}  // namespace vuri

@@ -1,0 +1,103 @@
+#pragma once
+
+// The kit every view draws with: the client's fonts, windows without the
+// interface's own title bar but with a title bar of the client's look
+// (dark blue band, white title, icon buttons), and the client's buttons.
+// Each view owns one; GUI thread only, inside a frame.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <imgui.h>
+
+#include "app/far-hand-client/implementation/views/fonts.h"
+#include "app/far-hand-client/implementation/views/vuri_buttons.h"
+
+namespace vuri {
+namespace farhand {
+
+struct AppContext;
+class EventSystem;
+class Window;
+
+// Bits of BeginWindow's result.
+enum WindowResult : std::int32_t {
+  kWindowMinimised = 1,
+  kWindowMaximiseRequested = 2,
+  kWindowRestoreRequested = 4,
+  kWindowClosed = 8,
+  kWindowGainedFocus = 16,
+  kWindowLostFocus = 32,
+};
+
+// What a view remembers about its window between frames; all zero at start.
+struct WindowState {
+  bool mMaximized = false;
+  bool mMaximizeRequested = false;
+  bool mRestoreRequested = false;
+  bool mMinimized = false;
+  ImVec2 mSavedPos;
+  ImVec2 mSavedSize;
+  ImVec2 mLastPos;
+  ImVec2 mLastSize;
+  bool mFocused = false;
+  bool mShownOnce = false;
+  bool mFocusedOnce = false;
+  float mTitleWidthLimit = 0.0f;
+  bool mTitleWidthLimitOn = false;
+  void* mPlatformHandle = nullptr;
+};
+
+class ViewDrawContext {
+ public:
+  explicit ViewDrawContext(AppContext& context);
+  ViewDrawContext(Window& window, const FontList& fonts, EventSystem& events);
+
+  // The first registered font with `key`, or the interface's default font.
+  void PushFont(const FontKey& key);
+  void PopFont();
+
+  // Centres the next window, when it appears, in the work area of the host
+  // window (the client's monitor stand-in).
+  void CenterNextWindowOnMonitor(const ImVec2& size);
+  void CenterNextWindow(const ImVec2& size);
+
+  using Content = std::function<void()>;
+  // Kind 0: a fixed-size window with minimise and close; kind 3: a fixed-size
+  // modal popup with close (drawn only while open). Returns WindowResult bits.
+  std::int32_t BeginWindow(std::int32_t kind, const std::string& id, const std::string& title, float width,
+                           float height, WindowState& state, bool ownPlatformWindow, const Content& content,
+                           ImGuiCond sizeCondition);
+  std::int32_t BeginDialogWindow(const std::string& id, const std::string& title, float width, float height,
+                                 WindowState& state, bool ownPlatformWindow, const Content& content,
+                                 ImGuiCond sizeCondition) {
+    return BeginWindow(0, id, title, width, height, state, ownPlatformWindow, content, sizeCondition);
+  }
+  std::int32_t BeginMessageBoxWindow(const std::string& id, const std::string& title, float width, float height,
+                                     WindowState& state, bool ownPlatformWindow, const Content& content) {
+    return BeginWindow(3, id, title, width, height, state, ownPlatformWindow, content, ImGuiCond_Appearing);
+  }
+
+  // Draws a pill button at the cursor; true when pressed. `id`, when not
+  // empty, identifies the button instead of its label.
+  bool DrawButton(const std::string& label, bool accent, std::int32_t mode, VuriButtons::ButtonSize size,
+                  const std::string& id = std::string());
+  ImVec2 CalcButtonSize(const std::string& label, VuriButtons::ButtonSize size) const;
+
+ private:
+  std::int32_t DrawTitleBar(std::int32_t kind, const std::string& title, float width, WindowState& state,
+                            bool ownPlatformWindow);
+  // Draws the title, cut with "..." to the state's width limit when that is
+  // on (the whole title then shows as a tooltip); returns its width plus 8.
+  float DrawTitleText(const std::string& title, const WindowState& state);
+  void DrawContent(WindowState& state, bool ownPlatformWindow, const Content& content);
+  std::int32_t SyncPlatformWindow(WindowState& state, bool visible);
+
+  Window& mWindow;
+  const FontList& mFonts;
+  EventSystem& mEvents;
+};
+
+}  // namespace farhand
+}  // namespace vuri

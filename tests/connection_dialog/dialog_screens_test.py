@@ -1,0 +1,268 @@
+#!/usr/bin/env python3
+"""The connection dialog under its own Xvfb server: a screenshot of each
+state (PNG files in the output folder) that must not be blank and must show
+the dialog's title band, and a click on the copy button that puts the code on
+the X clipboard. The operator's picture comes from a server on 127.0.0.1.
+
+Usage: dialog_screens_test.py <dialog_states> <output folder>
+"""
+import http.server
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import zlib
+
+PROGRAM, OUT = sys.argv[1], sys.argv[2]
+FAILURES = []
+TITLE_BLUE = (0, 63, 96)
+PLAIN_OUTLINE = (88, 122, 176)
+FACE = (240, 180, 60)
+# The face under the light style's modal dimming: 35 % of (0.2, 0.2, 0.2).
+DIMMED_FACE = tuple(round(c * 0.65 + 0.2 * 255 * 0.35) for c in FACE)
+
+
+def check(condition, what):
+    if not condition:
+        FAILURES.append(what)
+        print("FAILED:", what, flush=True)
+
+
+def face_png(side=64):
+    """A round face on a light ground, as PNG bytes (RGB)."""
+    rows = b""
+    c = side / 2
+    for y in range(side):
+        rows += b"\0"
+        for x in range(side):
+            d = ((x - c) ** 2 + (y - c) ** 2) ** 0.5
+            eye = ((x - c * 0.7) ** 2 + (y - c * 0.75) ** 2) ** 0.5 < 3 or \
+                  ((x - c * 1.3) ** 2 + (y - c * 0.75) ** 2) ** 0.5 < 3
+            mouth = abs(y - c * 1.35) < 2 and abs(x - c) < side * 0.18
+            if d < side * 0.45 and not (eye or mouth):
+                rows += bytes((240, 180, 60))
+            elif d < side * 0.45:
+                rows += bytes((60, 40, 20))
+            else:
+                rows += bytes((210, 230, 245))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    ihdr = struct.pack(">IIBBBBB", side, side, 8, 2, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
+
+
+class PictureHandler(http.server.BaseHTTPRequestHandler):
+    body = face_png()
+
+    def do_GET(self):
+        if self.path != "/face.png":
+            self.send_error(404)
+            return
+        self.send_response(200)
+        self.send_header("Content-Type", "image/png")
+        self.send_header("Content-Length", str(len(self.body)))
+        self.end_headers()
+        self.wfile.write(self.body)
+
+    def log_message(self, *args):
+        pass
+
+
+def free_display():
+    for number in range(700, 990):
+        if not os.path.exists("/tmp/.X%d-lock" % number) and not os.path.exists("/tmp/.X11-unix/X%d" % number):
+            return number
+    raise RuntimeError("no free display number")
+
+
+def start_xvfb():
+    for _ in range(5):
+        number = free_display()
+        proc = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            if proc.poll() is not None:
+                break
+            if os.path.exists("/tmp/.X11-unix/X%d" % number):
+                return proc, ":%d" % number
+            time.sleep(0.05)
+        proc.kill()
+        proc.wait()
+    raise RuntimeError("Xvfb did not start")
+
+
+def read_ppm(path):
+    """(width, height, rgb bytes) of a screenshot, through ImageMagick."""
+    data = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True, check=True,
+                          timeout=30).stdout
+    parts = data.split(maxsplit=4)
+    return int(parts[1]), int(parts[2]), parts[4]
+
+
+def pixels_like(width, height, rgb, colour, min_share=0.35):
+    """Pixels that are `colour` blended over white by at least `min_share`."""
+    found = []
+    for y in range(height):
+        row = y * width * 3
+        for x in range(width):
+            r, g, b = rgb[row + 3 * x: row + 3 * x + 3]
+            shares = [(255 - v) / (255 - c) for v, c in zip((r, g, b), colour) if c != 255]
+            if min(shares) >= min_share and max(shares) - min(shares) < 0.12 and max(shares) <= 1.05:
+                found.append((x, y))
+    return found
+
+
+def title_band(width, height, rgb):
+    """(left, top, right, bottom) of the first title band: the rows mostly in
+    title blue (the window's 1-pixel border is not a band), or None."""
+    band = None
+    for y in range(0, height):
+        row = y * width * 3
+        xs = [x for x in range(0, width) if tuple(rgb[row + 3 * x: row + 3 * x + 3]) == TITLE_BLUE]
+        if len(xs) > 150:
+            band = (min(xs), y, max(xs), y) if band is None else (band[0], band[1], band[2], y)
+        elif band is not None:
+            break
+    return band
+
+
+def shows_face(rgb, width, height):
+    """The operator's picture is on screen, plain or under a modal's dimming."""
+    if bytes(FACE) in rgb:
+        return True
+    for y in range(height):
+        row = y * width * 3
+        for x in range(width):
+            r, g, b = rgb[row + 3 * x: row + 3 * x + 3]
+            if abs(r - DIMMED_FACE[0]) <= 4 and abs(g - DIMMED_FACE[1]) <= 4 and abs(b - DIMMED_FACE[2]) <= 4:
+                return True
+    return False
+
+
+def run_state(display, home, state, picture):
+    env = dict(os.environ, DISPLAY=display, HOME=home, VURI_DATADIR=home)
+    args = [PROGRAM, state] + ([picture] if picture else [])
+    return subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+
+
+def find_window(display, proc, timeout=20):
+    env = dict(os.environ, DISPLAY=display)
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline and proc.poll() is None:
+        ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^FarhandClient$"], env=env,
+                             capture_output=True, text=True, timeout=10).stdout.split()
+        if ids:
+            return ids[0]
+        time.sleep(0.1)
+    return None
+
+
+def shoot(display, path, ready):
+    """Screenshots until `ready(width, height, rgb)` holds (at most 20 s)."""
+    deadline = time.monotonic() + 20
+    while True:
+        subprocess.run(["import", "-display", display, "-window", "root", path], check=True, timeout=30)
+        width, height, rgb = read_ppm(path)
+        if ready(width, height, rgb) or time.monotonic() > deadline:
+            return width, height, rgb
+        time.sleep(0.3)
+
+
+def stop(proc):
+    proc.terminate()
+    try:
+        proc.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
+def main():
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), PictureHandler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    picture = "http://127.0.0.1:%d/face.png" % server.server_address[1]
+    xvfb, display = start_xvfb()
+    home = tempfile.mkdtemp(prefix="fh_dialog_screens_")
+    try:
+        for state in ["waiting", "consent", "connected", "disconnect"]:
+            proc = run_state(display, home, state, picture)
+            window = find_window(display, proc)
+            check(window is not None, "%s: the window appears" % state)
+            if not window:
+                stop(proc)
+                continue
+            shot = os.path.join(OUT, "dialog_%s.png" % state)
+            def ready(width, height, rgb):
+                band = title_band(width, height, rgb)
+                if not band:
+                    return False
+                if state in ("consent", "connected", "disconnect"):
+                    return shows_face(rgb, width, height)  # the operator's picture has arrived
+                return True
+
+            width, height, rgb = shoot(display, shot, ready)
+            colours = subprocess.run(["identify", "-format", "%k", shot], capture_output=True, text=True,
+                                     timeout=30).stdout.strip()
+            print("%s: %s, %s colours" % (state, shot, colours), flush=True)
+            check(colours.isdigit() and int(colours) > 20, "%s: the screenshot is not blank" % state)
+            band = title_band(width, height, rgb)
+            check(band is not None, "%s: the title band is drawn" % state)
+            if state != "waiting":
+                check(shows_face(rgb, width, height), "%s: the operator's picture is shown" % state)
+
+            if state == "waiting" and band:
+                # The copy button: the leftmost pill outline under the title band.
+                left, top, right, bottom = band
+                pills = [(x, y) for x, y in pixels_like(width, height, rgb, PLAIN_OUTLINE)
+                         if left <= x <= right and y > bottom + 4]
+                check(pills, "waiting: the buttons are drawn")
+                if pills:
+                    x0 = min(x for x, _ in pills)
+                    copy = [(x, y) for x, y in pills if x < x0 + 125]
+                    cx = x0 + 62
+                    cy = (min(y for _, y in copy) + max(y for _, y in copy)) // 2
+                    env = dict(os.environ, DISPLAY=display)
+                    subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, timeout=10)
+                    # A quick click: press and release reach the window in one
+                    # batch, as a touchpad tap does.
+                    subprocess.run(["xdotool", "mousemove", str(cx), str(cy), "sleep", "0.3", "click", "1"],
+                                   env=env, check=True, timeout=10)
+                    text = ""
+                    deadline = time.monotonic() + 10
+                    while time.monotonic() < deadline:
+                        result = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=env,
+                                                capture_output=True, text=True, timeout=5)
+                        text = result.stdout
+                        if text == "123456789":
+                            break
+                        time.sleep(0.2)
+                    print("clipboard after the click at (%d, %d): %r" % (cx, cy, text), flush=True)
+                    check(text == "123456789", "the copy button puts the code on the clipboard (%r)" % text)
+            stop(proc)
+            if FAILURES:
+                print(proc.stdout.read().decode("utf-8", "replace")[-3000:])
+    finally:
+        server.shutdown()
+        xvfb.terminate()
+        try:
+            xvfb.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            xvfb.kill()
+        shutil.rmtree(home, ignore_errors=True)
+    if FAILURES:
+        print("%d failure(s)" % len(FAILURES))
+        return 1
+    print("all checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,85 @@
+// The client's window showing the connection dialog in one state, for the
+// screenshot and click tests: the real window, GUI context, logic thread and
+// dialog, with the network's events replaced by a fixed script.
+//
+// Usage: dialog_states <waiting|consent|connected|disconnect> [picture URL]
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/far-hand-client/implementation/app/application.h"
+#include "app/far-hand-client/implementation/app/program_options.h"
+#include "app/far-hand-client/implementation/app/version.h"
+#include "app/far-hand-client/implementation/connection_dialog/connection_dialog_controller.h"
+#include "app/far-hand-client/implementation/events/event_queuer.h"
+
+namespace vuri {
+namespace farhand {
+namespace {
+
+namespace Net = Events::Network;
+
+UserProfileData Profile(const char* name, const char* company, const char* details, const std::string& picture) {
+  UserProfileData p;
+  p.mFullName = name;
+  p.mCompanyName = company;
+  p.mDetails = details;
+  if (!picture.empty()) p.mPhotoUrl = picture;
+  return p;
+}
+
+class DialogStateRoot final : public IController {
+ public:
+  DialogStateRoot(EventSystem& events, SafeQueue& queue, GUIContext& gui, informers::InfoDataStorage& info,
+                  CoContext& co, const std::string& state, const std::string& picture)
+      : context_{events, queue, gui, info, options_, co}, dialog_(context_) {
+    const EventQueuer q(queue, events);
+    q.Emit<Net::LocalIdChange>(std::string("123456789"));
+    if (state == "waiting") {
+      q.Emit<Net::Status>(NetworkStatus{5});
+      return;
+    }
+    q.Emit<Net::RemoteProfileDataReceived>(
+        Profile("Анна Смирнова", "Служба поддержки", "Старший специалист", picture));
+    if (state == "consent") {
+      q.Emit<Net::StartConnection>(std::string("op-17"));
+      q.Emit<Net::RequireAuthentication>();
+      q.Emit<Net::Status>(NetworkStatus{11});
+      return;
+    }
+    q.Emit<Net::SelfProfileDataReceived>(Profile("Иван Петров", "КОВУ", "Бухгалтерия", std::string()));
+    q.Emit<Net::Connected>();
+    q.Emit<Net::Status>(NetworkStatus{15});
+    if (state == "disconnect") q.Emit<Events::ConnectionDialogView::DisconnectButtonClickedEvent>();
+  }
+
+  void Draw() override { dialog_.Draw(); }
+
+ private:
+  ProgramOptionsData options_;
+  AppContext context_;
+  ConnectionDialogController dialog_;
+};
+
+}  // namespace
+}  // namespace farhand
+}  // namespace vuri
+
+int main(int argc, char** argv) {
+  using namespace vuri::farhand;
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: dialog_states <waiting|consent|connected|disconnect> [picture URL]\n");
+    return 2;
+  }
+  const std::string state = argv[1];
+  const std::string picture = argc > 2 ? argv[2] : "";
+  ApplicationCreateInfo info;
+  info.version = kClientVersion;
+  info.gui.title = kApplicationName;
+  auto app = Application::Create(std::move(info), [&](EventSystem& events, SafeQueue& queue, GUIContext& gui,
+                                                      informers::InfoDataStorage& storage, CoContext& co) {
+    return std::make_unique<DialogStateRoot>(events, queue, gui, storage, co, state, picture);
+  });
+  return app ? app->Exec() : 1;
+}
