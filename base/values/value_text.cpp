@@ -42,10 +42,8 @@ void AppendEscaped(std::wstring& out, const std::wstring& text) {
   detail::WriteEscaped(a, Escaped(StringView(text), detail::EscapeMode::Json));
 }
 
-template <class Sink>
-void AppendInt(Sink& out, int64_t v) {
-  StlContainerAllocator<Sink> a(out);
-  Stringify<long long>::ToString(a, v);
+void AppendInt(std::wstring& out, int64_t v) {
+  AppendWith(out, [v](const Allocator<wchar_t>& a) { Stringify<long long>::ToString(a, v); });
 }
 
 bool NeedsPointZero(double v) { return v == std::trunc(v) && std::fabs(v) < 1e15; }
@@ -100,8 +98,8 @@ void WriteValueWide(std::wstring& out, const AnyValue& v, unsigned long indent, 
     case AnyValue::ValueType::Bool: out.append(v.BoolRef() ? L"true" : L"false"); break;
     case AnyValue::ValueType::Int: AppendInt(out, v.IntRef()); break;
     case AnyValue::ValueType::Float: {
-      StlContainerAllocator<std::wstring> a(out);
-      Stringify<double>::ToString(a, v.FloatRef());
+      const double d = v.FloatRef();
+      AppendWith(out, [d](const Allocator<wchar_t>& a) { Stringify<double>::ToString(a, d); });
       if (NeedsPointZero(v.FloatRef())) out.append(L".0");
       break;
     }
