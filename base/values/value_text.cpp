@@ -192,10 +192,27 @@ class EncodedWriter {
   std::wstring scratch_;
 };
 
+// Writes the 8-bit text. Every encoding maps characters one by one, so the
+// wide text encoded at once gives the same bytes as the piecewise writer;
+// only when some text cannot be encoded does the piecewise writer run, with
+// its "\uXXXX" substitutes for the texts that need them.
 template <class Fn>
-BinaryStringView WriteEncoded(const Allocator<char>& sink, Encoding::Type encoding, Fn&& fn) {
+BinaryStringView WriteEncoded(const Allocator<char>& sink, Encoding::Type encoding, const std::wstring& wide,
+                              Fn&& fn) {
   const uint64_t start = sink.Start();
   uint64_t written = 0;
+  bool encoded = false;
+  try {
+    detail::AllocatorTransaction<char> t(sink);
+    t.AppendPiece([&](const Allocator<char>& a) {
+      EncodeString(a, wide.data(), wide.size(), encoding, ExceptionThrowPolicy{});
+    });
+    written = t.Written();
+    encoded = true;
+  } catch (const EncodeException&) {
+  }
+  sink.SetStart(start);
+  if (encoded) return BinaryStringView(sink.Data() + start, written);
   {
     detail::AllocatorTransaction<char> t(sink);
     EncodedWriter w(t, encoding);
@@ -493,7 +510,8 @@ StringView AnyValue::ToStringWithIndent(const Allocator<wchar_t>& sink, unsigned
 }
 BinaryStringView AnyValue::ToStringWithIndent(const Allocator<char>& sink, Encoding::Type encoding,
                                               unsigned long indent, unsigned long level) const {
-  return WriteEncoded(sink, encoding, [&](values_detail::EncodedWriter& w) { w.Value(*this, indent, level); });
+  return WriteEncoded(sink, encoding, WriteText(*this, indent, level),
+                      [&](values_detail::EncodedWriter& w) { w.Value(*this, indent, level); });
 }
 
 unsigned long AnyValue::ReadFrom(const StringView& text, unsigned long pos, ValueErrorCallback on_error) {
@@ -562,7 +580,8 @@ StringView MixedArray::ToStringWithIndent(const Allocator<wchar_t>& sink, unsign
 }
 BinaryStringView MixedArray::ToStringWithIndent(const Allocator<char>& sink, Encoding::Type encoding,
                                                 unsigned long indent, unsigned long level) const {
-  return WriteEncoded(sink, encoding, [&](values_detail::EncodedWriter& w) { w.Array(*this, indent, level); });
+  return WriteEncoded(sink, encoding, WriteText(*this, indent, level),
+                      [&](values_detail::EncodedWriter& w) { w.Array(*this, indent, level); });
 }
 
 unsigned long MixedArray::ReadFrom(const StringView& text, unsigned long pos, ValueErrorCallback on_error) {
@@ -627,7 +646,8 @@ StringView HashTable::ToStringWithIndent(const Allocator<wchar_t>& sink, unsigne
 }
 BinaryStringView HashTable::ToStringWithIndent(const Allocator<char>& sink, Encoding::Type encoding,
                                                unsigned long indent, unsigned long level) const {
-  return WriteEncoded(sink, encoding, [&](values_detail::EncodedWriter& w) { w.Object(*this, indent, level); });
+  return WriteEncoded(sink, encoding, WriteText(*this, indent, level),
+                      [&](values_detail::EncodedWriter& w) { w.Object(*this, indent, level); });
 }
 
 unsigned long HashTable::ReadFrom(const StringView& text, unsigned long pos, ValueErrorCallback on_error) {

@@ -69,6 +69,9 @@ TEST(ValueTextTest, WritesEightBitForms) {
   EXPECT_EQ(Encoded(AnyValue(L"Жx"), Encoding::UTF8), "\"\xD0\x96x\"");
   EXPECT_EQ(Encoded(AnyValue(L"Жx"), Encoding::ASCII), "\"\\u0416x\"");
   EXPECT_EQ(Encoded(AnyValue(3.0), Encoding::UTF8), "3.0");
+  // Only the text that the encoding cannot hold takes the substitutes.
+  EXPECT_EQ(Encoded(AnyValue(MixedArray(AnyValue(L"Ж"), AnyValue(L"中"))), Encoding::CP1251, 1),
+            "[\n \"\xC6\",\n \"\\u4E2D\"\n]");
   std::ostringstream os;
   os << AnyValue(L"é");
   EXPECT_EQ(os.str(), "\"\xC3\xA9\"");
