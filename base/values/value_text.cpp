@@ -468,6 +468,7 @@ ValueErrorCallback OrThrow(ValueErrorCallback on_error) {
 
 std::wstring Decode(BinaryStringView text, Encoding::Type encoding) {
   std::wstring wide;
+  wide.reserve(text.size());  // no encoding has more characters than bytes
   StlContainerAllocator<std::wstring> a(wide);
   DecodeString(a, text.data(), text.size(), encoding, ExceptionThrowPolicy{});
   return wide;
