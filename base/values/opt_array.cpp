@@ -80,11 +80,11 @@ OptArray<E> ReadList(StringView text) {
   for (;;) {
     uint64_t end = start;
     while (end < text.size() && text.data()[end] != L',') ++end;
-    const StringView piece(text.data() + start, end - start);
-    if (!piece.empty() && (piece.data()[0] == L'n' || piece.data()[0] == L'N')) {
+    const StringView item(text.data() + start, end - start);
+    if (!item.empty() && (item.data()[0] == L'n' || item.data()[0] == L'N')) {
       result.push_back(boost::none);
     } else {
-      result.push_back(ElementTraits<E>::Parse(piece.trimmed()));
+      result.push_back(ElementTraits<E>::Parse(item.trimmed()));
     }
     if (end == text.size()) return result;
     start = end + 1;

@@ -15,9 +15,9 @@ namespace {
 
 constexpr unsigned char kUtf8Marker = 0x98;
 constexpr uint64_t kStackBuffer = 1024;
-// Long texts are read in pieces, so that a damaged length prefix fails on
+// Long texts are read in chunks, so that a damaged length prefix fails on
 // the stream's end instead of reserving gigabytes first.
-constexpr uint64_t kReadPiece = 64 * 1024;
+constexpr uint64_t kReadChunk = 64 * 1024;
 
 const wchar_t kConfigKey[] = L"Ядро.Сервер приложений.ИспользоватьUTF8ПриБинарнойСериализации";
 
@@ -46,10 +46,10 @@ void ReadBytes(AbstractIStream& in, std::string& target) {
   }
   std::string bytes;
   while (bytes.size() < n) {
-    const uint64_t piece = std::min<uint64_t>(kReadPiece, n - bytes.size());
+    const uint64_t chunk = std::min<uint64_t>(kReadChunk, n - bytes.size());
     const size_t at = bytes.size();
-    bytes.resize(at + piece);
-    in.Read(&bytes[at], static_cast<unsigned long>(piece));
+    bytes.resize(at + chunk);
+    in.Read(&bytes[at], static_cast<unsigned long>(chunk));
   }
   target.swap(bytes);
 }

@@ -193,9 +193,9 @@ class EncodedWriter {
 };
 
 // Writes the 8-bit text. Every encoding maps characters one by one, so the
-// wide text encoded at once gives the same bytes as the piecewise writer;
-// only when some text cannot be encoded does the piecewise writer run, with
-// its "\uXXXX" substitutes for the texts that need them.
+// wide text encoded at once gives the same bytes as writing it text by text;
+// only when some text cannot be encoded are the texts written one by one,
+// with "\uXXXX" substitutes where they need them.
 template <class Fn>
 BinaryStringView WriteEncoded(const Allocator<char>& sink, Encoding::Type encoding, const std::wstring& wide,
                               Fn&& fn) {

@@ -1,6 +1,6 @@
 #pragma once
 
-// Pieces of the value text form shared inside the library (not exported).
+// Helpers of the value text form shared inside the library (not exported).
 
 #include <cstdint>
 #include <string>
