@@ -29,6 +29,11 @@
 
 namespace vuri {
 
+class AnyValue;
+class HashTable;
+template <class E>
+class OptArray;
+
 // The kind of a configuration parameter.
 enum class CloudConfigType : std::int32_t {
   String = 0,
@@ -192,8 +197,8 @@ class VURI_EXPORT Config {
   Impl* impl_;
 };
 
-// The types a parameter is read as. Dynamic values (tables, arrays of
-// optional elements, self-describing values) are not readable yet.
+// The types a parameter is read as. Reads of the dynamic values need their
+// headers (base/values/hash_table.h, base/values/opt_array.h).
 #define VURI_CONFIG_READABLE_TYPES(X) \
   X(std::wstring)                     \
   X(bool)                             \
@@ -203,6 +208,10 @@ class VURI_EXPORT Config {
   X(Time)                             \
   X(Date)                             \
   X(DateTime)                         \
+  X(HashTable)                        \
+  X(AnyValue)                         \
+  X(OptArray<std::wstring>)           \
+  X(OptArray<long long>)              \
   X(ClusterEndpoint)
 
 #define VURI_CONFIG_DECLARE_READS(T)                                                         \
@@ -228,31 +237,34 @@ template <class T>
 T Config::Get(const std::wstring&, const T&) const {
   static_assert(detail::UnreadableConfigType<T>::value,
                 "configuration parameters are read as text, bool, int, long long, double, Time, "
-                "Date, DateTime or ClusterEndpoint; dynamic values are not readable yet");
+                "Date, DateTime, HashTable, AnyValue, OptArray<std::wstring>, OptArray<long long> "
+                "or ClusterEndpoint");
 }
 template <class T>
 boost::optional<T> Config::TryGet(const std::wstring&) const {
   static_assert(detail::UnreadableConfigType<T>::value,
                 "configuration parameters are read as text, bool, int, long long, double, Time, "
-                "Date, DateTime or ClusterEndpoint; dynamic values are not readable yet");
+                "Date, DateTime, HashTable, AnyValue, OptArray<std::wstring>, OptArray<long long> "
+                "or ClusterEndpoint");
 }
 template <class T>
 T Config::GetOrThrow(const std::wstring&) const {
   static_assert(detail::UnreadableConfigType<T>::value,
                 "configuration parameters are read as text, bool, int, long long, double, Time, "
-                "Date, DateTime or ClusterEndpoint; dynamic values are not readable yet");
+                "Date, DateTime, HashTable, AnyValue, OptArray<std::wstring>, OptArray<long long> "
+                "or ClusterEndpoint");
 }
 template <class T>
 Value<T> Config::GetValue(const std::wstring&, T) const {
   static_assert(detail::UnreadableConfigType<T>::value,
-                "live values exist for text, bool, int, long long, double, Time, Date, DateTime "
-                "and ClusterEndpoint; dynamic values are not readable yet");
+                "live values exist for text, bool, int, long long, double, Time, Date, DateTime, "
+                "HashTable, AnyValue, OptArray<std::wstring>, OptArray<long long> and ClusterEndpoint");
 }
 template <class T>
 Value<T> Config::GetValueOrThrow(const std::wstring&) const {
   static_assert(detail::UnreadableConfigType<T>::value,
-                "live values exist for text, bool, int, long long, double, Time, Date, DateTime "
-                "and ClusterEndpoint; dynamic values are not readable yet");
+                "live values exist for text, bool, int, long long, double, Time, Date, DateTime, "
+                "HashTable, AnyValue, OptArray<std::wstring>, OptArray<long long> and ClusterEndpoint");
 }
 
 class VURI_EXPORT Config::Impl {

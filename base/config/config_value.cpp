@@ -1,6 +1,8 @@
 #include "base/config/config_value.h"
 
 #include "base/config/value_conversion.h"
+#include "base/values/hash_table.h"
+#include "base/values/opt_array.h"
 
 namespace vuri {
 namespace {
@@ -58,6 +60,10 @@ VURI_CONFIG_DEFINE_LIVE_VALUES(double)
 VURI_CONFIG_DEFINE_LIVE_VALUES(Time)
 VURI_CONFIG_DEFINE_LIVE_VALUES(Date)
 VURI_CONFIG_DEFINE_LIVE_VALUES(DateTime)
+VURI_CONFIG_DEFINE_LIVE_VALUES(HashTable)
+VURI_CONFIG_DEFINE_LIVE_VALUES(AnyValue)
+VURI_CONFIG_DEFINE_LIVE_VALUES(OptArray<std::wstring>)
+VURI_CONFIG_DEFINE_LIVE_VALUES(OptArray<long long>)
 VURI_CONFIG_DEFINE_LIVE_VALUES(ClusterEndpoint)
 #undef VURI_CONFIG_DEFINE_LIVE_VALUES
 

@@ -8,6 +8,8 @@
 #include "base/config/config_log.h"
 #include "base/config/value_conversion.h"
 #include "base/strings/format.h"
+#include "base/values/hash_table.h"
+#include "base/values/opt_array.h"
 
 namespace vuri {
 namespace {
@@ -179,6 +181,10 @@ VURI_CONFIG_DEFINE_SNAPSHOT_READS(double)
 VURI_CONFIG_DEFINE_SNAPSHOT_READS(Time)
 VURI_CONFIG_DEFINE_SNAPSHOT_READS(Date)
 VURI_CONFIG_DEFINE_SNAPSHOT_READS(DateTime)
+VURI_CONFIG_DEFINE_SNAPSHOT_READS(HashTable)
+VURI_CONFIG_DEFINE_SNAPSHOT_READS(AnyValue)
+VURI_CONFIG_DEFINE_SNAPSHOT_READS(OptArray<std::wstring>)
+VURI_CONFIG_DEFINE_SNAPSHOT_READS(OptArray<long long>)
 VURI_CONFIG_DEFINE_SNAPSHOT_READS(ClusterEndpoint)
 #undef VURI_CONFIG_DEFINE_SNAPSHOT_READS
 

@@ -38,6 +38,17 @@ template <>
 VURI_EXPORT ConfigIntegerArray Convert<ConfigIntegerArray>(const std::wstring& text, bool& ok);
 template <>
 VURI_EXPORT ClusterEndpoint Convert<ClusterEndpoint>(const std::wstring& text, bool& ok);
+// Dynamic values (defined in base/values/config_reads.cpp): a table needs an
+// object text, a self-describing value any value text, both read without a
+// reported problem; the arrays follow ConfigTextArray and ConfigIntegerArray.
+template <>
+VURI_EXPORT HashTable Convert<HashTable>(const std::wstring& text, bool& ok);
+template <>
+VURI_EXPORT AnyValue Convert<AnyValue>(const std::wstring& text, bool& ok);
+template <>
+VURI_EXPORT OptArray<std::wstring> Convert<OptArray<std::wstring>>(const std::wstring& text, bool& ok);
+template <>
+VURI_EXPORT OptArray<long long> Convert<OptArray<long long>>(const std::wstring& text, bool& ok);
 
 // Whether the text is one JSON value without any problem, and whether that
 // value is an object: the checks behind tables and self-describing values
@@ -78,6 +89,18 @@ VURI_EXPORT ConfigIntegerArray ConvertParameter<ConfigIntegerArray>(
     const Config::Impl::Parameters::Data& record, bool& ok);
 template <>
 VURI_EXPORT ClusterEndpoint ConvertParameter<ClusterEndpoint>(
+    const Config::Impl::Parameters::Data& record, bool& ok);
+// The record's text through Convert; the text array falls back like
+// ConfigTextArray.
+template <>
+VURI_EXPORT HashTable ConvertParameter<HashTable>(const Config::Impl::Parameters::Data& record, bool& ok);
+template <>
+VURI_EXPORT AnyValue ConvertParameter<AnyValue>(const Config::Impl::Parameters::Data& record, bool& ok);
+template <>
+VURI_EXPORT OptArray<std::wstring> ConvertParameter<OptArray<std::wstring>>(
+    const Config::Impl::Parameters::Data& record, bool& ok);
+template <>
+VURI_EXPORT OptArray<long long> ConvertParameter<OptArray<long long>>(
     const Config::Impl::Parameters::Data& record, bool& ok);
 
 namespace detail {
