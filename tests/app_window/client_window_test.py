@@ -12,6 +12,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import xvfb as xvfb_server  # noqa: E402  (tests/support/xvfb.py)
+
 CLIENT, CLOSER, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
 FAILURES = []
 
@@ -22,34 +25,13 @@ def check(condition, what):
         print("FAILED:", what, flush=True)
 
 
-def free_display():
-    for number in range(140, 400):
-        if not os.path.exists("/tmp/.X%d-lock" % number) and not os.path.exists("/tmp/.X11-unix/X%d" % number):
-            return number
-    raise RuntimeError("no free display number")
-
-
 def start_xvfb():
-    for _ in range(5):
-        number = free_display()
-        proc = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline:
-            if proc.poll() is not None:
-                break
-            if os.path.exists("/tmp/.X11-unix/X%d" % number):
-                return proc, ":%d" % number
-            time.sleep(0.05)
-        proc.kill()
-        proc.wait()
-    raise RuntimeError("Xvfb did not start")
+    return xvfb_server.start_xvfb("1280x1024x24")
 
 
 def client_env(display, home):
     env = dict(os.environ)
     env["HOME"] = home
-    env["VURI_DATADIR"] = home
     if display:
         env["DISPLAY"] = display
     else:
@@ -59,7 +41,7 @@ def client_env(display, home):
 
 def log_text(home):
     text = ""
-    for path in sorted(glob.glob(os.path.join(home, "logs", "*", "*.log"))):
+    for path in sorted(glob.glob(os.path.join(home, ".Farhand", "logs", "*", "*.log"))):
         with open(path, "rb") as f:
             text += f.read().decode("utf-8", "replace")
     return text
@@ -89,7 +71,7 @@ def main():
         check(result.stdout == "3.0.22.4113\n", "--version prints the version: %r" % result.stdout)
 
         # A real start: window, log lines, screenshot, close.
-        shutil.rmtree(os.path.join(home, "logs"), ignore_errors=True)
+        shutil.rmtree(os.path.join(home, ".Farhand", "logs"), ignore_errors=True)
         proc = subprocess.Popen([CLIENT, "--sid=secret-sid-value", "--fps", "abc"], env=client_env(display, home),
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         window = find_window(display, proc)
@@ -137,7 +119,7 @@ def main():
             print(log[-6000:])
 
         # A forced rendering type that no back-end has.
-        shutil.rmtree(os.path.join(home, "logs"), ignore_errors=True)
+        shutil.rmtree(os.path.join(home, ".Farhand", "logs"), ignore_errors=True)
         result = subprocess.run([CLIENT, "--forced_rendering_type", "1"], env=client_env(display, home),
                                 capture_output=True, text=True, timeout=60)
         log = log_text(home)

@@ -17,6 +17,9 @@ import threading
 import time
 import zlib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import xvfb as xvfb_server  # noqa: E402  (tests/support/xvfb.py)
+
 PROGRAM, OUT = sys.argv[1], sys.argv[2]
 FAILURES = []
 TITLE_BLUE = (0, 63, 96)
@@ -75,28 +78,8 @@ class PictureHandler(http.server.BaseHTTPRequestHandler):
         pass
 
 
-def free_display():
-    for number in range(700, 990):
-        if not os.path.exists("/tmp/.X%d-lock" % number) and not os.path.exists("/tmp/.X11-unix/X%d" % number):
-            return number
-    raise RuntimeError("no free display number")
-
-
 def start_xvfb():
-    for _ in range(5):
-        number = free_display()
-        proc = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline:
-            if proc.poll() is not None:
-                break
-            if os.path.exists("/tmp/.X11-unix/X%d" % number):
-                return proc, ":%d" % number
-            time.sleep(0.05)
-        proc.kill()
-        proc.wait()
-    raise RuntimeError("Xvfb did not start")
+    return xvfb_server.start_xvfb("1024x768x24")
 
 
 def read_ppm(path):

@@ -1,8 +1,9 @@
 #pragma once
 
-// A private Xvfb server for one test: started on a free display number,
+// A private Xvfb server for one test: started on a display number it picks,
 // stopped (by its own process id) when the object goes.
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,7 +12,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 extern char** environ;
 
@@ -21,31 +21,43 @@ namespace testing {
 
 class XvfbDisplay {
  public:
+  // The server chooses a free display number itself (-displayfd), so tests
+  // running at the same time never race for one.
   XvfbDisplay() {
-    for (int number = 400; number < 700 && pid_ <= 0; ++number) {
-      if (Exists("/tmp/.X" + std::to_string(number) + "-lock") ||
-          Exists("/tmp/.X11-unix/X" + std::to_string(number))) {
-        continue;
-      }
-      const std::string name = ":" + std::to_string(number);
-      const char* argv[] = {"Xvfb", name.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp", nullptr};
-      pid_t pid = 0;
-      if (posix_spawnp(&pid, "Xvfb", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return;
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    const std::string fd_text = std::to_string(fds[1]);
+    const char* argv[] = {"Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+                          nullptr};
+    pid_t pid = 0;
+    const bool spawned =
+        posix_spawnp(&pid, "Xvfb", nullptr, nullptr, const_cast<char* const*>(argv), environ) == 0;
+    ::close(fds[1]);
+    std::string number;
+    if (spawned) {
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while (std::chrono::steady_clock::now() < deadline) {
-        if (Exists("/tmp/.X11-unix/X" + std::to_string(number))) {
-          pid_ = pid;
-          name_ = name;
-          ::setenv("DISPLAY", name_.c_str(), 1);
-          return;
-        }
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid) break;  // lost the race for this number
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      pollfd poll_fd{fds[0], POLLIN, 0};
+      while (number.empty() || number.back() != '\n') {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0 || ::poll(&poll_fd, 1, static_cast<int>(left)) <= 0) break;
+        char chunk[32];
+        const ssize_t got = ::read(fds[0], chunk, sizeof chunk);
+        if (got <= 0) break;
+        number.append(chunk, static_cast<size_t>(got));
       }
+    }
+    ::close(fds[0]);
+    if (!spawned) return;
+    if (number.empty() || number.back() != '\n') {
       ::kill(pid, SIGTERM);
       ::waitpid(pid, nullptr, 0);
+      return;
     }
+    number.pop_back();
+    pid_ = pid;
+    name_ = ":" + number;
+    ::setenv("DISPLAY", name_.c_str(), 1);
   }
   ~XvfbDisplay() {
     if (pid_ > 0) {
@@ -57,7 +69,6 @@ class XvfbDisplay {
   const std::string& Name() const { return name_; }
 
  private:
-  static bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
   pid_t pid_ = -1;
   std::string name_;
 };

@@ -1,0 +1,33 @@
+"""A private Xvfb server for one test.
+
+The server picks a free display number itself (-displayfd), so tests that run
+at the same time never race for a number; it is stopped by its own process.
+"""
+import os
+import select
+import subprocess
+
+
+def start_xvfb(geometry="1280x1024x24", timeout=10):
+    """Starts Xvfb; returns (process, display name such as ":5")."""
+    read_end, write_end = os.pipe()
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", geometry, "-nolisten", "tcp"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write_end,))
+    os.close(write_end)
+    try:
+        text = b""
+        while not text.endswith(b"\n"):
+            ready, _, _ = select.select([read_end], [], [], timeout)
+            if not ready:
+                raise RuntimeError("Xvfb did not start in time")
+            chunk = os.read(read_end, 64)
+            if not chunk:
+                raise RuntimeError("Xvfb ended before it chose a display")
+            text += chunk
+        return proc, ":" + text.decode().strip()
+    except Exception:
+        proc.kill()
+        proc.wait()
+        raise
+    finally:
+        os.close(read_end)
