@@ -128,11 +128,7 @@ def main():
                      "Could not instantiate Application"]:
             check(line in log, "a failed start logs %r" % line)
     finally:
-        xvfb.terminate()
-        try:
-            xvfb.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            xvfb.kill()
+        xvfb_server.stop_xvfb(xvfb)
         shutil.rmtree(home, ignore_errors=True)
     if FAILURES:
         print("%d failure(s)" % len(FAILURES))

@@ -234,11 +234,7 @@ def main():
                 print(proc.stdout.read().decode("utf-8", "replace")[-3000:])
     finally:
         server.shutdown()
-        xvfb.terminate()
-        try:
-            xvfb.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            xvfb.kill()
+        xvfb_server.stop_xvfb(xvfb)
         shutil.rmtree(home, ignore_errors=True)
     if FAILURES:
         print("%d failure(s)" % len(FAILURES))

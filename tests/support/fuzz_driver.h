@@ -8,8 +8,19 @@
 #ifndef TESTS_SUPPORT_FUZZ_DRIVER_H_
 #define TESTS_SUPPORT_FUZZ_DRIVER_H_
 
+#include <cstdio>
 #include <string>
 #include <vector>
+
+// A broken promise of the code under test: says which one, then stops as a
+// fuzz fault.
+#define FUZZ_EXPECT(condition)                                                        \
+  do {                                                                                \
+    if (!(condition)) {                                                               \
+      std::fprintf(stderr, "%s:%d: expected %s\n", __FILE__, __LINE__, #condition); \
+      __builtin_trap();                                                               \
+    }                                                                                 \
+  } while (0)
 
 namespace fuzz {
 

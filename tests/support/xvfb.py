@@ -31,3 +31,13 @@ def start_xvfb(geometry="1280x1024x24", timeout=10):
         raise
     finally:
         os.close(read_end)
+
+
+def stop_xvfb(proc):
+    """Stops a server made by start_xvfb, by its own process."""
+    proc.terminate()
+    try:
+        proc.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()

@@ -18,15 +18,6 @@
 #include "base/config/ini_parser.h"
 #include "tests/support/fuzz_driver.h"
 
-// A broken promise: says which one, then stops as a fuzz fault.
-#define FUZZ_EXPECT(condition)                                                  \
-  do {                                                                          \
-    if (!(condition)) {                                                         \
-      std::fprintf(stderr, "%s:%d: expected %s\n", __FILE__, __LINE__, #condition); \
-      __builtin_trap();                                                         \
-    }                                                                           \
-  } while (0)
-
 namespace {
 
 namespace fs = boost::filesystem;
