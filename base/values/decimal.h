@@ -1,0 +1,143 @@
+#pragma once
+
+// Decimal: an exact decimal number, an unscaled BigInteger and a scale (the
+// digits after the point). A fixed precision rounds every value put into the
+// decimal to that many digits; a floating one takes each value's own scale.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "base/export.h"
+#include "base/strings/string_view.h"
+#include "base/values/big_integer.h"
+
+namespace vuri {
+
+// Whose precision the result of a two-operand operation takes.
+enum class DecimalScaling : int32_t {
+  LeftIfFixed = 0,  // the left one's when fixed, otherwise the larger scale's
+  Left = 1,         // also every unknown value
+  Right = 2,
+  Max = 3,  // the operand with the larger scale
+};
+
+class VURI_EXPORT Decimal {
+ public:
+  // A precision as callers give it: p >= 0 fixes p digits, a negative one is
+  // floating.
+  struct DecimalPrecision {
+    explicit DecimalPrecision(int32_t p) : value(p) {}
+    int32_t value;
+  };
+
+  struct Impl {
+    BigInteger value;
+    int64_t scale = 0;
+    bool fixed = false;
+  };
+
+  static constexpr int32_t kMaxPrecision = 1024;
+
+  explicit Decimal(DecimalPrecision precision);
+  explicit Decimal(const Impl& impl);
+  explicit Decimal(Impl&& impl);
+  Decimal(const Decimal& other);
+  Decimal(Decimal&& other) noexcept = default;
+  Decimal& operator=(const Decimal& other);
+  Decimal& operator=(Decimal&& other) noexcept;
+  ~Decimal();
+
+  void SetPrecision(int32_t precision, DecimalRounding rounding = DecimalRounding::HalfAwayFromZero);
+  int32_t Precision() const { return impl_->fixed ? static_cast<int32_t>(impl_->scale) : -1; }
+  int64_t Scale() const { return impl_->scale; }
+  const Impl& Representation() const { return *impl_; }
+
+  // A whole number and a fraction number whose digits follow the point.
+  void From(int64_t integer_part, uint64_t fraction);
+  void From(bool negative, uint64_t integer_part, uint64_t fraction);
+
+  // Text; the decimal's precision decides the scale. Errors leave it as is.
+  void From(const std::wstring& text) { From(StringView(text)); }
+  void From(StringView text);
+  void From(const std::string& text) { From(BinaryStringView(text)); }
+  void From(BinaryStringView text);
+  void FromString(const std::wstring& text) { From(StringView(text)); }
+
+  // The plain form: exactly Scale() digits after ".".
+  std::wstring ToString() const;
+  std::string ToByteString() const;
+  // The exponent form with `digits` digits after the first one (all
+  // significant ones when negative).
+  std::wstring ToExpString(int digits) const;
+
+  Decimal Add(const Decimal& right, DecimalScaling scaling = DecimalScaling::LeftIfFixed) const;
+  Decimal Sub(const Decimal& right, DecimalScaling scaling = DecimalScaling::LeftIfFixed) const;
+  Decimal Mul(const Decimal& right, DecimalScaling scaling = DecimalScaling::LeftIfFixed) const;
+  Decimal Mod(const Decimal& right, DecimalScaling scaling = DecimalScaling::LeftIfFixed) const;
+  Decimal Div(const Decimal& right, DecimalScaling scaling = DecimalScaling::LeftIfFixed,
+              DecimalRounding rounding = DecimalRounding::HalfAwayFromZero) const;
+  Decimal operator-() const;
+  Decimal operator+() const { return *this; }
+  Decimal Abs() const;
+  Decimal Reverse() const;
+
+  bool IsZero() const { return impl_->value.IsZero(); }
+  bool operator!() const { return IsZero(); }
+  bool ToBool() const { return !IsZero(); }
+  explicit operator bool() const { return !IsZero(); }
+  bool IsNegative() const { return impl_->value.Sign() < 0; }
+
+  Decimal IntegerPart() const;
+  Decimal FractionPart() const;
+  Decimal FloorValue() const;
+  Decimal CeilValue() const;
+  int64_t Floor() const;
+  int64_t Ceil() const;
+  int64_t ToInteger() const;
+  uint64_t ToUInteger() const;
+  uint64_t IntFract() const;
+  explicit operator long long() const { return ToInteger(); }
+  explicit operator int() const;
+  explicit operator unsigned int() const;
+
+  // Equal decimals hash alike whatever their scales.
+  uint64_t Hash() const;
+
+  friend VURI_EXPORT int Compare(const Decimal& a, const Decimal& b);
+
+ private:
+  void Rescale(int64_t scale, bool fixed, DecimalRounding rounding);
+  void Receive(Impl&& parsed);
+  enum class Op { kAdd, kSub, kMul, kMod, kDiv };
+  Decimal Apply(const Decimal& right, Op op, DecimalScaling scaling, DecimalRounding rounding) const;
+
+  std::unique_ptr<Impl> impl_;
+};
+
+VURI_EXPORT int Compare(const Decimal& a, const Decimal& b);
+inline bool operator==(const Decimal& a, const Decimal& b) { return Compare(a, b) == 0; }
+inline bool operator!=(const Decimal& a, const Decimal& b) { return !(a == b); }
+inline bool operator<(const Decimal& a, const Decimal& b) { return Compare(a, b) < 0; }
+inline bool operator<=(const Decimal& a, const Decimal& b) { return Compare(a, b) <= 0; }
+inline bool operator>(const Decimal& a, const Decimal& b) { return b < a; }
+inline bool operator>=(const Decimal& a, const Decimal& b) { return b <= a; }
+
+// Whether the text is a decimal; when it is and `out` is given, it receives
+// the text. Never raises.
+VURI_EXPORT bool IsDecimal(StringView text, Decimal* out);
+VURI_EXPORT bool IsDecimal(BinaryStringView text, Decimal* out);
+inline bool IsDecimal(const std::wstring& text, Decimal* out) { return IsDecimal(StringView(text), out); }
+inline bool IsDecimal(const std::string& text, Decimal* out) { return IsDecimal(BinaryStringView(text), out); }
+
+// The precision for a decimal that is to hold the text.
+VURI_EXPORT int32_t GetPrecisionFromString(StringView text, bool ignoreTrailingZeros);
+VURI_EXPORT int32_t GetPrecisionFromString(BinaryStringView text, bool ignoreTrailingZeros);
+inline int32_t GetPrecisionFromString(const std::wstring& text, bool ignoreTrailingZeros) {
+  return GetPrecisionFromString(StringView(text), ignoreTrailingZeros);
+}
+inline int32_t GetPrecisionFromString(const std::string& text, bool ignoreTrailingZeros) {
+  return GetPrecisionFromString(BinaryStringView(text), ignoreTrailingZeros);
+}
+
+}  // namespace vuri
