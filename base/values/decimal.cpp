@@ -1,6 +1,7 @@
 #include "base/values/decimal.h"
 
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -121,6 +122,25 @@ int32_t PrecisionFromString(detail::BasicStringView<CharT> raw, bool ignore_trai
   if (c <= 2) return 2;
   if (c > 1023) return Decimal::kMaxPrecision;
   return static_cast<int32_t>(c);
+}
+
+// Decimal digits of a whole number w >= 1.
+int DigitCount(double w) {
+  if (w < 10) return 1;
+  if (w < 100) return 2;
+  if (w < 1000) return 3;
+  if (w <= 999999999999997.0) return static_cast<int>(std::floor(std::log10(w))) + 1;
+  int n = 0;
+  for (; w >= 1; w = std::trunc(w / 10)) ++n;
+  return n;
+}
+
+int DigitCount(uint64_t w) {
+  if (w == 0) return 0;
+  if (w <= 999999999999997ull) return DigitCount(static_cast<double>(w));
+  int n = 0;
+  for (; w != 0; w /= 10) ++n;
+  return n;
 }
 
 }  // namespace
@@ -518,6 +538,110 @@ uint64_t Decimal::Hash() const {
   h ^= static_cast<uint64_t>(scale) * 0x9e3779b97f4a7c15ull;
   if (v.Sign() < 0) h ^= h * 64 + h / 4 - 0x36f0255dde973dccull;
   return h;
+}
+
+void Decimal::From(double x) {
+  if (!std::isfinite(x)) {
+    std::wstring shown;
+    StlContainerAllocator<std::wstring> a(shown);
+    Stringify<double>::ToString(a, x);
+    detail::ThrowError(L"Decimal: Failed to convert double value \"%1%\": It has non-numeric value!", shown);
+  }
+  if (x == 0) {
+    From(false, 0, 0);
+    return;
+  }
+  const double a = std::fabs(x);
+  int e = 0;
+  double normalised = a;
+  if (a < 1) {
+    const int k = static_cast<int>(std::floor(std::log10(a)));
+    e = k;
+    normalised = a * Pow10Util::GetDouble(-k);
+  } else if (a > 1e15) {
+    const int n = DigitCount(a);
+    e = n <= 17 ? 17 - n : n - 17;
+    if (e > 0) normalised = a / Pow10Util::GetDouble(e);
+  }
+  double whole_d = 0;
+  const double f = std::modf(normalised, &whole_d);
+  uint64_t whole = static_cast<uint64_t>(whole_d);
+  uint64_t fraction = 0;
+  int m = 0;
+  if (f != 0) {
+    m = 15 - DigitCount(whole);
+    fraction = static_cast<uint64_t>(std::floor(f * Pow10Util::GetDouble(m) + 0.5));
+    if (fraction == 0) {
+      m = 0;
+    } else if (DigitCount(fraction) > m) {
+      ++whole;
+      fraction = 0;
+      m = 0;
+    } else {
+      while (fraction % 10 == 0) {
+        fraction /= 10;
+        --m;
+      }
+    }
+  }
+  Impl v;
+  v.value.InitFromUInt64(x < 0, whole);
+  MulPow10(v.value, m);
+  BigInteger frac;
+  frac.InitFromUInt64(x < 0, fraction);
+  mpz_add(v.value.get(), v.value.get(), frac.get());
+  if (e < 0) {
+    v.scale = m - e;
+  } else if (e == 0) {
+    v.scale = m;
+  } else {
+    MulPow10(v.value, e);
+    v.scale = 0;
+  }
+  Receive(std::move(v));
+}
+
+double Decimal::ToDouble() const {
+  auto fail = [this] { detail::ThrowError(L"Decimal: Failed to convert value %1% to double", ToString()); };
+  const Decimal whole = IntegerPart();
+  const double w = mpz_get_d(whole.impl_->value.get());
+  if (!std::isfinite(w)) fail();
+  Decimal frac = FractionPart();
+  double result;
+  if (frac.impl_->scale > 308) {
+    frac.Rescale(308, true, DecimalRounding::HalfAwayFromZero);
+    const Decimal one_unit(Impl{Pow10Util::Get(308), 308, false});
+    if (frac.Abs() == one_unit) {
+      result = w + (IsNegative() ? -1.0 : 1.0);
+      if (!std::isfinite(result)) fail();
+      return result;
+    }
+  }
+  double fd = mpz_get_d(frac.impl_->value.get());
+  if (!std::isfinite(fd)) fail();
+  if (fd != 0 && frac.impl_->scale != 0) fd /= Pow10Util::GetDouble(static_cast<int>(frac.impl_->scale));
+  result = w + fd;
+  if (!std::isfinite(result)) fail();
+  return result;
+}
+
+Decimal::operator float() const {
+  const double v = ToDouble();
+  if (v < -3.4028234663852886e38 || v > 3.4028234663852886e38) {
+    throw Exception(std::wstring(L"Выход за пределы допустимых значений!"));
+  }
+  return static_cast<float>(v);
+}
+
+double Decimal::Fract() const {
+  Decimal r(*this);
+  if (impl_->scale == 0 || IsZero()) {
+    r.impl_->value = BigInteger();
+  } else {
+    const BigInteger p = Pow10Util::Get(static_cast<int>(impl_->scale));
+    mpz_mod(r.impl_->value.get(), impl_->value.get(), p.get());
+  }
+  return r.ToDouble();
 }
 
 bool IsDecimal(StringView text, Decimal* out) {

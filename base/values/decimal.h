@@ -64,6 +64,16 @@ class VURI_EXPORT Decimal {
   void From(BinaryStringView text);
   void FromString(const std::wstring& text) { From(StringView(text)); }
 
+  // Binary floating point: at most 15 significant digits of a number with a
+  // fraction (17 of a large whole number), trailing zeros dropped.
+  void From(double value);
+  void From(float value) { From(static_cast<double>(value)); }
+  double ToDouble() const;
+  explicit operator double() const { return ToDouble(); }
+  explicit operator float() const;
+  // The non-negative fractional residue as a double, in [0, 1).
+  double Fract() const;
+
   // The plain form: exactly Scale() digits after ".".
   std::wstring ToString() const;
   std::string ToByteString() const;

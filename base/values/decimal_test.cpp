@@ -1,5 +1,6 @@
 #include "base/values/decimal.h"
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -258,6 +259,71 @@ TEST(DecimalTest, PrecisionFromString) {
       {"1." + std::string(2000, '7'), false, 1024}, {"1." + std::string(1023, '7'), false, 1023},
   };
   for (const Case& c : cases) EXPECT_EQ(GetPrecisionFromString(c.text, c.ignore_zeros), c.expected) << c.text;
+}
+
+TEST(DecimalTest, FromDouble) {
+  struct Case {
+    double value;
+    int precision;
+    const wchar_t* expected;
+  };
+  const Case cases[] = {
+      {0.1, -1, L"0.1"},
+      {0.1 + 0.2, -1, L"0.3"},
+      {123.456, -1, L"123.456"},
+      {-0.05, -1, L"-0.05"},
+      {1e-5, -1, L"0.00001"},
+      {9.999999999999998, -1, L"10"},
+      {0.9999999999999999, -1, L"1.0"},
+      {1.0 / 3, -1, L"0.333333333333333"},
+      {1234567890123456.0, -1, L"1234567890123460"},
+      {12345678901234567.0, -1, L"12345678901234568"},
+      {1e20, -1, L"100000000000000000000"},
+      {2.675, 2, L"2.68/f"},
+      {-0.0, -1, L"0"},
+      {-0.0, 2, L"0.00/f"},
+      {-7.0, 3, L"-7.000/f"},
+      {1e-300, -1, nullptr},
+      {static_cast<double>(0.1f), -1, L"0.100000001490116"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    Decimal d{Decimal::DecimalPrecision(c.precision)};
+    d.From(c.value);
+    if (c.expected) {
+      EXPECT_EQ(Shown(d), c.expected);
+    } else {
+      EXPECT_EQ(d.Scale(), 300);
+      EXPECT_EQ(d.ToExpString(-1), L"1E-300");
+    }
+  }
+  Decimal f{Decimal::DecimalPrecision(-1)};
+  f.From(0.1f);
+  EXPECT_EQ(f.ToString(), L"0.100000001490116");
+
+  Decimal d = D("1.25", 2);
+  EXPECT_EQ(ErrorOf([&] { d.From(4.9e-324); }), L"Pow10Util: Exponent value 324 is too big for Double!");
+  EXPECT_EQ(ErrorOf([&] { d.From(std::nan("")); }),
+            L"Decimal: Failed to convert double value \"nan\": It has non-numeric value!");
+  EXPECT_NE(ErrorOf([&] { d.From(-HUGE_VAL); }), L"");
+  EXPECT_EQ(Shown(d), L"1.25/f");
+}
+
+TEST(DecimalTest, ToDouble) {
+  EXPECT_EQ(D("1.5").ToDouble(), 1.5);
+  EXPECT_EQ(D("-0.05").ToDouble(), -0.05);
+  EXPECT_EQ(D("123456.789").ToDouble(), 123456.789);
+  EXPECT_EQ(static_cast<double>(D("-2.25")), -2.25);
+  EXPECT_EQ(D("12.345").Fract(), 0.345);
+  EXPECT_EQ(D("-1.25").Fract(), 0.75);
+  // A fraction longer than 308 digits rounds to 308 first.
+  EXPECT_EQ(D(("0." + std::string(400, '9')).c_str()).ToDouble(), 1.0);
+  EXPECT_EQ(D(("-2." + std::string(350, '0') + "1").c_str()).ToDouble(), -2.0);
+  const std::string huge = "1" + std::string(400, '0');
+  EXPECT_EQ(ErrorOf([&] { D(huge.c_str()).ToDouble(); }),
+            L"Decimal: Failed to convert value " + std::wstring(huge.begin(), huge.end()) + L" to double");
+  EXPECT_EQ(ErrorOf([] { (void)static_cast<float>(D("3.5e38")); }), L"Выход за пределы допустимых значений!");
+  EXPECT_EQ(static_cast<float>(D("3.4e38")), 3.4e38f);
 }
 
 }  // namespace
