@@ -2,6 +2,9 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -143,7 +146,33 @@ int DigitCount(uint64_t w) {
   return n;
 }
 
+struct GmpMemoryInstaller {
+  GmpMemoryInstaller() { mp_set_memory_functions(DecimalGmpAllocate, DecimalGmpReallocate, DecimalGmpFree); }
+};
+const GmpMemoryInstaller gmp_memory_installer;
+
 }  // namespace
+
+void* DecimalGmpAllocate(size_t size) {
+  void* p = std::malloc(size);
+  if (!p) {
+    std::fprintf(stderr, "Decimal: Failed to allocate block of %lu bytes\n", static_cast<unsigned long>(size));
+    std::terminate();
+  }
+  return p;
+}
+
+void* DecimalGmpReallocate(void* ptr, size_t old_size, size_t new_size) {
+  void* p = std::realloc(ptr, new_size);
+  if (!p) {
+    std::fprintf(stderr, "Decimal: Failed to reallocate block of %lu bytes to %lu at %p\n",
+                 static_cast<unsigned long>(old_size), static_cast<unsigned long>(new_size), ptr);
+    std::terminate();
+  }
+  return p;
+}
+
+void DecimalGmpFree(void* ptr, size_t) { std::free(ptr); }
 
 Decimal::Decimal(DecimalPrecision precision) : impl_(new Impl) {
   impl_->scale = precision.value >= 0 ? precision.value : 0;

@@ -133,6 +133,12 @@ inline bool operator<=(const Decimal& a, const Decimal& b) { return Compare(a, b
 inline bool operator>(const Decimal& a, const Decimal& b) { return b < a; }
 inline bool operator>=(const Decimal& a, const Decimal& b) { return b <= a; }
 
+// GMP's memory functions for the whole process, installed when the library
+// loads: they end the process with a message on stderr when memory runs out.
+VURI_EXPORT void* DecimalGmpAllocate(size_t size);
+VURI_EXPORT void* DecimalGmpReallocate(void* ptr, size_t old_size, size_t new_size);
+VURI_EXPORT void DecimalGmpFree(void* ptr, size_t size);
+
 // Whether the text is a decimal; when it is and `out` is given, it receives
 // the text. Never raises.
 VURI_EXPORT bool IsDecimal(StringView text, Decimal* out);

@@ -121,6 +121,16 @@ TEST(DecimalTest, ArithmeticAndScaling) {
   EXPECT_EQ(Shown(D("-1.5").Abs()), L"1.5");
 }
 
+TEST(DecimalTest, GmpAllocatesThroughTheLibrary) {
+  void* (*allocate)(size_t) = nullptr;
+  void* (*reallocate)(void*, size_t, size_t) = nullptr;
+  void (*release)(void*, size_t) = nullptr;
+  mp_get_memory_functions(&allocate, &reallocate, &release);
+  EXPECT_EQ(allocate, &DecimalGmpAllocate);
+  EXPECT_EQ(reallocate, &DecimalGmpReallocate);
+  EXPECT_EQ(release, &DecimalGmpFree);
+}
+
 TEST(DecimalTest, ComparisonAndHash) {
   EXPECT_TRUE(D("1.5") == D("1.50", 2));
   EXPECT_TRUE(D("1.5") < D("1.51"));
