@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <exception>
 #include <functional>
+#include <ostream>
 #include <optional>
 #include <utility>
 
@@ -672,6 +673,8 @@ double Decimal::Fract() const {
   }
   return r.ToDouble();
 }
+
+std::ostream& operator<<(std::ostream& out, const Decimal& d) { return out << d.ToByteString(); }
 
 bool IsDecimal(StringView text, Decimal* out) {
   if (text.empty()) return false;

@@ -5,11 +5,15 @@
 // decimal to that many digits; a floating one takes each value's own scale.
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <string>
 
 #include "base/export.h"
+#include "base/strings/allocator.h"
+#include "base/strings/destringify.h"
 #include "base/strings/string_view.h"
+#include "base/strings/stringify.h"
 #include "base/values/big_integer.h"
 
 namespace vuri {
@@ -155,5 +159,31 @@ inline int32_t GetPrecisionFromString(const std::wstring& text, bool ignoreTrail
 inline int32_t GetPrecisionFromString(const std::string& text, bool ignoreTrailingZeros) {
   return GetPrecisionFromString(BinaryStringView(text), ignoreTrailingZeros);
 }
+
+// The plain form.
+template <>
+struct Stringify<Decimal> {
+  static void ToString(const Allocator<wchar_t>& a, const Decimal& d) { a.Write(d.ToString()); }
+  static void ToString(const Allocator<char>& a, const Decimal& d) { a.Write(d.ToByteString()); }
+};
+
+// A decimal of fixed precision 2 that received the text; the decimal's own
+// parse errors pass unchanged.
+template <>
+struct DeStringify<Decimal> {
+  static Decimal FromString(const StringView& text) {
+    Decimal d{Decimal::DecimalPrecision(2)};
+    d.From(text);
+    return d;
+  }
+  static Decimal FromString(const BinaryStringView& text) {
+    Decimal d{Decimal::DecimalPrecision(2)};
+    d.From(text);
+    return d;
+  }
+};
+
+// Writes the byte plain form.
+VURI_EXPORT std::ostream& operator<<(std::ostream& out, const Decimal& d);
 
 }  // namespace vuri

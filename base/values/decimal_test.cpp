@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -236,6 +237,22 @@ TEST(DecimalTest, ParseRefusals) {
   Decimal out{Decimal::DecimalPrecision(2)};
   EXPECT_TRUE(IsDecimal(std::wstring(L"12"), &out));
   EXPECT_EQ(out.ToString(), L"12.00");
+}
+
+TEST(DecimalTest, ConversionTraits) {
+  EXPECT_EQ(Shown(DeStringify<Decimal>::FromString(BinaryStringView("1.005"))), L"1.01/f");
+  EXPECT_EQ(Shown(DeStringify<Decimal>::FromString(StringView(L" 7 "))), L"7.00/f");
+  EXPECT_EQ(ErrorOf([] { DeStringify<Decimal>::FromString(StringView(L"x")); }),
+            L"Decimal: Failed to parse from string \"x\"");
+  std::wstring wide;
+  Stringify<Decimal>::ToString(StlContainerAllocator<std::wstring>(wide), D("-0.05"));
+  EXPECT_EQ(wide, L"-0.05");
+  std::string bytes;
+  Stringify<Decimal>::ToString(StlContainerAllocator<std::string>(bytes), D("1.5", 4));
+  EXPECT_EQ(bytes, "1.5000");
+  std::ostringstream out;
+  out << D("1234.5", 3);
+  EXPECT_EQ(out.str(), "1234.500");
 }
 
 TEST(DecimalTest, ExponentForm) {
