@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <exception>
 #include <functional>
+#include <istream>
 #include <ostream>
 #include <optional>
 #include <utility>
@@ -675,6 +676,42 @@ double Decimal::Fract() const {
 }
 
 std::ostream& operator<<(std::ostream& out, const Decimal& d) { return out << d.ToByteString(); }
+
+std::wistream& operator>>(std::wistream& in, Decimal& d) {
+  std::wstring word;
+  in >> word;
+  if (word.empty()) ThrowEmpty();
+  d.From(word);
+  return in;
+}
+
+std::istream& operator>>(std::istream& in, Decimal& d) {
+  std::string word;
+  in >> word;
+  for (char c : word) {
+    if (static_cast<unsigned char>(c) > 127) {
+      in.setstate(std::ios::badbit);
+      word.clear();
+      break;
+    }
+  }
+  if (word.empty()) ThrowEmpty();
+  d.From(word);
+  return in;
+}
+
+void SetArrayDecimalPrecision(OptArray<Decimal>& array, int p) {
+  if (p == -1 || array.empty()) return;
+  bool any = false;
+  for (const auto& e : array) any = any || e.has_value();
+  if (!any) return;
+  if (p > Decimal::kMaxPrecision) {
+    detail::ThrowFormattedError(L"Maximal precision is %1% but try to set %2%", Decimal::kMaxPrecision, p);
+  }
+  for (auto& e : array) {
+    if (e) e->SetPrecision(p, DecimalRounding::HalfAwayFromZero);
+  }
+}
 
 bool IsDecimal(StringView text, Decimal* out) {
   if (text.empty()) return false;

@@ -15,6 +15,7 @@
 #include "base/strings/string_view.h"
 #include "base/strings/stringify.h"
 #include "base/values/big_integer.h"
+#include "base/values/opt_array.h"
 
 namespace vuri {
 
@@ -185,5 +186,14 @@ struct DeStringify<Decimal> {
 
 // Writes the byte plain form.
 VURI_EXPORT std::ostream& operator<<(std::ostream& out, const Decimal& d);
+// Read one white-space-delimited word and put it into the decimal; an empty
+// word (an exhausted stream) is an error. A byte stream must be ASCII: a
+// byte above 127 marks it bad and the word counts as empty.
+VURI_EXPORT std::wistream& operator>>(std::wistream& in, Decimal& d);
+VURI_EXPORT std::istream& operator>>(std::istream& in, Decimal& d);
+
+// Sets every present element to precision p (rounding half away from zero).
+// p = -1 or an empty array changes nothing.
+VURI_EXPORT void SetArrayDecimalPrecision(OptArray<Decimal>& array, int p);
 
 }  // namespace vuri

@@ -255,6 +255,40 @@ TEST(DecimalTest, ConversionTraits) {
   EXPECT_EQ(out.str(), "1234.500");
 }
 
+TEST(DecimalTest, StreamInput) {
+  Decimal d = D("0", 2);
+  std::wistringstream wide(L"  1.005 -2e1");
+  wide >> d;
+  EXPECT_EQ(Shown(d), L"1.01/f");
+  wide >> d;
+  EXPECT_EQ(Shown(d), L"-20.00/f");
+  EXPECT_EQ(ErrorOf([&] { wide >> d; }), L"Decimal: Failed to initialize from empty string");
+
+  Decimal f = D("0");
+  std::istringstream bytes("3,25 4\xff");
+  bytes >> f;
+  EXPECT_EQ(Shown(f), L"3.25");
+  EXPECT_EQ(ErrorOf([&] { bytes >> f; }), L"Decimal: Failed to initialize from empty string");
+  EXPECT_TRUE(bytes.bad());
+  EXPECT_EQ(Shown(f), L"3.25");
+}
+
+TEST(DecimalTest, ArrayPrecision) {
+  OptArray<Decimal> array{D("1.25"), boost::none, D("-3.456", 3)};
+  SetArrayDecimalPrecision(array, -1);
+  EXPECT_EQ(Shown(*array[2]), L"-3.456/f");
+  SetArrayDecimalPrecision(array, -2);
+  EXPECT_EQ(Shown(*array[2]), L"-3.456");
+  SetArrayDecimalPrecision(array, 1);
+  EXPECT_EQ(Shown(*array[0]), L"1.3/f");
+  EXPECT_FALSE(array[1]);
+  EXPECT_EQ(Shown(*array[2]), L"-3.5/f");
+  EXPECT_EQ(ErrorOf([&] { SetArrayDecimalPrecision(array, 2000); }), L"Maximal precision is 1024 but try to set 2000");
+  EXPECT_EQ(Shown(*array[0]), L"1.3/f");
+  OptArray<Decimal> absent{boost::none, boost::none};
+  EXPECT_EQ(ErrorOf([&] { SetArrayDecimalPrecision(absent, 2000); }), L"");
+}
+
 TEST(DecimalTest, ExponentForm) {
   struct Case {
     const char* text;
