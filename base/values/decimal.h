@@ -56,7 +56,6 @@ class VURI_EXPORT Decimal {
   void SetPrecision(int32_t precision, DecimalRounding rounding = DecimalRounding::HalfAwayFromZero);
   int32_t Precision() const { return impl_->fixed ? static_cast<int32_t>(impl_->scale) : -1; }
   int64_t Scale() const { return impl_->scale; }
-  const Impl& Representation() const { return *impl_; }
 
   // A whole number and a fraction number whose digits follow the point.
   void From(int64_t integer_part, uint64_t fraction);

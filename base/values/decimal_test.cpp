@@ -289,6 +289,29 @@ TEST(DecimalTest, ArrayPrecision) {
   EXPECT_EQ(ErrorOf([&] { SetArrayDecimalPrecision(absent, 2000); }), L"");
 }
 
+TEST(DecimalTest, ArrayText) {
+  OptArray<Decimal> array;
+  std::istringstream in("1.5,null,2");
+  in >> array;
+  ASSERT_EQ(array.size(), 3u);
+  EXPECT_EQ(Shown(*array[0]), L"1.50/f");
+  EXPECT_FALSE(array[1]);
+  EXPECT_EQ(Shown(*array[2]), L"2.00/f");
+  std::ostringstream out;
+  out << array;
+  EXPECT_EQ(out.str(), "1.50,null,2.00");
+
+  // The word read is "1.5,"; its empty second piece fails, the array stays.
+  std::wistringstream spaced(L"1.5, 2");
+  try {
+    spaced >> array;
+    ADD_FAILURE() << "no error";
+  } catch (const DeStringifyError& e) {
+    EXPECT_EQ(e.ErrorMessage(), L"Decimal: Failed to initialize from empty string");
+  }
+  EXPECT_EQ(array.size(), 3u);
+}
+
 TEST(DecimalTest, ExponentForm) {
   struct Case {
     const char* text;
