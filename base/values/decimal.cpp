@@ -213,6 +213,14 @@ Decimal& Decimal::operator=(Decimal&& other) noexcept {
   return *this;
 }
 
+Decimal& Decimal::operator=(Impl&& impl) {
+  if (!impl_) impl_.reset(new Impl);
+  impl_->value = std::move(impl.value);
+  impl_->scale = impl.scale;
+  impl_->fixed = impl.fixed;
+  return *this;
+}
+
 Decimal::~Decimal() = default;
 
 void Decimal::Rescale(int64_t scale, bool fixed, DecimalRounding rounding) {

@@ -50,7 +50,11 @@ class VURI_EXPORT Decimal {
   Decimal(const Decimal& other);
   Decimal(Decimal&& other) noexcept = default;
   Decimal& operator=(const Decimal& other);
+  // Into a decimal that holds a value: the unscaled values are exchanged and
+  // this one takes the other's scale and flag; the other keeps its own.
   Decimal& operator=(Decimal&& other) noexcept;
+  // Takes over the unscaled value; `impl` keeps its scale and flag with zero.
+  Decimal& operator=(Impl&& impl);
   ~Decimal();
 
   void SetPrecision(int32_t precision, DecimalRounding rounding = DecimalRounding::HalfAwayFromZero);
@@ -81,9 +85,16 @@ class VURI_EXPORT Decimal {
   // The plain form: exactly Scale() digits after ".".
   std::wstring ToString() const;
   std::string ToByteString() const;
+  void ToString(const Allocator<wchar_t>& a) const { a.Write(ToString()); }
+  void ToString(const Allocator<char>& a) const { a.Write(ToByteString()); }
   // The exponent form with `digits` digits after the first one (all
   // significant ones when negative).
   std::wstring ToExpString(int digits) const;
+  void ToExpString(const Allocator<wchar_t>& a, int digits) const { a.Write(ToExpString(digits)); }
+  void ToExpString(const Allocator<char>& a, int digits) const {
+    const std::wstring text = ToExpString(digits);
+    a.Write(std::string(text.begin(), text.end()));
+  }
 
   Decimal Add(const Decimal& right, DecimalScaling scaling = DecimalScaling::LeftIfFixed) const;
   Decimal Sub(const Decimal& right, DecimalScaling scaling = DecimalScaling::LeftIfFixed) const;

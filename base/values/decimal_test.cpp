@@ -51,6 +51,29 @@ TEST(DecimalTest, ConstructionAndPrecision) {
   EXPECT_EQ(d.Scale(), 1024);
 }
 
+TEST(DecimalTest, CopyAndMove) {
+  Decimal a = D("1.25", 2);
+  Decimal b = D("3.5");
+  const Decimal copy(a);
+  a = a;  // NOLINT(clang-diagnostic-self-assign-overloaded)
+  EXPECT_EQ(Shown(a), L"1.25/f");
+  a = std::move(b);
+  EXPECT_EQ(Shown(a), L"3.5");
+  EXPECT_EQ(Shown(b), L"12.5");  // NOLINT(bugprone-use-after-move): the old value at its own scale
+  Decimal moved(std::move(a));
+  a = copy;  // a moved-from decimal may be assigned to
+  EXPECT_EQ(Shown(a), L"1.25/f");
+  Decimal::Impl impl;
+  mpz_set_si(impl.value.get(), -7);
+  impl.scale = 1;
+  moved = std::move(impl);
+  EXPECT_EQ(Shown(moved), L"-0.7");
+  EXPECT_EQ(impl.value.ToString(), "0");  // NOLINT(bugprone-use-after-move)
+  std::string bytes;
+  D("0.05").ToExpString(StlContainerAllocator<std::string>(bytes), 2);
+  EXPECT_EQ(bytes, "5.00E-2");
+}
+
 TEST(DecimalTest, SetPrecisionRounds) {
   struct Case {
     const char* text;
