@@ -11,6 +11,7 @@
 #include "base/datetime/time_interval.h"
 #include "base/datetime/uuid.h"
 #include "base/strings/str_utils.h"
+#include "base/values/decimal.h"
 #include "base/values/value_text_internal.h"
 
 namespace vuri {
@@ -51,6 +52,9 @@ template <>
 struct ElementTraits<Time> : DateTraits<Time> {};
 template <>
 struct ElementTraits<DateTime> : DateTraits<DateTime> {};
+// Decimals write their plain form and read with two fraction digits.
+template <>
+struct ElementTraits<Decimal> : DateTraits<Decimal> {};
 template <>
 struct ElementTraits<TimeInterval> : DateTraits<TimeInterval> {
   static void Write(std::wstring& out, const TimeInterval& v) { out += v.ToString(); }
@@ -268,5 +272,6 @@ VURI_OPT_ARRAY_INSTANTIATE_(Date)
 VURI_OPT_ARRAY_INSTANTIATE_(Time)
 VURI_OPT_ARRAY_INSTANTIATE_(DateTime)
 VURI_OPT_ARRAY_INSTANTIATE_(TimeInterval)
+VURI_OPT_ARRAY_INSTANTIATE_(Decimal)
 
 }  // namespace vuri

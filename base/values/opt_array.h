@@ -8,7 +8,8 @@
 //
 // Element types with text and stream forms: short, int, long long,
 // std::wstring, boost::uuids::uuid, float, double, bool, vuri::Date,
-// vuri::Time, vuri::DateTime and vuri::TimeInterval.
+// vuri::Time, vuri::DateTime, vuri::TimeInterval and vuri::Decimal (whose
+// elements are read with two fraction digits; its byte streams are ASCII).
 //
 // A plain value: used by one thread at a time.
 
@@ -31,6 +32,7 @@ class Date;
 class Time;
 class DateTime;
 class TimeInterval;
+class Decimal;
 
 template <class E>
 class OptArray {
@@ -127,6 +129,7 @@ VURI_OPT_ARRAY_EXTERN_(Date)
 VURI_OPT_ARRAY_EXTERN_(Time)
 VURI_OPT_ARRAY_EXTERN_(DateTime)
 VURI_OPT_ARRAY_EXTERN_(TimeInterval)
+VURI_OPT_ARRAY_EXTERN_(Decimal)
 
 #undef VURI_OPT_ARRAY_EXTERN_
 
