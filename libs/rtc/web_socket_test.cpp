@@ -14,47 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "libs/rtc/test_process.h"
+#include "tools/signaling-server/local_server_process.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// The local signaling server in a fresh state folder.
-class LocalServer {
- public:
-  LocalServer() {
-    char dir[] = "/tmp/rtc-ws-test-XXXXXX";
-    stateDir_ = mkdtemp(dir);
-    process_.Start({SIGNALING_SERVER_PATH, "--state-dir", stateDir_ + "/state", "--ping-interval-ms", "600000"},
-                   [this](const std::string& line) {
-                     unsigned ws = 0, wss = 0;
-                     char ca[4096] = {};
-                     if (std::sscanf(line.c_str(), "listening ws=%u wss=%u ca=%4095s", &ws, &wss, ca) == 3) {
-                       std::lock_guard<std::mutex> lock(mutex_);
-                       ws_ = std::to_string(ws);
-                       wss_ = std::to_string(wss);
-                       ca_ = ca;
-                       cv_.notify_all();
-                     }
-                   });
-    std::unique_lock<std::mutex> lock(mutex_);
-    cv_.wait_for(lock, 60s, [this] { return !ws_.empty(); });
-  }
-  ~LocalServer() {
-    process_.Kill();
-    std::filesystem::remove_all(stateDir_);
-  }
-  std::string Ws() const { return "ws://127.0.0.1:" + ws_ + "/signaling/"; }
-  std::string Wss() const { return "wss://127.0.0.1:" + wss_ + "/signaling/"; }
-  const std::string& CaFile() const { return ca_; }
-
- private:
-  std::string stateDir_;
-  rtc::testing::PeerProcess process_;
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  std::string ws_, wss_, ca_;
+struct LocalServer : signaling_server::testing::LocalServerProcess {
+  LocalServer() : LocalServerProcess(SIGNALING_SERVER_PATH) {}
 };
 
 // What a WebSocket reported, in order.
