@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+// UserProfileData, statistics::ConnectedSuccessfully and the other signaling
+// records.
+#include "libs/fh-lib/implementation/network/signaling/signaling_messages.h"
+
 namespace vuri {
 namespace farhand {
 
@@ -22,14 +26,6 @@ struct CursorDescription {
 
 // The display that is streamed.
 struct DisplayInfo {};
-
-// A user's profile as the signaling server gives it.
-struct UserProfileData {};
-
-namespace statistics {
-// The signaling message that reports a successful connection.
-struct ConnectedSuccessfully {};
-}  // namespace statistics
 
 namespace remotecontrol {
 // A display as the display manager enumerates it.
