@@ -152,6 +152,20 @@ class Out {
   std::vector<int> n_{0};
 };
 
+std::string OneLine(const std::string& text);
+
+// The form of a message in the log: one line; messages that carry TURN
+// credentials (4, 13, 14) are named by their index only.
+std::string Logged(const std::string& text) {
+  rapidjson::Document doc;
+  doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+  const rapidjson::Value* index = doc.HasParseError() ? nullptr : At(doc, 0);
+  if (index && index->IsUint() && (index->GetUint() == 4 || index->GetUint() == 13 || index->GetUint() == 14)) {
+    return "[message " + std::to_string(index->GetUint()) + ": TURN credentials not logged]";
+  }
+  return OneLine(text);
+}
+
 std::string OneLine(const std::string& text) {
   std::string out;
   for (char c : text) {
@@ -191,7 +205,7 @@ class Server {
   }
 
   void Send(Connection& c, const std::string& text) {
-    Log("SEND " + c.id + " " + OneLine(text));
+    Log("SEND " + c.id + " " + Logged(text));
     c.Send(text);
   }
   void Error(Connection& c, int code) {
@@ -200,7 +214,7 @@ class Server {
   }
 
   void Receive(Connection& c, const std::string& text) {
-    Log("RECV " + c.id + " " + OneLine(text));
+    Log("RECV " + c.id + " " + Logged(text));
     rapidjson::Document doc;
     doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     const rapidjson::Value* indexValue = doc.HasParseError() ? nullptr : At(doc, 0);
@@ -496,7 +510,10 @@ int main(int argc, char** argv) {
       options.photoLink = value();
     } else if (arg == "--turn") {
       options.turn = Split(value(), ':');
-      if (options.turn->size() != 5) {
+      const auto& t = *options.turn;
+      if (t.size() != 5 || t[1].empty() || t[1].size() > 5 || t[1].find_first_not_of("0123456789") != std::string::npos ||
+          std::stoul(t[1]) > 65535 || t[4].empty() || t[4].find_first_not_of("0123456789") != std::string::npos ||
+          t[4].size() > 9) {
         std::cerr << "--turn wants HOST:PORT:USER:PASSWORD:RELAYTYPE\n";
         return 2;
       }

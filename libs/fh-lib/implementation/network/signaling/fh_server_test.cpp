@@ -114,8 +114,9 @@ TEST_F(FhServerTest, EveryPingGetsExactlyOnePong) {
 
 TEST_F(FhServerTest, ServerErrorIsLoggedByNameAndRaised) {
   Server local(SIGNALING_SERVER_PATH, {"--register-errors", "1"});
+  // Each frame's error, once (every FhServer turns it into its own ServerError).
   std::vector<SignalingErrorType> codes;
-  watch.Connect<FhServer::ServerError>([&](const FhServer::ServerError& e) { codes.push_back(e.code); });
+  watch.Connect<SignalingError>([&](const SignalingError& e) { codes.push_back(e.code); });
   StartStage(local.Ws(), {}, [this](FhServer& s) { id = s.Register(); });
   ASSERT_TRUE(RunUntil([&] { return !codes.empty(); }));
   EXPECT_EQ(codes, std::vector<SignalingErrorType>{SignalingErrorType::REGISTER_FAIL});
@@ -166,6 +167,51 @@ TEST_F(FhServerTest, ServerWithACertificateFromAnUnknownCaIsRefused) {
   EXPECT_FALSE(opened);
   stage.Stop();  // abandoned while the constructor waits for the socket
   ExpectNoSubscriptions();
+}
+
+// Two clients of one server: relays reach the receiver verbatim; an unknown
+// receiver and a sender that claims another id are refused; TURN
+// credentials stay out of the server's log.
+TEST_F(FhServerTest, RelaysReachTheReceiverAndFalseSendersAreRefused) {
+  Server local(SIGNALING_SERVER_PATH);
+  std::optional<FhServer> other;
+  std::optional<ConnectionID> otherId;
+  std::optional<ConnectionData> received;
+  CoInvoker receiver{co, L"Receiver"};
+  receiver.Start(
+      [&] {
+        other.emplace(context, local.Ws());
+        otherId = other->Register();
+        received = other->WaitForConnectionData();
+      },
+      [](bool) {});
+  // One registration at a time: answers are matched by their type alone.
+  ASSERT_TRUE(RunUntil([&] { return otherId.has_value(); }));
+  StartStage(local.Ws(), {}, [this](FhServer& s) { id = s.Register(); });
+  ASSERT_TRUE(RunUntil([&] { return id.has_value(); }));
+  ASSERT_NE(*id, *otherId);
+  // Each frame's error, once (every FhServer turns it into its own ServerError).
+  std::vector<SignalingErrorType> codes;
+  watch.Connect<SignalingError>([&](const SignalingError& e) { codes.push_back(e.code); });
+
+  const TurnServer turn{"127.0.0.1", 3478, "turn-user", "turn-secret", static_cast<ProtocolType>(0)};
+  server->SendConnectionData(*id, "no-such-client", PeerInfo{*id, {}, std::nullopt}, turn);
+  server->SendConnectionData(*otherId, *otherId, PeerInfo{*id, {}, std::nullopt}, turn);
+  ASSERT_TRUE(RunUntil([&] { return codes.size() == 2; }));
+  EXPECT_EQ(codes, (std::vector<SignalingErrorType>{SignalingErrorType::RECEIVER_NOT_REGISTERED,
+                                                    SignalingErrorType::SENDER_NOT_REGISTERED}));
+  EXPECT_FALSE(received.has_value());
+
+  server->SendConnectionData(*id, *otherId, PeerInfo{*id, {}, std::nullopt}, turn);
+  ASSERT_TRUE(RunUntil([&] { return received.has_value(); }));
+  EXPECT_EQ(received->peer.id, *id);
+  EXPECT_EQ(received->turnServer.password, "turn-secret");
+  std::string lines;
+  for (const auto& l : local.Lines()) lines += l + "\n";
+  EXPECT_EQ(local.Count("SEND " + *otherId, "[message 4: TURN credentials not logged]"), 1) << lines;
+  EXPECT_EQ(local.Count("", "turn-secret"), 0);
+  receiver.Stop();
+  other.reset();
 }
 
 }  // namespace
