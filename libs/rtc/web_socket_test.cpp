@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ostream>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -56,6 +57,7 @@ struct Scheme {
   const char* name;
   bool secure;
 };
+void PrintTo(const Scheme& s, std::ostream* os) { *os << s.name; }
 
 class WebSocketServerTest : public ::testing::TestWithParam<Scheme> {};
 

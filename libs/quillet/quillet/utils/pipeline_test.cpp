@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -248,6 +249,8 @@ const Case kCases[] = {
      Join({kStart0, Advance(0),
            {L"helper resumed at depth 2", L"stage 1 back at depth 1", L"stage 1 resumed", L"NEXT STAGE!"}})},
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class PipelineTraceTest : public ::testing::TestWithParam<Case> {};
 

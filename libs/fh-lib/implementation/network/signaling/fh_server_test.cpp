@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -88,6 +89,7 @@ struct Scheme {
   const char* name;
   bool secure;
 };
+void PrintTo(const Scheme& s, std::ostream* os) { *os << s.name; }
 class FhServerSchemeTest : public FhServerTest, public ::testing::WithParamInterface<Scheme> {};
 
 TEST_P(FhServerSchemeTest, RegistrationReturnsTheAssignedId) {
