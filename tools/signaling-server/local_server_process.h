@@ -66,11 +66,12 @@ class LocalServerProcess {
 
  private:
   std::string stateDir_;
-  rtc::testing::PeerProcess process_;
   std::mutex mutex_;
   std::condition_variable cv_;
   std::vector<std::string> lines_;
   std::string ws_, wss_, ca_;
+  // Last, so that it goes first: its reader thread writes the members above.
+  rtc::testing::PeerProcess process_;
 };
 
 }  // namespace signaling_server::testing
