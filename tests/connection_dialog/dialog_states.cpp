@@ -22,10 +22,10 @@ namespace Net = Events::Network;
 
 UserProfileData Profile(const char* name, const char* company, const char* details, const std::string& picture) {
   UserProfileData p;
-  p.mFullName = name;
-  p.mCompanyName = company;
-  p.mDetails = details;
-  if (!picture.empty()) p.mPhotoUrl = picture;
+  p.fullName = name;
+  p.companyName = company;
+  p.extra = details;
+  if (!picture.empty()) p.photoLink = picture;
   return p;
 }
 

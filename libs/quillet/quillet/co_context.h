@@ -122,13 +122,21 @@ class StackSwitchNotes {
 
 // One coroutine running `body` on its own 1 MiB stack. It starts suspended;
 // the first Resume runs the body until the body yields or returns.
-// Destroying a suspended coroutine unwinds its stack.
+// Destroying a suspended coroutine unwinds its stack. `resumer` and
+// `yielder`, when given, are recorded on the context stack while the
+// coroutine runs in place of the coroutine itself (an owner that wraps
+// resumption and suspension in steps of its own).
 class CoRoutine final : public ICoInvoker, public ICoYield {
  public:
   static constexpr std::size_t kStackSize = 1024 * 1024;
 
-  CoRoutine(CoContext& context, std::function<void()> body)
-      : context_(context), body_(std::move(body)), stack_(kStackSize) {}
+  CoRoutine(CoContext& context, std::function<void()> body, ICoInvoker* resumer = nullptr,
+            ICoYield* yielder = nullptr)
+      : context_(context),
+        body_(std::move(body)),
+        stack_(kStackSize),
+        resumer_(resumer ? resumer : this),
+        yielder_(yielder ? yielder : this) {}
   CoRoutine(const CoRoutine&) = delete;
   CoRoutine& operator=(const CoRoutine&) = delete;
 
@@ -141,8 +149,9 @@ class CoRoutine final : public ICoInvoker, public ICoYield {
 
   void Resume() override {
     if (finished_) return;
-    context_.Push({this, this});
+    context_.Push({resumer_, yielder_});
     notes_.ToCoroutine(stack_);
+    running_ = true;
     if (!coroutine_) {
       // Creating the pull coroutine runs the body up to its first yield.
       coroutine_ = std::make_unique<Pull>(detail::CoStack::Allocator{&stack_}, [this](Push& sink) {
@@ -161,6 +170,7 @@ class CoRoutine final : public ICoInvoker, public ICoYield {
     } else {
       (*coroutine_)();
     }
+    running_ = false;
     notes_.BackInCaller();
     context_.Pop();
   }
@@ -173,6 +183,8 @@ class CoRoutine final : public ICoInvoker, public ICoYield {
   }
 
   bool Finished() const { return finished_; }
+  // True while control is on this coroutine's stack.
+  bool Running() const { return running_; }
   // The exception that left the body, if any.
   std::exception_ptr Error() const { return error_; }
 
@@ -183,12 +195,15 @@ class CoRoutine final : public ICoInvoker, public ICoYield {
   CoContext& context_;
   std::function<void()> body_;
   detail::CoStack stack_;
+  ICoInvoker* resumer_;
+  ICoYield* yielder_;
   detail::StackSwitchNotes notes_;
   std::unique_ptr<Pull> coroutine_;
   Push* sink_ = nullptr;
   bool started_ = false;
   bool stopping_ = false;
   bool finished_ = false;
+  bool running_ = false;
   std::exception_ptr error_;
 };
 

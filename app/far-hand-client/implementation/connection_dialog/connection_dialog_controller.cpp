@@ -189,7 +189,7 @@ void ConnectionDialogController::OnStartConnection(const Net::StartConnection& e
     texts.mText = "Оператор " + event.operator_id + " хочет управлять вашим рабочим столом.\n" +
                   "Разрешить подключиться?";
   } else {
-    texts.mText = "Оператор " + mModel.mRemoteUser->mFullName + " из " + mModel.mRemoteUser->mCompanyName +
+    texts.mText = "Оператор " + mModel.mRemoteUser->fullName + " из " + mModel.mRemoteUser->companyName +
                   " хочет управлять вашим рабочим столом.\n" + "Разрешить подключиться?";
     mModel.mRemoteUser->mCaption = "Вам оказывает помощь";
   }
@@ -258,13 +258,13 @@ void ConnectionDialogController::ResetConnection() {
 
 UserInfo ConnectionDialogController::MakeUserInfo(const UserProfileData& profile, std::int32_t card) {
   UserInfo info;
-  info.mFullName = profile.mFullName;
-  info.mDetails = profile.mDetails;
-  info.mCompanyName = profile.mCompanyName;
+  info.fullName = profile.fullName;
+  info.extra = profile.extra;
+  info.companyName = profile.companyName;
   const std::uint64_t generation = ++mCardGeneration[card];
-  if (profile.mPhotoUrl) {
+  if (profile.photoLink) {
     const EventQueuer queuer(mContext.queue, mContext.events);
-    mAvatars.Load(*profile.mPhotoUrl, [queuer, card, generation](std::optional<ImageInfo> picture) {
+    mAvatars.Load(*profile.photoLink, [queuer, card, generation](std::optional<ImageInfo> picture) {
       queuer.Emit<CDC::AvatarLoadedEvent>(card, generation, std::move(picture));
     });
   }

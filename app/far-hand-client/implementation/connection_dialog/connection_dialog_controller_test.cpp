@@ -53,10 +53,10 @@ std::string MakePng(std::uint32_t w, std::uint32_t h) {
 UserProfileData Profile(const std::string& name, const std::string& company,
                         std::optional<std::string> photo = std::nullopt) {
   UserProfileData p;
-  p.mFullName = name;
-  p.mCompanyName = company;
-  p.mDetails = "Отдел";
-  p.mPhotoUrl = std::move(photo);
+  p.fullName = name;
+  p.companyName = company;
+  p.extra = "Отдел";
+  p.photoLink = std::move(photo);
   return p;
 }
 

@@ -37,11 +37,11 @@ void UserIdentificationView::Draw() {
   ImGui::BeginChild(mInfoId.c_str(), ImVec2(0, 0), false, ImGuiWindowFlags_None);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 2));
   mDraw.PushFont(FontKey{1, 15});
-  ImGui::TextUnformatted(mUser->mFullName.c_str());
+  ImGui::TextUnformatted(mUser->fullName.c_str());
   mDraw.PopFont();
   mDraw.PushFont(FontKey{0, 14});
-  ImGui::TextUnformatted(mUser->mDetails.c_str());
-  ImGui::TextUnformatted(mUser->mCompanyName.c_str());
+  ImGui::TextUnformatted(mUser->extra.c_str());
+  ImGui::TextUnformatted(mUser->companyName.c_str());
   mDraw.PopFont();
   ImGui::PopStyleVar();
   ImGui::EndChild();

@@ -16,9 +16,9 @@ const char kDialog[] = "Фархэнд##client_connection_dialog";
 
 UserProfileData Profile(const std::string& name, const std::string& company) {
   UserProfileData p;
-  p.mFullName = name;
-  p.mCompanyName = company;
-  p.mDetails = "Отдел поддержки";
+  p.fullName = name;
+  p.companyName = company;
+  p.extra = "Отдел поддержки";
   return p;
 }
 

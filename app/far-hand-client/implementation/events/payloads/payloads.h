@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+// UserProfileData, statistics::ConnectedSuccessfully and the other signaling
+// records.
+#include "libs/fh-lib/implementation/network/signaling/signaling_messages.h"
+
 namespace vuri {
 namespace farhand {
 
@@ -23,21 +27,6 @@ struct CursorDescription {
 
 // The display that is streamed.
 struct DisplayInfo {};
-
-// A user's profile as the signaling server gives it (UTF-8 texts).
-struct UserProfileData {
-  std::string mFullName;
-  std::string mCompanyName;
-  // Shown under the name on the user's card.
-  std::string mDetails;
-  // Address of the user's picture, when the profile has one.
-  std::optional<std::string> mPhotoUrl;
-};
-
-namespace statistics {
-// The signaling message that reports a successful connection.
-struct ConnectedSuccessfully {};
-}  // namespace statistics
 
 namespace remotecontrol {
 // A display as the display manager enumerates it.

@@ -1,0 +1,63 @@
+#pragma once
+
+// The signaling WebSocket as events of the client: constructed on the logic
+// thread, it starts connecting at once; the socket's open, error, close and
+// message notifications (on the library's threads) are queued as the nested
+// events below and delivered on the logic thread, never before the
+// constructor has returned. Destroying the wrapper closes the socket; its
+// events still queued are then dropped ("!!! NOT SENDING THE EVENT ... !!!").
+//
+// The server's TLS certificate is verified (system store plus `caFile`).
+// Threads: constructor, destructor and Send on the logic thread; the wrapper
+// may be destroyed inside the dispatch of its own events.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/far-hand-client/implementation/app/app_context.h"
+#include "app/far-hand-client/implementation/events/event_queuer.h"
+#include "libs/rtc/web_socket.h"
+
+namespace vuri {
+namespace farhand {
+
+class RtcWebSocketConnection {
+ public:
+  struct Open {
+    const RtcWebSocketConnection* source;
+  };
+  struct Error {
+    const RtcWebSocketConnection* source;
+    std::string text;
+  };
+  struct Closed {
+    const RtcWebSocketConnection* source;
+  };
+  struct MessageBinary {
+    const RtcWebSocketConnection* source;
+    std::vector<std::byte> data;
+  };
+  struct MessageString {
+    const RtcWebSocketConnection* source;
+    std::string data;
+  };
+
+  // `caFile`: PEM CAs trusted besides the system store (may be empty).
+  RtcWebSocketConnection(AppContext& context, const std::string& url, const std::string& caFile = {});
+  ~RtcWebSocketConnection();
+  RtcWebSocketConnection(const RtcWebSocketConnection&) = delete;
+  RtcWebSocketConnection& operator=(const RtcWebSocketConnection&) = delete;
+
+  // Sends one text message; throws std::runtime_error when not open.
+  void Send(std::string message);
+
+ private:
+  AppContext& context_;
+  EventQueuerLocal poster_;
+  std::unique_ptr<rtc::WebSocket> socket_;
+};
+
+}  // namespace farhand
+}  // namespace vuri

@@ -1,0 +1,94 @@
+#include "libs/fh-lib/implementation/network/stages/server_stages.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "app/far-hand-client/implementation/events/event_queuer.h"
+
+namespace vuri {
+namespace farhand {
+namespace Stage {
+
+ServerConnectReconnect::ServerConnectReconnect(AppContext& context, NetworkContext& network, std::string address,
+                                               std::size_t /*count*/, std::string caFile,
+                                               std::chrono::steady_clock::duration reconnectDelay)
+    : context_(context),
+      events_(context.events),
+      subscriptions_(context.events),
+      mServerAddress(std::move(address)),
+      mCaFile(std::move(caFile)),
+      mReconnectDelay(reconnectDelay),
+      network_(network) {
+  FH_LOG(kTrace, L"ServerConnectReconnect::ServerConnectReconnect");
+  subscriptions_.Connect<FhServer::Error>([this](const FhServer::Error& e) { OnServerError(e); })
+      .Connect<Events::Network::UpdateRegistration>([this](const Events::Network::UpdateRegistration&) { OnUpdate(); })
+      .Connect<Events::Network::RequestConnection>([this](const Events::Network::RequestConnection&) { OnUpdate(); });
+}
+
+ServerConnectReconnect::~ServerConnectReconnect() { mReconnectTimer.reset(); }
+
+void ServerConnectReconnect::Do() {
+  events_.Emit<Events::Network::Status>(Events::Network::Status{0});
+  if (mReconnectCount != 0) {
+    events_.Emit<Events::Network::Status>(Events::Network::Status{1});
+    FH_LOG(kInfo, L"Reconnect #%1%", static_cast<std::uint64_t>(mReconnectCount));
+  }
+  FH_LOG(kInfo, L"CONNECTING TO FH...");
+  ++mReconnectCount;
+  mReconnectPending = false;
+  network_.mServer.reset();
+  // The constructor returns once the socket is open; mServer is engaged only
+  // then (a failure meanwhile finds it empty).
+  network_.mServer.emplace(context_, mServerAddress, mCaFile);
+  mReconnectTimer.reset();
+  mReconnectCount = 0;
+}
+
+void ServerConnectReconnect::OnServerError(const FhServer::Error&) {
+  if (mReconnectPending) return;
+  mReconnectPending = true;
+  network_.mServer.reset();
+  EventQueuer queuer(context_.queue, context_.events);
+  queuer.Emit<Events::Network::Reconnect>();
+  mReconnectTimer.reset();
+  mReconnectTimer.emplace(L"ReconnectTimer");
+  mReconnectTimer->Run([queuer] { queuer.Emit<Rollback>(); }, mReconnectDelay);
+}
+
+void ServerConnectReconnect::OnUpdate() {
+  if (network_.mServer) return;
+  EventQueuer(context_.queue, context_.events).Emit<Rollback>();
+  mReconnectTimer.reset();
+  mReconnectCount = 0;
+}
+
+ServerRegister::ServerRegister(AppContext& context, NetworkContext& network)
+    : context_(context), events_(context.events), subscriptions_(context.events), network_(network) {
+  subscriptions_
+      .Connect<Events::Network::UpdateRegistration>(
+          [this](const Events::Network::UpdateRegistration&) { events_.Emit<Rollback>(); })
+      .Connect<FhServer::ServerError>([this](const FhServer::ServerError&) {
+        EventQueuer queuer(context_.queue, context_.events);
+        queuer.Emit<Events::Network::StopConnection>();
+        // The error answers the registration: register again on a new
+        // connection rather than wait for an answer that will not come.
+        if (mRegistering) queuer.Emit<ServerConnectReconnect::Rollback>();
+      });
+}
+
+void ServerRegister::Do() {
+  events_.Emit<Events::Network::Status>(Events::Network::Status{2});
+  FH_LOG(kInfo, L"REGISTERING...");
+  if (!network_.mServer) throw std::runtime_error("NO SIGNALING SERVER CONNECTION");
+  struct Flag {
+    bool& flag;
+    ~Flag() { flag = false; }
+  } registering{mRegistering = true};
+  network_.mLocalId = network_.mServer->Register();
+  events_.Emit<Events::Network::LocalIdChange>(Events::Network::LocalIdChange{network_.mLocalId});
+  FH_LOG(kInfo, L"LOCAL ID %1%", std::wstring(network_.mLocalId.begin(), network_.mLocalId.end()));
+}
+
+}  // namespace Stage
+}  // namespace farhand
+}  // namespace vuri

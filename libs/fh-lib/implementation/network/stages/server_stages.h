@@ -1,0 +1,88 @@
+#pragma once
+
+// The first two connection stages.
+//
+// Stage::ServerConnectReconnect (stage 0, repeatable) opens the connection to
+// the signaling server: its Do() returns once the socket is open. On a
+// server failure it drops the connection, queues Events::Network::Reconnect
+// and, after the reconnect delay (5 s), queues its own Rollback from the
+// "ReconnectTimer"; each repeated attempt logs "Reconnect #<n>".
+//
+// Stage::ServerRegister (stage 1) registers and announces the assigned id
+// (Events::Network::LocalIdChange). A registration update rolls back to it.
+// Every server error queues Events::Network::StopConnection; a server error
+// that answers the registration this stage waits for also queues the
+// rollback to stage 0, so that the client connects and registers again
+// instead of waiting for an answer that will not come.
+//
+// Threads: the logic thread, except the timer's call (it only queues).
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "app/far-hand-client/implementation/app/app_context.h"
+#include "app/far-hand-client/implementation/events/event_subscription_list.h"
+#include "app/far-hand-client/implementation/events/network_events.h"
+#include "app/far-hand-client/implementation/gui/sleeper.h"
+#include "libs/fh-lib/implementation/network/network_context.h"
+
+namespace vuri {
+namespace farhand {
+namespace Stage {
+
+class ServerConnectReconnect {
+ public:
+  struct Rollback {};
+  static constexpr bool Repeatable = true;
+  static constexpr std::chrono::steady_clock::duration kReconnectDelay = std::chrono::seconds(5);
+
+  // `caFile`: CAs trusted for a wss server besides the system store.
+  // `reconnectDelay`: kReconnectDelay except in tests.
+  ServerConnectReconnect(AppContext& context, NetworkContext& network, std::string address, std::size_t count,
+                         std::string caFile = {},
+                         std::chrono::steady_clock::duration reconnectDelay = kReconnectDelay);
+  ~ServerConnectReconnect();
+
+  void Do();
+  void Reset() {}
+
+ private:
+  void OnServerError(const FhServer::Error&);
+  void OnUpdate();
+
+  AppContext& context_;
+  EventSystem& events_;
+  EventSubscriptionList subscriptions_;
+  std::string mServerAddress;
+  std::string mCaFile;
+  std::chrono::steady_clock::duration mReconnectDelay;
+  std::size_t mReconnectCount = 0;
+  std::optional<Sleeper> mReconnectTimer;
+  bool mReconnectPending = false;
+  NetworkContext& network_;
+};
+
+class ServerRegister {
+ public:
+  struct Rollback {};
+  static constexpr bool Repeatable = false;
+
+  ServerRegister(AppContext& context, NetworkContext& network);
+
+  void Do();
+  void Reset() {}
+
+ private:
+  AppContext& context_;
+  EventSystem& events_;
+  EventSubscriptionList subscriptions_;
+  NetworkContext& network_;
+  // True while Do() waits for the registration's answer.
+  bool mRegistering = false;
+};
+
+}  // namespace Stage
+}  // namespace farhand
+}  // namespace vuri

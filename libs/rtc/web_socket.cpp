@@ -1,0 +1,371 @@
+#include "libs/rtc/web_socket.h"
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include "libs/rtc/dispatcher.h"
+#include "libs/rtc/log.h"
+
+namespace rtc {
+
+namespace net = boost::asio;
+namespace ssl = boost::asio::ssl;
+namespace beast = boost::beast;
+namespace websocket = boost::beast::websocket;
+using tcp = net::ip::tcp;
+
+namespace {
+
+struct Url {
+  bool secure = false;
+  std::string host;
+  std::string port;
+  std::string target;
+};
+
+Url ParseUrl(const std::string& url) {
+  Url out;
+  std::string rest;
+  if (url.rfind("ws://", 0) == 0) {
+    rest = url.substr(5);
+  } else if (url.rfind("wss://", 0) == 0) {
+    out.secure = true;
+    rest = url.substr(6);
+  } else {
+    throw std::invalid_argument("Invalid WebSocket URL: " + url);
+  }
+  const auto slash = rest.find('/');
+  std::string authority = rest.substr(0, slash);
+  out.target = slash == std::string::npos ? "/" : rest.substr(slash);
+  if (!authority.empty() && authority.front() == '[') {  // [IPv6]:port
+    const auto close = authority.find(']');
+    if (close == std::string::npos) throw std::invalid_argument("Invalid WebSocket URL: " + url);
+    out.host = authority.substr(1, close - 1);
+    if (close + 1 < authority.size()) {
+      if (authority[close + 1] != ':') throw std::invalid_argument("Invalid WebSocket URL: " + url);
+      out.port = authority.substr(close + 2);
+    }
+  } else {
+    const auto colon = authority.find(':');
+    out.host = authority.substr(0, colon);
+    if (colon != std::string::npos) out.port = authority.substr(colon + 1);
+  }
+  if (out.port.empty()) out.port = out.secure ? "443" : "80";
+  const bool digits = out.port.find_first_not_of("0123456789") == std::string::npos && out.port.size() <= 5 &&
+                      std::stoul(out.port) > 0 && std::stoul(out.port) < 65536;
+  if (out.host.empty() || !digits || out.host.find_first_of(" @/?#") != std::string::npos) {
+    throw std::invalid_argument("Invalid WebSocket URL: " + url);
+  }
+  return out;
+}
+
+}  // namespace
+
+struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
+  using Plain = websocket::stream<beast::tcp_stream>;
+  using Secure = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
+
+  explicit Impl(Configuration c) : config(std::move(c)), tls(ssl::context::tls_client) {}
+
+  // --- callbacks (set by the user, called on the callback thread) ---
+  std::shared_ptr<detail::CallbackGuard> guard = std::make_shared<detail::CallbackGuard>();
+  std::function<void()> openCallback;
+  std::function<void(std::string)> errorCallback;
+  std::function<void()> closedCallback;
+  std::function<void(binary)> binaryCallback;
+  std::function<void(std::string)> stringCallback;
+
+  template <class Fn>
+  void Post(Fn fn) {
+    detail::Dispatch([self = shared_from_this(), fn = std::move(fn)]() mutable {
+      std::lock_guard<std::recursive_mutex> lock(self->guard->mutex);
+      if (self->guard->alive) fn(*self);
+    });
+  }
+  void ReportOpen() {
+    Post([](Impl& s) {
+      if (auto cb = s.openCallback) cb();
+    });
+  }
+  void ReportError(std::string text) {
+    Post([text = std::move(text)](Impl& s) mutable {
+      if (auto cb = s.errorCallback) cb(std::move(text));
+    });
+  }
+  void ReportClosed() {
+    Post([](Impl& s) {
+      if (auto cb = s.closedCallback) cb();
+    });
+  }
+
+  // --- I/O thread state ---
+  Configuration config;
+  ssl::context tls;
+  net::io_context io;
+  std::thread thread;
+  std::unique_ptr<Plain> plain;
+  std::unique_ptr<Secure> secure;
+  std::optional<tcp::resolver> resolver;
+  Url url;
+  beast::flat_buffer buffer;
+  std::deque<message_variant> outbox;
+  bool writing = false;
+  bool ended = false;  // onClosed reported
+  std::atomic<bool> open{false};
+  std::optional<net::steady_timer> closeTimer;
+
+  template <class F>
+  void WithStream(F&& f) {
+    if (secure) {
+      f(*secure);
+    } else {
+      f(*plain);
+    }
+  }
+  tcp::socket& Socket() { return secure ? beast::get_lowest_layer(*secure).socket() : beast::get_lowest_layer(*plain).socket(); }
+
+  void Start() {
+    if (url.secure) {
+      boost::system::error_code ec;
+      tls.set_verify_mode(ssl::verify_peer, ec);
+      tls.set_default_verify_paths(ec);
+      if (!config.caFile.empty()) {
+        tls.load_verify_file(config.caFile, ec);
+        if (ec) return Fail("cannot load the CA file " + config.caFile + ": " + ec.message());
+      }
+      secure = std::make_unique<Secure>(io, tls);
+      if (!SSL_set_tlsext_host_name(secure->next_layer().native_handle(), url.host.c_str())) {
+        // An IP address needs no server name; nothing else fails here.
+      }
+      secure->next_layer().set_verify_callback(ssl::host_name_verification(url.host));
+    } else {
+      plain = std::make_unique<Plain>(io);
+    }
+    resolver.emplace(io);
+    resolver->async_resolve(url.host, url.port,
+                            [self = shared_from_this()](beast::error_code ec, tcp::resolver::results_type results) {
+                              if (ec) return self->Fail("cannot resolve " + self->url.host + ": " + ec.message());
+                              self->Connect(results);
+                            });
+  }
+
+  void Connect(const tcp::resolver::results_type& results) {
+    WithStream([&](auto& ws) {
+      beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(30));
+      beast::get_lowest_layer(ws).async_connect(
+          results, [self = shared_from_this()](beast::error_code ec, const tcp::endpoint&) {
+            if (ec) return self->Fail("cannot connect to " + self->url.host + ":" + self->url.port + ": " + ec.message());
+            if (self->secure) {
+              self->secure->next_layer().async_handshake(ssl::stream_base::client, [self](beast::error_code ec) {
+                if (ec) return self->FailTls(ec);
+                self->Upgrade();
+              });
+            } else {
+              self->Upgrade();
+            }
+          });
+    });
+  }
+
+  void FailTls(const beast::error_code& ec) {
+    const long result = SSL_get_verify_result(secure->next_layer().native_handle());
+    if (result != X509_V_OK) {
+      const std::string text = "TLS certificate of " + url.host + " refused: " + X509_verify_cert_error_string(result);
+      detail::Log(LogLevel::Error, "WebSocket: " + text);
+      return Fail(text);
+    }
+    Fail("TLS handshake with " + url.host + " failed: " + ec.message());
+  }
+
+  void Upgrade() {
+    WithStream([&](auto& ws) {
+      beast::get_lowest_layer(ws).expires_never();
+      websocket::stream_base::timeout timeouts = websocket::stream_base::timeout::suggested(beast::role_type::client);
+      timeouts.handshake_timeout = std::chrono::seconds(10);
+      ws.set_option(timeouts);
+      ws.read_message_max(config.maxMessageSize);
+      const std::string host = url.host.find(':') != std::string::npos ? "[" + url.host + "]" : url.host;
+      ws.async_handshake(host + ":" + url.port, url.target, [self = shared_from_this()](beast::error_code ec) {
+        if (ec) return self->Fail("WebSocket handshake with " + self->url.host + " failed: " + ec.message());
+        self->open = true;
+        self->ReportOpen();
+        self->Read();
+        self->Flush();
+      });
+    });
+  }
+
+  void Read() {
+    WithStream([&](auto& ws) {
+      ws.async_read(buffer, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+        if (ec == websocket::error::closed) return self->End();
+        if (ec) return self->Fail(ec.message());
+        self->Deliver();
+        self->Read();
+      });
+    });
+  }
+
+  void Deliver() {
+    const auto data = buffer.data();
+    bool text = false;
+    WithStream([&](auto& ws) { text = ws.got_text(); });
+    if (text) {
+      std::string message(static_cast<const char*>(data.data()), data.size());
+      Post([message = std::move(message)](Impl& s) mutable {
+        if (auto cb = s.stringCallback) cb(std::move(message));
+      });
+    } else {
+      const auto* bytes = static_cast<const std::byte*>(data.data());
+      binary message(bytes, bytes + data.size());
+      Post([message = std::move(message)](Impl& s) mutable {
+        if (auto cb = s.binaryCallback) cb(std::move(message));
+      });
+    }
+    buffer.consume(buffer.size());
+  }
+
+  void Flush() {
+    if (writing || outbox.empty() || !open) return;
+    writing = true;
+    WithStream([&](auto& ws) {
+      const message_variant& next = outbox.front();
+      ws.text(std::holds_alternative<std::string>(next));
+      auto done = [self = shared_from_this()](beast::error_code ec, std::size_t) {
+        self->writing = false;
+        self->outbox.pop_front();
+        if (ec) return self->Fail(ec.message());
+        self->Flush();
+      };
+      if (const auto* s = std::get_if<std::string>(&next)) {
+        ws.async_write(net::buffer(*s), std::move(done));
+      } else {
+        const auto& b = std::get<binary>(next);
+        ws.async_write(net::buffer(b.data(), b.size()), std::move(done));
+      }
+    });
+  }
+
+  void Fail(const std::string& text) {
+    if (ended) return;
+    ReportError(text);
+    End();
+  }
+
+  void End() {
+    if (ended) return;
+    ended = true;
+    open = false;
+    boost::system::error_code ignored;
+    if (secure || plain) Socket().close(ignored);
+    ReportClosed();
+  }
+
+  // On the I/O thread: a closing handshake bounded by one second, then the
+  // socket is closed and the I/O loop runs out.
+  void Shutdown() {
+    if (!open || ended) {
+      ended = true;
+      if (resolver) resolver->cancel();
+      boost::system::error_code ignored;
+      if (secure || plain) Socket().close(ignored);
+      return;
+    }
+    ended = true;
+    open = false;
+    closeTimer.emplace(io, std::chrono::seconds(1));
+    closeTimer->async_wait([self = shared_from_this()](beast::error_code) {
+      boost::system::error_code ignored;
+      self->Socket().close(ignored);
+    });
+    WithStream([&](auto& ws) {
+      ws.async_close(websocket::close_code::normal, [self = shared_from_this()](beast::error_code) {
+        boost::system::error_code ignored;
+        self->closeTimer->cancel();
+        self->Socket().close(ignored);
+      });
+    });
+  }
+};
+
+WebSocket::WebSocket() : WebSocket(Configuration{}) {}
+
+WebSocket::WebSocket(Configuration config) : impl_(std::make_shared<Impl>(std::move(config))) {}
+
+WebSocket::~WebSocket() {
+  impl_->guard->Kill();
+  if (impl_->thread.joinable()) {
+    net::post(impl_->io, [impl = impl_] { impl->Shutdown(); });
+    impl_->thread.join();
+  }
+}
+
+void WebSocket::open(const std::string& url) {
+  if (impl_->thread.joinable()) throw std::logic_error("WebSocket already opened");
+  impl_->url = ParseUrl(url);
+  net::post(impl_->io, [impl = impl_] { impl->Start(); });
+  impl_->thread = std::thread([impl = impl_.get()] { impl->io.run(); });
+}
+
+bool WebSocket::send(message_variant message) {
+  if (!impl_->open) throw std::runtime_error("WebSocket is not open");
+  net::post(impl_->io, [impl = impl_, message = std::move(message)]() mutable {
+    if (!impl->open) return;
+    impl->outbox.push_back(std::move(message));
+    impl->Flush();
+  });
+  return true;
+}
+
+void WebSocket::close() {
+  if (!impl_->thread.joinable()) return;
+  net::post(impl_->io, [impl = impl_] {
+    if (!impl->open || impl->ended) return;
+    impl->WithStream([&](auto& ws) {
+      ws.async_close(websocket::close_code::normal, [impl](beast::error_code ec) {
+        if (ec) return impl->Fail(ec.message());
+        // The read loop sees the close and reports it.
+      });
+    });
+  });
+}
+
+bool WebSocket::isOpen() const { return impl_->open; }
+
+void WebSocket::onOpen(std::function<void()> callback) {
+  std::lock_guard<std::recursive_mutex> lock(impl_->guard->mutex);
+  impl_->openCallback = std::move(callback);
+}
+void WebSocket::onError(std::function<void(std::string)> callback) {
+  std::lock_guard<std::recursive_mutex> lock(impl_->guard->mutex);
+  impl_->errorCallback = std::move(callback);
+}
+void WebSocket::onClosed(std::function<void()> callback) {
+  std::lock_guard<std::recursive_mutex> lock(impl_->guard->mutex);
+  impl_->closedCallback = std::move(callback);
+}
+void WebSocket::onMessage(std::function<void(binary)> binaryCallback, std::function<void(std::string)> stringCallback) {
+  std::lock_guard<std::recursive_mutex> lock(impl_->guard->mutex);
+  impl_->binaryCallback = std::move(binaryCallback);
+  impl_->stringCallback = std::move(stringCallback);
+}
+
+}  // namespace rtc

@@ -1,0 +1,63 @@
+// A client WebSocket (ws:// and wss://) on its own I/O thread.
+//
+// open() starts connecting; the outcome arrives as onOpen, or onError and
+// then onClosed. Text and binary messages arrive whole through onMessage;
+// send() queues one message (text or binary) for the I/O thread.
+//
+// wss: the server's certificate chain is verified against the system's CA
+// store plus, when Configuration::caFile names one, the CAs of that PEM file
+// (for a private or local server), and the certificate must name the host of
+// the URL (DNS name or IP address). A server that fails either check is
+// refused: the library logs why and reports it through onError.
+//
+// Threads: callbacks run on the library's callback thread (dispatcher.h), one
+// at a time, in event order. After the destructor returns no callback runs;
+// the object may be destroyed inside its own callbacks.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "libs/rtc/common.h"
+
+namespace rtc {
+
+class WebSocket {
+ public:
+  struct Configuration {
+    // A PEM file of extra trusted CAs; empty: the system store alone.
+    std::string caFile;
+    // Larger incoming messages end the connection with an error.
+    std::size_t maxMessageSize = 4 * 1024 * 1024;
+  };
+
+  WebSocket();
+  explicit WebSocket(Configuration config);
+  ~WebSocket();
+  WebSocket(const WebSocket&) = delete;
+  WebSocket& operator=(const WebSocket&) = delete;
+
+  // Starts connecting to "ws://host[:port][/path]" or "wss://...". Throws
+  // std::invalid_argument for a URL it cannot use, std::logic_error when
+  // called twice.
+  void open(const std::string& url);
+  // Queues one message; text for a string, binary for bytes. Throws
+  // std::runtime_error when the WebSocket is not open. Returns true.
+  bool send(message_variant message);
+  // Starts the closing handshake; onClosed follows.
+  void close();
+  bool isOpen() const;
+
+  void onOpen(std::function<void()> callback);
+  void onError(std::function<void(std::string error)> callback);
+  void onClosed(std::function<void()> callback);
+  void onMessage(std::function<void(binary data)> binaryCallback, std::function<void(std::string data)> stringCallback);
+
+ private:
+  struct Impl;
+  std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace rtc

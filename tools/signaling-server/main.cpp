@@ -1,0 +1,563 @@
+// A local signaling server for tests and `make run`: serves /signaling/ over
+// ws and wss on 127.0.0.1. It reads every message by position with its own
+// RapidJSON code (independent of the client's codec), logs each message on
+// one line to stdout, answers registration, profile, join-by-code,
+// connection and TURN-server requests, relays relayed requests verbatim to the
+// connection registered under their receiver, records "connected
+// successfully" reports and pings each registered connection periodically.
+//
+//   signaling-server --state-dir DIR [--ws-port N] [--wss-port N]
+//       [--ping-interval-ms N] [--ping-count N] [--photo-link URL]
+//       [--turn HOST:PORT:USER:PASSWORD:RELAYTYPE] [--register-errors N]
+//       [--garbage-after-register]
+// Port 0 picks a free port; the first stdout line is
+// "listening ws=<port> wss=<port>". --register-errors answers the first N
+// registrations with error 7; --garbage-after-register follows each
+// registration answer with a frame that is not JSON.
+
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+#include <boost/uuid/random_generator.hpp>
+#include <boost/uuid/uuid_io.hpp>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "tools/signaling-server/local_ca.h"
+
+namespace net = boost::asio;
+namespace ssl = boost::asio::ssl;
+namespace beast = boost::beast;
+namespace http = boost::beast::http;
+namespace websocket = boost::beast::websocket;
+using tcp = net::ip::tcp;
+
+namespace {
+
+// Message indexes and error codes of the protocol.
+enum Index : unsigned {
+  kRegisterRequest = 0,
+  kRegisterResult = 1,
+  kProfileDataRequest = 2,
+  kProfileDataResult = 3,
+  kSignalingError = 9,
+  kConnectionRequest = 10,
+  kConnectionResult = 11,
+  kTurnServerRequest = 12,
+  kTurnServerResult = 13,
+  kPing = 15,
+  kPong = 16,
+  kDeprecated = 17,
+  kConnectedSuccessfully = 21,
+  kGuidJoinRequest = 22,
+  kCount = 24,
+};
+bool IsRelay(unsigned index) {
+  return index == 4 || index == 5 || index == 6 || index == 7 || index == 8 || index == 14 || index == 19 ||
+         index == 20;
+}
+enum ErrorCode {
+  kSenderNotRegistered = 0,
+  kReceiverNotRegistered = 1,
+  kUnknownDataType = 3,
+  kDataIncorrect = 6,
+  kRegisterFail = 7,
+  kUnableToJoinGuid = 8,
+  kDeprecatedDataType = 9,
+};
+
+struct Options {
+  std::string stateDir;
+  unsigned short wsPort = 0;
+  unsigned short wssPort = 0;
+  int pingIntervalMs = 15000;
+  int pingCount = -1;  // unlimited
+  std::optional<std::string> photoLink;
+  std::optional<std::vector<std::string>> turn;  // host, port, user, password, relay type
+  int registerErrors = 0;
+  bool garbageAfterRegister = false;
+};
+
+// The i-th member (or element) of an object (or array), or null.
+const rapidjson::Value* At(const rapidjson::Value& v, rapidjson::SizeType i) {
+  if (v.IsObject()) return i < v.MemberCount() ? &(v.MemberBegin() + i)->value : nullptr;
+  if (v.IsArray()) return i < v.Size() ? &v[i] : nullptr;
+  return nullptr;
+}
+std::optional<std::string> StringAt(const rapidjson::Value* v, rapidjson::SizeType i) {
+  const rapidjson::Value* s = v ? At(*v, i) : nullptr;
+  if (!s || !s->IsString()) return std::nullopt;
+  return std::string(s->GetString(), s->GetStringLength());
+}
+
+// Builds {"value0": index, "value1": {...}} documents.
+class Out {
+ public:
+  explicit Out(unsigned index) : w_(buf_) {
+    w_.StartObject();
+    w_.Key("value0");
+    w_.Uint(index);
+    w_.Key("value1");
+    w_.StartObject();
+  }
+  Out& Str(const std::string& s) {
+    Key();
+    w_.String(s.data(), static_cast<rapidjson::SizeType>(s.size()));
+    return *this;
+  }
+  Out& Int(int v) {
+    Key();
+    w_.Int(v);
+    return *this;
+  }
+  rapidjson::Writer<rapidjson::StringBuffer>& Raw() { return w_; }
+  void Key() {
+    const std::string k = "value" + std::to_string(n_.back()++);
+    w_.Key(k.c_str());
+  }
+  void Open() {
+    Key();
+    w_.StartObject();
+    n_.push_back(0);
+  }
+  void Close() {
+    w_.EndObject();
+    n_.pop_back();
+  }
+  std::string Text() {
+    w_.EndObject();
+    w_.EndObject();
+    return std::string(buf_.GetString(), buf_.GetSize());
+  }
+
+ private:
+  rapidjson::StringBuffer buf_;
+  rapidjson::Writer<rapidjson::StringBuffer> w_;
+  std::vector<int> n_{0};
+};
+
+std::string OneLine(const std::string& text);
+
+// The form of a message in the log: one line; messages that carry TURN
+// credentials (4, 13, 14) are named by their index only.
+std::string Logged(const std::string& text) {
+  rapidjson::Document doc;
+  doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+  const rapidjson::Value* index = doc.HasParseError() ? nullptr : At(doc, 0);
+  if (index && index->IsUint() && (index->GetUint() == 4 || index->GetUint() == 13 || index->GetUint() == 14)) {
+    return "[message " + std::to_string(index->GetUint()) + ": TURN credentials not logged]";
+  }
+  return OneLine(text);
+}
+
+std::string OneLine(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n' || c == '\r') continue;
+    out += c;
+  }
+  return out;
+}
+
+class Server;
+
+class Connection : public std::enable_shared_from_this<Connection> {
+ public:
+  virtual ~Connection() = default;
+  virtual void Send(std::string text) = 0;
+  virtual void Start() = 0;
+  std::string id;
+  bool registered = false;
+  int pingsSent = 0;
+};
+
+class Server {
+ public:
+  Server(net::io_context& io, Options options) : io_(io), options_(std::move(options)), pingTimer_(io) {}
+
+  const Options& options() const { return options_; }
+
+  void Add(const std::shared_ptr<Connection>& c) {
+    c->id = boost::uuids::to_string(uuids_());
+    connections_[c->id] = c;
+    Log("OPEN " + c->id);
+  }
+  void Remove(const std::string& id) {
+    connections_.erase(id);
+    for (auto it = guids_.begin(); it != guids_.end();) it = it->second == id ? guids_.erase(it) : std::next(it);
+    Log("CLOSE " + id);
+  }
+
+  void Send(Connection& c, const std::string& text) {
+    Log("SEND " + c.id + " " + Logged(text));
+    c.Send(text);
+  }
+  void Error(Connection& c, int code) {
+    Out out(kSignalingError);
+    Send(c, out.Int(code).Text());
+  }
+
+  void Receive(Connection& c, const std::string& text) {
+    Log("RECV " + c.id + " " + Logged(text));
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+    const rapidjson::Value* indexValue = doc.HasParseError() ? nullptr : At(doc, 0);
+    const rapidjson::Value* body = doc.HasParseError() ? nullptr : At(doc, 1);
+    if (!indexValue || !indexValue->IsUint() || !body) return Error(c, kDataIncorrect);
+    const unsigned index = indexValue->GetUint();
+    if (index >= kCount) return Error(c, kUnknownDataType);
+    if (index == kRegisterRequest) return Register(c);
+    if (index == kPong) return;
+    if (index == kDeprecated) return Error(c, kDeprecatedDataType);
+    if (!c.registered) return Error(c, kSenderNotRegistered);
+    if (IsRelay(index)) return Relay(c, *body, text);
+    switch (index) {
+      case kProfileDataRequest: {
+        const auto session = StringAt(body, 0);
+        if (!session) return Error(c, kDataIncorrect);
+        Out out(kProfileDataResult);
+        out.Key();
+        out.Raw().StartObject();
+        out.Raw().Key("nullopt");
+        out.Raw().Bool(false);
+        out.Raw().Key("data");
+        out.Raw().StartObject();
+        const std::string name = "User " + *session;
+        out.Raw().Key("value0");
+        out.Raw().String(name.c_str());
+        out.Raw().Key("value1");
+        out.Raw().String("");
+        out.Raw().Key("value2");
+        out.Raw().String("");
+        out.Raw().Key("value3");
+        out.Raw().StartObject();
+        out.Raw().Key("nullopt");
+        out.Raw().Bool(!options_.photoLink);
+        if (options_.photoLink) {
+          out.Raw().Key("data");
+          out.Raw().String(options_.photoLink->c_str());
+        }
+        out.Raw().EndObject();
+        out.Raw().EndObject();
+        out.Raw().EndObject();
+        return Send(c, out.Text());
+      }
+      case kGuidJoinRequest: {
+        const auto guid = StringAt(body, 0);
+        if (!guid || guid->empty()) return Error(c, kUnableToJoinGuid);
+        guids_[*guid] = c.id;
+        Log("JOIN " + c.id + " " + *guid);
+        return;
+      }
+      case kConnectionRequest: {
+        const auto target = StringAt(body, 0);
+        if (!target) return Error(c, kDataIncorrect);
+        auto joined = guids_.find(*target);
+        const std::string id = joined != guids_.end() ? joined->second : *target;
+        auto found = connections_.find(id);
+        if (found == connections_.end() || !found->second->registered) return Error(c, kReceiverNotRegistered);
+        Out out(kConnectionResult);
+        out.Open();
+        out.Str(id);
+        out.Open();
+        out.Close();
+        out.Key();
+        out.Raw().StartObject();
+        out.Raw().Key("nullopt");
+        out.Raw().Bool(true);
+        out.Raw().EndObject();
+        out.Close();
+        return Send(c, out.Text());
+      }
+      case kTurnServerRequest: {
+        Out out(kTurnServerResult);
+        out.Open();
+        const auto& t = options_.turn;
+        out.Str(t ? (*t)[0] : "");
+        out.Key();
+        out.Raw().Uint(t ? static_cast<unsigned>(std::stoul((*t)[1])) : 0);
+        out.Str(t ? (*t)[2] : "");
+        out.Str(t ? (*t)[3] : "");
+        out.Int(t ? std::stoi((*t)[4]) : 0);
+        out.Close();
+        return Send(c, out.Text());
+      }
+      case kConnectedSuccessfully: {
+        const rapidjson::Value* type = At(*body, 0);
+        Log("CONNECTED SUCCESSFULLY " + c.id + " type " +
+            (type && type->IsUint() ? std::to_string(type->GetUint()) : std::string("?")));
+        return;
+      }
+      default:
+        return Error(c, kUnknownDataType);
+    }
+  }
+
+  void StartPings() {
+    pingTimer_.expires_after(std::chrono::milliseconds(options_.pingIntervalMs));
+    pingTimer_.async_wait([this](beast::error_code ec) {
+      if (ec) return;
+      for (auto& [id, c] : connections_) {
+        if (!c->registered || (options_.pingCount >= 0 && c->pingsSent >= options_.pingCount)) continue;
+        ++c->pingsSent;
+        Send(*c, Out(kPing).Text());
+      }
+      StartPings();
+    });
+  }
+
+  static void Log(const std::string& line) { std::cout << line << std::endl; }
+
+ private:
+  void Register(Connection& c) {
+    if (registerErrors_ < options_.registerErrors) {
+      ++registerErrors_;
+      return Error(c, kRegisterFail);
+    }
+    c.registered = true;
+    Out out(kRegisterResult);
+    Send(c, out.Str(c.id).Text());
+    if (options_.garbageAfterRegister) Send(c, "garbage{");
+  }
+
+  // Forwards the frame verbatim to the receiver; the sender must be the
+  // connection it claims to be.
+  void Relay(Connection& c, const rapidjson::Value& body, const std::string& text) {
+    const auto from = StringAt(&body, 0);
+    const auto to = StringAt(&body, 1);
+    if (!from || !to) return Error(c, kDataIncorrect);
+    if (*from != c.id) return Error(c, kSenderNotRegistered);
+    auto found = connections_.find(*to);
+    if (found == connections_.end() || !found->second->registered) return Error(c, kReceiverNotRegistered);
+    Send(*found->second, text);
+  }
+
+  net::io_context& io_;
+  Options options_;
+  net::steady_timer pingTimer_;
+  boost::uuids::random_generator uuids_;
+  std::map<std::string, std::shared_ptr<Connection>> connections_;
+  std::map<std::string, std::string> guids_;
+  int registerErrors_ = 0;
+};
+
+template <class Stream>
+class Session final : public Connection {
+ public:
+  Session(Server& server, Stream stream) : server_(server), ws_(std::move(stream)) {}
+
+  void Start() override { Handshake(); }
+
+  void Send(std::string text) override {
+    outbox_.push_back(std::move(text));
+    if (outbox_.size() == 1) Write();
+  }
+
+ private:
+  void Handshake();
+
+  void Accept() {
+    auto self = std::static_pointer_cast<Session>(shared_from_this());
+    http::async_read(Layer(), buffer_, request_, [self](beast::error_code ec, std::size_t) {
+      if (ec) return;
+      if (!websocket::is_upgrade(self->request_) || self->request_.target() != "/signaling/") {
+        Server::Log("REFUSED " + std::string(self->request_.target()));
+        return;
+      }
+      self->ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+      self->ws_.read_message_max(4 * 1024 * 1024);
+      self->ws_.async_accept(self->request_, [self](beast::error_code ec) {
+        if (ec) return;
+        self->server_.Add(self);
+        self->Read();
+      });
+    });
+  }
+
+  void Read() {
+    auto self = std::static_pointer_cast<Session>(shared_from_this());
+    ws_.async_read(frame_, [self](beast::error_code ec, std::size_t) {
+      if (ec) {
+        self->server_.Remove(self->id);
+        return;
+      }
+      std::string text = beast::buffers_to_string(self->frame_.data());
+      self->frame_.consume(self->frame_.size());
+      self->server_.Receive(*self, text);
+      self->Read();
+    });
+  }
+
+  void Write() {
+    auto self = std::static_pointer_cast<Session>(shared_from_this());
+    ws_.text(true);
+    ws_.async_write(net::buffer(outbox_.front()), [self](beast::error_code ec, std::size_t) {
+      self->outbox_.pop_front();
+      if (ec) return;
+      if (!self->outbox_.empty()) self->Write();
+    });
+  }
+
+  auto& Layer() { return ws_.next_layer(); }
+
+  Server& server_;
+  websocket::stream<Stream> ws_;
+  beast::flat_buffer buffer_;
+  beast::flat_buffer frame_;
+  http::request<http::string_body> request_;
+  std::deque<std::string> outbox_;
+};
+
+template <>
+void Session<beast::tcp_stream>::Handshake() {
+  Accept();
+}
+
+template <>
+void Session<beast::ssl_stream<beast::tcp_stream>>::Handshake() {
+  auto self = std::static_pointer_cast<Session>(shared_from_this());
+  beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(10));
+  ws_.next_layer().async_handshake(ssl::stream_base::server, [self](beast::error_code ec) {
+    if (ec) {
+      Server::Log("TLS HANDSHAKE FAILED " + ec.message());
+      return;
+    }
+    beast::get_lowest_layer(self->ws_).expires_never();
+    self->Accept();
+  });
+}
+
+class Listener {
+ public:
+  Listener(net::io_context& io, Server& server, unsigned short port, ssl::context* tls)
+      : io_(io), server_(server), acceptor_(io, tcp::endpoint(net::ip::make_address("127.0.0.1"), port)), tls_(tls) {}
+  unsigned short Port() const { return acceptor_.local_endpoint().port(); }
+  void Run() {
+    acceptor_.async_accept(net::make_strand(io_), [this](beast::error_code ec, tcp::socket socket) {
+      if (!ec) {
+        std::shared_ptr<Connection> session;
+        if (tls_) {
+          session = std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(
+              server_, beast::ssl_stream<beast::tcp_stream>(beast::tcp_stream(std::move(socket)), *tls_));
+        } else {
+          session = std::make_shared<Session<beast::tcp_stream>>(server_, beast::tcp_stream(std::move(socket)));
+        }
+        session->Start();
+      }
+      Run();
+    });
+  }
+
+ private:
+  net::io_context& io_;
+  Server& server_;
+  tcp::acceptor acceptor_;
+  ssl::context* tls_;
+};
+
+std::vector<std::string> Split(const std::string& s, char sep) {
+  std::vector<std::string> out(1);
+  for (char c : s) {
+    if (c == sep) {
+      out.emplace_back();
+    } else {
+      out.back() += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) {
+        std::cerr << "missing value for " << arg << "\n";
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (arg == "--state-dir") {
+      options.stateDir = value();
+    } else if (arg == "--ws-port") {
+      options.wsPort = static_cast<unsigned short>(std::stoi(value()));
+    } else if (arg == "--wss-port") {
+      options.wssPort = static_cast<unsigned short>(std::stoi(value()));
+    } else if (arg == "--ping-interval-ms") {
+      options.pingIntervalMs = std::stoi(value());
+    } else if (arg == "--ping-count") {
+      options.pingCount = std::stoi(value());
+    } else if (arg == "--photo-link") {
+      options.photoLink = value();
+    } else if (arg == "--turn") {
+      options.turn = Split(value(), ':');
+      const auto& t = *options.turn;
+      if (t.size() != 5 || t[1].empty() || t[1].size() > 5 || t[1].find_first_not_of("0123456789") != std::string::npos ||
+          std::stoul(t[1]) > 65535 || t[4].empty() || t[4].find_first_not_of("0123456789") != std::string::npos ||
+          t[4].size() > 9) {
+        std::cerr << "--turn wants HOST:PORT:USER:PASSWORD:RELAYTYPE\n";
+        return 2;
+      }
+    } else if (arg == "--register-errors") {
+      options.registerErrors = std::stoi(value());
+    } else if (arg == "--garbage-after-register") {
+      options.garbageAfterRegister = true;
+    } else {
+      std::cerr << "unknown option " << arg << "\n";
+      return 2;
+    }
+  }
+  if (options.stateDir.empty()) {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    const char* home = std::getenv("HOME");
+    if (state && *state) {
+      options.stateDir = std::string(state) + "/signaling-server";
+    } else if (home && *home) {
+      options.stateDir = std::string(home) + "/.local/state/signaling-server";
+    } else {
+      std::cerr << "no state folder: pass --state-dir\n";
+      return 2;
+    }
+  }
+  try {
+    const auto files = signaling_server::EnsureLocalCa(options.stateDir);
+    ssl::context tls(ssl::context::tls_server);
+    tls.use_certificate_chain_file(files.serverCertificate);
+    tls.use_private_key_file(files.serverKey, ssl::context::pem);
+    net::io_context io;
+    Server server(io, options);
+    Listener plain(io, server, options.wsPort, nullptr);
+    Listener secure(io, server, options.wssPort, &tls);
+    plain.Run();
+    secure.Run();
+    server.StartPings();
+    net::signal_set signals(io, SIGINT, SIGTERM);
+    signals.async_wait([&](beast::error_code, int) { io.stop(); });
+    Server::Log("listening ws=" + std::to_string(plain.Port()) + " wss=" + std::to_string(secure.Port()) +
+                " ca=" + files.caCertificate);
+    io.run();
+  } catch (const std::exception& e) {
+    std::cerr << "signaling-server: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
