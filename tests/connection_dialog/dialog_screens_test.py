@@ -25,8 +25,10 @@ FAILURES = []
 TITLE_BLUE = (0, 63, 96)
 PLAIN_OUTLINE = (88, 122, 176)
 FACE = (240, 180, 60)
-# The face under the light style's modal dimming: 35 % of (0.2, 0.2, 0.2).
-DIMMED_FACE = tuple(round(c * 0.65 + 0.2 * 255 * 0.35) for c in FACE)
+# The light style's modal dimming blends toward (0.2, 0.2, 0.2) by up to 35 %,
+# fading in over a few frames, so a screenshot may catch any share of it.
+DIM_GREY = 0.2 * 255
+DIM_MAX = 0.35
 
 
 def check(condition, what):
@@ -117,6 +119,14 @@ def title_band(width, height, rgb):
     return band
 
 
+def is_face(r, g, b):
+    """The face's colour, plain or blended toward the modal's grey by any share up to the full dimming."""
+    share = (FACE[0] - r) / (FACE[0] - DIM_GREY)
+    if share < -0.02 or share > DIM_MAX + 0.02:
+        return False
+    return all(abs(c - (f * (1 - share) + DIM_GREY * share)) <= 4 for c, f in zip((g, b), FACE[1:]))
+
+
 def shows_face(rgb, width, height):
     """The operator's picture is on screen, plain or under a modal's dimming."""
     if bytes(FACE) in rgb:
@@ -124,8 +134,7 @@ def shows_face(rgb, width, height):
     for y in range(height):
         row = y * width * 3
         for x in range(width):
-            r, g, b = rgb[row + 3 * x: row + 3 * x + 3]
-            if abs(r - DIMMED_FACE[0]) <= 4 and abs(g - DIMMED_FACE[1]) <= 4 and abs(b - DIMMED_FACE[2]) <= 4:
+            if is_face(*rgb[row + 3 * x: row + 3 * x + 3]):
                 return True
     return False
 
