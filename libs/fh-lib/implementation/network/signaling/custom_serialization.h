@@ -231,8 +231,15 @@ inline constexpr const char* kNotAnObject = "rapidjson internal assertion failur
 // Encodes messages of TMessageSet (a std::tuple) and decodes frames into
 // Decoded: alternative 0 a SerializationError, alternative k+1 the message
 // of index k.
+// The archive pair of the JSON form (the default); other forms specialise
+// CustomSerialization on their own tag.
+struct JsonArchives {};
+
+template <class TMessageSet, class TArchives = JsonArchives>
+class CustomSerialization;
+
 template <class TMessageSet>
-class CustomSerialization {
+class CustomSerialization<TMessageSet, JsonArchives> {
  public:
   using Decoded = typename json_form::DecodedOf<TMessageSet>::type;
   static constexpr std::uint32_t kCount = std::tuple_size<TMessageSet>::value;
