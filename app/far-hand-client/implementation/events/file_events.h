@@ -1,0 +1,80 @@
+#pragma once
+
+// Events of file transfer.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/far-hand-client/implementation/events/payloads/payloads.h"
+
+namespace vuri {
+namespace farhand {
+
+namespace files {
+struct CancelAllClickedEvent {};
+template <bool Confirmed>
+struct CancelAllDecision {};
+struct CloseClickedEvent {};
+template <bool Confirmed>
+struct CloseDecision {};
+struct DiskIsFullAccept {};
+template <bool Confirmed>
+struct OverwriteFilesDecision {};
+
+namespace events {
+struct ChunkWritten {
+  std::uint64_t file_number;
+  std::uint64_t bytes_written;
+};
+struct DownloadFinished {
+  std::uint64_t session_id;
+};
+template <Direction D>
+struct FileCopyMessage {
+  Message code;
+};
+template <Direction D>
+struct FileDataChunk {
+  files::FileDataChunk chunk;
+};
+template <Direction D>
+struct FileDataChunkAck {
+  std::uint64_t file_number;
+};
+template <Direction D>
+struct FileSendingSession {
+  std::uint64_t session_id;
+  TargetFileDirectory target;
+};
+struct FilesAdded {
+  bool some_exist;
+};
+template <Direction D>
+struct FilesList {
+  std::vector<FileInfo> files;
+  std::uint64_t total_size;
+  std::uint64_t session_id;
+};
+struct NotEnoughSpace {};
+struct NotifyAddDownloadFilesList {
+  std::vector<FileInfo> files;
+};
+struct NotifyChunkWritten {
+  std::uint64_t file_number;
+  std::uint64_t bytes_written;
+};
+struct NotifyDownloadFinished {};
+struct NotifyGetLocalFiles {};
+struct NotifyGetRemoteFiles {};
+struct NotifyResetLocalFiles {};
+struct NotifyResetRemoteFiles {};
+struct RequestFilePaths {};
+struct RequestOverwriteFiles {};
+}  // namespace events
+}  // namespace files
+
+}  // namespace farhand
+}  // namespace vuri
