@@ -34,29 +34,29 @@ struct DownloadFinished {
 };
 template <Direction D>
 struct FileCopyMessage {
-  Message code;
+  Message mMessage;
 };
 template <Direction D>
 struct FileDataChunk {
-  files::FileDataChunk chunk;
+  files::FileDataChunk mChunk;
 };
 template <Direction D>
 struct FileDataChunkAck {
-  std::uint64_t file_number;
+  std::uint64_t mNum;
 };
 template <Direction D>
 struct FileSendingSession {
-  std::uint64_t session_id;
-  TargetFileDirectory target;
+  std::uint64_t mSessionId;
+  TargetFileDirectory mTarget;
 };
 struct FilesAdded {
-  bool some_exist;
+  bool mOverwrite;
 };
 template <Direction D>
 struct FilesList {
-  std::vector<FileInfo> files;
-  std::uint64_t total_size;
-  std::uint64_t session_id;
+  std::vector<FileInfo> mFiles;
+  std::uint64_t mTotalSize;
+  std::uint64_t mSessionId;
 };
 struct NotEnoughSpace {};
 struct NotifyAddDownloadFilesList {
