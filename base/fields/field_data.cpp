@@ -1,5 +1,6 @@
 #include "base/fields/field_data.h"
 
+#include <cstring>
 #include <string>
 
 #include "base/codecs/throw_helpers.h"
@@ -13,10 +14,19 @@ bool FieldData::IsEqual(const FieldData& other) const { return ((state_ ^ other.
 
 bool FieldData::IsEqualValue(const FieldData&) const { return true; }
 
+uint32_t FieldData::StateAt(const void* object) noexcept {
+  uint32_t word;
+  std::memcpy(&word, static_cast<const unsigned char*>(object) + sizeof(void*), sizeof word);
+  return word;
+}
+
 void FieldData::Assign(const FieldData& other) {
   CheckWrite();
-  other.CheckValid();
-  state_ = (state_ & (NotNullable | ReadOnly)) | (other.state_ & ~uint32_t{NotNullable | ReadOnly});
+  const uint32_t other_word = StateAt(&other);
+  if ((other_word & kMarkerMask) != kMarker) {
+    detail::ThrowError<FieldDataInvalidException>(-1, L"Данные поля невалидны! Вероятно поле было уничтожено.");
+  }
+  state_ = (state_ & (NotNullable | ReadOnly)) | (other_word & ~uint32_t{NotNullable | ReadOnly});
 }
 
 void FieldData::SetNull() { state_ = (state_ & ~uint32_t{Null | Changed | Undefined}) | Null | Changed; }

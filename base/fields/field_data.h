@@ -81,6 +81,11 @@ class VURI_EXPORT FieldData {
   virtual void Sort(bool unique) = 0;
 
   uint32_t State() const noexcept { return state_; }
+  // The state word stored at `object`, which need not hold a live value: an
+  // owner that shares a value object by reference may hold one that was
+  // destroyed in place (its word is then 0). Reads the memory only; the word
+  // follows the table of virtual operations.
+  static uint32_t StateAt(const void* object) noexcept;
   bool IsReadable() const noexcept { return IsValid() && (state_ & (Null | Undefined)) == 0; }
   bool IsWritable() const noexcept { return IsValid() && (state_ & ReadOnly) == 0; }
   bool IsNullSettable() const noexcept { return IsValid() && (state_ & (NotNullable | ReadOnly)) == 0; }

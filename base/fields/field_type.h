@@ -92,7 +92,7 @@ VURI_EXPORT bool IsCompatible(FieldType a, FieldType b) noexcept;
 
 // Orders wide names character by character by code point; a proper prefix
 // first.
-struct FieldTypeNameLess {
+struct VURI_EXPORT FieldTypeNameLess {
   bool operator()(const StringView& a, const StringView& b) const noexcept;
 };
 
