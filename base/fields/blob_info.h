@@ -9,9 +9,11 @@
 
 #include <boost/optional.hpp>
 
+#include "base/export.h"
+
 namespace vuri {
 
-struct BlobInfo {
+struct VURI_EXPORT BlobInfo {
   std::wstring name;
   std::wstring path;
   boost::optional<long long> size;

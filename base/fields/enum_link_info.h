@@ -13,7 +13,7 @@
 
 namespace vuri {
 
-class EnumInfo {
+class VURI_EXPORT EnumInfo {
  public:
   EnumInfo() = default;
   explicit EnumInfo(int value) : value_(value) {}
@@ -29,7 +29,7 @@ class EnumInfo {
   int value_ = 0;
 };
 
-class LinkInfo {
+class VURI_EXPORT LinkInfo {
  public:
   LinkInfo() = default;
   explicit LinkInfo(long long value) : value_(value) {}

@@ -1,3 +1,5 @@
+#include "base/fields/uuid_type.h"  // first: see the header
+
 #include "base/fields/field_factory.h"
 
 #include <new>

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include <boost/uuid/uuid.hpp>
+#include "base/fields/uuid_type.h"
 
 #include "base/fields/field_data.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include <boost/uuid/uuid.hpp>
+#include "base/fields/uuid_type.h"
 
 #include "base/datetime/date.h"
 #include "base/datetime/date_time.h"

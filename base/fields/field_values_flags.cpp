@@ -1,5 +1,7 @@
 // Field values of three-state flags, flag masks and XML.
 
+#include "base/fields/uuid_type.h"  // first: see the header
+
 #include <istream>
 #include <ostream>
 

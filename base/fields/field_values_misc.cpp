@@ -1,6 +1,8 @@
 // Field values of money, files, binary data, object identifiers, dynamic
 // values and sort lists.
 
+#include "base/fields/uuid_type.h"  // first: see the header
+
 #include <istream>
 #include <ostream>
 
@@ -18,18 +20,18 @@ namespace vuri {
 
 
 void Stringify<SortingList>::ToString(const Allocator<wchar_t>& a, const SortingList& list) {
-  bool first = true;
+  std::wstring text;
   for (const dbi::ColumnSortParameters& entry : list) {
-    if (!first) a.Write(L", ", 2);
-    first = false;
-    a.Write(L"{ l:", 4);
-    a.Write(entry.l ? std::wstring(L"true") : std::wstring(L"false"));
-    a.Write(L", n:\"", 5);
-    a.Write(entry.n);
-    a.Write(L"\", o:", 5);
-    a.Write(entry.o ? std::wstring(L"true") : std::wstring(L"false"));
-    a.Write(L" }", 2);
+    if (!text.empty()) text += L", ";
+    text += L"{ l:";
+    text += entry.l ? L"true" : L"false";
+    text += L", n:\"";
+    text += entry.n;
+    text += L"\", o:";
+    text += entry.o ? L"true" : L"false";
+    text += L" }";
   }
+  a.Write(text);
 }
 
 namespace detail {

@@ -22,15 +22,12 @@ bool ObjectId::operator<(const ObjectId& o) const {
 namespace detail {
 
 void WriteObjectId(const Allocator<wchar_t>& a, const ObjectId& id) {
-  if (id.Id()) {
-    Stringify<long long>::ToString(a, *id.Id());
-  } else {
-    a.Write(L"null", 4);
-  }
+  std::wstring text = id.Id() ? ToWString(*id.Id()) : std::wstring(L"null");
   if (!id.Name().empty()) {
-    a.Write(L",", 1);
-    a.Write(id.Name());
+    text += L',';
+    text += id.Name();
   }
+  a.Write(text);
 }
 
 ObjectId ParseObjectId(const StringView& text) {

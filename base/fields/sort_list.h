@@ -18,7 +18,7 @@
 namespace vuri {
 namespace dbi {
 
-struct ColumnSortParameters {
+struct VURI_EXPORT ColumnSortParameters {
   std::wstring n;
   int32_t o = 0;
   int32_t l = 0;

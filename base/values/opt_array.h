@@ -35,7 +35,7 @@ class TimeInterval;
 class Decimal;
 
 template <class E>
-class OptArray {
+class VURI_EXPORT OptArray {
  public:
   using Element = boost::optional<E>;
   using Elements = std::vector<Element>;
