@@ -1,4 +1,4 @@
-#include "base/fields/uuid_type.h"  // first: see the header
+#include "base/fields/value_types.h"  // first: see the header
 
 #include "base/fields/field_factory.h"
 

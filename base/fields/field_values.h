@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/fields/uuid_type.h"
+#include "base/fields/value_types.h"
 
 #include "base/datetime/date.h"
 #include "base/datetime/date_time.h"

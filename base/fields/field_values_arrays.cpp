@@ -1,7 +1,7 @@
 // Field values of optional-element arrays: their text and stream forms are
 // those of vuri::OptArray; this file adds the array order and sorting.
 
-#include "base/fields/uuid_type.h"  // first: see the header
+#include "base/fields/value_types.h"  // first: see the header
 
 #include "base/datetime/date.h"
 #include "base/datetime/date_time.h"

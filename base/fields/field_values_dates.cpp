@@ -1,6 +1,6 @@
 // Field values of dates, times, date-times and time intervals.
 
-#include "base/fields/uuid_type.h"  // first: see the header
+#include "base/fields/value_types.h"  // first: see the header
 
 #include "base/datetime/date.h"
 #include "base/datetime/date_time.h"

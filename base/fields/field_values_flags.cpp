@@ -1,6 +1,6 @@
 // Field values of three-state flags, flag masks and XML.
 
-#include "base/fields/uuid_type.h"  // first: see the header
+#include "base/fields/value_types.h"  // first: see the header
 
 #include <istream>
 #include <ostream>

@@ -1,7 +1,7 @@
 // Field values of money, files, binary data, object identifiers, dynamic
 // values and sort lists.
 
-#include "base/fields/uuid_type.h"  // first: see the header
+#include "base/fields/value_types.h"  // first: see the header
 
 #include <istream>
 #include <ostream>

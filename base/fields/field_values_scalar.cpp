@@ -1,7 +1,7 @@
 // Field values of plain numbers, flags of truth, identifiers, texts,
 // enumerations, links and the untyped pointer.
 
-#include "base/fields/uuid_type.h"  // first: see the header
+#include "base/fields/value_types.h"  // first: see the header
 
 #include <istream>
 #include <iterator>
