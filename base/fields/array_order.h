@@ -5,7 +5,8 @@
 //  - ElementLess: the sort order. Absent elements first, then present ones
 //    ascending. For float and double it is a total order: NaNs come after
 //    every number, grouped together, so sorting stays in bounds and gives
-//    the same result for the same input.
+//    the same result for the same input (NaNs with the sign bit set come
+//    first among the NaNs).
 //  - ElementEqual: by which a sort drops duplicates. Two absent elements are
 //    equal; NaN equals nothing; -0.0 equals 0.0.
 //  - ArrayLess: whole arrays, lexicographic over the plain element order (a
@@ -31,8 +32,11 @@ inline bool PlainValueLess(const std::wstring& a, const std::wstring& b) { retur
 template <class E>
 bool SortValueLess(const E& a, const E& b) {
   if constexpr (std::is_floating_point<E>::value) {
-    if (std::isnan(a)) return false;
-    if (std::isnan(b)) return true;
+    if (std::isnan(a) || std::isnan(b)) {
+      if (!std::isnan(a)) return true;
+      if (!std::isnan(b)) return false;
+      return std::signbit(a) && !std::signbit(b);
+    }
   }
   return PlainValueLess(a, b);
 }
