@@ -1,6 +1,12 @@
 // Field values of optional-element arrays: their text and stream forms are
 // those of vuri::OptArray; this file adds the array order and sorting.
 
+// GCC 12 at -O2 and above reports the moves of boost::optional elements
+// inside std::sort as "may be used uninitialized" (a false positive: only
+// engaged elements are read). The warning points into the Boost header, so
+// the setting comes before every include.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include "base/fields/value_types.h"  // first: see the header
 
 #include "base/datetime/date.h"
@@ -16,7 +22,13 @@
 namespace vuri {
 namespace detail {
 
+// The text goes straight from the array writer to the caller, without a
+// second copy through an output allocator.
 #define VURI_ARRAY_FIELD_HOOKS_(E)                                          \
+  template <>                                                               \
+  std::wstring FieldText(const OptArray<E>& value) {                        \
+    return OptArrayText(value);                                             \
+  }                                                                         \
   template <>                                                               \
   bool FieldValueLess(const OptArray<E>& a, const OptArray<E>& b) {         \
     return ArrayLess(a, b);                                                 \
