@@ -10,6 +10,7 @@
 #include <boost/optional.hpp>
 
 #include "base/export.h"
+#include "base/strings/destringify.h"
 
 namespace vuri {
 
@@ -25,6 +26,12 @@ struct VURI_EXPORT BlobInfo {
            description == o.description;
   }
   bool operator!=(const BlobInfo& o) const { return !(*this == o); }
+};
+
+// The text is not read: every text gives the empty value.
+template <>
+struct DeStringify<BlobInfo> {
+  static BlobInfo FromString(const StringView&) { return BlobInfo(); }
 };
 
 inline std::ostream& operator<<(std::ostream& out, const BlobInfo&) { return out << "BLOB"; }

@@ -8,6 +8,7 @@
 // written to the error log first, then E is thrown with code -1 and the
 // internal-error text as user message.
 
+#include "base/codecs/action_trace.h"
 #include "base/codecs/exception.h"
 #include "base/codecs/throw_helpers.h"
 #include "base/strings/string_view.h"
@@ -50,6 +51,14 @@ template <class E>
 [[noreturn]] void ThrowError(int code, StringView message) {
   LogErrorBeforeThrow(message);
   throw E(code, message.to_string(), InternalErrorUserMessage());
+}
+
+// As ThrowError<E>, with the calling thread's recorded actions put in front
+// of the message (what is logged and carried).
+template <class E>
+[[noreturn]] void ThrowErrorWithTrace(int code, StringView message) {
+  const std::wstring traced = trace_utils::BuildTraceErrorMessage(message);
+  ThrowError<E>(code, StringView(traced));
 }
 
 // Renders the "%N%" template with the arguments and raises the text as

@@ -22,14 +22,6 @@ TriFlags ParseFieldText(const StringView& text) {
 }
 
 template <>
-FlagsMask ParseFieldText(const StringView& text) {
-  return RethrowAsDeStringifyError([&] {
-    FlagsMask mask;
-    mask.FromString(text.to_string());
-    return mask;
-  });
-}
-template <>
 bool FieldValueLess(const FlagsMask&, const FlagsMask&) {
   ThrowNoComparison();
 }

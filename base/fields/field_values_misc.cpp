@@ -47,10 +47,6 @@ std::wstring FieldText(const BlobInfo&) {
   return L"BLOB";
 }
 template <>
-BlobInfo ParseFieldText(const StringView&) {
-  return BlobInfo();
-}
-template <>
 void ReadFieldBytes(std::istream&, BlobInfo&) {}
 template <>
 void ReadFieldWide(std::wistream&, BlobInfo&) {}

@@ -19,6 +19,7 @@
 
 #include "base/export.h"
 #include "base/strings/allocator.h"
+#include "base/strings/destringify.h"
 #include "base/strings/stringify.h"
 
 namespace vuri {
@@ -68,6 +69,19 @@ struct Stringify<FlagsMask> {
   static void ToString(const Allocator<char>& a, const FlagsMask& m) {
     const std::wstring text = m.ToString();
     a.Write(std::string(text.begin(), text.end()));
+  }
+};
+
+// An empty mask filled by FromString; errors reach the caller as
+// DeStringifyError.
+template <>
+struct DeStringify<FlagsMask> {
+  static FlagsMask FromString(const StringView& text) {
+    return detail::RethrowAsDeStringifyError([&] {
+      FlagsMask mask;
+      mask.FromString(text.to_string());
+      return mask;
+    });
   }
 };
 
