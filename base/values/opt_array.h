@@ -32,10 +32,12 @@ class Date;
 class Time;
 class DateTime;
 class TimeInterval;
-class Decimal;
+// decimal.h includes this header before it defines Decimal: the export mark
+// here keeps OptArray<Decimal>, named below, visible outside the library.
+class VURI_EXPORT Decimal;
 
 template <class E>
-class OptArray {
+class VURI_EXPORT OptArray {
  public:
   using Element = boost::optional<E>;
   using Elements = std::vector<Element>;

@@ -1,0 +1,32 @@
+#include "base/fields/field_exceptions.h"
+
+namespace vuri {
+
+VURI_DEFINE_EXCEPTION_NO_SIGNATURE(FieldLogicException);
+VURI_DEFINE_EXCEPTION_NO_SIGNATURE(FieldReadNullException);
+VURI_DEFINE_EXCEPTION_NO_SIGNATURE(FieldNotNullableException);
+VURI_DEFINE_EXCEPTION_NO_SIGNATURE(FieldRefToNullableException);
+VURI_DEFINE_EXCEPTION_NO_SIGNATURE(FieldNotWritableException);
+VURI_DEFINE_EXCEPTION_NO_SIGNATURE(FieldUnexpectedlyChangedException);
+VURI_DEFINE_EXCEPTION_NO_SIGNATURE(FieldUndefinedException);
+VURI_DEFINE_EXCEPTION_NO_SIGNATURE(FieldDataInvalidException);
+VURI_DEFINE_EXCEPTION_NO_SIGNATURE(InterfaceNotInitializedException);
+VURI_DEFINE_EXCEPTION_NO_SIGNATURE(InterfaceNoncopiableException);
+VURI_DEFINE_EXCEPTION_NO_SIGNATURE(FieldFormatInvalidTypeException);
+VURI_DEFINE_EXCEPTION_NO_SIGNATURE(ValueIsOutOfRangeException);
+VURI_DEFINE_EXCEPTION_NO_SIGNATURE(RecordMustOwnFormatException);
+VURI_DEFINE_EXCEPTION_NO_SIGNATURE(FieldNameNotFoundException);
+VURI_DEFINE_EXCEPTION_NO_SIGNATURE(FieldTypeMismatchException);
+VURI_DEFINE_EXCEPTION_NO_SIGNATURE(FieldFormatMismatchException);
+VURI_DEFINE_EXCEPTION_NO_SIGNATURE(InvalidFieldTypeException);
+VURI_DEFINE_EXCEPTION_NO_SIGNATURE(UnexpectedNullArgumentException);
+VURI_DEFINE_EXCEPTION_NO_SIGNATURE(InvalidCastFieldException);
+
+VURI_DEFINE_EXCEPTION(FieldNotFoundException);
+VURI_DEFINE_EXCEPTION(IndexOutOfBoundsException);
+VURI_DEFINE_EXCEPTION(BlobException);
+VURI_DEFINE_EXCEPTION(DBIException);
+
+void ThrowInvalidFieldType(StringView message) { detail::ThrowError<InvalidFieldTypeException>(-1, message); }
+
+}  // namespace vuri

@@ -1,0 +1,92 @@
+#pragma once
+
+// vuri::FieldValue<T>: the one implementation of vuri::FieldData, holding a
+// value of T after the state word. Instances exist for the value classes
+// listed in field_values.h; the value-specific parts (text, streams,
+// equality, order) live in the instantiating sources (field_values_*.cpp).
+//
+// Typed assignment of a value v (Set, operator=, the byte-stream input and
+// the value step of Assign): an unreadable object first runs BeginWrite (the
+// only writability test: a read-only object holding a value accepts it);
+// when v equals the stored value nothing else happens; otherwise v is
+// stored and Changed set. The exchanging forms hand the old value back.
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/fields/uuid_type.h"
+
+#include "base/fields/field_data.h"
+
+namespace vuri {
+
+class Date;
+class Time;
+class DateTime;
+class TimeInterval;
+class Decimal;
+class Binary;
+class AnyValue;
+class TriFlags;
+class FlagsMask;
+class EnumInfo;
+class LinkInfo;
+class XmlInfo;
+class ObjectId;
+struct BlobInfo;
+template <class E>
+class OptArray;
+namespace dbi {
+struct ColumnSortParameters;
+}
+
+template <class T>
+class VURI_EXPORT FieldValue final : public FieldData {
+ public:
+  using ValueType = T;
+
+  // Null (the value is the default of T).
+  explicit FieldValue(bool read_only);
+  // Readable with a copy of `value`; Changed clear.
+  FieldValue(const T& value, bool not_nullable, bool read_only);
+  // Undefined (the value is the default of T).
+  FieldValue(bool not_nullable, bool read_only);
+  // Copies the word (every bit) and the value.
+  FieldValue(const FieldValue& other);
+  FieldValue& operator=(const FieldValue&) = delete;
+  ~FieldValue() override;
+
+  std::wstring ToString() const override;
+  void FromString(const StringView& text) override;
+  int64_t WriteTo(std::ostream& out) const override;
+  void ReadFrom(std::istream& in) override;
+  void ReadFrom(std::wistream& in) override;
+  bool IsEqual(const FieldData& other) const override;
+  bool IsEqual(const FieldData& other, const IFldFormat* format) const override;
+  bool IsEqualValue(const FieldData& other) const override;
+  bool IsSameValue(const FieldData& other) const override;
+  bool IsLess(const FieldData& other) const override;
+  void Assign(const FieldData& other) override;
+  void SetNull() override;
+  void Sort(bool unique) override;
+
+  // CheckRead, then a copy of the value.
+  T Get() const;
+  // The stored value against `value` by the class's equality; no state test.
+  bool ValueEquals(const T& value) const;
+  // CheckRead, then the stored value.
+  const T& Ref() const;
+  // CheckRead (no write check), sets Changed, then the stored value.
+  T& Ref();
+  void Set(const T& value);
+  void Set(T&& value);
+  FieldValue& operator=(const T& value);
+  FieldValue& operator=(T&& value);
+
+ private:
+  T value_;
+};
+
+}  // namespace vuri
