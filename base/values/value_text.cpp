@@ -51,7 +51,6 @@ bool NeedsPointZero(double v) { return v == std::trunc(v) && std::fabs(v) < 1e15
 void WriteValueWide(std::wstring& out, const AnyValue& v, unsigned long indent, unsigned long level);
 
 void WriteArrayWide(std::wstring& out, const MixedArray& array, unsigned long indent, unsigned long level) {
-  out.reserve(out.size() + array.Size() * 32 + 2);
   out.append(indent ? L"[\n" : L"[");
   bool first = true;
   for (const AnyValue& item : array) {
@@ -68,7 +67,6 @@ void WriteArrayWide(std::wstring& out, const MixedArray& array, unsigned long in
 }
 
 void WriteObjectWide(std::wstring& out, const HashTable& table, unsigned long indent, unsigned long level) {
-  out.reserve(out.size() + table.Size() * 32 + 2);
   out.append(indent ? L"{\n" : L"{");
   bool first = true;
   for (const auto& entry : table) {
@@ -93,7 +91,7 @@ void WriteObjectWide(std::wstring& out, const HashTable& table, unsigned long in
 }
 
 void WriteValueWide(std::wstring& out, const AnyValue& v, unsigned long indent, unsigned long level) {
-  switch (v.Type()) {
+  switch (ValueAccess::Kind(v)) {
     case AnyValue::ValueType::Null: out.append(L"null"); break;
     case AnyValue::ValueType::Bool: out.append(v.BoolRef() ? L"true" : L"false"); break;
     case AnyValue::ValueType::Int: AppendInt(out, v.IntRef()); break;
@@ -284,7 +282,17 @@ class Reader {
  private:
   // The position of an error found where the text ran out.
   uint64_t LastIndex() const { return text_.size() ? text_.size() - 1 : 0; }
-  uint64_t Skip(uint64_t from) const { return str_utils::SkipWhiteSpaces(text_, from); }
+  // The first non-space character at or after `from`, or npos. The common
+  // characters are decided here; the rest go to the library's classifier.
+  uint64_t Skip(uint64_t from) const {
+    const wchar_t* data = text_.data();
+    for (uint64_t i = from; i < text_.size(); ++i) {
+      const wchar_t c = data[i];
+      if (c == L' ' || c == L'\n' || c == L'\r' || c == L'\t') continue;
+      if ((c > L' ' && c < 0x7F) || !str_utils::IsWhiteSpace(c)) return i;
+    }
+    return str_utils::npos;
+  }
   uint64_t Report(const wchar_t* kind, uint64_t pos, const wchar_t* detail) {
     on_error_(ErrorMessage(kind, text_, pos, detail));
     return AnyValue::NPOS;
@@ -341,25 +349,30 @@ uint64_t Reader::Value(uint64_t pos, AnyValue& out) {
       MixedArray::Elements items;
       const uint64_t end = Array(i, items);
       if (end == AnyValue::NPOS) return end;
-      MixedArray array;
-      ValueAccess::Items(array).swap(items);
-      out = std::move(array);
+      ValueAccess::SetArray(out, items);
       return end;
     }
     case L'{': {
       HashTable::Map entries;
       const uint64_t end = Object(i, entries);
       if (end == AnyValue::NPOS) return end;
-      HashTable table;
-      ValueAccess::Entries(table).swap(entries);
-      out = std::move(table);
+      ValueAccess::SetObject(out, entries);
       return end;
     }
     default: break;
   }
   if (!str_utils::IsDecimalNumber(c)) return Report(kValueTemplate, i, L"Ожидался числовой литерал");
-  uint64_t end = str_utils::EndOfDecimalNumber(text_, i);
-  if (end == str_utils::npos) end = text_.size();
+  // The run of number characters: ASCII here, anything else by the classifier.
+  uint64_t end = i + 1;
+  const wchar_t* data = text_.data();
+  while (end < text_.size() && ((data[end] >= L'0' && data[end] <= L'9') || data[end] == L'.' || data[end] == L'-' ||
+                                data[end] == L'+' || data[end] == L'e' || data[end] == L'E')) {
+    ++end;
+  }
+  if (end < text_.size() && data[end] >= 0x80) {
+    end = str_utils::EndOfDecimalNumber(text_, end);
+    if (end == str_utils::npos) end = text_.size();
+  }
   const StringView run(text_.data() + i, end - i);
   bool floating = false;
   for (const wchar_t ch : run) floating = floating || ch == L'.' || ch == L'e' || ch == L'E';
