@@ -51,6 +51,7 @@ bool NeedsPointZero(double v) { return v == std::trunc(v) && std::fabs(v) < 1e15
 void WriteValueWide(std::wstring& out, const AnyValue& v, unsigned long indent, unsigned long level);
 
 void WriteArrayWide(std::wstring& out, const MixedArray& array, unsigned long indent, unsigned long level) {
+  out.reserve(out.size() + array.Size() * 32 + 2);
   out.append(indent ? L"[\n" : L"[");
   bool first = true;
   for (const AnyValue& item : array) {
@@ -67,6 +68,7 @@ void WriteArrayWide(std::wstring& out, const MixedArray& array, unsigned long in
 }
 
 void WriteObjectWide(std::wstring& out, const HashTable& table, unsigned long indent, unsigned long level) {
+  out.reserve(out.size() + table.Size() * 32 + 2);
   out.append(indent ? L"{\n" : L"{");
   bool first = true;
   for (const auto& entry : table) {
