@@ -93,7 +93,7 @@ void WriteObjectWide(std::wstring& out, const HashTable& table, unsigned long in
 }
 
 void WriteValueWide(std::wstring& out, const AnyValue& v, unsigned long indent, unsigned long level) {
-  switch (ValueAccess::Kind(v)) {
+  switch (v.Type()) {
     case AnyValue::ValueType::Null: out.append(L"null"); break;
     case AnyValue::ValueType::Bool: out.append(v.BoolRef() ? L"true" : L"false"); break;
     case AnyValue::ValueType::Int: AppendInt(out, v.IntRef()); break;
@@ -284,17 +284,7 @@ class Reader {
  private:
   // The position of an error found where the text ran out.
   uint64_t LastIndex() const { return text_.size() ? text_.size() - 1 : 0; }
-  // The first non-space character at or after `from`, or npos. The common
-  // characters are decided here; the rest go to the library's classifier.
-  uint64_t Skip(uint64_t from) const {
-    const wchar_t* data = text_.data();
-    for (uint64_t i = from; i < text_.size(); ++i) {
-      const wchar_t c = data[i];
-      if (c == L' ' || c == L'\n' || c == L'\r' || c == L'\t') continue;
-      if ((c > L' ' && c < 0x7F) || !str_utils::IsWhiteSpace(c)) return i;
-    }
-    return str_utils::npos;
-  }
+  uint64_t Skip(uint64_t from) const { return str_utils::SkipWhiteSpaces(text_, from); }
   uint64_t Report(const wchar_t* kind, uint64_t pos, const wchar_t* detail) {
     on_error_(ErrorMessage(kind, text_, pos, detail));
     return AnyValue::NPOS;
@@ -351,30 +341,25 @@ uint64_t Reader::Value(uint64_t pos, AnyValue& out) {
       MixedArray::Elements items;
       const uint64_t end = Array(i, items);
       if (end == AnyValue::NPOS) return end;
-      ValueAccess::SetArray(out, items);
+      MixedArray array;
+      ValueAccess::Items(array).swap(items);
+      out = std::move(array);
       return end;
     }
     case L'{': {
       HashTable::Map entries;
       const uint64_t end = Object(i, entries);
       if (end == AnyValue::NPOS) return end;
-      ValueAccess::SetObject(out, entries);
+      HashTable table;
+      ValueAccess::Entries(table).swap(entries);
+      out = std::move(table);
       return end;
     }
     default: break;
   }
   if (!str_utils::IsDecimalNumber(c)) return Report(kValueTemplate, i, L"Ожидался числовой литерал");
-  // The run of number characters: ASCII here, anything else by the classifier.
-  uint64_t end = i + 1;
-  const wchar_t* data = text_.data();
-  while (end < text_.size() && ((data[end] >= L'0' && data[end] <= L'9') || data[end] == L'.' || data[end] == L'-' ||
-                                data[end] == L'+' || data[end] == L'e' || data[end] == L'E')) {
-    ++end;
-  }
-  if (end < text_.size() && data[end] >= 0x80) {
-    end = str_utils::EndOfDecimalNumber(text_, end);
-    if (end == str_utils::npos) end = text_.size();
-  }
+  uint64_t end = str_utils::EndOfDecimalNumber(text_, i);
+  if (end == str_utils::npos) end = text_.size();
   const StringView run(text_.data() + i, end - i);
   bool floating = false;
   for (const wchar_t ch : run) floating = floating || ch == L'.' || ch == L'e' || ch == L'E';
