@@ -26,6 +26,8 @@
 #include "base/http/cluster_endpoint.h"
 #include "base/methods/context_storage.h"
 #include "base/strings/string_view.h"
+#include "base/values/hash_table.h"
+#include "base/values/opt_array.h"
 
 namespace vuri {
 
@@ -61,11 +63,6 @@ VURI_EXPORT std::uint64_t CloudConfigType2Bit(CloudConfigType kind);
 
 // Parameters as full dotted key -> (value text, kind).
 using ConfigParamMap = std::map<std::wstring, std::tuple<std::wstring, CloudConfigType>>;
-
-// The elements of an array parameter in order; an absent element is written
-// null in the text ('["a", null]', '[1, null]').
-using ConfigTextArray = std::vector<boost::optional<std::wstring>>;
-using ConfigIntegerArray = std::vector<boost::optional<long long>>;
 
 template <class T>
 class Value;
@@ -279,8 +276,10 @@ class VURI_EXPORT Config::Impl {
     // One parameter: its kind, its text as given and the typed value derived
     // from the text by the kind.
     struct VURI_EXPORT Data {
-      using TypedValue = std::variant<std::wstring, bool, long long, double, Time, Date, DateTime,
-                                      ConfigTextArray, ConfigIntegerArray, ClusterEndpoint>;
+      // Array parameters hold their elements in order; an absent element is
+      // written null in the text ('["a", null]', '[1, null]').
+      using TypedValue = std::variant<std::wstring, bool, long long, double, Time, Date, DateTime, HashTable,
+                                      AnyValue, OptArray<std::wstring>, OptArray<long long>, ClusterEndpoint>;
 
       CloudConfigType kind = CloudConfigType::Undetermined;
       std::wstring text;

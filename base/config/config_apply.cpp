@@ -46,7 +46,9 @@ boost::optional<std::wstring> CompoundPart(const std::wstring& text) {
   if (text.find(L'=') == std::wstring::npos || text.back() == L'=') {
     return boost::none;
   }
-  if (IsJsonObjectText(TrimmedBlanks(text))) {
+  bool is_table = false;
+  Convert<HashTable>(TrimmedBlanks(text), is_table);
+  if (is_table) {
     return boost::none;
   }
   const std::size_t prefix = text.find(L": ");

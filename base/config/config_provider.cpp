@@ -1,22 +1,17 @@
 #include "base/config/config_provider.h"
 
-#include <rapidjson/document.h>
-#include <rapidjson/encodings.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include "base/codecs/exception.h"
 #include "base/codecs/throw_helpers.h"
 #include "base/config/config_log.h"
+#include "base/config/value_conversion.h"
 #include "base/strings/format.h"
+#include "base/values/mixed_array.h"
 
 namespace vuri {
 namespace {
 
 const wchar_t kFiltersKey[] = L"Управление облаком.Параметризация.СкрытиеПаролей";
-
-using WideDocument = rapidjson::GenericDocument<rapidjson::UTF32<wchar_t>>;
-using WideValue = WideDocument::ValueType;
 
 std::vector<PasswordFilter> DefaultFilters() {
   std::vector<PasswordFilter> filters(2);
@@ -25,14 +20,6 @@ std::vector<PasswordFilter> DefaultFilters() {
   filters[1].filter = RegExp(std::wstring(LR"((":\s*")([^"]*)("))"), 0);
   filters[1].types = CloudConfigType2Bit(CloudConfigType::PasswordTable);
   return filters;
-}
-
-std::wstring JsonText(const WideValue& value) {
-  rapidjson::GenericStringBuffer<rapidjson::UTF32<wchar_t>> buffer;
-  rapidjson::Writer<decltype(buffer), rapidjson::UTF32<wchar_t>, rapidjson::UTF32<wchar_t>> writer(
-      buffer);
-  value.Accept(writer);
-  return std::wstring(buffer.GetString(), buffer.GetSize() / sizeof(wchar_t));
 }
 
 std::wstring MessageOf(const std::exception_ptr& error) {
@@ -52,32 +39,30 @@ std::wstring MessageOf(const std::exception_ptr& error) {
   }
 }
 
-PasswordFilter BuildFilter(const WideValue& object) {
+PasswordFilter BuildFilter(const HashTable& object) {
   PasswordFilter filter;
-  auto member = object.FindMember(L"types");
-  if (member != object.MemberEnd()) {
-    if (member->value.IsInt64()) {
-      filter.types |= CloudConfigType2Bit(static_cast<CloudConfigType>(member->value.GetInt64()));
-    } else if (member->value.IsArray()) {
-      for (const auto& item : member->value.GetArray()) {
-        if (item.IsInt64()) {
-          filter.types |= CloudConfigType2Bit(static_cast<CloudConfigType>(item.GetInt64()));
+  if (const AnyValue* types = object.TryGetItem(L"types")) {
+    if (types->Type() == AnyValue::ValueType::Int) {
+      filter.types |= CloudConfigType2Bit(static_cast<CloudConfigType>(types->AsInt()));
+    } else if (types->Type() == AnyValue::ValueType::Array) {
+      for (const AnyValue& item : types->ArrayRef()) {
+        if (item.Type() == AnyValue::ValueType::Int) {
+          filter.types |= CloudConfigType2Bit(static_cast<CloudConfigType>(item.AsInt()));
         }
       }
     }
   }
-  member = object.FindMember(L"name");
-  if (member != object.MemberEnd() && member->value.IsString()) {
-    filter.name = RegExp(std::wstring(member->value.GetString(), member->value.GetStringLength()), 0);
+  const AnyValue* name = object.TryGetItem(L"name");
+  if (name != nullptr && name->Type() == AnyValue::ValueType::Text) {
+    filter.name = RegExp(name->TextRef(), 0);
   }
-  member = object.FindMember(L"and_op");
-  if (member != object.MemberEnd() && member->value.IsBool()) {
-    filter.and_op = member->value.GetBool();
+  const AnyValue* and_op = object.TryGetItem(L"and_op");
+  if (and_op != nullptr && and_op->Type() == AnyValue::ValueType::Bool) {
+    filter.and_op = and_op->AsBool();
   }
-  member = object.FindMember(L"filter");
-  if (member != object.MemberEnd() && member->value.IsString()) {
-    filter.filter =
-        RegExp(std::wstring(member->value.GetString(), member->value.GetStringLength()), 0);
+  const AnyValue* pattern = object.TryGetItem(L"filter");
+  if (pattern != nullptr && pattern->Type() == AnyValue::ValueType::Text) {
+    filter.filter = RegExp(pattern->TextRef(), 0);
   }
   return filter;
 }
@@ -214,27 +199,25 @@ bool Config::Impl::LoadPasswordFilters(std::vector<PasswordFilter>& filters) {
   if (!record) {
     return false;
   }
-  const std::wstring& text = record->VisibleText();
+  bool ok = false;
+  const AnyValue value = ConvertParameter<AnyValue>(*record, ok);
+  if (!ok) {
+    return false;
+  }
   try {
-    WideDocument document;
-    if (text.find(L'\0') != std::wstring::npos) {
-      return false;
-    }
-    document.Parse<rapidjson::kParseIterativeFlag>(text.c_str());
-    if (document.HasParseError() || !document.IsArray() || document.Empty()) {
+    if (value.Type() != AnyValue::ValueType::Array || value.ArrayRef().Size() == 0) {
       return false;
     }
     filters.clear();
-    rapidjson::SizeType index = 0;
-    for (const auto& element : document.GetArray()) {
-      if (element.IsObject()) {
+    unsigned long index = 0;
+    for (const AnyValue& element : value.ArrayRef()) {
+      if (element.Type() == AnyValue::ValueType::Object) {
         try {
-          filters.push_back(BuildFilter(element));
+          filters.push_back(BuildFilter(element.ObjectRef()));
         } catch (...) {
           config_log::ErrorMsg(Format(
               L"Ошибка разбора фильтра паролей из параметра \"%1%\" c индексом %2% и значением \"%3%\": %4%",
-              std::wstring(kFiltersKey), static_cast<unsigned long>(index), JsonText(element),
-              MessageOf(std::current_exception())));
+              std::wstring(kFiltersKey), index, element.ToString(), MessageOf(std::current_exception())));
           return false;
         }
       }
@@ -244,7 +227,7 @@ bool Config::Impl::LoadPasswordFilters(std::vector<PasswordFilter>& filters) {
   } catch (...) {
     config_log::ErrorMsg(
         Format(L"Ошибка разбора фильтра паролей из параметра \"%1%\" со значением \"%2%\": %3%",
-               std::wstring(kFiltersKey), text, MessageOf(std::current_exception())));
+               std::wstring(kFiltersKey), value.ToString(), MessageOf(std::current_exception())));
     return false;
   }
 }

@@ -3,8 +3,6 @@
 #include <mutex>
 
 #include <boost/filesystem/path.hpp>
-#include <rapidjson/document.h>
-#include <rapidjson/encodings.h>
 
 #include "base/codecs/exception.h"
 #include "base/codecs/throw_helpers.h"
@@ -179,20 +177,13 @@ void AddAllowedEndPointParams() {
   if (config.GetImpl()->GetParameters()->Records().count(key) == 0) {
     return;
   }
-  const std::wstring text = config.Get<std::wstring>(key, L"");
-  using WideDocument = rapidjson::GenericDocument<rapidjson::UTF32<wchar_t>>;
-  WideDocument document;
-  if (text.find(L'\0') == std::wstring::npos) {
-    document.Parse<rapidjson::kParseIterativeFlag>(text.c_str());
-  }
-  if (!document.HasParseError() && document.IsObject()) {
-    static const wchar_t* const kSuffixes[] = {L"Адрес", L"Аутентификация", L"Логин", L"Пароль"};
-    for (const auto& member : document.GetObject()) {
-      const std::wstring endpoint(member.name.GetString(), member.name.GetStringLength());
-      config.AddToAllowedParameters(endpoint);
-      for (const wchar_t* suffix : kSuffixes) {
-        config.AddToAllowedParameters(endpoint + L"." + suffix);
-      }
+  static const wchar_t* const kSuffixes[] = {L"Адрес", L"Аутентификация", L"Логин", L"Пароль"};
+  const HashTable endpoints = config.Get<HashTable>(key, HashTable());
+  for (const auto& member : endpoints) {
+    const std::wstring& endpoint = member.first;
+    config.AddToAllowedParameters(endpoint);
+    for (const wchar_t* suffix : kSuffixes) {
+      config.AddToAllowedParameters(endpoint + L"." + suffix);
     }
   }
   if (config_log::CheckLevel(1)) {

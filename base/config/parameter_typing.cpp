@@ -57,13 +57,21 @@ bool TryNumber(const std::wstring& text, Data::TypedValue& value) {
   return TryAs<long long>(text, value);
 }
 
+// A password table: the table of its logins and passwords.
+bool TryPasswordTable(const std::wstring& text, Data::TypedValue& value) {
+  PasswordTable table;
+  if (!PasswordMapParse(text, nullptr, &table)) return false;
+  value = std::move(table);
+  return true;
+}
+
 void TypeUndetermined(const std::wstring& text, Data::TypedValue& value) {
-  if (TryAs<ConfigTextArray>(text, value) || TryAs<ConfigIntegerArray>(text, value) ||
+  if (TryAs<OptArray<std::wstring>>(text, value) || TryAs<OptArray<long long>>(text, value) ||
       TryAs<bool>(text, value) || TryAs<DateTime>(text, value) || TryAs<Date>(text, value) ||
-      TryAs<Time>(text, value) || TryNumber(text, value) || TryAs<ClusterEndpoint>(text, value)) {
+      TryAs<Time>(text, value) || TryNumber(text, value) || TryAs<ClusterEndpoint>(text, value) ||
+      TryPasswordTable(text, value)) {
     return;
   }
-  // A password table, like any other text, keeps its text as the value.
   value = text;
 }
 
@@ -99,23 +107,21 @@ void Data::AssignText(const std::wstring& new_text, const std::wstring& key) {
       if (!TryAs<Time>(text, value)) Unrecognised();
       return;
     case CloudConfigType::HashTable:
-      // Any one value: the text stands for it until the dynamic values stand.
-      if (!IsJsonValueText(text)) {
+      // Any one dynamic value, not only an object.
+      if (!TryAs<AnyValue>(text, value)) {
         Mismatch(L"Задано значение \"%1%\" не соответствующее ожидаемой хэш-таблице.", safe());
       }
-      value = text;
       return;
     case CloudConfigType::StringArray:
-      if (!TryAs<ConfigTextArray>(text, value)) NotAnArray(safe());
+      if (!TryAs<OptArray<std::wstring>>(text, value)) NotAnArray(safe());
       return;
     case CloudConfigType::IntegerArray:
-      if (!TryAs<ConfigIntegerArray>(text, value)) NotAnArray(safe());
+      if (!TryAs<OptArray<long long>>(text, value)) NotAnArray(safe());
       return;
     case CloudConfigType::PasswordTable:
-      if (!PasswordMapParse(text, nullptr, nullptr)) {
+      if (!TryPasswordTable(text, value)) {
         Mismatch(L"Задано значение \"%1%\" не соответствующее ожидаемой таблице паролей.", safe());
       }
-      value = text;
       return;
     case CloudConfigType::Cluster:
       if (!TryAs<ClusterEndpoint>(text, value)) {

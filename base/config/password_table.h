@@ -2,21 +2,21 @@
 // parameters of the password-table kind.
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include "base/export.h"
 #include "base/strings/string_view.h"
+#include "base/values/hash_table.h"
 
 namespace vuri {
 
-// Login -> password.
-using PasswordTable = std::map<std::wstring, std::wstring>;
+// Login -> password (text values).
+using PasswordTable = HashTable;
 
 // True when `text` is a valid password table: blank (an empty table), or a
-// JSON object whose every member is a string. Every problem found is appended
-// to `errors` when given; `result` is filled only when the whole table is
+// JSON object whose every member is a string; whatever follows the object is
+// not examined. Every problem found is appended to `errors` when given; `result` is filled only when the whole table is
 // valid and left alone for a blank text. Never throws for bad input.
 VURI_EXPORT bool PasswordMapParse(StringView text, std::vector<std::wstring>* errors,
                                   PasswordTable* result);

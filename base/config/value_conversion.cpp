@@ -3,25 +3,11 @@
 #include <cwchar>
 #include <string_view>
 
-#include <rapidjson/document.h>
-#include <rapidjson/encodings.h>
-
 #include "base/codecs/regexp.h"
 #include "base/strings/string_view.h"
 
 namespace vuri {
 namespace {
-
-using WideDocument = rapidjson::GenericDocument<rapidjson::UTF32<wchar_t>>;
-
-// Parses the whole text as one JSON value; false on any problem.
-bool ParseJson(const std::wstring& text, WideDocument& document) {
-  if (text.find(L'\0') != std::wstring::npos) {
-    return false;  // the parser would stop at the NUL
-  }
-  document.Parse<rapidjson::kParseIterativeFlag>(text.c_str());
-  return !document.HasParseError();
-}
 
 bool ScanInteger(const wchar_t* text, long long& value) {
   value = 0;
@@ -135,8 +121,8 @@ DateTime Convert<DateTime>(const std::wstring& text, bool& ok) {
 }
 
 template <>
-ConfigTextArray Convert<ConfigTextArray>(const std::wstring& text, bool& ok) {
-  ConfigTextArray out;
+OptArray<std::wstring> Convert<OptArray<std::wstring>>(const std::wstring& text, bool& ok) {
+  OptArray<std::wstring> out;
   ok = false;
   if (text.empty() || text.front() != L'[' || text.back() != L']') {
     return out;
@@ -158,9 +144,9 @@ ConfigTextArray Convert<ConfigTextArray>(const std::wstring& text, bool& ok) {
     }
     const StringView whole = match[0];
     if (whole.size() > 0 && whole[0] == L'n') {
-      out.emplace_back();
+      out.push_back(boost::none);
     } else {
-      out.emplace_back(RemoveBackslashes(match[2]));
+      out.push_back(RemoveBackslashes(match[2]));
     }
     position += static_cast<std::size_t>(match.PositionOf(0) + match.LengthOf(0));
     if (match.LengthOf(0) == 0) {
@@ -172,8 +158,8 @@ ConfigTextArray Convert<ConfigTextArray>(const std::wstring& text, bool& ok) {
 }
 
 template <>
-ConfigIntegerArray Convert<ConfigIntegerArray>(const std::wstring& text, bool& ok) {
-  ConfigIntegerArray out;
+OptArray<long long> Convert<OptArray<long long>>(const std::wstring& text, bool& ok) {
+  OptArray<long long> out;
   ok = false;
   if (text.empty() || text.front() != L'[' || text.back() != L']' ||
       text.find(L'"') != std::wstring::npos || text.size() < 2) {
@@ -194,14 +180,14 @@ ConfigIntegerArray Convert<ConfigIntegerArray>(const std::wstring& text, bool& o
     const std::wstring element =
         inner.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start);
     if (element.size() >= 4 && element.find(L"null") != std::wstring::npos) {
-      out.emplace_back();
+      out.push_back(boost::none);
     } else {
       long long value = 0;
       if (!ScanInteger(element.c_str(), value)) {
         out.clear();
         return out;
       }
-      out.emplace_back(value);
+      out.push_back(value);
     }
     if (comma == std::wstring::npos) {
       break;
@@ -217,16 +203,6 @@ ClusterEndpoint Convert<ClusterEndpoint>(const std::wstring& text, bool& ok) {
   ClusterEndpoint endpoint;
   ok = ClusterEndpoint::Parse(StringView(text.data(), text.size()), nullptr, &endpoint);
   return endpoint;
-}
-
-bool IsJsonValueText(const std::wstring& text) {
-  WideDocument document;
-  return ParseJson(text, document);
-}
-
-bool IsJsonObjectText(const std::wstring& text) {
-  WideDocument document;
-  return ParseJson(text, document) && document.IsObject();
 }
 
 template <>
@@ -270,19 +246,29 @@ DateTime ConvertParameter<DateTime>(const Data& record, bool& ok) {
 }
 
 template <>
-ConfigTextArray ConvertParameter<ConfigTextArray>(const Data& record, bool& ok) {
-  ConfigTextArray texts = StoredOrConverted<ConfigTextArray>(record, ok);
-  if (ok) {
-    return texts;
-  }
-  const ConfigIntegerArray numbers = StoredOrConverted<ConfigIntegerArray>(record, ok);
-  ok = ok && numbers.empty();
-  return ConfigTextArray();
+HashTable ConvertParameter<HashTable>(const Data& record, bool& ok) {
+  return StoredOrConverted<HashTable>(record, ok);
 }
 
 template <>
-ConfigIntegerArray ConvertParameter<ConfigIntegerArray>(const Data& record, bool& ok) {
-  return StoredOrConverted<ConfigIntegerArray>(record, ok);
+AnyValue ConvertParameter<AnyValue>(const Data& record, bool& ok) {
+  return StoredOrConverted<AnyValue>(record, ok);
+}
+
+template <>
+OptArray<std::wstring> ConvertParameter<OptArray<std::wstring>>(const Data& record, bool& ok) {
+  OptArray<std::wstring> texts = StoredOrConverted<OptArray<std::wstring>>(record, ok);
+  if (ok) {
+    return texts;
+  }
+  const OptArray<long long> numbers = StoredOrConverted<OptArray<long long>>(record, ok);
+  ok = ok && numbers.empty();
+  return OptArray<std::wstring>();
+}
+
+template <>
+OptArray<long long> ConvertParameter<OptArray<long long>>(const Data& record, bool& ok) {
+  return StoredOrConverted<OptArray<long long>>(record, ok);
 }
 
 template <>

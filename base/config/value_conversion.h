@@ -14,9 +14,10 @@ namespace vuri {
 // bool ("да", "true", "нет", "false" in any letter case), long long (the
 // leading number; blank text is 0), double (needs a full stop), Time
 // ("hh:mm:ss" first), Date ("yyyy-mm-dd", ten characters), DateTime (at least
-// "yyyy-mm-dd hh:mm:s"), ConfigTextArray (quoted strings and null in
-// brackets), ConfigIntegerArray (numbers and null in brackets, no quotes) and
-// ClusterEndpoint (its JSON description).
+// "yyyy-mm-dd hh:mm:s"), OptArray<std::wstring> (quoted strings and null in
+// brackets), OptArray<long long> (numbers and null in brackets, no quotes),
+// HashTable (an object text), AnyValue (any value text; both read without a
+// reported problem) and ClusterEndpoint (its JSON description).
 template <class T>
 T Convert(const std::wstring& text, bool& ok);
 
@@ -33,14 +34,8 @@ VURI_EXPORT Date Convert<Date>(const std::wstring& text, bool& ok);
 template <>
 VURI_EXPORT DateTime Convert<DateTime>(const std::wstring& text, bool& ok);
 template <>
-VURI_EXPORT ConfigTextArray Convert<ConfigTextArray>(const std::wstring& text, bool& ok);
-template <>
-VURI_EXPORT ConfigIntegerArray Convert<ConfigIntegerArray>(const std::wstring& text, bool& ok);
-template <>
 VURI_EXPORT ClusterEndpoint Convert<ClusterEndpoint>(const std::wstring& text, bool& ok);
-// Dynamic values (defined in base/values/config_reads.cpp): a table needs an
-// object text, a self-describing value any value text, both read without a
-// reported problem; the arrays follow ConfigTextArray and ConfigIntegerArray.
+// Dynamic values, defined in base/values/config_reads.cpp.
 template <>
 VURI_EXPORT HashTable Convert<HashTable>(const std::wstring& text, bool& ok);
 template <>
@@ -49,12 +44,6 @@ template <>
 VURI_EXPORT OptArray<std::wstring> Convert<OptArray<std::wstring>>(const std::wstring& text, bool& ok);
 template <>
 VURI_EXPORT OptArray<long long> Convert<OptArray<long long>>(const std::wstring& text, bool& ok);
-
-// Whether the text is one JSON value without any problem, and whether that
-// value is an object: the checks behind tables and self-describing values
-// until the dynamic values stand.
-VURI_EXPORT bool IsJsonValueText(const std::wstring& text);
-VURI_EXPORT bool IsJsonObjectText(const std::wstring& text);
 
 // A parameter record as T: the typed value itself when it already is a T (a
 // double also takes a stored long long), otherwise the record's text through
@@ -82,16 +71,8 @@ template <>
 VURI_EXPORT DateTime ConvertParameter<DateTime>(const Config::Impl::Parameters::Data& record,
                                                 bool& ok);
 template <>
-VURI_EXPORT ConfigTextArray ConvertParameter<ConfigTextArray>(
-    const Config::Impl::Parameters::Data& record, bool& ok);
-template <>
-VURI_EXPORT ConfigIntegerArray ConvertParameter<ConfigIntegerArray>(
-    const Config::Impl::Parameters::Data& record, bool& ok);
-template <>
 VURI_EXPORT ClusterEndpoint ConvertParameter<ClusterEndpoint>(
     const Config::Impl::Parameters::Data& record, bool& ok);
-// The record's text through Convert; the text array falls back like
-// ConfigTextArray.
 template <>
 VURI_EXPORT HashTable ConvertParameter<HashTable>(const Config::Impl::Parameters::Data& record, bool& ok);
 template <>

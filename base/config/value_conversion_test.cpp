@@ -12,13 +12,13 @@ namespace {
 using Data = Config::Impl::Parameters::Data;
 using Store = testing_support::ConfigFixture;
 
-std::wstring Show(const ConfigTextArray& array) {
+std::wstring Show(const OptArray<std::wstring>& array) {
   std::wstring out;
   for (const auto& element : array) out += element ? L"<" + *element + L">" : L"null";
   return out;
 }
 
-std::wstring Show(const ConfigIntegerArray& array) {
+std::wstring Show(const OptArray<long long>& array) {
   std::wstring out;
   for (const auto& element : array) out += element ? L"<" + std::to_wstring(*element) + L">" : L"null";
   return out;
@@ -111,12 +111,12 @@ TEST(ConfigConversion, Arrays) {
   };
   for (const Case& c : cases) {
     bool ok = false;
-    const ConfigTextArray texts = Convert<ConfigTextArray>(c.text, ok);
+    const OptArray<std::wstring> texts = Convert<OptArray<std::wstring>>(c.text, ok);
     EXPECT_EQ(c.texts_ok, ok) << "text array of '" << c.text << "'";
     if (ok) {
       EXPECT_EQ(c.texts, Show(texts)) << "text array of '" << c.text << "'";
     }
-    const ConfigIntegerArray integers = Convert<ConfigIntegerArray>(c.text, ok);
+    const OptArray<long long> integers = Convert<OptArray<long long>>(c.text, ok);
     EXPECT_EQ(c.integers_ok, ok) << "integer array of '" << c.text << "'";
     if (ok) {
       EXPECT_EQ(c.integers, Show(integers)) << "integer array of '" << c.text << "'";
@@ -141,9 +141,9 @@ TEST_F(Store, RecordsReadByStoredValueOrText) {
   EXPECT_TRUE(ok) << "the text '2.5' scans as 2";
   EXPECT_EQ(L"2.50", ConvertParameter<std::wstring>(Typed(CloudConfigType::Number, L"2.50"), ok));
   // The text-array fallback: an empty integer array is an empty text array.
-  EXPECT_TRUE(ConvertParameter<ConfigTextArray>(Typed(CloudConfigType::String, L"[null]"), ok).empty());
+  EXPECT_TRUE(ConvertParameter<OptArray<std::wstring>>(Typed(CloudConfigType::String, L"[null]"), ok).empty());
   EXPECT_TRUE(ok);
-  ConvertParameter<ConfigTextArray>(Typed(CloudConfigType::String, L"[1,2]"), ok);
+  ConvertParameter<OptArray<std::wstring>>(Typed(CloudConfigType::String, L"[1,2]"), ok);
   EXPECT_FALSE(ok);
 }
 
@@ -167,12 +167,15 @@ TEST_F(Store, TypingByKind) {
       {"time", CloudConfigType::Time, L"12:30:00", 4},
       {"kind 4", CloudConfigType::Kind4, L"x", std::string::npos},
       {"unknown kind", static_cast<CloudConfigType>(42), L"x", std::string::npos},
-      {"any JSON value", CloudConfigType::HashTable, L"[1]", 0},
+      {"any JSON value", CloudConfigType::HashTable, L"[1]", 8},
+      {"password table", CloudConfigType::PasswordTable, L"{\"u\": \"p\"}", 7},
       {"password", CloudConfigType::Password, L"secret", 0},
-      {"cluster", CloudConfigType::Cluster, L"[\"h:1\"]", 9},
-      {"undetermined integers", CloudConfigType::Undetermined, L"[1,2]", 8},
-      {"undetermined texts", CloudConfigType::Undetermined, L"[\"a\"]", 7},
-      {"undetermined null array", CloudConfigType::Undetermined, L"[null]", 8},
+      {"cluster", CloudConfigType::Cluster, L"[\"h:1\"]", 11},
+      {"undetermined integers", CloudConfigType::Undetermined, L"[1,2]", 10},
+      {"undetermined texts", CloudConfigType::Undetermined, L"[\"a\"]", 9},
+      {"undetermined null array", CloudConfigType::Undetermined, L"[null]", 10},
+      {"undetermined password table", CloudConfigType::Undetermined, L"{\"u\": \"p\"}", 7},
+      {"undetermined other object", CloudConfigType::Undetermined, L"{\"u\": 1}", 0},
       {"undetermined bool", CloudConfigType::Undetermined, L"да", 1},
       {"undetermined date", CloudConfigType::Undetermined, L"2024-05-01", 5},
       {"undetermined time", CloudConfigType::Undetermined, L"12:30:00", 4},
@@ -263,15 +266,15 @@ TEST(PasswordTables, ParseAndErrors) {
     PasswordTable table;
     EXPECT_EQ(c.valid, PasswordMapParse(std::wstring(c.text), &errors, &table)) << c.name;
     EXPECT_EQ(c.errors, errors) << c.name;
-    EXPECT_EQ(c.size, table.size()) << c.name;
+    EXPECT_EQ(c.size, table.Size()) << c.name;
   }
   std::vector<std::wstring> errors;
   EXPECT_FALSE(PasswordMapParse(std::wstring(L"{\"a\": "), &errors, nullptr));
   ASSERT_EQ(1u, errors.size());
   EXPECT_EQ(0u, errors[0].find(L"Синтаксическая ошибка разбора: ")) << errors[0];
 
-  EXPECT_TRUE(PasswordMapParseOrThrow(std::wstring(L" ")).empty());
-  EXPECT_EQ(L"1", PasswordMapParseOrThrow(std::wstring(L"{\"a\": \"1\"}")).at(L"a"));
+  EXPECT_EQ(0u, PasswordMapParseOrThrow(std::wstring(L" ")).Size());
+  EXPECT_EQ(AnyValue(L"1"), PasswordMapParseOrThrow(std::wstring(L"{\"a\": \"1\"}"))[L"a"]);
   try {
     PasswordMapParseOrThrow(std::wstring(L"{\"a\": 1, \"b\": 2}"));
     ADD_FAILURE() << "no exception";

@@ -1,15 +1,20 @@
 #pragma once
 
+#include <cstdint>
 #include <istream>
 #include <memory>
 #include <string>
 #include <utility>
 
+#include "base/export.h"
+
 namespace vuri {
 
-// A file passed as a value: its name and a stream of its content. Readers of
-// the content read from the stream's current position to its end.
-class RpcFile {
+// A file passed as a value: its name, a stream of its content with its size,
+// and the metadata of its HTTP form (MIME type, Content-Disposition, entity
+// tag). Readers of the content read from the stream's current position to its
+// end. Copies share the stream.
+class VURI_EXPORT RpcFile {
  public:
   RpcFile() = default;
 
@@ -19,10 +24,29 @@ class RpcFile {
   // The content stream; null when none was set.
   const std::shared_ptr<std::istream>& GetStream() const noexcept { return stream_; }
   void SetStream(std::shared_ptr<std::istream> stream) noexcept { stream_ = std::move(stream); }
+  // Makes `stream` the content, `size` bytes long; a null stream throws
+  // vuri::Exception "Null pointer passed to RpcFile" and changes nothing.
+  void SetStream(std::shared_ptr<std::istream> stream, std::uint64_t size);
+  // The content's size in bytes as last set with the content.
+  std::uint64_t GetSize() const noexcept { return size_; }
+
+  // "application/octet-stream" until set.
+  const std::wstring& GetContentType() const noexcept { return content_type_; }
+  void SetContentType(const std::wstring& type) { content_type_ = type; }
+  // "attachment" until set.
+  const std::wstring& GetContentDisposition() const noexcept { return content_disposition_; }
+  void SetContentDisposition(const std::wstring& disposition) { content_disposition_ = disposition; }
+  // Empty until set.
+  const std::wstring& GetEtag() const noexcept { return etag_; }
+  void SetEtag(const std::wstring& etag) { etag_ = etag; }
 
  private:
   std::wstring name_;
   std::shared_ptr<std::istream> stream_;
+  std::uint64_t size_ = 0;
+  std::wstring content_type_ = L"application/octet-stream";
+  std::wstring content_disposition_ = L"attachment";
+  std::wstring etag_;
 };
 
 }  // namespace vuri

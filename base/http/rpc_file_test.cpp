@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/codecs/exception.h"
+#include "base/http/http_headers.h"
+
 namespace vuri {
 namespace {
 
@@ -23,6 +26,36 @@ TEST(RpcFileTest, CarriesNameAndStream) {
   ASSERT_EQ(copy.GetStream(), stream);
   std::string rest(std::istreambuf_iterator<char>(*copy.GetStream()), {});
   EXPECT_EQ(rest, "content") << "readers start at the stream's current position";
+}
+
+TEST(RpcFileTest, SizedStreamAndMetadata) {
+  RpcFile file;
+  EXPECT_EQ(file.GetSize(), 0u);
+  EXPECT_EQ(file.GetContentType(), L"application/octet-stream");
+  EXPECT_EQ(file.GetContentDisposition(), L"attachment");
+  EXPECT_EQ(file.GetEtag(), L"");
+
+  auto stream = std::make_shared<std::istringstream>(std::string("abc"));
+  file.SetStream(stream, 3);
+  EXPECT_EQ(file.GetSize(), 3u);
+  try {
+    file.SetStream(nullptr, 5);
+    ADD_FAILURE() << "a null stream was taken";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.ErrorMessage(), L"Null pointer passed to RpcFile");
+  }
+  EXPECT_EQ(file.GetStream(), stream);
+  EXPECT_EQ(file.GetSize(), 3u);
+}
+
+TEST(HttpHeadersTest, LooksNamesUpWithoutCaseFirstOneWins) {
+  HttpHeaders headers{{L"ETag", L"a"}, {L"Content-Type", L"text/plain"}};
+  headers.Add(L"etag", L"b");
+  ASSERT_TRUE(headers.TryGet(L"etag"));
+  EXPECT_EQ(headers.TryGet(L"ETAG")->to_string(), L"a");
+  EXPECT_EQ(headers.ContentType()->to_string(), L"text/plain");
+  EXPECT_FALSE(headers.TryGet(L"Content-Disposition"));
+  EXPECT_FALSE(headers.TryGet(L"ETa"));
 }
 
 }  // namespace

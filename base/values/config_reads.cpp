@@ -1,9 +1,8 @@
-// Conversions of configuration texts into the dynamic values, for the
-// configuration's typed reads and live values.
+// Conversions of configuration texts into tables and dynamic values, for the
+// configuration's typing of parameters, its typed reads and live values.
 
 #include "base/config/value_conversion.h"
 #include "base/values/hash_table.h"
-#include "base/values/opt_array.h"
 
 namespace vuri {
 
@@ -29,38 +28,6 @@ HashTable Convert<HashTable>(const std::wstring& text, bool& ok) {
 template <>
 AnyValue Convert<AnyValue>(const std::wstring& text, bool& ok) {
   return ReadValue(text, ok);
-}
-
-template <>
-OptArray<std::wstring> Convert<OptArray<std::wstring>>(const std::wstring& text, bool& ok) {
-  return OptArray<std::wstring>(Convert<ConfigTextArray>(text, ok));
-}
-
-template <>
-OptArray<long long> Convert<OptArray<long long>>(const std::wstring& text, bool& ok) {
-  return OptArray<long long>(Convert<ConfigIntegerArray>(text, ok));
-}
-
-template <>
-HashTable ConvertParameter<HashTable>(const Config::Impl::Parameters::Data& record, bool& ok) {
-  return Convert<HashTable>(record.text, ok);
-}
-
-template <>
-AnyValue ConvertParameter<AnyValue>(const Config::Impl::Parameters::Data& record, bool& ok) {
-  return Convert<AnyValue>(record.text, ok);
-}
-
-template <>
-OptArray<std::wstring> ConvertParameter<OptArray<std::wstring>>(const Config::Impl::Parameters::Data& record,
-                                                                bool& ok) {
-  return OptArray<std::wstring>(ConvertParameter<ConfigTextArray>(record, ok));
-}
-
-template <>
-OptArray<long long> ConvertParameter<OptArray<long long>>(const Config::Impl::Parameters::Data& record,
-                                                          bool& ok) {
-  return OptArray<long long>(ConvertParameter<ConfigIntegerArray>(record, ok));
 }
 
 }  // namespace vuri

@@ -1,3 +1,5 @@
+#include <variant>
+
 #include <gtest/gtest.h>
 
 #include "base/config/config.h"
@@ -39,6 +41,48 @@ TEST_F(ConfigReads, TablesValuesAndArrays) {
   Value<HashTable> live = config.GetValue<HashTable>(L"Прокси", HashTable());
   ASSERT_TRUE(config.Set(L"Прокси", L"{\"Port\":8080}"));
   EXPECT_EQ(live.Get()[L"Port"].AsInt(), 8080);
+}
+
+// The typed value a record keeps by its kind, and what reads of each type
+// make of it: the stored value when it is of the type asked, else the text.
+TEST(ConfigConversionsTest, StoredKindsAndTheirReads) {
+  using Data = Config::Impl::Parameters::Data;
+  auto typed = [](CloudConfigType kind, const wchar_t* text) {
+    Data data;
+    data.kind = kind;
+    data.AssignText(text);
+    return data;
+  };
+  bool ok = false;
+
+  const Data value = typed(CloudConfigType::HashTable, L"{\"a\":1}");
+  ASSERT_NE(std::get_if<AnyValue>(&value.value), nullptr);
+  EXPECT_EQ(ConvertParameter<AnyValue>(value, ok).ToString(), L"{\"a\":1}");
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(ConvertParameter<HashTable>(value, ok).Size(), 1u);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(value.VisibleText(), L"{\"a\":1}");
+
+  const Data passwords = typed(CloudConfigType::PasswordTable, L"{\"root\": \"x\"}");
+  const HashTable* stored = std::get_if<HashTable>(&passwords.value);
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ((*stored)[L"root"].AsText(), L"x");
+  EXPECT_EQ(ConvertParameter<std::wstring>(passwords, ok), L"{\"root\": \"x\"}");
+
+  const Data texts = typed(CloudConfigType::StringArray, L"[\"a\", null]");
+  ASSERT_NE(std::get_if<OptArray<std::wstring>>(&texts.value), nullptr);
+  EXPECT_TRUE((ConvertParameter<OptArray<std::wstring>>(texts, ok) == OptArray<std::wstring>{std::wstring(L"a"), boost::none}));
+  EXPECT_TRUE(ok);
+
+  // An empty stored integer array also reads as an empty text array.
+  const Data nulls = typed(CloudConfigType::IntegerArray, L"[null]");
+  ASSERT_NE(std::get_if<OptArray<long long>>(&nulls.value), nullptr);
+  EXPECT_TRUE(ConvertParameter<OptArray<std::wstring>>(nulls, ok).empty());
+  EXPECT_TRUE(ok);
+  const Data numbers = typed(CloudConfigType::IntegerArray, L"[7,null]");
+  EXPECT_TRUE((ConvertParameter<OptArray<long long>>(numbers, ok) == OptArray<long long>{7, boost::none}));
+  ConvertParameter<OptArray<std::wstring>>(numbers, ok);
+  EXPECT_FALSE(ok);
 }
 
 TEST(ConfigConversionsTest, DynamicValueTexts) {

@@ -1,0 +1,7 @@
+#include "base/http/data_consumer.h"
+
+namespace vuri {
+
+IDataConsumer::~IDataConsumer() = default;
+
+}  // namespace vuri
