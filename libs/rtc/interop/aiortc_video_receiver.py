@@ -3,7 +3,9 @@
 
 Reads "D <type> <escaped sdp>" (the offer, with its candidates) on stdin and
 writes "D 2 <escaped sdp>" (its answer), "T <kind>" when the track arrives,
-then "F <width> <height> <pts>" for every frame its H.264 decoder produced.
+then "F <width> <height> <pts>" for every frame its H.264 decoder produced
+and, once it has taken an RTCP sender report, "R <ssrc> <packets> <octets>"
+with the report's figures.
 Loopback only. Ends when stdin closes.
 """
 import asyncio
@@ -28,13 +30,19 @@ def emit(line):
     sys.stdout.flush()
 
 
-async def consume(track):
+async def consume(track, receiver):
+    reported = False
     while True:
         try:
             frame = await track.recv()
         except MediaStreamError:
             return
         emit("F %d %d %d" % (frame.width, frame.height, frame.pts))
+        if not reported:
+            for stats in (await receiver.getStats()).values():
+                if stats.type == "remote-outbound-rtp":
+                    emit("R %d %d %d" % (stats.ssrc, stats.packetsSent, stats.bytesSent))
+                    reported = True
 
 
 async def main():
@@ -44,7 +52,8 @@ async def main():
     @pc.on("track")
     def on_track(track):
         emit("T " + track.kind)
-        tasks.append(asyncio.ensure_future(consume(track)))
+        receiver = next(t.receiver for t in pc.getTransceivers() if t.receiver.track is track)
+        tasks.append(asyncio.ensure_future(consume(track, receiver)))
 
     loop = asyncio.get_running_loop()
     reader = asyncio.StreamReader()

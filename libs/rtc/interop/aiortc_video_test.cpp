@@ -101,6 +101,8 @@ TEST(AiortcVideoTest, ReceiverDecodesTheFramesOfTheTrack) {
   {
     std::lock_guard<std::mutex> lock(recorder.mutex());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "T video"), lines.end());
+    // The sender report went through SRTCP: the receiver knows its SSRC.
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("R 1 ", 0) == 0; }));
     for (const std::string& l : lines) {
       if (l.rfind("F ", 0) == 0) {
         EXPECT_EQ(l.substr(0, 10), "F 320 240 ") << l;
