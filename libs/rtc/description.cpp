@@ -77,7 +77,7 @@ void ApplyCommon(const std::string& key, const std::string& value, Attributes& a
 
 Description::Description(const std::string& sdp, Type type, Role role) : type_(type), role_(role) {
   Attributes session, media;
-  bool inApplication = false, seenApplication = false, inOtherMedia = false;
+  bool inApplication = false, seenApplication = false, inOtherMedia = false, inVideo = false;
   std::optional<std::string> sctpPort, maxMessageSize;
 
   std::istringstream in(sdp);
@@ -95,12 +95,29 @@ Description::Description(const std::string& sdp, Type type, Role role) : type_(t
     if (kind == 'm') {
       bool application = body.rfind("application", 0) == 0 &&
                          body.find("webrtc-datachannel") != std::string::npos;
+      inVideo = false;
       if (application && !seenApplication) {
         inApplication = seenApplication = true;
         inOtherMedia = false;
       } else {
         inApplication = false;
         inOtherMedia = true;
+        // The first video section: m=video <port> <proto> <formats...>
+        std::istringstream m(body);
+        std::string media, port, proto;
+        m >> media >> port >> proto;
+        auto portNumber = ParseNumber(port);
+        if (media == "video" && !video_ && portNumber && *portNumber <= 65535) {
+          Video video;
+          video.port = static_cast<uint16_t>(*portNumber);
+          video.direction = "sendrecv";
+          for (std::string format; m >> format;) {
+            auto pt = ParseNumber(format);
+            if (pt && *pt < 128) video.payloadTypes.push_back(static_cast<uint8_t>(*pt));
+          }
+          video_ = std::move(video);
+          inVideo = true;
+        }
       }
       continue;
     }
@@ -110,6 +127,17 @@ Description::Description(const std::string& sdp, Type type, Role role) : type_(t
     std::string value = colon == std::string::npos ? std::string() : Trim(body.substr(colon + 1));
     if (!seenApplication && !inOtherMedia) {
       ApplyCommon(key, value, session);
+      continue;
+    }
+    if (inVideo) {
+      if (key == "mid") {
+        video_->mid = value;
+      } else if (key == "sendonly" || key == "recvonly" || key == "sendrecv" || key == "inactive") {
+        video_->direction = key;
+      } else if (key == "ssrc" && video_->ssrc == 0) {
+        auto ssrc = ParseNumber(value.substr(0, value.find(' ')));
+        if (ssrc && *ssrc <= 0xffffffffULL) video_->ssrc = static_cast<uint32_t>(*ssrc);
+      }
       continue;
     }
     if (!inApplication) continue;
@@ -198,7 +226,7 @@ std::string Description::generateSdp() const {
       << "o=- " << (sessionId_.empty() ? "0" : sessionId_) << " 0 IN IP4 127.0.0.1\r\n"
       << "s=-\r\n"
       << "t=0 0\r\n"
-      << "a=group:BUNDLE " << mid_ << "\r\n"
+      << "a=group:BUNDLE " << mid_ << (video_ && video_->port != 0 ? " " + video_->mid : "") << "\r\n"
       << "m=application 9 UDP/DTLS/SCTP webrtc-datachannel\r\n"
       << "c=IN IP4 0.0.0.0\r\n"
       << "a=mid:" << mid_ << "\r\n"
@@ -212,6 +240,33 @@ std::string Description::generateSdp() const {
   if (maxPacketSize_) out << "a=x-max-packet-size:" << maxPacketSize_ << "\r\n";
   for (const Candidate& c : candidates_) out << "a=" << c.candidate() << "\r\n";
   if (endOfCandidates_) out << "a=end-of-candidates\r\n";
+  if (video_) {
+    // H.264, constrained baseline 3.1, non-interleaved mode: what every
+    // receiver decodes.
+    out << "m=video " << video_->port << " UDP/TLS/RTP/SAVPF";
+    for (uint8_t pt : video_->payloadTypes) out << " " << unsigned(pt);
+    out << "\r\n"
+        << "c=IN IP4 0.0.0.0\r\n"
+        << "a=mid:" << video_->mid << "\r\n"
+        << "a=ice-ufrag:" << iceUfrag_ << "\r\n"
+        << "a=ice-pwd:" << icePwd_ << "\r\n";
+    for (const Fingerprint& f : fingerprints_) out << "a=fingerprint:" << f.algorithm << " " << f.value << "\r\n";
+    out << "a=setup:" << setup << "\r\n"
+        << "a=" << video_->direction << "\r\n"
+        << "a=rtcp-mux\r\n";
+    for (uint8_t pt : video_->payloadTypes) {
+      out << "a=rtpmap:" << unsigned(pt) << " H264/90000\r\n"
+          << "a=rtcp-fb:" << unsigned(pt) << " nack pli\r\n"
+          << "a=fmtp:" << unsigned(pt)
+          << " profile-level-id=42e01f;packetization-mode=1;level-asymmetry-allowed=1\r\n";
+    }
+    if (video_->ssrc != 0) {
+      if (!video_->msid.empty()) out << "a=msid:" << video_->msid << " " << video_->trackId << "\r\n";
+      out << "a=ssrc:" << video_->ssrc << " cname:" << video_->cname << "\r\n";
+      if (!video_->msid.empty())
+        out << "a=ssrc:" << video_->ssrc << " msid:" << video_->msid << " " << video_->trackId << "\r\n";
+    }
+  }
   return out.str();
 }
 

@@ -1,5 +1,7 @@
-// A session description for one data-channel (application) media section:
-// parsing of a peer's text and writing of this side's text.
+// A session description for one data-channel (application) media section
+// and at most one H.264 video section bundled with it: parsing of a peer's
+// text and writing of this side's text. Candidates belong to the
+// application section, whose transport the video section shares.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,18 @@ class Description {
   enum class Type { Unspec = 0, Offer = 1, Answer = 2, Pranswer = 3, Rollback = 4 };
   // The DTLS role that the a=setup attribute announces.
   enum class Role { ActPass = 0, Passive = 1, Active = 2 };
+
+  // The video section. For this side's offer: a send-only H.264 track. For a
+  // peer's answer: what it answered (`port` 0 means rejected; `payloadTypes`
+  // lists the formats it accepted).
+  struct Video {
+    std::string mid;
+    uint16_t port = 9;
+    std::string direction = "sendonly";
+    std::vector<uint8_t> payloadTypes;
+    uint32_t ssrc = 0;  // 0: no a=ssrc lines
+    std::string cname, msid, trackId;
+  };
 
   struct Fingerprint {
     std::string algorithm;  // lower case, for example "sha-256"
@@ -48,6 +62,9 @@ class Description {
   const std::vector<Candidate>& candidates() const { return candidates_; }
   bool endOfCandidates() const { return endOfCandidates_; }
 
+  const std::optional<Video>& video() const { return video_; }
+  void setVideo(Video video) { video_ = std::move(video); }
+
   void addCandidate(Candidate candidate) { candidates_.push_back(std::move(candidate)); }
   void setEndOfCandidates(bool end) { endOfCandidates_ = end; }
 
@@ -68,6 +85,7 @@ class Description {
   size_t maxPacketSize_ = 0;
   std::vector<Candidate> candidates_;
   bool endOfCandidates_ = false;
+  std::optional<Video> video_;
 };
 
 }  // namespace rtc

@@ -35,7 +35,7 @@ std::string OpenSslError(const char* what) {
 
 }  // namespace
 
-DtlsSession::DtlsSession(std::shared_ptr<Certificate> certificate, bool client, SendFn send)
+DtlsSession::DtlsSession(std::shared_ptr<Certificate> certificate, bool client, SendFn send, bool srtp)
     : certificate_(std::move(certificate)), client_(client), send_(std::move(send)) {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -59,6 +59,11 @@ DtlsSession::DtlsSession(std::shared_ptr<Certificate> certificate, bool client, 
   // done.
   SSL_CTX_set_verify(ctx_, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT,
                      [](int, X509_STORE_CTX*) { return 1; });
+  // SSL_CTX_set_tlsext_use_srtp returns 0 on success.
+  if (srtp && SSL_CTX_set_tlsext_use_srtp(ctx_, "SRTP_AES128_CM_SHA1_80") != 0) {
+    SSL_CTX_free(ctx_);
+    throw std::runtime_error(OpenSslError("cannot offer SRTP keying"));
+  }
   if (SSL_CTX_use_certificate(ctx_, certificate_->x509()) != 1 ||
       SSL_CTX_use_PrivateKey(ctx_, certificate_->key()) != 1) {
     SSL_CTX_free(ctx_);
@@ -177,6 +182,27 @@ std::string DtlsSession::PeerFingerprint(const std::string& algorithm) {
   std::string fingerprint = CertificateFingerprint(peer, algorithm);
   X509_free(peer);
   return fingerprint;
+}
+
+std::vector<uint8_t> DtlsSession::LocalSrtpKey() {
+  constexpr size_t kKey = 16, kSalt = 14;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!connected_) return {};
+  SRTP_PROTECTION_PROFILE* profile = SSL_get_selected_srtp_profile(ssl_);
+  if (!profile || profile->id != SRTP_AES128_CM_SHA1_80) return {};
+  // RFC 5764 4.2: client key, server key, client salt, server salt.
+  uint8_t material[2 * (kKey + kSalt)];
+  static const char kLabel[] = "EXTRACTOR-dtls_srtp";
+  if (SSL_export_keying_material(ssl_, material, sizeof material, kLabel, sizeof kLabel - 1, nullptr, 0, 0) != 1) {
+    ERR_clear_error();
+    return {};
+  }
+  const size_t key = client_ ? 0 : kKey;
+  const size_t salt = 2 * kKey + (client_ ? 0 : kSalt);
+  std::vector<uint8_t> out(material + key, material + key + kKey);
+  out.insert(out.end(), material + salt, material + salt + kSalt);
+  OPENSSL_cleanse(material, sizeof material);
+  return out;
 }
 
 int DtlsSession::BioWrite(BIO* bio, const char* data, int size) {

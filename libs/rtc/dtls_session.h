@@ -32,7 +32,9 @@ class DtlsSession {
     std::string error;                          // non-empty: the session failed
   };
 
-  DtlsSession(std::shared_ptr<Certificate> certificate, bool client, SendFn send);
+  // With `srtp`, the handshake also negotiates SRTP keying (the use_srtp
+  // extension with SRTP_AES128_CM_SHA1_80) for a media track.
+  DtlsSession(std::shared_ptr<Certificate> certificate, bool client, SendFn send, bool srtp = false);
   ~DtlsSession();
   DtlsSession(const DtlsSession&) = delete;
   DtlsSession& operator=(const DtlsSession&) = delete;
@@ -55,6 +57,11 @@ class DtlsSession {
   // The peer certificate's fingerprint with the named digest; empty before
   // the handshake.
   std::string PeerFingerprint(const std::string& algorithm);
+
+  // The SRTP master key and salt of this side's sending direction (16 + 14
+  // bytes), exported from the handshake; empty when the peer did not agree
+  // to SRTP_AES128_CM_SHA1_80 or the handshake is not done.
+  std::vector<uint8_t> LocalSrtpKey();
 
  private:
   static int BioWrite(BIO* bio, const char* data, int size);

@@ -50,6 +50,10 @@ std::shared_ptr<DataChannel> PeerConnection::createDataChannel(std::string label
   return impl_->CreateDataChannel(std::move(label), std::move(init));
 }
 
+std::shared_ptr<VideoTrack> PeerConnection::addVideoTrack(VideoTrackInit init) {
+  return impl_->AddVideoTrack(std::move(init));
+}
+
 bool PeerConnection::getSelectedCandidatePair(Candidate* local, Candidate* remote) const {
   return impl_->selectedPair(local, remote);
 }

@@ -22,6 +22,7 @@
 #include "libs/rtc/configuration.h"
 #include "libs/rtc/data_channel.h"
 #include "libs/rtc/description.h"
+#include "libs/rtc/video_track.h"
 
 namespace rtc {
 
@@ -60,6 +61,13 @@ class PeerConnection {
 
   // Creates a channel that this side opens once the connection is up.
   std::shared_ptr<DataChannel> createDataChannel(std::string label, DataChannelInit init = {});
+
+  // Adds the send-only H.264 video track; call it before the first
+  // createDataChannel, whose offer then describes the track. One track per
+  // connection. Throws std::logic_error after the offer or for a second track,
+  // std::invalid_argument for a media id of "0", a payload type outside 96 to
+  // 127 or an SSRC of 0.
+  std::shared_ptr<VideoTrack> addVideoTrack(VideoTrackInit init = {});
 
   // The local and remote candidate of the selected pair; false while none.
   bool getSelectedCandidatePair(Candidate* local, Candidate* remote) const;

@@ -260,6 +260,8 @@ void PeerImpl::Shutdown(bool reportClosed) {
     g_main_loop_quit(loop_);
   });
   thread_.join();
+  // No datagram of the track goes out once the agent is gone.
+  CloseTrack();
 
   {
     // Closing aborts the association (the ABORT still goes out over DTLS).
@@ -406,6 +408,7 @@ void PeerImpl::SetGatheringState(GatheringState state) {
 void PeerImpl::Fail(const std::string& error, State state) {
   LogLine(LogLevel::Error, error);
   CloseAllChannels();
+  CloseTrack();
   SetState(state);
 }
 
@@ -438,6 +441,62 @@ std::shared_ptr<DataChannel> PeerImpl::CreateDataChannel(std::string label, Data
     }
   });
   return channel;
+}
+
+std::shared_ptr<VideoTrack> PeerImpl::AddVideoTrack(VideoTrackInit init) {
+  if (init.mid.empty() || init.mid == "0" || init.mid.find_first_of(" \r\n") != std::string::npos)
+    throw std::invalid_argument("a video track needs a media id other than the data channels' \"0\"");
+  if (init.payloadType < 96 || init.payloadType > 127)
+    throw std::invalid_argument("the payload type of a video track must be dynamic (96 to 127)");
+  if (init.ssrc == 0) throw std::invalid_argument("a video track needs a non-zero SSRC");
+  auto core = std::make_shared<TrackCore>(std::move(init));
+  {
+    std::lock_guard<std::mutex> lock(infoMutex_);
+    if (state_ == State::Closed) throw std::logic_error("peer connection is closed");
+    if (local_) throw std::logic_error("a video track must be added before the offer is made");
+    if (track_) throw std::logic_error("the connection has a video track already");
+    track_ = core;
+  }
+  return std::shared_ptr<VideoTrack>(new VideoTrack(core));
+}
+
+std::shared_ptr<TrackCore> PeerImpl::Track() const {
+  std::lock_guard<std::mutex> lock(infoMutex_);
+  return track_;
+}
+
+void PeerImpl::OpenTrack() {
+  std::shared_ptr<TrackCore> track = Track();
+  if (!track) return;
+  std::optional<Description::Video> answered;
+  {
+    std::lock_guard<std::mutex> lock(infoMutex_);
+    if (remote_ && remote_->type() == Description::Type::Answer) answered = remote_->video();
+  }
+  const auto& types = answered ? answered->payloadTypes : std::vector<uint8_t>{};
+  if (!answered || answered->port == 0 ||
+      std::find(types.begin(), types.end(), track->init.payloadType) == types.end() ||
+      (answered->direction != "recvonly" && answered->direction != "sendrecv")) {
+    LogLine(LogLevel::Warning, "the peer did not accept the video track");
+    track->Close(track);
+    return;
+  }
+  std::vector<uint8_t> key = dtls_->LocalSrtpKey();
+  if (key.empty()) {
+    LogLine(LogLevel::Error, "the peer did not agree to SRTP keying; the video track stays closed");
+    track->Close(track);
+    return;
+  }
+  NiceAgent* agent = agent_;
+  const unsigned stream = streamId_;
+  track->Open(track, key, [agent, stream](const uint8_t* data, size_t size) {
+    nice_agent_send(agent, stream, 1, static_cast<guint>(size), reinterpret_cast<const gchar*>(data));
+  });
+  std::fill(key.begin(), key.end(), 0);
+}
+
+void PeerImpl::CloseTrack() {
+  if (std::shared_ptr<TrackCore> track = Track()) track->Close(track);
 }
 
 void PeerImpl::SetRemoteDescription(Description description) {
@@ -567,6 +626,18 @@ void PeerImpl::EmitLocalDescription(Description::Type type) {
   Description description(type, role, mid, ufrag ? ufrag : "", pwd ? pwd : "",
                           {"sha-256", certificate_->fingerprint()}, kSctpPort, localMaxMessageSize_);
   description.setMaxPacketSize(kMaxPacketInRecord);
+  if (type == Description::Type::Offer) {
+    if (std::shared_ptr<TrackCore> track = Track()) {
+      Description::Video video;
+      video.mid = track->init.mid;
+      video.payloadTypes = {track->init.payloadType};
+      video.ssrc = track->init.ssrc;
+      video.cname = track->init.cname;
+      video.msid = track->init.msid;
+      video.trackId = track->init.mid;
+      description.setVideo(std::move(video));
+    }
+  }
   g_free(ufrag);
   g_free(pwd);
   {
@@ -606,7 +677,7 @@ void PeerImpl::ApplyRemoteDescription(Description description) {
   try {
     dtls_ = std::make_unique<DtlsSession>(certificate_, dtlsClient_, [this](const uint8_t* data, size_t size) {
       nice_agent_send(agent_, streamId_, 1, static_cast<guint>(size), reinterpret_cast<const gchar*>(data));
-    });
+    }, Track() != nullptr);
   } catch (const std::exception& e) {
     Fail(e.what(), State::Failed);
     return;
@@ -790,6 +861,7 @@ void PeerImpl::HandleDtlsOutcome(DtlsSession::Outcome& outcome) {
     }
     everConnected_ = true;
     SetState(State::Connected);
+    OpenTrack();
     StartSctp();
   }
   if (sink_) {

@@ -23,6 +23,7 @@
 #include "libs/rtc/dispatcher.h"
 #include "libs/rtc/dtls_session.h"
 #include "libs/rtc/peer_connection.h"
+#include "libs/rtc/track_core.h"
 
 typedef struct _GMainContext GMainContext;
 typedef struct _GMainLoop GMainLoop;
@@ -117,6 +118,7 @@ class PeerImpl : public std::enable_shared_from_this<PeerImpl> {
   void SetRemoteDescription(Description description);
   void AddRemoteCandidate(Candidate candidate);
   std::shared_ptr<DataChannel> CreateDataChannel(std::string label, DataChannelInit init);
+  std::shared_ptr<VideoTrack> AddVideoTrack(VideoTrackInit init);
 
   // DataChannel operations (any thread).
   bool Send(const std::shared_ptr<ChannelCore>& core, message_variant message);
@@ -182,6 +184,10 @@ class PeerImpl : public std::enable_shared_from_this<PeerImpl> {
   void SetGatheringState(PeerConnection::GatheringState state);
   void Fail(const std::string& error, PeerConnection::State state);
   void CloseAllChannels();
+  std::shared_ptr<TrackCore> Track() const;
+  // Opens the video track once DTLS is up, when the answer accepted it.
+  void OpenTrack();
+  void CloseTrack();
 
   // Send path, under sendMutex_.
   bool TrySendLocked(Outgoing& item, std::string* error);
@@ -229,6 +235,7 @@ class PeerImpl : public std::enable_shared_from_this<PeerImpl> {
   std::optional<std::pair<Candidate, Candidate>> selected_;
   Candidate::TransportType relayTransport_ = Candidate::TransportType::Unknown;
   std::atomic<size_t> remoteMaxMessageSize_{kDefaultRemoteMaxMessageSize};
+  std::shared_ptr<TrackCore> track_;  // the one send-only video track, if any
 
   // Send path.
   std::mutex sendMutex_;

@@ -8,3 +8,4 @@
 #include "libs/rtc/description.h"
 #include "libs/rtc/log.h"
 #include "libs/rtc/peer_connection.h"
+#include "libs/rtc/video_track.h"

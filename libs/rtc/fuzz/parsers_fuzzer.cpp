@@ -25,6 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         rtc::Description again(description.generateSdp(), rtc::Description::Type::Offer);
         if (again.iceUfrag() != description.iceUfrag() || again.sctpPort() != description.sctpPort())
           __builtin_trap();
+        const auto& v = description.video();
+        const auto& w = again.video();
+        if (v.has_value() != w.has_value()) __builtin_trap();
+        if (v && (v->mid != w->mid || v->port != w->port || v->direction != w->direction ||
+                  v->payloadTypes != w->payloadTypes || v->ssrc != w->ssrc))
+          __builtin_trap();
       } catch (const std::invalid_argument&) {
       }
       break;
@@ -55,6 +61,11 @@ std::vector<std::string> Seeds() {
       "a=mid:0\r\na=ice-ufrag:abcd\r\na=ice-pwd:0123456789abcdefghijkl\r\n"
       "a=fingerprint:sha-256 AB:CD:EF\r\na=setup:actpass\r\na=sctp-port:5000\r\na=max-message-size:262144\r\n"
       "a=candidate:1 1 udp 2113937151 127.0.0.1 50000 typ host\r\na=end-of-candidates\r\n"s,
+      "\x00v=0\r\no=- 1 2 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\na=group:BUNDLE 0 video\r\n"
+      "m=application 9 UDP/DTLS/SCTP webrtc-datachannel\r\na=mid:0\r\na=ice-ufrag:abcd\r\n"
+      "a=ice-pwd:0123456789abcdefghijkl\r\na=fingerprint:sha-256 AB:CD:EF\r\na=setup:active\r\n"
+      "m=video 9 UDP/TLS/RTP/SAVPF 102 97\r\na=mid:video\r\na=recvonly\r\na=rtcp-mux\r\n"
+      "a=rtpmap:102 H264/90000\r\na=ssrc:1 cname:x\r\n"s,
       "\x01" "candidate:1 1 udp 2113937151 127.0.0.1 50000 typ host generation 0"s,
       "\x01" "a=candidate:3 1 tcp 1518280447 ::1 9 typ relay raddr 1.2.3.4 rport 5 tcptype active"s,
       "\x02\x03\x81\x00\x00\x00\x00\x00\x01\x00\x04\x00\x01mainp"s,
@@ -63,7 +74,7 @@ std::vector<std::string> Seeds() {
 
 std::vector<std::string> Tokens() {
   return {"\r\n", "a=", ":", " ", "m=application 9 x webrtc-datachannel\n", "a=ice-ufrag:",
-          "a=fingerprint:", "a=sctp-port:", "a=max-message-size:", "typ ", "\xff\xff", "0"};
+          "a=fingerprint:", "a=sctp-port:", "m=video 0 x 102\n", "a=ssrc:", "a=sendonly", "a=max-message-size:", "typ ", "\xff\xff", "0"};
 }
 
 }  // namespace fuzz

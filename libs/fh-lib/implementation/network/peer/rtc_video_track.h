@@ -1,0 +1,83 @@
+#pragma once
+
+// RtcVideoTrack: one video track of the peer connection (rtc::VideoTrack)
+// seen from the logic thread. The track's callbacks, which run on the rtc
+// library's callback thread, become events of this wrapper raised on the
+// logic thread; Send stamps each encoded frame with the RTP timestamp of the
+// time elapsed since the wrapper was made and hands it to the track.
+//
+// Create it as a shared object on the logic thread (the constructor mutes
+// the receipt trace of the message events there). Events still queued when
+// the wrapper goes are dropped with a warning, never handed out with a
+// pointer to a destroyed wrapper. Send runs on the caller's thread, one
+// caller at a time.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/far-hand-client/implementation/app/app_context.h"
+#include "app/far-hand-client/implementation/events/event_queuer.h"
+#include "app/far-hand-client/implementation/events/event_subscription_list.h"
+#include "libs/rtc/video_track.h"
+
+namespace vuri {
+namespace farhand {
+
+class RtcVideoTrack {
+ public:
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+  struct Open {
+    RtcVideoTrack* source;
+  };
+  struct Closed {
+    RtcVideoTrack* source;
+  };
+  struct Error {
+    RtcVideoTrack* source;
+    std::string text;
+  };
+  struct MessageBinary {
+    RtcVideoTrack* source;
+    std::vector<std::byte> data;
+  };
+  struct MessageString {
+    RtcVideoTrack* source;
+    std::string data;
+  };
+
+  // Takes over `track`; `clock` (the steady clock unless a test gives one)
+  // fixes the creation time, the origin of every RTP timestamp.
+  RtcVideoTrack(AppContext& context, std::shared_ptr<rtc::VideoTrack> track, Clock clock = {});
+  ~RtcVideoTrack();
+  RtcVideoTrack(const RtcVideoTrack&) = delete;
+  RtcVideoTrack& operator=(const RtcVideoTrack&) = delete;
+
+  // Sends one encoded frame (Annex-B) stamped with the current RTP
+  // timestamp. Throws std::runtime_error when the track cannot take it (not
+  // open, or closed).
+  void Send(std::vector<std::byte> frame);
+
+  // The track's media id.
+  std::string GetMid() const;
+
+  // The track's start timestamp plus the seconds since creation on the
+  // 90 kHz clock, in 32-bit wrapping arithmetic: what Send stamps now.
+  std::uint32_t CurrentTimestamp() const;
+
+ private:
+  AppContext& context_;
+  EventSubscriptionList subscriptions_;
+  EventQueuerLocal poster_;
+  std::shared_ptr<rtc::VideoTrack> track_;
+  Clock clock_;
+  std::chrono::steady_clock::time_point created_;
+};
+
+}  // namespace farhand
+}  // namespace vuri
