@@ -11,6 +11,7 @@ kovu_tests(fh_remotecontrol_tests LIBS fh-lib os-layer-testing LABELS unit tsan
   SOURCES
     ${FH_DIR}/stream_pacing_test.cpp
     ${FH_DIR}/stream_controller_test.cpp
-    ${FH_DIR}/input_emulation_test.cpp)
+    ${FH_DIR}/input_emulation_test.cpp
+    ${FH_DIR}/session_controllers_test.cpp)
 kovu_tests(fh_encoder_tests LIBS fh-lib PkgConfig::FH_AVCODEC LABELS unit interop
   SOURCES ${FH_DIR}/video_encoder_test.cpp)
