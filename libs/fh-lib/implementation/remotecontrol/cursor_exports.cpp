@@ -17,11 +17,13 @@ std::mutex& SourceMutex() {
 }
 
 // Made on first use; null while the desktop cannot be reached (asked again
-// next time).
+// next time). Never closed: exported functions may be called until the
+// process ends, and closing at exit would touch a display server that may
+// already be gone.
 vuri::os::CursorSource* Source() {
-  static std::unique_ptr<vuri::os::CursorSource> source;
-  if (!source) source = vuri::os::CreateCursorSource();
-  return source.get();
+  static vuri::os::CursorSource* source = nullptr;
+  if (!source) source = vuri::os::CreateCursorSource().release();
+  return source;
 }
 
 }  // namespace

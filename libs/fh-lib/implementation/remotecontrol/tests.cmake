@@ -15,3 +15,7 @@ kovu_tests(fh_remotecontrol_tests LIBS fh-lib os-layer-testing LABELS unit tsan
     ${FH_DIR}/session_controllers_test.cpp)
 kovu_tests(fh_encoder_tests LIBS fh-lib PkgConfig::FH_AVCODEC LABELS unit interop
   SOURCES ${FH_DIR}/video_encoder_test.cpp)
+# The same controllers on a private Xvfb server each (real pointer, keys,
+# capture and cursor).
+kovu_tests(fh_remotecontrol_x11_tests LIBS fh-lib os-layer-testing PkgConfig::FH_AVCODEC LABELS unit x11
+  SOURCES ${FH_DIR}/desktop_x11_test.cpp)
