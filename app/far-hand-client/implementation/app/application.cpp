@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "app/far-hand-client/implementation/app/logic_thread_policy.h"
+#include "app/far-hand-client/implementation/app/main_dispatch_queue.h"
 #include "app/far-hand-client/implementation/app/safe_queue.h"
 #include "app/far-hand-client/implementation/events/app_events.h"
 #include "app/far-hand-client/implementation/events/event_subscription_list.h"
@@ -12,6 +13,24 @@
 
 namespace vuri {
 namespace farhand {
+namespace {
+
+// Runs the main thread's queued tasks; a failing task is logged and the
+// rest still run.
+void DrainMainDispatchQueue() {
+  for (int round = 0; round < 16; ++round) {
+    try {
+      MainDispatchQueue().Drain();
+      return;
+    } catch (const std::exception& e) {
+      FH_LOG(kError, L"Main thread task failed: %1%", ExceptionText(e));
+    } catch (...) {
+      FH_LOG(kError, L"Main thread task failed");
+    }
+  }
+}
+
+}  // namespace
 
 std::unique_ptr<GUIContext> GuiContextBuilder::Create(std::vector<GUIContextBackend> candidates) {
   if (info_.forced_rendering_type) {
@@ -123,6 +142,7 @@ std::int32_t Application::Run() {
     subscriptions.Connect<Events::System::RedrawUiEvent>(
         [&window](const Events::System::RedrawUiEvent&) { window.PostEmptyEvent(); });
   }
+  SetMainDispatchWake([&window] { window.PostEmptyEvent(); });
   logic_thread.Start();
 
   while (logic_thread.IsEnabled() && !logic.ExitRequested()) {
@@ -131,6 +151,7 @@ std::int32_t Application::Run() {
     } else {
       window.PollEvents();
     }
+    DrainMainDispatchQueue();
     gui_->NewFrame();
     {
       std::lock_guard<std::mutex> lock(app_mutex);
@@ -145,6 +166,9 @@ std::int32_t Application::Run() {
   // The logic thread object stops and joins before the root controller
   // and the rest of the run go.
   logic_thread.Stop();
+  // Tasks queued by the controllers' destruction (key releases) still run.
+  DrainMainDispatchQueue();
+  SetMainDispatchWake({});
   return 0;
 }
 

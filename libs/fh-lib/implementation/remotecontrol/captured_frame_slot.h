@@ -1,0 +1,63 @@
+#pragma once
+
+// The one-frame hand-over point between the capture thread and the encoder
+// thread of one stream. The capture thread publishes, the encoder thread
+// takes; a frame published before the previous one was taken replaces it
+// (its pixel buffer is freed), so the encoder is never more than one frame
+// behind. Every member is used only under mMutex; the condition is notified
+// after the mutex is released.
+
+#include <condition_variable>
+#include <mutex>
+
+#include "libs/fh-lib/implementation/messages/screen_records.h"
+
+namespace vuri {
+namespace farhand {
+
+struct CapturedFrameSlot {
+  bool mReady = false;
+  std::condition_variable mCondition;
+  Image mImage;
+  std::mutex mMutex;
+
+  // Capture thread: leaves `image` for the encoder and wakes it.
+  void Publish(Image&& image) {
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      mImage = std::move(image);
+      mReady = true;
+    }
+    mCondition.notify_one();
+  }
+
+  // Encoder thread: waits for a frame or a stop request and takes what the
+  // slot holds (an empty image after a stop request on an empty slot).
+  Image Take() {
+    std::unique_lock<std::mutex> lock(mMutex);
+    mCondition.wait(lock, [this] { return mReady; });
+    mReady = false;
+    Image taken = std::move(mImage);
+    mImage = Image();
+    return taken;
+  }
+
+  // Empties the slot for a new stream (no thread waits on it then).
+  void Reset() {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mReady = false;
+    mImage = Image();
+  }
+
+  // Any thread: lets a waiting Take return.
+  void WakeTaker() {
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      mReady = true;
+    }
+    mCondition.notify_one();
+  }
+};
+
+}  // namespace farhand
+}  // namespace vuri

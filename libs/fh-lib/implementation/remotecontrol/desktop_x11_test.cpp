@@ -1,0 +1,175 @@
+// The controllers on a private X server (Xvfb with the primary monitor at
+// root x 1920 and a second one left of it): operator messages move and click
+// the real pointer and type into a window, the display left of the primary
+// one is streamed where it is, and the pointer's shape is sent when it
+// changes.
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include "libs/fh-lib/implementation/remotecontrol/mouse_cursor_controller.h"
+#include "libs/fh-lib/implementation/remotecontrol/remote_control.h"
+#include "libs/fh-lib/implementation/remotecontrol/testing/session_fixture.h"
+#include "libs/os-layer/main_thread_queue.h"
+#include "libs/os-layer/testing/xvfb_server.h"
+#include "libs/os-layer/x11_connection.h"
+// Xlib's macros last: they clash with names above.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include "libs/os-layer/testing/x_test_client.h"
+
+namespace vuri {
+namespace farhand {
+namespace {
+
+constexpr int kRootOfGlobalX = 1920;  // the primary monitor's root x
+
+class DesktopTest : public testing::SessionFixture {
+ protected:
+  void SetUp() override {
+    os::x11::InitThreads();
+    if (!server.Start()) GTEST_SKIP() << "no Xvfb: " << server.error();
+    ASSERT_TRUE(client.Open(server.name()));
+    setenv("DISPLAY", server.name().c_str(), 1);
+  }
+
+  os::testing::XvfbServer server;
+  os::testing::XTestClient client;
+};
+
+TEST_F(DesktopTest, OperatorMessagesMoveAndClickThePointerAndTypeIntoAWindow) {
+  ASSERT_TRUE(client.OpenWindow(kRootOfGlobalX + 100, 100, 400, 300));
+  os::MainThreadQueue main_thread;
+  EmulationInputController controller(context);
+  Pump();
+  events.Emit<remotecontrol::events::ReturnEmulationInput>(std::shared_ptr<remotecontrol::EmulationInput>(
+      std::make_shared<remotecontrol::EmulationInputApple>(
+          os::CreateInputInjector(server.name()),
+          [&](std::function<void()> task) { return main_thread.Post(std::move(task)); })));
+
+  Messages::Mouse::State mouse;
+  mouse.x = 200;
+  mouse.y = 150;
+  mouse.button = MouseButton::Left;
+  mouse.pressed = true;
+  events.Emit<Messages::Mouse::State>(mouse);
+  mouse.pressed = false;
+  events.Emit<Messages::Mouse::State>(mouse);
+  Messages::Keyboard::State key;
+  key.key = 48;  // A
+  key.pressed = true;
+  events.Emit<Messages::Keyboard::State>(key);
+  key.pressed = false;
+  events.Emit<Messages::Keyboard::State>(key);
+  main_thread.Drain();
+
+  const auto seen = client.WaitEvents(4, std::chrono::seconds(5));
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0].type, ButtonPress);
+  EXPECT_EQ(seen[0].button, 1u);
+  EXPECT_EQ(seen[0].root_x, kRootOfGlobalX + 200);
+  EXPECT_EQ(seen[0].root_y, 150);
+  EXPECT_EQ(seen[1].type, ButtonRelease);
+  EXPECT_EQ(seen[2].type, KeyPress);
+  EXPECT_EQ(seen[2].keysym, static_cast<KeySym>(XK_a));
+  EXPECT_EQ(seen[3].type, KeyRelease);
+  int x = 0, y = 0;
+  ASSERT_TRUE(client.QueryPointer(x, y));
+  EXPECT_EQ(x, kRootOfGlobalX + 200);
+  EXPECT_EQ(y, 150);
+  EXPECT_EQ(client.KeysDown(), 0);
+}
+
+// Luma of the decoded first picture at its centre.
+int CentreLuma(const std::vector<std::byte>& packet, int& width, int& height) {
+  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+  AVCodecContext* context = avcodec_alloc_context3(codec);
+  avcodec_open2(context, codec, nullptr);
+  AVPacket* av_packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  av_new_packet(av_packet, static_cast<int>(packet.size()));
+  std::memcpy(av_packet->data, packet.data(), packet.size());
+  int luma = -1;
+  if (avcodec_send_packet(context, av_packet) == 0) {
+    avcodec_send_packet(context, nullptr);
+    if (avcodec_receive_frame(context, frame) == 0) {
+      width = frame->width;
+      height = frame->height;
+      luma = frame->data[0][(height / 2) * frame->linesize[0] + width / 2];
+    }
+  }
+  av_frame_free(&frame);
+  av_packet_free(&av_packet);
+  avcodec_free_context(&context);
+  return luma;
+}
+
+TEST_F(DesktopTest, TheDisplayLeftOfThePrimaryIsStreamedWhereItIs) {
+  client.PaintRoot(0, 0, kRootOfGlobalX, 1080, [](int, int) { return 0xff0000u; });         // left: red
+  client.PaintRoot(kRootOfGlobalX, 0, 1920, 1200, [](int, int) { return 0x0000ffu; });      // primary: blue
+  std::vector<DisplayInfo> announced;
+  std::vector<std::vector<std::byte>> packets;
+  std::uint32_t count = 0;
+  recorder.Connect<Events::StreamEncoding::DisplayConfigurationChanged>(
+      [&](const Events::StreamEncoding::DisplayConfigurationChanged& e) { count = e.display_count; });
+  recorder.Connect<Events::StreamEncoding::StreamUpdated>(
+      [&](const Events::StreamEncoding::StreamUpdated& e) { announced.push_back(e.display); });
+  recorder.Connect<Events::StreamEncoding::PacketEncoded>(
+      [&](const Events::StreamEncoding::PacketEncoded& e) { packets.push_back(e.packet); });
+
+  options.threads = 2;
+  RemoteControlController controller(context);
+  Pump();
+  ASSERT_EQ(count, 2u);
+  events.Emit<Messages::Streaming::SelectActiveDisplay>(Messages::Streaming::SelectActiveDisplay{1});
+  ASSERT_TRUE(PumpUntil([&] { return !packets.empty(); }, 20));
+  ASSERT_EQ(announced.size(), 1u);
+  EXPECT_EQ(announced[0].mX, -1920);
+  EXPECT_EQ(announced[0].mY, 0);
+  EXPECT_EQ(announced[0].mWidth, 1920u);
+  EXPECT_EQ(announced[0].mHeight, 1080u);
+
+  int width = 0, height = 0;
+  const int luma = CentreLuma(packets[0], width, height);
+  EXPECT_EQ(width, 1920);
+  EXPECT_EQ(height, 1080);
+  EXPECT_NEAR(luma, 81, 12);  // red; blue would be about 41
+}
+
+TEST_F(DesktopTest, ThePointerShapeIsSentOnceAndAgainWhenItChanges) {
+  std::vector<CursorDescription> sent;
+  recorder.Connect<Events::UIEvents::ClientSendCursor>(
+      [&](const Events::UIEvents::ClientSendCursor& e) { sent.push_back(e.cursor); });
+  MouseCursorController controller(context);
+  client.ShowRootCursor({"##..", "#..#", "#..#", "####"}, 1, 2, 0x000000, 0xffffff);
+  ASSERT_TRUE(PumpUntil([&] {
+    events.Emit<Events::UIEvents::ClientSendMouseState>();
+    return !sent.empty() && sent.back().mSize.x == 4;
+  }));
+  const std::size_t after_first = sent.size();
+  events.Emit<Events::UIEvents::ClientSendMouseState>();
+  events.Emit<Events::UIEvents::ClientSendMouseState>();
+  Pump();
+  EXPECT_EQ(sent.size(), after_first);
+  EXPECT_EQ(sent.back().mSize.y, 4);
+  EXPECT_EQ(sent.back().mHotspot.x, 1);
+  EXPECT_EQ(sent.back().mHotspot.y, 2);
+  EXPECT_EQ(sent.back().mTexture.size(), 4u * 4 * 4);
+
+  client.ShowRootCursor({"######", "#....#", "######"}, 0, 0, 0x000000, 0xffffff);
+  ASSERT_TRUE(PumpUntil([&] {
+    events.Emit<Events::UIEvents::ClientSendMouseState>();
+    return sent.back().mSize.x == 6;
+  }));
+  EXPECT_EQ(sent.back().mSize.y, 3);
+  EXPECT_EQ(sent.size(), after_first + 1);
+}
+
+}  // namespace
+}  // namespace farhand
+}  // namespace vuri

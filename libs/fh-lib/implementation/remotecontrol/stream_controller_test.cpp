@@ -1,0 +1,293 @@
+// The stream encoding controller with scripted displays, capturers and
+// encoders: display selection, the order of the announcements, key-frame
+// requests, encoder retries and the order of shutdown.
+
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "app/far-hand-client/implementation/events/event_queuer.h"
+#include "libs/fh-lib/implementation/remotecontrol/stream_encoding_controller.h"
+#include "libs/fh-lib/implementation/remotecontrol/testing/session_fixture.h"
+
+namespace vuri {
+namespace farhand {
+namespace {
+
+// What the worker threads did, in order; shared by the fakes and the test.
+struct Journal {
+  std::mutex mutex;
+  std::vector<std::string> entries;
+  void Add(const std::string& e) {
+    std::lock_guard<std::mutex> lock(mutex);
+    entries.push_back(e);
+  }
+  std::vector<std::string> Copy() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return entries;
+  }
+};
+
+class ListedDisplays final : public remotecontrol::DisplayManager {
+ public:
+  explicit ListedDisplays(std::vector<DisplayInfo> displays) : displays_(std::move(displays)) {}
+  std::vector<DisplayInfo> EnumerateDisplays() override { return displays_; }
+
+ private:
+  std::vector<DisplayInfo> displays_;
+};
+
+class FakeCapturer final : public remotecontrol::ScreenCapturer {
+ public:
+  FakeCapturer(DisplayInfo display, std::shared_ptr<Journal> journal)
+      : display_(std::move(display)), journal_(std::move(journal)) {}
+  bool AcquireNextFrame(Image& image) override {
+    journal_->Add("capture " + std::to_string(display_.mIndex));
+    image.mWidth = display_.mWidth;
+    image.mHeight = display_.mHeight;
+    image.mFormat = Image::kFormatBgrx;
+    image.mData.assign(std::size_t{display_.mWidth} * display_.mHeight * 4, 0);
+    return true;
+  }
+  DisplayInfo GetDisplayInfo() const override { return display_; }
+
+ private:
+  DisplayInfo display_;
+  std::shared_ptr<Journal> journal_;
+};
+
+class FakeEncoder final : public VideoEncoder {
+ public:
+  explicit FakeEncoder(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
+  bool EncodeFrame(const Image& image, VideoPacket& packet) override {
+    journal_->Add(image.mData.empty() ? "encode empty" : "encode");
+    if (image.mData.empty()) return false;
+    packet.assign(1, intra_.exchange(false) ? std::byte{0x65} : std::byte{0x41});
+    return true;
+  }
+  void RequestKeyFrame() override { intra_ = true; }
+
+ private:
+  std::shared_ptr<Journal> journal_;
+  std::atomic<bool> intra_{false};
+};
+
+DisplayInfo Display(std::uint32_t index, std::int32_t x) {
+  DisplayInfo d;
+  d.mIndex = index;
+  d.mX = x;
+  d.mWidth = 16;
+  d.mHeight = 8;
+  d.mScale = 1;
+  return d;
+}
+
+class StreamControllerTest : public testing::SessionFixture {
+ protected:
+  StreamControllerTest() {
+    Record<remotecontrol::events::GetDisplayManager>("get manager");
+    Record<remotecontrol::events::GetScreenCapturer>("get capturer");
+    recorder.Connect<Events::StreamEncoding::DisplayConfigurationChanged>(
+        [this](const Events::StreamEncoding::DisplayConfigurationChanged& e) {
+          seen.push_back("config " + std::to_string(e.display_count) + " " + std::to_string(e.display_index));
+        });
+    recorder.Connect<Events::StreamEncoding::StreamUpdated>([this](const Events::StreamEncoding::StreamUpdated& e) {
+      seen.push_back("stream " + std::to_string(e.display.mIndex));
+    });
+    recorder.Connect<Events::StreamEncoding::PacketEncoded>([this](const Events::StreamEncoding::PacketEncoded& e) {
+      ++packets;
+      if (!e.packet.empty() && e.packet[0] == std::byte{0x65}) ++intra_packets;
+      if (IndexOf("packet") < 0) seen.push_back("packet");
+    });
+    // The broker: answers capturer requests later, as the real one does.
+    recorder.Connect<remotecontrol::events::GetScreenCapturer>(
+        [this](const remotecontrol::events::GetScreenCapturer& e) {
+          if (!answer_capturers) return;
+          EventQueuer(queue, events)
+              .Emit<remotecontrol::events::ReturnScreenCapturer>(
+                  std::shared_ptr<remotecontrol::ScreenCapturer>(std::make_shared<FakeCapturer>(e.display, journal)));
+        });
+  }
+  ~StreamControllerTest() override {
+    controller.reset();
+    Pump();
+  }
+
+  void Make(std::vector<DisplayInfo> displays, VideoEncoderFactory factory = {}) {
+    StreamEnvironment environment;
+    environment.clock = &clock;
+    environment.encoder.retry_pause = std::chrono::milliseconds(20);
+    environment.encoder.factory = factory ? factory : [this](const VideoEncoderCreateInfo&) {
+      return std::unique_ptr<VideoEncoder>(std::make_unique<FakeEncoder>(journal));
+    };
+    controller = std::make_unique<StreamEncodingController>(context, environment);
+    Pump();
+    controller->OnGetDisplayManager(std::make_shared<ListedDisplays>(std::move(displays)));
+  }
+
+  // Frames are captured without pacing: the clock never advances by itself,
+  // so each cycle sleeps until one frame time later on the manual clock.
+  testing::ManualClock clock;
+  std::shared_ptr<Journal> journal = std::make_shared<Journal>();
+  bool answer_capturers = true;
+  std::atomic<int> packets{0};
+  int intra_packets = 0;
+  std::unique_ptr<StreamEncodingController> controller;
+};
+
+TEST_F(StreamControllerTest, AnnouncesTheDisplaysAndStreamsOnlyAfterASelection) {
+  Make({Display(0, 0), Display(1, 16)});
+  EXPECT_EQ(seen, (std::vector<std::string>{"get manager", "config 2 0"}));
+  Pump();
+  EXPECT_TRUE(journal->Copy().empty());
+
+  events.Emit<Messages::Streaming::SelectActiveDisplay>(Messages::Streaming::SelectActiveDisplay{1});
+  EXPECT_EQ(Count("get capturer"), 1u);
+  ASSERT_TRUE(PumpUntil([&] { return packets > 0; }));
+  // The stream's description reaches the operator before its first packet.
+  ASSERT_GE(IndexOf("stream 1"), 0);
+  EXPECT_LT(IndexOf("stream 1"), IndexOf("packet"));
+  EXPECT_EQ(journal->Copy().front(), "capture 1");
+}
+
+TEST_F(StreamControllerTest, AnOutOfRangeSelectionKeepsTheStream) {
+  Make({Display(0, 0), Display(1, 16)});
+  events.Emit<Messages::Streaming::SelectActiveDisplay>(Messages::Streaming::SelectActiveDisplay{0});
+  ASSERT_TRUE(PumpUntil([&] { return packets > 0; }));
+  events.Emit<Messages::Streaming::SelectActiveDisplay>(Messages::Streaming::SelectActiveDisplay{2});
+  EXPECT_EQ(Count("get capturer"), 1u);
+  EXPECT_TRUE(log.Has(L"EVENT HANDLE EXCEPTION"));
+  const int before = packets;
+  EXPECT_TRUE(PumpUntil([&] { return packets > before; }));
+}
+
+TEST_F(StreamControllerTest, NoDisplaysMeansNoAnnouncementAndNoHandlers) {
+  Make({});
+  EXPECT_TRUE(log.Has(L"There is no displays, enumerated by display manager"));
+  EXPECT_EQ(IndexOf("config 0 0"), -1);
+  events.Emit<Messages::Streaming::SelectActiveDisplay>(Messages::Streaming::SelectActiveDisplay{0});
+  EXPECT_EQ(Count("get capturer"), 0u);
+  controller->OnGetDisplayManager(nullptr);
+  controller->OnGetScreenCapturer(nullptr);
+  EXPECT_TRUE(log.Has(L"Get empty display manager"));
+  EXPECT_TRUE(log.Has(L"Get empty screen capturer"));
+}
+
+TEST_F(StreamControllerTest, TwoKeyFrameRequestsGiveOneIntraFrame) {
+  Make({Display(0, 0)});
+  events.Emit<Messages::Streaming::RtpKeyframeRequest>();  // before any stream: ignored
+  events.Emit<Messages::Streaming::SelectActiveDisplay>(Messages::Streaming::SelectActiveDisplay{0});
+  ASSERT_TRUE(PumpUntil([&] { return packets > 0; }));
+  events.Emit<Messages::Streaming::RtpKeyframeRequest>();
+  events.Emit<Messages::Streaming::RtpKeyframeRequest>();
+  const int before = packets;
+  ASSERT_TRUE(PumpUntil([&] { return packets > before + 5; }));
+  EXPECT_EQ(intra_packets, 1);
+}
+
+TEST_F(StreamControllerTest, DestructionStopsCaptureBeforeTheEncoderAndQueuesNothingAfter) {
+  Make({Display(0, 0)});
+  events.Emit<Messages::Streaming::SelectActiveDisplay>(Messages::Streaming::SelectActiveDisplay{0});
+  ASSERT_TRUE(PumpUntil([&] { return packets > 2; }));
+  controller.reset();
+  const auto entries = journal->Copy();
+  // The encoder's last cycle (woken by its stop) comes after the last capture.
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries.back().rfind("encode", 0), 0u) << entries.back();
+  const std::size_t queued = queue.Size();
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(queue.Size(), queued);
+}
+
+TEST_F(StreamControllerTest, TwoQuickSelectionsEndOnTheSecondDisplay) {
+  Make({Display(0, 0), Display(1, 16)});
+  events.Emit<Messages::Streaming::SelectActiveDisplay>(Messages::Streaming::SelectActiveDisplay{0});
+  events.Emit<Messages::Streaming::SelectActiveDisplay>(Messages::Streaming::SelectActiveDisplay{1});
+  ASSERT_TRUE(PumpUntil([&] { return packets > 0; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  Pump();
+  const auto entries = journal->Copy();
+  EXPECT_EQ(entries.back().rfind("encode", 0) == 0 || entries.back() == "capture 1", true) << entries.back();
+  // Once the second stream runs, only display 1 is captured.
+  journal->entries.clear();
+  ASSERT_TRUE(PumpUntil([&] { return !journal->Copy().empty(); }));
+  for (const auto& e : journal->Copy()) EXPECT_NE(e, "capture 0");
+}
+
+TEST_F(StreamControllerTest, AMissingEncoderIsRetriedWithAPauseAndLoggedOnce) {
+  std::atomic<int> attempts{0};
+  Make({Display(0, 0)}, [&](const VideoEncoderCreateInfo&) {
+    ++attempts;
+    return std::unique_ptr<VideoEncoder>();
+  });
+  events.Emit<Messages::Streaming::SelectActiveDisplay>(Messages::Streaming::SelectActiveDisplay{0});
+  Pump();
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  const int made = attempts;
+  // A pause of 20 ms between attempts: a handful, not thousands.
+  EXPECT_GE(made, 2);
+  EXPECT_LE(made, 12);
+  EXPECT_EQ(log.Count(L"Could not instantiate video encoder"), 1);
+  // A stop cuts the pause short.
+  const auto start = std::chrono::steady_clock::now();
+  controller.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+}
+
+TEST(EncoderSettings, ThreadsAndBitrateFollowThePictureSize) {
+  struct Case {
+    const char* name;
+    std::uint32_t width, height;
+    unsigned cores;
+    std::int32_t threads;
+    std::uint64_t bitrate;
+  };
+  const Case cases[] = {
+      {"full HD, 12 cores", 1920, 1080, 12, 8, 4147200},
+      {"1280x1024, 6 cores", 1280, 1024, 6, 3, 2621440},
+      {"1280x960, 8 cores", 1280, 960, 8, 2, 2457600},
+      {"640x480, 64 cores", 640, 480, 64, 1, 614400},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DefaultEncoderThreads(c.width * c.height, c.cores), c.threads) << c.name;
+    EXPECT_EQ(DefaultBitrate(c.width * c.height), c.bitrate) << c.name;
+  }
+}
+
+class EncoderPolicySettingsTest : public testing::SessionFixture {};
+
+TEST_F(EncoderPolicySettingsTest, OptionsWinAndNonPositiveValuesFallBack) {
+  CapturedFrameSlot slot;
+  DisplayInfo display = Display(0, 0);
+  display.mWidth = 1920;
+  display.mHeight = 1080;
+  EncoderEnvironment environment;
+  environment.hardware_threads = 12;
+  {
+    EncoderThreadPolicy policy(context, slot, display, environment);
+    const auto s = policy.Settings();
+    EXPECT_EQ(s.mThreadCount, 8);
+    EXPECT_EQ(s.mBitrate, 4147200u);
+    EXPECT_EQ(s.mFps, 25);
+    EXPECT_EQ(s.mIntraPeriod, 250);
+  }
+  options.bitrate = 1000000;
+  options.threads = 0;
+  options.fps = -1;
+  {
+    EncoderThreadPolicy policy(context, slot, display, environment);
+    const auto s = policy.Settings();
+    EXPECT_EQ(s.mBitrate, 1000000u);
+    EXPECT_EQ(s.mThreadCount, 8);
+    EXPECT_EQ(s.mFps, 25);
+  }
+  options.threads = 4;
+  options.fps = 30;
+  EncoderThreadPolicy policy(context, slot, display, environment);
+  EXPECT_EQ(policy.Settings().mThreadCount, 4);
+  EXPECT_EQ(policy.Settings().mFps, 30);
+}
+
+}  // namespace
+}  // namespace farhand
+}  // namespace vuri
