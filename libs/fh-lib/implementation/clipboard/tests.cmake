@@ -4,3 +4,10 @@ target_link_libraries(fh-lib PUBLIC os-layer)
 
 kovu_tests(fh_clipboard_tests LIBS fh-lib
   SOURCES ${FH_DIR}/clipboard_transport_test.cpp)
+
+# The chunk stream checked against Python's zlib.
+add_executable(fh_clipboard_chunks_probe ${FH_DIR}/clipboard_chunks_probe.cpp)
+target_link_libraries(fh_clipboard_chunks_probe PRIVATE fh-lib)
+add_test(NAME fh_clipboard_chunks_interop
+  COMMAND ${Python3_EXECUTABLE} ${FH_DIR}/clipboard_chunks_interop_test.py $<TARGET_FILE:fh_clipboard_chunks_probe>)
+set_tests_properties(fh_clipboard_chunks_interop PROPERTIES LABELS interop TIMEOUT 120)
