@@ -3,7 +3,7 @@
 target_link_libraries(fh-lib PUBLIC os-layer)
 
 kovu_tests(fh_clipboard_tests LIBS fh-lib
-  SOURCES ${FH_DIR}/clipboard_transport_test.cpp)
+  SOURCES ${FH_DIR}/clipboard_transport_test.cpp ${FH_DIR}/clipboard_controller_test.cpp)
 
 # The chunk stream checked against Python's zlib.
 add_executable(fh_clipboard_chunks_probe ${FH_DIR}/clipboard_chunks_probe.cpp)
