@@ -11,3 +11,7 @@ target_link_libraries(fh_clipboard_chunks_probe PRIVATE fh-lib)
 add_test(NAME fh_clipboard_chunks_interop
   COMMAND ${Python3_EXECUTABLE} ${FH_DIR}/clipboard_chunks_interop_test.py $<TARGET_FILE:fh_clipboard_chunks_probe>)
 set_tests_properties(fh_clipboard_chunks_interop PROPERTIES LABELS interop TIMEOUT 120)
+
+# The promise keeper's hand-over between threads and the polling thread.
+kovu_tests(fh_clipboard_thread_tests LIBS fh-lib LABELS unit tsan
+  SOURCES ${FH_DIR}/clipboard_pasteboard_test.cpp)
