@@ -15,3 +15,7 @@ set_tests_properties(fh_clipboard_chunks_interop PROPERTIES LABELS interop TIMEO
 # The promise keeper's hand-over between threads and the polling thread.
 kovu_tests(fh_clipboard_thread_tests LIBS fh-lib LABELS unit tsan
   SOURCES ${FH_DIR}/clipboard_pasteboard_test.cpp)
+
+# On a private Xvfb with xclip as the other program.
+kovu_tests(fh_clipboard_x11_tests LIBS fh-lib os-layer-testing LABELS unit x11
+  SOURCES ${FH_DIR}/clipboard_x11_test.cpp)
