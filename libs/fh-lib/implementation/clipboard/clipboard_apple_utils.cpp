@@ -1,5 +1,7 @@
 #include "libs/fh-lib/implementation/clipboard/clipboard_apple_utils.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <utility>
 
@@ -15,20 +17,48 @@ std::wstring Wide(const std::string& text) { return DecodeString(text, Encoding:
 
 }  // namespace
 
+struct ClipboardAppleUtils::KeeperState {
+  struct DelayedWriteRequest {
+    std::string type;  // an owned copy of the requested type
+    std::uint64_t serial = 0;
+  };
+
+  // Guards everything below; the keeper's wait releases it.
+  std::mutex mRequestMutex;
+  std::condition_variable mDataWritten;
+  std::optional<DelayedWriteRequest> mDelayedWrite;
+  std::uint64_t mLastSerial = 0;
+  std::uint64_t mAnsweredSerial = 0;
+  bool mAnsweredOk = false;
+  bool mClosing = false;
+  RequestCallback mRequestCallback;
+
+  // The keeper: records the request, calls the callback and waits.
+  bool Keep(const std::string& type) {
+    std::unique_lock<std::mutex> lock(mRequestMutex);
+    std::uint64_t serial = 0;
+    if (!MakeDataRequest(type, serial)) return false;
+    return WaitDataResponce(lock, serial);
+  }
+  bool MakeDataRequest(const std::string& type, std::uint64_t& serial);
+  bool WaitDataResponce(std::unique_lock<std::mutex>& lock, std::uint64_t serial);
+};
+
 ClipboardAppleUtils::ClipboardAppleUtils(std::unique_ptr<os::Pasteboard> pasteboard, RequestCallback callback)
-    : mPasteboard(std::move(pasteboard)), mRequestCallback(std::move(callback)) {
+    : mPasteboard(std::move(pasteboard)), mState(std::make_shared<KeeperState>()) {
+  mState->mRequestCallback = std::move(callback);
   if (!mPasteboard) FH_LOG(kError, L"The system clipboard cannot be reached");
 }
 
 ClipboardAppleUtils::~ClipboardAppleUtils() {
+  RequestCallback callback;
   {
-    std::lock_guard<std::mutex> lock(mRequestMutex);
-    mClosing = true;
-    mDataWritten.notify_all();
+    std::lock_guard<std::mutex> lock(mState->mRequestMutex);
+    mState->mClosing = true;
+    callback.swap(mState->mRequestCallback);
+    mState->mDataWritten.notify_all();
   }
   ClearPasteboard();
-  // Stops the pasteboard's thread, and with it every keeper call, before
-  // the members a keeper uses go.
   mPasteboard.reset();
 }
 
@@ -92,19 +122,15 @@ void ClipboardAppleUtils::SetFlavours(const std::vector<std::string>& types) {
     return;
   }
   for (const auto& type : types) FH_LOG(kTrace, L"Write flavour for mime %1%", Wide(type));
-  if (!mPasteboard->Offer(types, [this](const std::string& type) { return PromiseKeeper(type); })) {
+  auto keeper = [state = mState](const std::string& type) { return state->Keep(type); };
+  if (!mPasteboard->Offer(types, std::move(keeper))) {
     FH_LOG(kError, L"PasteboardSetPromiseKeeper() error %1%", 1);
   }
 }
 
-bool ClipboardAppleUtils::PromiseKeeper(const std::string& type) {
-  std::unique_lock<std::mutex> lock(mRequestMutex);
-  std::uint64_t serial = 0;
-  if (!MakeDataRequest(type, serial)) return false;
-  return WaitDataResponce(lock, serial);
-}
+bool ClipboardAppleUtils::PromiseKeeper(const std::string& type) { return mState->Keep(type); }
 
-bool ClipboardAppleUtils::MakeDataRequest(const std::string& type, std::uint64_t& serial) {
+bool ClipboardAppleUtils::KeeperState::MakeDataRequest(const std::string& type, std::uint64_t& serial) {
   if (mClosing) return false;
   FH_LOG(kTrace, L"Get promise handler request for flavour %1%", Wide(type));
   if (type.empty()) {
@@ -118,7 +144,7 @@ bool ClipboardAppleUtils::MakeDataRequest(const std::string& type, std::uint64_t
   return true;
 }
 
-bool ClipboardAppleUtils::WaitDataResponce(std::unique_lock<std::mutex>& lock, std::uint64_t serial) {
+bool ClipboardAppleUtils::KeeperState::WaitDataResponce(std::unique_lock<std::mutex>& lock, std::uint64_t serial) {
   FH_LOG(kTrace, L"Wait write data on promise handler");
   // A predicate wait: data put before the wait began are not missed, and a
   // spurious wake-up does not count as data.
@@ -134,24 +160,25 @@ bool ClipboardAppleUtils::WaitDataResponce(std::unique_lock<std::mutex>& lock, s
 }
 
 void ClipboardAppleUtils::SetData(const std::string& type, const std::vector<std::uint8_t>& data) {
-  std::lock_guard<std::mutex> lock(mRequestMutex);
+  KeeperState& state = *mState;
+  std::lock_guard<std::mutex> lock(state.mRequestMutex);
   FH_LOG(kTrace, L"Write data");
-  if (!mDelayedWrite) {
+  if (!state.mDelayedWrite) {
     FH_LOG(kError, L"Error, there is no delayed write data");
     return;
   }
-  if (mDelayedWrite->type != type) {
+  if (state.mDelayedWrite->type != type) {
     FH_LOG(kError, L"Data for type %1% do not answer the request for %2%, dropped", Wide(type),
-           Wide(mDelayedWrite->type));
+           Wide(state.mDelayedWrite->type));
     return;
   }
-  const DelayedWriteRequest request = std::move(*mDelayedWrite);
-  mDelayedWrite.reset();
+  const KeeperState::DelayedWriteRequest request = std::move(*state.mDelayedWrite);
+  state.mDelayedWrite.reset();
   const bool put = mPasteboard && mPasteboard->Put(request.type, data);
   if (!put) FH_LOG(kError, L"PasteboardPutItemFlavor err %1%", 1);
-  mAnsweredSerial = request.serial;
-  mAnsweredOk = put;
-  mDataWritten.notify_all();
+  state.mAnsweredSerial = request.serial;
+  state.mAnsweredOk = put;
+  state.mDataWritten.notify_all();
 }
 
 }  // namespace clipboard

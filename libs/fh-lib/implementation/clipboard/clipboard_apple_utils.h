@@ -18,11 +18,9 @@
 // The destructor wakes a waiting keeper and empties the system clipboard.
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,30 +61,21 @@ class ClipboardAppleUtils {
   // wakes its keeper.
   void SetData(const std::string& type, const std::vector<std::uint8_t>& data);
 
-  // The keeper's steps, public for tests of the hand-over.
+  // The promise keeper that SetFlavours installs, public for tests of the
+  // hand-over: records a request for `type`, calls the request callback and
+  // waits for SetData; true when the data were put in time.
   bool PromiseKeeper(const std::string& type);
 
  private:
-  struct DelayedWriteRequest {
-    std::string type;  // an owned copy of the requested type
-    std::uint64_t serial = 0;
-  };
-
-  bool MakeDataRequest(const std::string& type, std::uint64_t& serial);
-  bool WaitDataResponce(std::unique_lock<std::mutex>& lock, std::uint64_t serial);
+  // What the keeper uses. Shared with the keeper installed on the
+  // pasteboard, so that a keeper still running while the helper goes (a
+  // program pasting at that moment) finds it alive; the destructor marks it
+  // closing and drops the callback, after which a keeper returns at once.
+  struct KeeperState;
 
   std::unique_ptr<os::Pasteboard> mPasteboard;
   std::optional<std::uint64_t> mSeenChangeCount;
-
-  // Guards everything below; the keeper's wait releases it.
-  std::mutex mRequestMutex;
-  std::condition_variable mDataWritten;
-  std::optional<DelayedWriteRequest> mDelayedWrite;
-  std::uint64_t mLastSerial = 0;
-  std::uint64_t mAnsweredSerial = 0;
-  bool mAnsweredOk = false;
-  bool mClosing = false;
-  RequestCallback mRequestCallback;
+  std::shared_ptr<KeeperState> mState;
 };
 
 }  // namespace clipboard

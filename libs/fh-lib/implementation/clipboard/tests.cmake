@@ -2,7 +2,7 @@
 # platform layer.
 target_link_libraries(fh-lib PUBLIC os-layer)
 
-kovu_tests(fh_clipboard_tests LIBS fh-lib
+kovu_tests(fh_clipboard_tests LIBS fh-lib LABELS unit tsan
   SOURCES ${FH_DIR}/clipboard_transport_test.cpp ${FH_DIR}/clipboard_controller_test.cpp)
 
 # The chunk stream checked against Python's zlib.
@@ -17,5 +17,5 @@ kovu_tests(fh_clipboard_thread_tests LIBS fh-lib LABELS unit tsan
   SOURCES ${FH_DIR}/clipboard_pasteboard_test.cpp)
 
 # On a private Xvfb with xclip as the other program.
-kovu_tests(fh_clipboard_x11_tests LIBS fh-lib os-layer-testing LABELS unit x11
+kovu_tests(fh_clipboard_x11_tests LIBS fh-lib os-layer-testing LABELS unit x11 tsan
   SOURCES ${FH_DIR}/clipboard_x11_test.cpp)
