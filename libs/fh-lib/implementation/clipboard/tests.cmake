@@ -19,3 +19,7 @@ kovu_tests(fh_clipboard_thread_tests LIBS fh-lib LABELS unit tsan
 # On a private Xvfb with xclip as the other program.
 kovu_tests(fh_clipboard_x11_tests LIBS fh-lib os-layer-testing LABELS unit x11 tsan
   SOURCES ${FH_DIR}/clipboard_x11_test.cpp)
+
+# The operator's chunk sequences and the local file lists, fuzzed.
+kovu_fuzz(fh_clipboard_transport_fuzz SOURCES ${FH_DIR}/fuzz/clipboard_transport_fuzzer.cpp LIBS fh-lib
+  ITERATIONS 20000)
