@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "app/far-hand-client/implementation/testing/log_capture.h"
+#include "base/codecs/encoding.h"
+#include "libs/fh-lib/implementation/files/file_processor_controller.h"
 #include "libs/fh-lib/implementation/files/file_receiver.h"
 #include "libs/fh-lib/implementation/files/file_sender.h"
 #include "libs/fh-lib/implementation/files/testing/temp_folder.h"
@@ -216,6 +218,25 @@ TEST_F(TransferFixture, AnExistingTargetRaisesTheOverwriteQuestion) {
   receiver_->AcceptOverwrite();
   ASSERT_TRUE(loop_.Pump([&] { return finished_ == 1; }));
   EXPECT_EQ(testing::ReadAll(download_ + "/same.txt"), "new");
+}
+
+TEST(FileProcessorTest, TheOperatorsLogRequestSendsTheDaysLogFiles) {
+  TempFolder tmp;
+  const std::string today = ::vuri::EncodeString(::vuri::DateTime::Now().ToString(L"%Y%m%d"), ::vuri::Encoding::UTF8);
+  tmp.Write("logs/client-" + today + ".log", "today's lines\n");
+  tmp.Write("logs/unrelated.txt", "not a day's log");
+  TransferSide a, b;
+  TransferLoop loop(a, b);
+  int finished = 0;
+  EventSubscriptionList subs(b.events);
+  subs.Connect<events::NotifyDownloadFinished>([&](const auto&) { ++finished; });
+  FileProcessorController client(a.events, a.queue, tmp / "unused", ReceiverPlatform{}, tmp / "logs");
+  FileReceiverController operator_side(b.events, b.queue, std::make_unique<ZlibCompression>(7, kBlockSize),
+                                       tmp / "received", ReceiverPlatform{});
+  a.events.Emit<Messages::Misc::RequestDownloadLogs>(std::int32_t{2});
+  ASSERT_TRUE(loop.Pump([&] { return finished == 1; }));
+  EXPECT_EQ(testing::ReadAll(tmp / ("received/client-" + today + ".log")), "today's lines\n");
+  EXPECT_FALSE(std::filesystem::exists(tmp / "received/unrelated.txt"));
 }
 
 }  // namespace
