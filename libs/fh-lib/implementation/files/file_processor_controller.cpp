@@ -41,6 +41,7 @@ FileProcessorController::FileProcessorController(AppContext& context)
       mSender(std::make_unique<files::FileSenderController>(context, std::make_unique<ZlibCompression>(7))),
       mReceiver(std::make_unique<files::FileReceiverController>(context, ReceivingCompression(),
                                                                 GetDefaultDownloadsFolder(), DesktopPlatform())),
+      mDialog(std::make_unique<files::FileCopyDialogController>(context, *mReceiver)),
       mLogFolder(EncodeString(::vuri::logging::LogDirectory(), Encoding::UTF8)) {
   Subscribe();
 }
@@ -59,8 +60,13 @@ FileProcessorController::FileProcessorController(EventSystem& events, SafeQueue&
 
 FileProcessorController::~FileProcessorController() {
   mSubscriptions.DisconnectAll();
+  mDialog.reset();
   mReceiver.reset();
   mSender.reset();
+}
+
+void FileProcessorController::Draw() {
+  if (mDialog) mDialog->Draw();
 }
 
 void FileProcessorController::Subscribe() {

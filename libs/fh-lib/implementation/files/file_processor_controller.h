@@ -14,6 +14,7 @@
 #include "app/far-hand-client/implementation/app/app_context.h"
 #include "app/far-hand-client/implementation/events/catalogue.h"
 #include "app/far-hand-client/implementation/events/event_subscription_list.h"
+#include "app/far-hand-client/implementation/file_copy_dialog/file_copy_dialog_controller.h"
 #include "libs/fh-lib/implementation/files/file_receiver.h"
 #include "libs/fh-lib/implementation/files/file_sender.h"
 #include "libs/fh-lib/implementation/messages/peer_messages.h"
@@ -29,7 +30,8 @@ class FileProcessorController : public IController {
   FileProcessorController(EventSystem& events, SafeQueue& queue, const std::string& download_dir,
                           files::ReceiverPlatform platform, std::string log_folder);
   ~FileProcessorController() override;
-  void Draw() override {}
+  // Draws the transfer dialog; GUI thread, under the application mutex.
+  void Draw() override;
 
   void RequestCopyLogs(std::int32_t days);
 
@@ -51,6 +53,8 @@ class FileProcessorController : public IController {
   EventSubscriptionList mSubscriptions;
   std::unique_ptr<files::FileSenderController> mSender;
   std::unique_ptr<files::FileReceiverController> mReceiver;
+  // Absent in the test constructor, which has no interface context.
+  std::unique_ptr<files::FileCopyDialogController> mDialog;
   std::string mFilesMimeType;
   std::string mLogFolder;
 };

@@ -26,6 +26,7 @@
 #include "app/far-hand-client/implementation/events/catalogue.h"
 #include "app/far-hand-client/implementation/events/event_queuer.h"
 #include "app/far-hand-client/implementation/events/event_subscription_list.h"
+#include "app/far-hand-client/implementation/file_copy_dialog/file_copy_dialog_model.h"
 #include "app/far-hand-client/implementation/threading/controlled_thread.h"
 #include "libs/devices-generic/codecs/compression.h"
 #include "libs/fh-lib/implementation/files/free_space_checker.h"
@@ -60,7 +61,7 @@ struct ReceiverPlatform {
   FreeSpaceChecker::FreeSpaceSource free_space;
 };
 
-class FileReceiverController : public IController {
+class FileReceiverController : public IController, public IReceivingControl {
  public:
   FileReceiverController(AppContext& context, std::unique_ptr<ICompression>&& compression,
                          const std::string& download_dir, ReceiverPlatform platform = {});
@@ -72,9 +73,9 @@ class FileReceiverController : public IController {
   std::pair<std::string, bool> SelectDownloadDir(TargetFileDirectory target);
   void RequestRemoteFiles(TargetFileDirectory target);
   void StartSession(std::uint64_t session_id, TargetFileDirectory target);
-  void AcceptOverwrite();
+  void AcceptOverwrite() override;
   void ContinueReceiving();
-  void ResetReceiving();
+  void ResetReceiving() override;
   void GetFilesList(std::vector<FileInfo>&& files, std::uint64_t total_size, std::uint64_t session_id);
   void GetFileDataChunk(FileDataChunk&& chunk);
   std::optional<std::string> ExploreDirectory() const;

@@ -11,3 +11,5 @@ kovu_tests(fh_files_thread_tests LIBS fh-lib LABELS unit tsan
     ${FH_DIR}/processing_sync_test.cpp
     ${FH_DIR}/transfer_test.cpp)
 target_compile_definitions(fh_files_thread_tests PRIVATE FH_FILES_DIR="${FH_DIR}" FH_PYTHON="${Python3_EXECUTABLE}")
+# The transfer dialog in a headless interface context.
+kovu_tests(fh_files_dialog_tests LIBS fh-lib SOURCES ${FH_DIR}/file_copy_dialog_test.cpp)
