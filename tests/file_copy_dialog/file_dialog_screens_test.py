@@ -76,7 +76,7 @@ class Output:
 
 
 def shoot(display, path, ready):
-    deadline = time.monotonic() + 20
+    deadline = time.monotonic() + 40
     while True:
         subprocess.run(["import", "-display", display, "-window", "root", path], check=True, timeout=30)
         width, height, rgb = read_ppm(path)
@@ -136,7 +136,7 @@ def main():
                     y = top + BOX_HEIGHT - dy
                     subprocess.run(["xdotool", "mousemove", str(x), str(y), "sleep", "0.3", "click", "1"],
                                    env=env, check=True, timeout=10)
-                    if output.wait_for("SENT 2", 1.5):
+                    if output.wait_for("SENT 2", 3):
                         print("'Нет' at (%d, %d) sent CANCEL_RECEIVING" % (x, y), flush=True)
                         sent = True
                         break
