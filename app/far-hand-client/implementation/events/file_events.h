@@ -73,6 +73,10 @@ struct NotifyResetLocalFiles {};
 struct NotifyResetRemoteFiles {};
 struct RequestFilePaths {};
 struct RequestOverwriteFiles {};
+// A receiving worker stopped on an error (a refused path, a block that
+// cannot be joined, inflated or written): receiving is reset and the peer
+// told, instead of waiting for acknowledgements that will not come.
+struct ReceivingFailed {};
 }  // namespace events
 }  // namespace files
 

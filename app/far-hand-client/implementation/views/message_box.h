@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include <imgui.h>
 
@@ -106,12 +107,17 @@ class MessageBoxView final : public IView {
     const ImGuiStyle& style = ImGui::GetStyle();
     ImGui::SetCursorPosY(ImGui::GetWindowContentRegionMax().y - height - style.FramePadding.y);
     const float contentWidth = ImGui::GetWindowContentRegionMax().x - ImGui::GetWindowContentRegionMin().x;
-    const float indent = (contentWidth - (kButtonWidth + kButtonGap + kButtonWidth)) / 2.0f;
+    // No = std::integral_constant<bool, false> makes a notice with one button.
+    constexpr bool kOneButton = std::is_same<No, std::integral_constant<bool, false>>::value;
+    const float row = kOneButton ? kButtonWidth : kButtonWidth + kButtonGap + kButtonWidth;
+    const float indent = (contentWidth - row) / 2.0f;
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + indent);
     ImGui::SetItemDefaultFocus();
     if (mDraw.DrawButton(labels.first, false, VuriButtons::kNormal, size, "confirm_button")) queuer.Emit<Yes>();
-    ImGui::SameLine(0, kButtonGap);
-    if (mDraw.DrawButton(labels.second, true, VuriButtons::kNormal, size, "decline_button")) queuer.Emit<No>();
+    if constexpr (!kOneButton) {
+      ImGui::SameLine(0, kButtonGap);
+      if (mDraw.DrawButton(labels.second, true, VuriButtons::kNormal, size, "decline_button")) queuer.Emit<No>();
+    }
     mDraw.PopFont();
     ImGui::EndChild();
   }

@@ -1,0 +1,142 @@
+#include "app/far-hand-client/implementation/file_copy_dialog/file_copy_dialog_controller.h"
+
+#include "app/far-hand-client/implementation/logging/client_log.h"
+
+namespace vuri {
+namespace farhand {
+namespace files {
+
+namespace {
+MessageBoxTexts Texts(const char* yes, const char* no, const char* text) {
+  MessageBoxTexts t;
+  t.mTitle = "Подтверждение";
+  t.mYes = yes;
+  t.mNo = no;
+  t.mText = text;
+  return t;
+}
+}  // namespace
+
+const MessageBoxTexts kOverwriteTexts = Texts("Да", "Нет", "Вы действительно хотите перезаписать файл(ы)?");
+const MessageBoxTexts kCloseTexts =
+    Texts("Да", "Нет", "Вы действительно хотите закрыть окно передачи файлов?\n\nПроцесс передачи будет остановлен");
+const MessageBoxTexts kCancelAllTexts = Texts("Да", "Нет", "Вы действительно хотите отменить передачу всех файлов?");
+const MessageBoxTexts kDiskFullTexts = Texts("Ок", "", "Недостаточно места на диске для сохранения файлов");
+
+FileCopyDialogController::FileCopyDialogController(AppContext& context, IReceivingControl& receiver)
+    : mEvents(context.events), mSubscriptions(context.events), mReceiver(receiver) {
+  mView = std::make_unique<FileCopyDialogView>(context, mModel);
+  mModel.mCancelAllQuestion.mTexts = kCancelAllTexts;
+  mModel.mCloseQuestion.mTexts = kCloseTexts;
+  mModel.mOverwriteQuestion.mTexts = kOverwriteTexts;
+  mModel.mDiskFullQuestion.mTexts = kDiskFullTexts;
+
+  using Sub = EventSubscriptionList;
+  Sub& s = mSubscriptions;
+  s.Connect<events::RequestOverwriteFiles>([this](const auto&) {
+    mModel.mOverwriteQuestion.mShow = true;
+    Redraw();
+  });
+  s.Connect<OverwriteFilesDecision<true>>([this](const auto&) {
+    mModel.mOverwriteQuestion.mShow = false;
+    Redraw();
+    mReceiver.AcceptOverwrite();
+  });
+  s.Connect<OverwriteFilesDecision<false>>([this](const auto&) {
+    mModel.mOverwriteQuestion.mShow = false;
+    EmptyList();
+    try {
+      mReceiver.ResetReceiving();
+    } catch (...) {
+      Redraw();
+      throw;
+    }
+    Redraw();
+  });
+  s.Connect<events::NotEnoughSpace>([this](const auto&) {
+    FH_LOG(kInfo, L"Disk is full");
+    mModel.mDiskFullQuestion.mShow = true;
+    Redraw();
+  });
+  s.Connect<DiskIsFullAccept>([this](const auto&) {
+    mModel.mDiskFullQuestion.mShow = false;
+    EmptyList();
+    Redraw();
+  });
+  s.Connect<events::NotifyAddDownloadFilesList>([this](const events::NotifyAddDownloadFilesList& e) {
+    mModel.mList.reserve(mModel.mList.size() + e.files.size());
+    for (const FileInfo& info : e.files) mModel.mList.push_back(FileProgress{info.mNum, info.mPath, info.mSize, {}});
+    Redraw();
+  });
+  s.Connect<events::NotifyDownloadFinished>([this](const auto&) {
+    EmptyList();
+    Redraw();
+  });
+  s.Connect<events::NotifyChunkWritten>(
+      [this](const events::NotifyChunkWritten& e) { OnChunkWritten(e.file_number, e.bytes_written); });
+  s.Connect<CancelAllClickedEvent>([this](const auto&) {
+    mModel.mCancelAllQuestion.mShow = true;
+    Redraw();
+  });
+  s.Connect<CancelAllDecision<false>>([this](const auto&) {
+    mModel.mCancelAllQuestion.mShow = false;
+    Redraw();
+  });
+  s.Connect<CancelAllDecision<true>>([this](const auto&) {
+    mModel.mCancelAllQuestion.mShow = false;
+    Redraw();
+    mReceiver.ResetReceiving();
+    EmptyList();
+    Redraw();
+  });
+  s.Connect<CloseClickedEvent>([this](const auto&) {
+    mModel.mCloseQuestion.mShow = true;
+    Redraw();
+  });
+  s.Connect<CloseDecision<false>>([this](const auto&) {
+    mModel.mCloseQuestion.mShow = false;
+    Redraw();
+  });
+  s.Connect<CloseDecision<true>>([this](const auto&) {
+    mModel.mCloseQuestion.mShow = false;
+    Redraw();
+    mReceiver.ResetReceiving();
+    EmptyList();
+    Redraw();
+  });
+}
+
+FileCopyDialogController::~FileCopyDialogController() {
+  mView.reset();
+  mSubscriptions.DisconnectAll();
+}
+
+void FileCopyDialogController::Draw() { mView->Draw(); }
+
+void FileCopyDialogController::Redraw() { mEvents.Emit<Events::System::RedrawUiEvent>(); }
+
+void FileCopyDialogController::EmptyList() {
+  mModel.mList.clear();
+  mModel.mCurrent = 0;
+}
+
+void FileCopyDialogController::OnChunkWritten(std::uint64_t file, std::uint64_t size) {
+  FH_LOG(kTrace, L"Chunk writed %1%, size %2%", file, size);
+  auto& list = mModel.mList;
+  if (mModel.mCurrent >= list.size() || list[mModel.mCurrent].mNum != file) {
+    std::size_t i = 0;
+    while (i < list.size() && list[i].mNum != file) ++i;
+    if (i == list.size()) {
+      Redraw();
+      return;
+    }
+    mModel.mCurrent = i;
+  }
+  FileProgress& line = list[mModel.mCurrent];
+  line.mWritten = line.mWritten.value_or(0) + size;
+  Redraw();
+}
+
+}  // namespace files
+}  // namespace farhand
+}  // namespace vuri

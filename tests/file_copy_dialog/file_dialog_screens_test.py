@@ -1,0 +1,154 @@
+#!/usr/bin/env python3
+"""The file copy dialog under its own Xvfb server: a screenshot of the
+progress list and one of the overwrite question (PNG files in the output
+folder), each not blank and showing a title band; then a click on "Нет"
+must make the receiving side send CANCEL_RECEIVING (code 2).
+
+Usage: file_dialog_screens_test.py <file_dialog_states> <output folder>
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import xvfb as xvfb_server  # noqa: E402  (tests/support/xvfb.py)
+
+PROGRAM, OUT = sys.argv[1], sys.argv[2]
+FAILURES = []
+TITLE_BLUE = (0, 63, 96)
+BOX_HEIGHT = 170
+
+
+def check(condition, what):
+    if not condition:
+        FAILURES.append(what)
+        print("FAILED:", what, flush=True)
+
+
+def read_ppm(path):
+    data = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True, check=True,
+                          timeout=30).stdout
+    parts = data.split(maxsplit=4)
+    return int(parts[1]), int(parts[2]), parts[4]
+
+
+def title_bands(width, height, rgb):
+    """(left, top, right, bottom) of every band of rows mostly in title blue."""
+    bands, band = [], None
+    for y in range(height):
+        row = y * width * 3
+        xs = [x for x in range(width) if tuple(rgb[row + 3 * x: row + 3 * x + 3]) == TITLE_BLUE]
+        if len(xs) > 150:
+            band = (min(xs), y, max(xs), y) if band is None else (band[0], band[1], band[2], y)
+        elif band is not None:
+            bands.append(band)
+            band = None
+    return bands
+
+
+def centred(bands, width):
+    """The title bands centred across the screen: the question box's."""
+    return [b for b in bands if abs((b[0] + b[2]) / 2 - width / 2) < 60]
+
+
+class Output:
+    """Collects the program's output lines on a thread."""
+
+    def __init__(self, proc):
+        self.lines = []
+        self.thread = threading.Thread(target=self.pump, args=(proc,), daemon=True)
+        self.thread.start()
+
+    def pump(self, proc):
+        for line in proc.stdout:
+            self.lines.append(line.decode("utf-8", "replace").rstrip())
+
+    def wait_for(self, text, timeout):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if text in self.lines:
+                return True
+            time.sleep(0.1)
+        return False
+
+
+def shoot(display, path, ready):
+    deadline = time.monotonic() + 40
+    while True:
+        subprocess.run(["import", "-display", display, "-window", "root", path], check=True, timeout=30)
+        width, height, rgb = read_ppm(path)
+        if ready(width, height, rgb) or time.monotonic() > deadline:
+            return width, height, rgb
+        time.sleep(0.3)
+
+
+def stop(proc):
+    proc.terminate()
+    try:
+        proc.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
+def main():
+    xvfb, display = xvfb_server.start_xvfb("1024x768x24")
+    home = tempfile.mkdtemp(prefix="fh_file_dialog_screens_")
+    env = dict(os.environ, DISPLAY=display, HOME=home, VURI_DATADIR=home)
+    try:
+        for state in ["progress", "overwrite"]:
+            proc = subprocess.Popen([PROGRAM, state, os.path.join(home, "down")], env=env,
+                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+            output = Output(proc)
+            shot = os.path.join(OUT, "file_dialog_%s.png" % state)
+            def ready(w, h, px):
+                bands = title_bands(w, h, px)
+                if state == "progress":
+                    return bool(bands)
+                return bool(centred(bands, w))
+
+            width, height, rgb = shoot(display, shot, ready)
+            bands = title_bands(width, height, rgb)
+            colours = subprocess.run(["identify", "-format", "%k", shot], capture_output=True, text=True,
+                                     timeout=30).stdout.strip()
+            print("%s: %s, %s colours, title bands %s" % (state, shot, colours, bands), flush=True)
+            check(colours.isdigit() and int(colours) > 20, "%s: the screenshot is not blank" % state)
+            check(bands, "%s: a title band is drawn" % state)
+            if state == "progress" and bands:
+                left, top, right, _ = bands[0]
+                check(right > width * 0.55 and top > height * 0.2,
+                      "progress: the dialog sits towards the bottom right (%s)" % (bands[0],))
+            if state == "overwrite" and bands:
+                # The question box: the band drawn last over the dimmed dialog;
+                # "Нет" is the right one of two 150-pixel buttons at its foot.
+                box = centred(bands, width)
+                check(box, "overwrite: the question box is centred over the window")
+                left, top, right, _ = box[0] if box else bands[-1]
+                centre = (left + right) // 2
+                x = centre + 85
+                sent = False
+                subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^FarhandClient$",
+                                "windowfocus", "--sync"], env=env, timeout=10)
+                for dy in range(14, 60, 4):
+                    y = top + BOX_HEIGHT - dy
+                    subprocess.run(["xdotool", "mousemove", str(x), str(y), "sleep", "0.3", "click", "1"],
+                                   env=env, check=True, timeout=10)
+                    if output.wait_for("SENT 2", 3):
+                        print("'Нет' at (%d, %d) sent CANCEL_RECEIVING" % (x, y), flush=True)
+                        sent = True
+                        break
+                check(sent, "overwrite: 'Нет' sends CANCEL_RECEIVING")
+                check("SENT 1" not in output.lines, "overwrite: nothing was allowed to start")
+            stop(proc)
+            if FAILURES:
+                print("\n".join(output.lines[-40:]))
+    finally:
+        xvfb.terminate()
+    return 1 if FAILURES else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,79 @@
+// The client's window showing the file copy dialog in one state, for the
+// screenshot and click tests: the real window, GUI context, logic thread,
+// receiving controller and dialog, with the peer's side replaced by a fixed
+// script. Every control code the receiving side sends is printed as
+// "SENT <code>".
+//
+// Usage: file_dialog_states <progress|overwrite> <download folder>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/far-hand-client/implementation/app/application.h"
+#include "app/far-hand-client/implementation/app/program_options.h"
+#include "app/far-hand-client/implementation/app/version.h"
+#include "app/far-hand-client/implementation/events/event_queuer.h"
+#include "app/far-hand-client/implementation/file_copy_dialog/file_copy_dialog_controller.h"
+#include "libs/fh-lib/implementation/files/file_receiver.h"
+#include "libs/fh-lib/implementation/files/file_sender.h"
+
+namespace vuri {
+namespace farhand {
+namespace {
+
+class FileDialogStateRoot final : public IController {
+ public:
+  FileDialogStateRoot(EventSystem& events, SafeQueue& queue, GUIContext& gui, informers::InfoDataStorage& info,
+                      CoContext& co, const std::string& state, const std::string& folder)
+      : context_{events, queue, gui, info, options_, co},
+        subs_(events),
+        receiver_(events, queue, std::make_unique<ZlibCompression>(7, files::kBlockSize), folder,
+                  files::ReceiverPlatform{}),
+        dialog_(context_, receiver_) {
+    subs_.Connect<files::events::FileCopyMessage<files::Direction::SENDING>>([](const auto& e) {
+      std::printf("SENT %d\n", static_cast<int>(e.mMessage));
+      std::fflush(stdout);
+    });
+    const EventQueuer q(queue, events);
+    q.Emit<files::events::NotifyAddDownloadFilesList>(std::vector<files::FileInfo>{
+        {0, "Отчёт/январь.xlsx", 1000, 0644},
+        {1, "Отчёт/февраль.xlsx", 2000, 0644},
+        {2, "Отчёт/фото/склад.jpg", 4000, 0644},
+        {3, "readme.txt", 10, 0644}});
+    q.Emit<files::events::NotifyChunkWritten>(std::uint64_t{0}, std::uint64_t{1000});
+    q.Emit<files::events::NotifyChunkWritten>(std::uint64_t{1}, std::uint64_t{1200});
+    if (state == "overwrite") q.Emit<files::events::RequestOverwriteFiles>();
+  }
+  void Draw() override { dialog_.Draw(); }
+
+ private:
+  ProgramOptionsData options_;
+  AppContext context_;
+  EventSubscriptionList subs_;
+  files::FileReceiverController receiver_;
+  files::FileCopyDialogController dialog_;
+};
+
+}  // namespace
+}  // namespace farhand
+}  // namespace vuri
+
+int main(int argc, char** argv) {
+  using namespace vuri::farhand;
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: file_dialog_states <progress|overwrite> <download folder>\n");
+    return 2;
+  }
+  const std::string state = argv[1];
+  const std::string folder = argv[2];
+  ApplicationCreateInfo info;
+  info.version = kClientVersion;
+  info.gui.title = kApplicationName;
+  auto app = Application::Create(std::move(info), [&](EventSystem& events, SafeQueue& queue, GUIContext& gui,
+                                                      informers::InfoDataStorage& storage, CoContext& co) {
+    return std::make_unique<FileDialogStateRoot>(events, queue, gui, storage, co, state, folder);
+  });
+  return app ? app->Exec() : 1;
+}
