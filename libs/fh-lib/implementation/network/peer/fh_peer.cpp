@@ -123,6 +123,16 @@ void FhPeer::OnDataChannel(const std::shared_ptr<RtcDataChannel>& channel) {
   }
   FH_LOG(kInfo, L"Received DataChannel \"%1%\"", Wide(label));
   channels_[label] = channel;
+  // A remote channel is open on arrival; its Open may have run before it
+  // was kept here, so the endpoints hear of it once more.
+  context_.events.Emit<RtcDataChannel::Open>(RtcDataChannel::Open{channel.get()});
+}
+
+bool FhPeer::Holds(const RtcDataChannel* channel) const {
+  for (const auto& entry : channels_) {
+    if (entry.second.get() == channel) return true;
+  }
+  return false;
 }
 
 }  // namespace farhand

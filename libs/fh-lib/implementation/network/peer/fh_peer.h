@@ -12,7 +12,9 @@
 // Relayed descriptions, candidates and disconnect notices are taken only
 // when addressed to the own id and sent by the remote id; others are dropped
 // with a warning. A channel that the remote side opens under a label this
-// peer created itself is refused (closed) and never replaces the own one.
+// peer created itself is refused (closed) and never replaces the own one. A
+// channel it accepts is announced again with RtcDataChannel::Open once it is
+// kept (its first Open may run before that).
 //
 // Threads: the logic thread only. The signaling processor must outlive the
 // peer (the network context resets the peer before the signaling client).
@@ -49,6 +51,9 @@ class FhPeer {
   // Throws std::out_of_range for an unknown label.
   RtcDataChannel& GetDataChannel(const std::string& label);
   ConnectionType GetConnectionType() const;
+  // True when `channel` is one this peer keeps. Endpoints bind only such
+  // channels: a refused channel's events may still arrive.
+  bool Holds(const RtcDataChannel* channel) const;
 
  private:
   void InitConnections();

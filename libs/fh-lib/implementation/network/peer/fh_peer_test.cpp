@@ -115,6 +115,7 @@ class PeerPairTest : public ::testing::Test {
   void BindOnOpen(Side& side, std::optional<FhDataChannelProcessor>& main, std::optional<FhDesktopChannel>& desktop) {
     side.watch.Connect(std::function<void(const RtcDataChannel::Open&)>(
         [&side, &main, &desktop](const RtcDataChannel::Open& open) {
+          if (!side.peer || !side.peer->Holds(open.source)) return;
           auto* channel = const_cast<RtcDataChannel*>(open.source);
           if (channel->GetLabel() == kMainChannelLabel) {
             main.reset();
