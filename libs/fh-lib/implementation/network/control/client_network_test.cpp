@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <mutex>
+#include <unistd.h>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -221,6 +224,51 @@ TEST_F(ClientNetworkTest, BadGuidOpensNoSocketAndGuidModeQuitsOnStop) {
   EXPECT_EQ(local.Count("OPEN "), 0);
   client.events.Emit<Events::UIEvents::DisconnectClicked>();
   EXPECT_EQ(client.quit, 1);
+}
+
+// The operator program: joins by the code, sends its commands, prints what it
+// receives and saves the video packets.
+TEST_F(ClientNetworkTest, OperatorToolJoinsSendsAndReceives) {
+  StartClient(local.Ws());
+  ASSERT_TRUE(RunUntil([&] { return !client.ids.empty(); }));
+  std::vector<Messages::Mouse::State> mouse;
+  client.watch.Connect(std::function<void(const Messages::Mouse::State&)>(
+      [&](const Messages::Mouse::State& m) { mouse.push_back(m); }));
+  char folder[] = "/tmp/fh-operator-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string saved = std::string(folder) + "/packets.bin";
+  std::mutex mutex;
+  std::vector<std::string> lines;
+  auto has = [&](const std::string& text) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return std::find(lines.begin(), lines.end(), text) != lines.end();
+  };
+  rtc::testing::PeerProcess tool;
+  tool.Start({OPERATOR_PATH, "--server", local.Ws(), "--code", client.ids[0], "--bind", "127.0.0.1",
+              "--save-packets", saved, "--timeout-s", "30", "mouse 7 9"},
+             [&](const std::string& line) {
+               std::lock_guard<std::mutex> lock(mutex);
+               lines.push_back(line);
+             });
+  ASSERT_NO_FATAL_FAILURE(AnswerConsent(true));
+  auto dump = [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    std::string all;
+    for (const auto& l : lines) all += l + "\n";
+    return all;
+  };
+  ASSERT_TRUE(RunUntil([&] { return client.connected == 1 && has("CONNECTED") && !mouse.empty(); }))
+      << client.connected << " " << mouse.size() << "\n" << dump();
+  EXPECT_EQ(mouse[0].x, 7);
+  EXPECT_EQ(mouse[0].y, 9);
+  client.events.Emit<Events::StreamEncoding::PacketEncoded>(
+      Events::StreamEncoding::PacketEncoded{std::vector<std::byte>(1234, std::byte{0x5a})});
+  client.events.Emit<Events::UIEvents::ClientSendCursor>(Events::UIEvents::ClientSendCursor{});
+  ASSERT_TRUE(RunUntil([&] { return has("PACKET 1234") && has("RECV vuri::farhand::Messages::Mouse::Cursor"); }));
+  EXPECT_TRUE(has("STATUS 11"));
+  EXPECT_EQ(std::filesystem::file_size(saved), 1234u);
+  tool.Write("quit");
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(ClientNetworkTest, DefaultsAreLocalAndWithoutStun) {

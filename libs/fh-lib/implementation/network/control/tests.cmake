@@ -6,5 +6,6 @@ set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/libs/rtc/loopback_namespa
 kovu_tests(fh_connection_tests LIBS fh-lib LABELS e2e
   SOURCES ${FH_DIR}/client_network_test.cpp)
 unset(CMAKE_CROSSCOMPILING_EMULATOR)
-target_compile_definitions(fh_connection_tests PRIVATE SIGNALING_SERVER_PATH="$<TARGET_FILE:signaling-server>")
-add_dependencies(fh_connection_tests signaling-server)
+target_compile_definitions(fh_connection_tests PRIVATE SIGNALING_SERVER_PATH="$<TARGET_FILE:signaling-server>"
+  OPERATOR_PATH="$<TARGET_FILE:operator>")
+add_dependencies(fh_connection_tests signaling-server operator)
