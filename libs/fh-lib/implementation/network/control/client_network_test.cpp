@@ -271,6 +271,18 @@ TEST_F(ClientNetworkTest, OperatorToolJoinsSendsAndReceives) {
   std::filesystem::remove_all(folder);
 }
 
+TEST_F(ClientNetworkTest, TurnCredentialsNeverReachTheLog) {
+  Server withTurn(SIGNALING_SERVER_PATH, {"--turn", "127.0.0.1:3478:turn-user-x:turn-pass-y:0"});
+  StartClient(withTurn.Ws());
+  ASSERT_TRUE(RunUntil([&] { return !client.ids.empty(); }));
+  op.emplace();
+  op->Start(withTurn.Ws(), client.ids.back());
+  ASSERT_TRUE(RunUntil([&] { return client.authRequests > 0 && log.Count(L"TURN SERVER INFO") >= 2; }));
+  EXPECT_TRUE(log.Has(L"Hostname: \"127.0.0.1\"\nPort: 3478\nRelayType: 0"));
+  EXPECT_FALSE(log.Has(L"turn-user-x"));
+  EXPECT_FALSE(log.Has(L"turn-pass-y"));
+}
+
 TEST_F(ClientNetworkTest, DefaultsAreLocalAndWithoutStun) {
   Config::Instance().Set(kBindAddressKey, std::wstring());
   App app;
