@@ -12,7 +12,8 @@
 //       [--garbage-after-register]
 // Port 0 picks a free port; the first stdout line is
 // "listening ws=<port> wss=<port>". --register-errors answers the first N
-// registrations with error 7; --garbage-after-register follows each
+// registrations with error 7 (a registration again on one connection gets a
+// new id); --garbage-after-register follows each
 // registration answer with a frame that is not JSON.
 
 #include <csignal>
@@ -329,6 +330,16 @@ class Server {
     if (registerErrors_ < options_.registerErrors) {
       ++registerErrors_;
       return Error(c, kRegisterFail);
+    }
+    if (c.registered) {
+      // A new registration on the same connection gets a new id.
+      auto self = connections_[c.id];
+      connections_.erase(c.id);
+      for (auto it = guids_.begin(); it != guids_.end();) it = it->second == c.id ? guids_.erase(it) : std::next(it);
+      const std::string old = c.id;
+      c.id = boost::uuids::to_string(uuids_());
+      connections_[c.id] = self;
+      Log("REREGISTER " + old + " " + c.id);
     }
     c.registered = true;
     Out out(kRegisterResult);

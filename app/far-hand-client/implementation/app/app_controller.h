@@ -36,6 +36,9 @@ struct ControllerCreators {
 
 // The creators of this build.
 ControllerCreators DefaultControllerCreators();
+// The creator of the network controller, which lives in fh-lib: the program
+// sets it before the application is built; DefaultControllerCreators uses it.
+ControllerCreators::Creator& ClientNetworkCreator();
 
 class AppController final : public IController {
  public:

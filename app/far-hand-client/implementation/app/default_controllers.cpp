@@ -8,8 +8,14 @@
 namespace vuri {
 namespace farhand {
 
+ControllerCreators::Creator& ClientNetworkCreator() {
+  static ControllerCreators::Creator creator;
+  return creator;
+}
+
 ControllerCreators DefaultControllerCreators() {
   ControllerCreators c;
+  c.client_network = ClientNetworkCreator();
   c.connection_dialog = [](AppContext& context) { return MakeConnectionDialogController(context); };
   c.session_events = [](AppContext& context) { return std::make_unique<SessionEventsController>(context); };
   return c;

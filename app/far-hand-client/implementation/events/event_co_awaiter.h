@@ -9,6 +9,7 @@
 // Threads: the logic thread only.
 
 #include <optional>
+#include <stdexcept>
 
 #include "app/far-hand-client/implementation/app/app_context.h"
 #include "app/far-hand-client/implementation/events/event_subscription_list.h"
@@ -29,13 +30,14 @@ class EventCoAwaiter {
   EventCoAwaiter& operator=(const EventCoAwaiter&) = delete;
 
   // Suspends the calling coroutine until E arrives. Resumed without an
-  // event, it logs "Event is empty" and returns a default E.
+  // event, it logs "Event is empty" and throws std::runtime_error: a missing
+  // event is a failure of the waiting stage, never a default value.
   E Await() {
     FH_LOG(kTrace, L"AWAITING ON %1%...", ReadableTypeName(typeid(E)));
     context_.co_context.Top().yield->Yield();
     if (!event_) {
       FH_LOG(kError, L"Event is empty");
-      return E{};
+      throw std::runtime_error("Event is empty");
     }
     return *event_;
   }

@@ -2,11 +2,16 @@
 
 // The connection state that all stages of one pipeline share. Built empty by
 // its owner, which hands every stage a reference; the stages emplace and
-// reset the members as a connection attempt goes on. Logic thread only.
-// (The peer and data-channel members join when those stages exist.)
+// reset the members as a connection attempt goes on. Members go in reverse
+// order: the channel endpoints before the peer, the peer before the
+// signaling client whose processor it relays through. Logic thread only.
 
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "libs/fh-lib/implementation/network/peer/channel_processors.h"
+#include "libs/fh-lib/implementation/network/peer/fh_peer.h"
 #include "libs/fh-lib/implementation/network/signaling/fh_server.h"
 
 namespace vuri {
@@ -17,10 +22,26 @@ struct NetworkContext {
   NetworkContext(const NetworkContext&) = delete;
   NetworkContext& operator=(const NetworkContext&) = delete;
 
+  // Drops the session's endpoints and peer (in this order), leaving the
+  // signaling client.
+  void ResetPeer() {
+    mDesktopChannel.reset();
+    mMainChannel.reset();
+    mPeer.reset();
+  }
+
   std::optional<FhServer> mServer;
   ConnectionID mLocalId;
   EmptyRecord mReserved;
   std::optional<UserProfileData> mSelfProfile;
+  std::optional<FhPeer> mPeer;
+  std::optional<PeerInfo> mRemote;
+  std::optional<FhDataChannelProcessor> mMainChannel;
+  std::optional<FhDesktopChannel> mDesktopChannel;
+  bool mConnectionReady = false;
+  bool mRemoteProfileReceived = false;
+  std::optional<ConnectionData> mConnectionData;
+  std::vector<std::string> mGuidList;
 };
 
 }  // namespace farhand

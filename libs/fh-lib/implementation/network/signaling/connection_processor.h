@@ -8,12 +8,18 @@
 // of the frame handler, and the event system logs it; the next frame is
 // handled normally. Frames of other connections of the same type are ignored.
 //
+// A connection whose Send takes a byte vector (a data channel) gets the
+// record followed by one zero byte; readers ignore bytes after a record.
+//
 // Threads: the logic thread only.
 
 #include <cstddef>
+#include <cstring>
+#include <type_traits>
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "app/far-hand-client/implementation/app/app_context.h"
 #include "app/far-hand-client/implementation/events/event_subscription_list.h"
@@ -41,7 +47,14 @@ class ConnectionProcessor {
 
   template <class TMessage>
   void Send(TMessage&& message) {
-    connection_.Send(serialization_.Serialize(message));
+    std::string record = serialization_.Serialize(message);
+    if constexpr (std::is_invocable<decltype(&TConnection::Send), TConnection&, std::vector<std::byte>&&>::value) {
+      std::vector<std::byte> bytes(record.size() + 1, std::byte{0});
+      std::memcpy(bytes.data(), record.data(), record.size());
+      connection_.Send(std::move(bytes));
+    } else {
+      connection_.Send(std::move(record));
+    }
   }
 
   void OnOpen(const typename TConnection::Open&) {}

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/far-hand-client/implementation/events/event_queuer.h"
+#include "base/codecs/encoding.h"
 
 namespace vuri {
 namespace farhand {
@@ -36,6 +37,7 @@ void ServerConnectReconnect::Do() {
   FH_LOG(kInfo, L"CONNECTING TO FH...");
   ++mReconnectCount;
   mReconnectPending = false;
+  network_.ResetPeer();
   network_.mServer.reset();
   // The constructor returns once the socket is open; mServer is engaged only
   // then (a failure meanwhile finds it empty).
@@ -47,6 +49,8 @@ void ServerConnectReconnect::Do() {
 void ServerConnectReconnect::OnServerError(const FhServer::Error&) {
   if (mReconnectPending) return;
   mReconnectPending = true;
+  // The session goes before the signaling client that it relays through.
+  network_.ResetPeer();
   network_.mServer.reset();
   EventQueuer queuer(context_.queue, context_.events);
   queuer.Emit<Events::Network::Reconnect>();
@@ -73,6 +77,11 @@ ServerRegister::ServerRegister(AppContext& context, NetworkContext& network)
         // The error answers the registration: register again on a new
         // connection rather than wait for an answer that will not come.
         if (mRegistering) queuer.Emit<ServerConnectReconnect::Rollback>();
+      })
+      .Connect<FhPeer::Disconnected>([this](const FhPeer::Disconnected&) {
+        if (mStopRequested) return;
+        mStopRequested = true;
+        EventQueuer(context_.queue, context_.events).Emit<Events::Network::StopConnection>();
       });
 }
 
@@ -86,7 +95,8 @@ void ServerRegister::Do() {
   } registering{mRegistering = true};
   network_.mLocalId = network_.mServer->Register();
   events_.Emit<Events::Network::LocalIdChange>(Events::Network::LocalIdChange{network_.mLocalId});
-  FH_LOG(kInfo, L"LOCAL ID %1%", std::wstring(network_.mLocalId.begin(), network_.mLocalId.end()));
+  FH_LOG(kInfo, L"LOCAL ID %1%", DecodeString(network_.mLocalId, Encoding::UTF8));
+  mStopRequested = false;
 }
 
 }  // namespace Stage

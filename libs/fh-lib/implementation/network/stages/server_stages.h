@@ -4,12 +4,14 @@
 //
 // Stage::ServerConnectReconnect (stage 0, repeatable) opens the connection to
 // the signaling server: its Do() returns once the socket is open. On a
-// server failure it drops the connection, queues Events::Network::Reconnect
+// server failure it drops the session's peer and channel endpoints, then the
+// connection, queues Events::Network::Reconnect
 // and, after the reconnect delay (5 s), queues its own Rollback from the
 // "ReconnectTimer"; each repeated attempt logs "Reconnect #<n>".
 //
 // Stage::ServerRegister (stage 1) registers and announces the assigned id
-// (Events::Network::LocalIdChange). A registration update rolls back to it.
+// (Events::Network::LocalIdChange). A registration update rolls back to it;
+// the first loss of the peer after a registration stops the connection.
 // Every server error queues Events::Network::StopConnection; a server error
 // that answers the registration this stage waits for also queues the
 // rollback to stage 0, so that the client connects and registers again
@@ -81,6 +83,8 @@ class ServerRegister {
   NetworkContext& network_;
   // True while Do() waits for the registration's answer.
   bool mRegistering = false;
+  // Set by the first loss of the peer after a registration.
+  bool mStopRequested = false;
 };
 
 }  // namespace Stage

@@ -1,0 +1,302 @@
+#include "libs/fh-lib/implementation/network/control/client_network_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+#include <unistd.h>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/far-hand-client/implementation/app/program_options.h"
+#include "app/far-hand-client/implementation/events/catalogue.h"
+#include "app/far-hand-client/implementation/gui/fake_gui_context.h"
+#include "app/far-hand-client/implementation/testing/log_capture.h"
+#include "base/codecs/encoding.h"
+#include "base/config/config.h"
+#include "libs/fh-lib/implementation/network/operator/operator_stages.h"
+#include "libs/fh-lib/implementation/network/stages/server_stages.h"
+#include "tools/signaling-server/local_server_process.h"
+
+namespace vuri {
+namespace farhand {
+namespace {
+
+using namespace std::chrono_literals;
+using Server = signaling_server::testing::LocalServerProcess;
+using OperatorPipeline =
+    Pipeline<Stage::ServerConnectReconnect, Stage::ServerRegister, Stage::RequestConnectionById, Stage::CreatePeer,
+             Stage::WaitForAuth, Stage::WaitProfileData, Stage::WaitForChannels,
+             Stage::ProcessNetwork<OperatorProcessor>>;
+
+struct App {
+  EventSystem events;
+  SafeQueue queue;
+  CoContext co;
+  informers::InfoDataStorage info;
+  ProgramOptionsData options;
+  testing::FakeGUIContext gui;
+  AppContext context{events, queue, gui, info, options, co};
+  EventSubscriptionList watch{events};
+  std::vector<NetworkStatus> statuses;
+  std::vector<std::string> ids;
+  int connected = 0;
+  int quit = 0;
+  int authRequests = 0;
+
+  App() {
+    watch.Connect(std::function<void(const Events::Network::Status&)>(
+        [this](const Events::Network::Status& s) { statuses.push_back(s.status); }));
+    watch.Connect(std::function<void(const Events::Network::LocalIdChange&)>(
+        [this](const Events::Network::LocalIdChange& e) { ids.push_back(e.id); }));
+    watch.Connect(std::function<void(const Events::Network::Connected&)>([this](const auto&) { ++connected; }));
+    watch.Connect(std::function<void(const Events::UIEvents::ShouldQuit&)>([this](const auto&) { ++quit; }));
+    watch.Connect(std::function<void(const Events::Network::RequireAuthentication&)>(
+        [this](const auto&) { ++authRequests; }));
+  }
+  bool Pump() {
+    auto batch = queue.TakeAll();
+    for (auto& closure : batch) closure();
+    return !batch.empty();
+  }
+};
+
+// The operator: its own pipeline towards the client `code`.
+struct Operator : App {
+  NetworkContext network;
+  std::unique_ptr<OperatorPipeline> pipeline;
+
+  void Start(const std::string& url, const std::string& code) {
+    PeerConnectionConfiguration configuration;
+    configuration.BindAddress = "127.0.0.1";
+    OperatorPipeline::Stages stages;
+    std::get<0>(stages) = std::make_unique<Stage::ServerConnectReconnect>(context, network, url, 5);
+    std::get<1>(stages) = std::make_unique<Stage::ServerRegister>(context, network);
+    std::get<2>(stages) = std::make_unique<Stage::RequestConnectionById>(context, network, code);
+    std::get<3>(stages) = std::make_unique<Stage::CreatePeer>(context, network, configuration);
+    std::get<4>(stages) = std::make_unique<Stage::WaitForAuth>(context, network);
+    std::get<5>(stages) = std::make_unique<Stage::WaitProfileData>(context, network);
+    std::get<6>(stages) = std::make_unique<Stage::WaitForChannels>(context, network);
+    std::get<7>(stages) = std::make_unique<Stage::ProcessNetwork<OperatorProcessor>>(context, network);
+    pipeline = std::make_unique<OperatorPipeline>(context, std::move(stages));
+  }
+  ~Operator() { pipeline.reset(); }
+};
+
+class ClientNetworkTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Config::Instance().Set(kBindAddressKey, std::wstring(L"127.0.0.1")); }
+  void TearDown() override {
+    op.reset();
+    controller.reset();
+    Config::Instance().Set(kBindAddressKey, std::wstring());
+  }
+
+  void StartClient(const std::string& url, std::chrono::milliseconds reconnect = 5s) {
+    client.options.fh_address = DecodeString(url, Encoding::UTF8);
+    controller = std::make_unique<ClientNetworkController>(client.context, reconnect);
+  }
+  bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      bool any = client.Pump();
+      if (op) any = op->Pump() || any;
+      if (!any) std::this_thread::sleep_for(1ms);
+    }
+    return true;
+  }
+  void StartOperator() {
+    op.emplace();
+    op->Start(local.Ws(), client.ids.back());
+  }
+  // Answers the client's consent request with `allowed`.
+  void AnswerConsent(bool allowed) {
+    ASSERT_TRUE(RunUntil([&] { return client.authRequests > 0; }));
+    client.events.Emit<Events::UIEvents::Authorization>(Events::UIEvents::Authorization{allowed});
+  }
+
+  testing::LogCapture log;
+  Server local{SIGNALING_SERVER_PATH};
+  App client;
+  std::optional<Operator> op;
+  std::unique_ptr<ClientNetworkController> controller;
+};
+
+bool Contains(const std::vector<NetworkStatus>& s, std::vector<NetworkStatus> sub) {
+  return std::search(s.begin(), s.end(), sub.begin(), sub.end()) != s.end();
+}
+
+TEST_F(ClientNetworkTest, ClientAndOperatorReachConnectedAndExchangeTraffic) {
+  StartClient(local.Ws());
+  ASSERT_TRUE(RunUntil([&] { return !client.ids.empty(); }));
+  EXPECT_EQ(client.ids[0].size(), 36u);
+  StartOperator();
+
+  std::vector<Messages::Mouse::State> mouse;
+  client.watch.Connect(std::function<void(const Messages::Mouse::State&)>(
+      [&](const Messages::Mouse::State& m) { mouse.push_back(m); }));
+  std::vector<Messages::Streaming::PacketGenerated> packets;
+  op->watch.Connect(std::function<void(const Messages::Streaming::PacketGenerated&)>(
+      [&](const Messages::Streaming::PacketGenerated& p) { packets.push_back(p); }));
+  ASSERT_NO_FATAL_FAILURE(AnswerConsent(true));
+  ASSERT_TRUE(RunUntil([&] { return client.connected == 1 && op->connected == 1; })) << log.Dump().size();
+  // Connect, register, wait for the operator, create the peer, consent,
+  // profile, channels, waiting for the other side, connected.
+  EXPECT_TRUE(Contains(client.statuses, {0, 2, 6, 5, 10, 17, 12, 14, 15})) << client.statuses.size();
+  EXPECT_TRUE(Contains(op->statuses, {0, 2, 7, 8, 9, 11, 16, 13, 14, 15}));
+  ASSERT_TRUE(RunUntil([&] { return local.Count("CONNECTED SUCCESSFULLY " + client.ids[0] + " type 1") == 1; }));
+
+  Messages::Mouse::State state;
+  state.x = 5;
+  op->network.mMainChannel->Send(state);
+  std::vector<std::byte> packet(3000, std::byte{0x42});
+  client.events.Emit<Events::StreamEncoding::PacketEncoded>(Events::StreamEncoding::PacketEncoded{packet});
+  ASSERT_TRUE(RunUntil([&] { return !mouse.empty() && !packets.empty(); }));
+  EXPECT_EQ(mouse[0].x, 5);
+  EXPECT_EQ(packets[0].mData.size(), 3000u);
+}
+
+TEST_F(ClientNetworkTest, RefusalIsRelayedAndTheClientRegistersAgain) {
+  StartClient(local.Ws());
+  ASSERT_TRUE(RunUntil([&] { return !client.ids.empty(); }));
+  StartOperator();
+  ASSERT_NO_FATAL_FAILURE(AnswerConsent(false));
+  ASSERT_TRUE(RunUntil([&] { return client.ids.size() == 2; }));
+  EXPECT_NE(client.ids[1], client.ids[0]);
+  ASSERT_TRUE(RunUntil([&] { return log.Has(L"AUTH DENIED"); }));
+  EXPECT_EQ(client.connected, 0);
+  EXPECT_EQ(op->connected, 0);
+}
+
+TEST_F(ClientNetworkTest, NoDecisionBeforeConsentAppliesNoInputAndOpensNoChannel) {
+  StartClient(local.Ws());
+  ASSERT_TRUE(RunUntil([&] { return !client.ids.empty(); }));
+  StartOperator();
+  std::vector<Messages::Mouse::State> mouse;
+  client.watch.Connect(std::function<void(const Messages::Mouse::State&)>(
+      [&](const Messages::Mouse::State& m) { mouse.push_back(m); }));
+  ASSERT_TRUE(RunUntil([&] { return client.authRequests > 0 && op->network.mPeer.has_value(); }));
+  // The operator opens a channel of its own under "main" and sends input
+  // before the user decided: nothing is bound, nothing applied.
+  op->network.mPeer->CreateDataChannel(kMainChannelLabel, true);
+  std::this_thread::sleep_for(50ms);
+  RunUntil([] { return false; }, 1500ms);
+  EXPECT_FALSE(controller->Network()->Context().mMainChannel.has_value());
+  EXPECT_TRUE(mouse.empty());
+  EXPECT_EQ(client.connected, 0);
+}
+
+TEST_F(ClientNetworkTest, ServerDownReconnectsAfterTheDelay) {
+  StartClient("ws://127.0.0.1:1/signaling/", 300ms);
+  ASSERT_TRUE(RunUntil([&] { return log.Has(L"Reconnect #2"); }, 10s));
+  EXPECT_TRUE(log.Has(L"Reconnect #1"));
+  EXPECT_TRUE(client.ids.empty());
+}
+
+TEST_F(ClientNetworkTest, BadGuidOpensNoSocketAndGuidModeQuitsOnStop) {
+  struct Case {
+    const wchar_t* guid;
+    bool valid;
+  };
+  const Case cases[] = {{L"0123abcd-0123-4567-89ab-0123456789ab", true},
+                        {L"0123abcd-0123-4567-89ab-0123456789a", false},
+                        {L"0123abcd-0123-4567-89ab-0123456789abc", false},
+                        {L"0123abcd0-123-4567-89ab-0123456789ab", false},
+                        {L"0123abcd-0123-4567-89ab-0123456789 b", false},
+                        {L"0123abcd-0123-4567-89ab-01234567;9ab", false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsValidGuid(EncodeString(std::wstring(c.guid), Encoding::UTF8)), c.valid) << c.guid;
+  }
+  int incorrect = 0;
+  client.watch.Connect(std::function<void(const Events::GeneralEvents::IncorrectGuid&)>(
+      [&](const auto&) { ++incorrect; }));
+  client.options.guid = std::wstring(L"not-a-guid");
+  StartClient(local.Ws());
+  ASSERT_TRUE(RunUntil([&] { return incorrect == 1; }));
+  RunUntil([] { return false; }, 300ms);
+  EXPECT_FALSE(controller->Network()->HasPipeline());
+  EXPECT_EQ(local.Count("OPEN "), 0);
+  client.events.Emit<Events::UIEvents::DisconnectClicked>();
+  EXPECT_EQ(client.quit, 1);
+}
+
+// The operator program: joins by the code, sends its commands, prints what it
+// receives and saves the video packets.
+TEST_F(ClientNetworkTest, OperatorToolJoinsSendsAndReceives) {
+  StartClient(local.Ws());
+  ASSERT_TRUE(RunUntil([&] { return !client.ids.empty(); }));
+  std::vector<Messages::Mouse::State> mouse;
+  client.watch.Connect(std::function<void(const Messages::Mouse::State&)>(
+      [&](const Messages::Mouse::State& m) { mouse.push_back(m); }));
+  char folder[] = "/tmp/fh-operator-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string saved = std::string(folder) + "/packets.bin";
+  std::mutex mutex;
+  std::vector<std::string> lines;
+  auto has = [&](const std::string& text) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return std::find(lines.begin(), lines.end(), text) != lines.end();
+  };
+  rtc::testing::PeerProcess tool;
+  tool.Start({OPERATOR_PATH, "--server", local.Ws(), "--code", client.ids[0], "--bind", "127.0.0.1",
+              "--save-packets", saved, "--timeout-s", "30", "mouse 7 9"},
+             [&](const std::string& line) {
+               std::lock_guard<std::mutex> lock(mutex);
+               lines.push_back(line);
+             });
+  ASSERT_NO_FATAL_FAILURE(AnswerConsent(true));
+  auto dump = [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    std::string all;
+    for (const auto& l : lines) all += l + "\n";
+    return all;
+  };
+  ASSERT_TRUE(RunUntil([&] { return client.connected == 1 && has("CONNECTED") && !mouse.empty(); }))
+      << client.connected << " " << mouse.size() << "\n" << dump();
+  EXPECT_EQ(mouse[0].x, 7);
+  EXPECT_EQ(mouse[0].y, 9);
+  client.events.Emit<Events::StreamEncoding::PacketEncoded>(
+      Events::StreamEncoding::PacketEncoded{std::vector<std::byte>(1234, std::byte{0x5a})});
+  client.events.Emit<Events::UIEvents::ClientSendCursor>(Events::UIEvents::ClientSendCursor{});
+  ASSERT_TRUE(RunUntil([&] { return has("PACKET 1234") && has("RECV vuri::farhand::Messages::Mouse::Cursor"); }));
+  EXPECT_TRUE(has("STATUS 11"));
+  EXPECT_EQ(std::filesystem::file_size(saved), 1234u);
+  tool.Write("quit");
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(ClientNetworkTest, TurnCredentialsNeverReachTheLog) {
+  Server withTurn(SIGNALING_SERVER_PATH, {"--turn", "127.0.0.1:3478:turn-user-x:turn-pass-y:0"});
+  StartClient(withTurn.Ws());
+  ASSERT_TRUE(RunUntil([&] { return !client.ids.empty(); }));
+  op.emplace();
+  op->Start(withTurn.Ws(), client.ids.back());
+  ASSERT_TRUE(RunUntil([&] { return client.authRequests > 0 && log.Count(L"TURN SERVER INFO") >= 2; }));
+  EXPECT_TRUE(log.Has(L"Hostname: \"127.0.0.1\"\nPort: 3478\nRelayType: 0"));
+  EXPECT_FALSE(log.Has(L"turn-user-x"));
+  EXPECT_FALSE(log.Has(L"turn-pass-y"));
+}
+
+TEST_F(ClientNetworkTest, DefaultsAreLocalAndWithoutStun) {
+  Config::Instance().Set(kBindAddressKey, std::wstring());
+  App app;
+  ClientNetwork* network = nullptr;
+  ClientNetworkController c(app.context);
+  app.Pump();
+  network = c.Network();
+  ASSERT_NE(network, nullptr);
+  EXPECT_EQ(network->ServerAddress(), "ws://127.0.0.1:8765/signaling/");
+  EXPECT_TRUE(network->PeerConfiguration().StunServers.empty());
+  EXPECT_TRUE(network->PeerConfiguration().TurnServers.empty());
+  EXPECT_FALSE(network->PeerConfiguration().Proxy.has_value());
+}
+
+}  // namespace
+}  // namespace farhand
+}  // namespace vuri

@@ -1,0 +1,131 @@
+#include "libs/fh-lib/implementation/network/operator/operator_stages.h"
+
+#include <functional>
+#include <stdexcept>
+#include <utility>
+
+#include "app/far-hand-client/implementation/events/event_co_awaiter.h"
+#include "app/far-hand-client/implementation/events/event_queuer.h"
+#include "app/far-hand-client/implementation/logging/client_log.h"
+
+namespace vuri {
+namespace farhand {
+namespace Stage {
+
+RequestConnectionById::RequestConnectionById(AppContext& context, NetworkContext& network, std::string id)
+    : context_(context), network_(network), mId(std::move(id)) {}
+
+void RequestConnectionById::Do() {
+  context_.events.Emit<Events::Network::Status>(Events::Network::Status{7});
+  PeerInfo answer = network_.mServer->RequestConnection(mId);
+  if (network_.mRemote) {
+    network_.mRemote->id = answer.id;
+    network_.mRemote->profile = answer.profile;
+  } else {
+    network_.mRemote = std::move(answer);
+  }
+}
+
+WaitForAuth::WaitForAuth(AppContext& context, NetworkContext& network) : context_(context), network_(network) {}
+
+void WaitForAuth::Do() {
+  context_.events.Emit<Events::Network::Status>(Events::Network::Status{11});
+  FH_LOG(kInfo, L"WAITING FOR AUTHENTICATION...");
+  const ConnectionAuth auth = network_.mServer->WaitForConnectionAuth();
+  if (auth.decision != 0) {
+    EventQueuer(context_.queue, context_.events).Emit<Events::Network::StopConnection>();
+    throw std::runtime_error("AUTH DENIED");
+  }
+  FH_LOG(kInfo, L"AUTH DONE!");
+}
+
+CreatePeer::CreatePeer(AppContext& context, NetworkContext& network, PeerConnectionConfiguration configuration)
+    : context_(context), network_(network), subscriptions_(context.events), mConfiguration(std::move(configuration)) {
+  subscriptions_.Connect(std::function<void(const TransmitRequest<ProfileDataResult>&)>(
+      [this](const TransmitRequest<ProfileDataResult>& request) {
+        if (!AcceptRelayed(network_, request.from, request.to, L"ProfileDataResult")) return;
+        network_.mRemoteProfileReceived = true;
+        if (network_.mRemote) network_.mRemote->profile = request.payload.profile;
+      }));
+}
+
+void CreatePeer::Do() {
+  context_.events.Emit<Events::Network::Status>(Events::Network::Status{8});
+  FH_LOG(kInfo, L"COLLECTING TURN SERVER INFO...");
+  const TurnServer turn = network_.mServer->RequestTurnServer();
+  context_.events.Emit<Events::Network::Status>(Events::Network::Status{9});
+  FH_LOG(kInfo, L"TURN SERVER INFO: \n%1%", TurnServerLogText(turn));
+  FH_LOG(kInfo, L"CONNECTING...");
+  network_.mServer->SendConnectionData(network_.mLocalId, network_.mRemote->id,
+                                       PeerInfo{network_.mLocalId, {}, network_.mSelfProfile}, turn);
+  mConfiguration.TurnServers.clear();
+  if (!turn.hostname.empty()) mConfiguration.TurnServers.push_back(turn);
+  FH_LOG(kInfo, L"CREATING PEER...");
+  network_.ResetPeer();
+  network_.mPeer.emplace(context_, network_.mLocalId, network_.mRemote->id,
+                         network_.mServer->GetSignalServerProcessor(), mConfiguration);
+  context_.events.Emit<Events::Network::StartConnection>(Events::Network::StartConnection{network_.mRemote->id});
+}
+
+WaitProfileData::WaitProfileData(AppContext& context, NetworkContext& network)
+    : context_(context), network_(network) {}
+
+void WaitProfileData::Do() {
+  context_.events.Emit<Events::Network::Status>(Events::Network::Status{16});
+  FH_LOG(kInfo, L"Wait profile data...");
+  if (!network_.mRemoteProfileReceived) {
+    // The relayed profile is taken by CreatePeer's handler, which checks
+    // its sender; wait for it to have been accepted.
+    while (!network_.mRemoteProfileReceived) {
+      EventCoAwaiter<TransmitRequest<ProfileDataResult>> awaiter(context_);
+      awaiter.Await();
+    }
+  }
+  if (network_.mRemote && network_.mRemote->profile) {
+    EventQueuer(context_.queue, context_.events)
+        .Emit<Events::Network::RemoteProfileDataReceived>(
+            Events::Network::RemoteProfileDataReceived{*network_.mRemote->profile});
+  }
+  FH_LOG(kInfo, L"Wait profile data done!");
+}
+
+WaitForChannels::WaitForChannels(AppContext& context, NetworkContext& network)
+    : context_(context), network_(network), subscriptions_(context.events) {
+  subscriptions_.Connect(std::function<void(const TransmitRequest<ConnectionReady>&)>(
+      [this](const TransmitRequest<ConnectionReady>& request) {
+        if (!AcceptRelayed(network_, request.from, request.to, L"ConnectionReady")) return;
+        network_.mConnectionReady = true;
+        context_.events.Emit<CreateChannels::OperatorReady>();
+      }));
+}
+
+void WaitForChannels::Do() {
+  context_.events.Emit<Events::Network::Status>(Events::Network::Status{13});
+  FH_LOG(kInfo, L"WAITING PEER CHANNELS");
+  EventCoAwaiter<ChannelsOpened> opened(context_);
+  EventSubscriptionList local(context_.events);
+  local.Connect(std::function<void(const RtcDataChannel::Open&)>([this](const RtcDataChannel::Open& open) {
+    if (!network_.mPeer || !network_.mPeer->Holds(open.source)) return;
+    auto* channel = const_cast<RtcDataChannel*>(open.source);
+    if (channel->GetLabel() == kMainChannelLabel) {
+      network_.mMainChannel.reset();
+      network_.mMainChannel.emplace(context_, *channel);
+    }
+    if (channel->GetLabel() == kDesktopChannelLabel) {
+      network_.mDesktopChannel.reset();
+      network_.mDesktopChannel.emplace(context_, *channel);
+    }
+    if (network_.mMainChannel && network_.mDesktopChannel) context_.events.Emit<ChannelsOpened>();
+  }));
+  opened.Await();
+}
+
+void WaitForChannels::Reset() {
+  network_.mDesktopChannel.reset();
+  network_.mMainChannel.reset();
+  network_.mConnectionReady = false;
+}
+
+}  // namespace Stage
+}  // namespace farhand
+}  // namespace vuri

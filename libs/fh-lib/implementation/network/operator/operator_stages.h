@@ -1,0 +1,103 @@
+#pragma once
+
+// The operator side of a connection (tools/operator and tests): after
+// connecting and registering (server_stages.h), it asks for a client by its
+// identity, waits for the client's consent, sends its connection data and
+// creates its peer, waits for the client's profile and for the channels the
+// client opens, then completes the ready handshake (ProcessNetwork with an
+// OperatorProcessor, which sends nothing by itself).
+//
+// Consent fails closed: only the decision 0 goes on. Threads: the logic
+// thread only.
+
+#include <string>
+
+#include "app/far-hand-client/implementation/app/app_context.h"
+#include "app/far-hand-client/implementation/events/event_subscription_list.h"
+#include "libs/fh-lib/implementation/network/network_context.h"
+#include "libs/fh-lib/implementation/network/stages/client_stages.h"
+
+namespace vuri {
+namespace farhand {
+
+// The operator's session processor: the messages are sent by its owner.
+struct OperatorProcessor {
+  OperatorProcessor(AppContext&, FhDataChannelProcessor&, FhDesktopChannel&) {}
+};
+
+namespace Stage {
+
+class RequestConnectionById {
+ public:
+  struct Rollback {};
+  static constexpr bool Repeatable = false;
+  RequestConnectionById(AppContext& context, NetworkContext& network, std::string id);
+  void Do();
+  void Reset() {}
+
+ private:
+  AppContext& context_;
+  NetworkContext& network_;
+  std::string mId;
+};
+
+class WaitForAuth {
+ public:
+  struct Rollback {};
+  static constexpr bool Repeatable = false;
+  WaitForAuth(AppContext& context, NetworkContext& network);
+  // Anything but the decision 0 stops the connection and throws "AUTH DENIED".
+  void Do();
+  void Reset() {}
+
+ private:
+  AppContext& context_;
+  NetworkContext& network_;
+};
+
+class CreatePeer {
+ public:
+  struct Rollback {};
+  static constexpr bool Repeatable = false;
+  CreatePeer(AppContext& context, NetworkContext& network, PeerConnectionConfiguration configuration);
+  void Do();
+  void Reset() { network_.ResetPeer(); }
+
+ private:
+  AppContext& context_;
+  NetworkContext& network_;
+  EventSubscriptionList subscriptions_;
+  PeerConnectionConfiguration mConfiguration;
+};
+
+class WaitProfileData {
+ public:
+  struct Rollback {};
+  static constexpr bool Repeatable = false;
+  WaitProfileData(AppContext& context, NetworkContext& network);
+  void Do();
+  void Reset() {}
+
+ private:
+  AppContext& context_;
+  NetworkContext& network_;
+};
+
+class WaitForChannels {
+ public:
+  struct Rollback {};
+  static constexpr bool Repeatable = false;
+  struct ChannelsOpened {};
+  WaitForChannels(AppContext& context, NetworkContext& network);
+  void Do();
+  void Reset();
+
+ private:
+  AppContext& context_;
+  NetworkContext& network_;
+  EventSubscriptionList subscriptions_;
+};
+
+}  // namespace Stage
+}  // namespace farhand
+}  // namespace vuri

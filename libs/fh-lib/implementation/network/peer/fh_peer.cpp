@@ -1,0 +1,139 @@
+#include "libs/fh-lib/implementation/network/peer/fh_peer.h"
+
+#include <functional>
+#include <stdexcept>
+#include <utility>
+
+#include "app/far-hand-client/implementation/logging/client_log.h"
+#include "base/codecs/encoding.h"
+
+namespace vuri {
+namespace farhand {
+namespace {
+
+std::wstring Wide(const std::string& text) { return DecodeString(text, Encoding::UTF8); }
+
+}  // namespace
+
+FhPeer::FhPeer(AppContext& context, ConnectionID ownId, ConnectionID remoteId, FhSignalServerProcessor* processor,
+               const PeerConnectionConfiguration& configuration)
+    : context_(context),
+      subscriptions_(context.events),
+      ownId_(std::move(ownId)),
+      remoteId_(std::move(remoteId)),
+      processor_(processor) {
+  InitConnections();
+  connection_ = std::make_unique<RtcPeerConnection>(context, configuration);
+}
+
+FhPeer::~FhPeer() {
+  channels_.clear();
+  connection_.reset();
+  subscriptions_.DisconnectAll();
+}
+
+void FhPeer::InitConnections() {
+  subscriptions_.Connect(std::function<void(const RtcState&)>([this](const RtcState& s) { OnState(s); }))
+      .Connect(std::function<void(const RtcGatheringState&)>([](const RtcGatheringState&) {}))
+      .Connect(std::function<void(const RtcDescription&)>([this](const RtcDescription& d) { OnLocalDescription(d); }))
+      .Connect(std::function<void(const RtcCandidate&)>([this](const RtcCandidate& c) { OnLocalCandidate(c); }))
+      .Connect(std::function<void(const TransmitRequest<RtcDescription>&)>(
+          [this](const TransmitRequest<RtcDescription>& r) { OnRemoteDescription(r); }))
+      .Connect(std::function<void(const TransmitRequest<RtcCandidate>&)>(
+          [this](const TransmitRequest<RtcCandidate>& r) { OnRemoteCandidate(r); }))
+      .Connect(std::function<void(const TransmitRequest<DisconnectNotify>&)>(
+          [this](const TransmitRequest<DisconnectNotify>& r) { OnDisconnectNotify(r); }))
+      .Connect(std::function<void(const std::shared_ptr<RtcDataChannel>&)>(
+          [this](const std::shared_ptr<RtcDataChannel>& c) { OnDataChannel(c); }));
+}
+
+RtcDataChannel& FhPeer::CreateDataChannel(const std::string& label, bool reliable) {
+  FH_LOG(kInfo, L"Creating DataChannel \"%1%\"", Wide(label));
+  std::shared_ptr<RtcDataChannel> channel = connection_->CreateDataChannel(label, reliable);
+  ownLabels_.insert(label);
+  auto& slot = channels_[label];
+  slot = std::move(channel);
+  return *slot;
+}
+
+RtcDataChannel& FhPeer::GetDataChannel(const std::string& label) { return *channels_.at(label); }
+
+ConnectionType FhPeer::GetConnectionType() const { return connection_->GetConnectionType(); }
+
+void FhPeer::OnState(const RtcState& state) {
+  switch (state) {
+    case RtcState::Connected:
+      if (auto pair = connection_->GetSelectedCandidatePair()) {
+        FH_LOG(kDebug, L"Connected RtcCandidates: \n%1%\n%2%", Wide(pair->local.candidate),
+               Wide(pair->remote.candidate));
+      }
+      context_.events.Emit<Connected>();
+      break;
+    case RtcState::Disconnected:
+    case RtcState::Failed:
+    case RtcState::Closed:
+      context_.events.Emit<Disconnected>();
+      break;
+    default:
+      break;
+  }
+}
+
+void FhPeer::OnLocalDescription(const RtcDescription& description) {
+  FH_LOG(kDebug, L"Local RtcDescription: %1%", Wide(description.sdp));
+  processor_->TransmitMessageToRemote(ownId_, remoteId_, RtcDescription(description));
+}
+
+void FhPeer::OnLocalCandidate(const RtcCandidate& candidate) {
+  FH_LOG(kDebug, L"Local RtcCandidate: %1%", Wide(candidate.candidate));
+  processor_->TransmitMessageToRemote(ownId_, remoteId_, RtcCandidate(candidate));
+}
+
+bool FhPeer::FromRemote(const ConnectionID& from, const ConnectionID& to, const wchar_t* what) const {
+  if (from == remoteId_ && to == ownId_) return true;
+  FH_LOG(kWarning, L"Dropping %1% from \"%2%\" to \"%3%\": not between this peer and its remote", what, Wide(from),
+         Wide(to));
+  return false;
+}
+
+void FhPeer::OnRemoteDescription(const TransmitRequest<RtcDescription>& request) {
+  if (!FromRemote(request.from, request.to, L"RtcDescription")) return;
+  FH_LOG(kDebug, L"Remote RtcDescription: %1%", Wide(request.payload.sdp));
+  connection_->SetRemoteDescription(request.payload);
+}
+
+void FhPeer::OnRemoteCandidate(const TransmitRequest<RtcCandidate>& request) {
+  if (!FromRemote(request.from, request.to, L"RtcCandidate")) return;
+  FH_LOG(kDebug, L"Remote RtcCandidate: %1%", Wide(request.payload.candidate));
+  connection_->AddRemoteCandidate(request.payload);
+}
+
+void FhPeer::OnDisconnectNotify(const TransmitRequest<DisconnectNotify>& request) {
+  if (!FromRemote(request.from, request.to, L"DisconnectNotify")) return;
+  context_.events.Emit<Disconnected>();
+}
+
+void FhPeer::OnDataChannel(const std::shared_ptr<RtcDataChannel>& channel) {
+  const std::string label = channel->GetLabel();
+  if (ownLabels_.count(label)) {
+    FH_LOG(kWarning, L"Refusing DataChannel \"%1%\" opened by the remote side: the label is this side's own",
+           Wide(label));
+    channel->Close();
+    return;
+  }
+  FH_LOG(kInfo, L"Received DataChannel \"%1%\"", Wide(label));
+  channels_[label] = channel;
+  // A remote channel is open on arrival; its Open may have run before it
+  // was kept here, so the endpoints hear of it once more.
+  context_.events.Emit<RtcDataChannel::Open>(RtcDataChannel::Open{channel.get()});
+}
+
+bool FhPeer::Holds(const RtcDataChannel* channel) const {
+  for (const auto& entry : channels_) {
+    if (entry.second.get() == channel) return true;
+  }
+  return false;
+}
+
+}  // namespace farhand
+}  // namespace vuri

@@ -1,0 +1,196 @@
+#include "libs/fh-lib/implementation/network/stages/client_stages.h"
+
+#include <exception>
+#include <functional>
+#include <stdexcept>
+#include <utility>
+
+#include "app/far-hand-client/implementation/events/event_co_awaiter.h"
+#include "app/far-hand-client/implementation/events/event_queuer.h"
+#include "app/far-hand-client/implementation/logging/client_log.h"
+#include "base/codecs/encoding.h"
+
+namespace vuri {
+namespace farhand {
+namespace {
+
+std::wstring Wide(const std::string& text) { return DecodeString(text, Encoding::UTF8); }
+
+}  // namespace
+
+std::wstring TurnServerLogText(const TurnServer& server) {
+  return Format(L"Hostname: \"%1%\"\nPort: %2%\nRelayType: %3%\n", Wide(server.hostname),
+                static_cast<std::uint64_t>(server.port), static_cast<std::int64_t>(server.relayType));
+}
+
+bool AcceptRelayed(const NetworkContext& network, const ConnectionID& from, const ConnectionID& to,
+                   const wchar_t* what) {
+  const bool toUs = !network.mLocalId.empty() && to == network.mLocalId;
+  const bool fromOperator = !network.mRemote || from == network.mRemote->id;
+  if (toUs && fromOperator) return true;
+  FH_LOG(kWarning, L"Dropping relayed %1% from \"%2%\" to \"%3%\"", what, Wide(from), Wide(to));
+  return false;
+}
+
+namespace Stage {
+
+GetProfileData::GetProfileData(AppContext& context, NetworkContext& network, std::wstring sessionId)
+    : context_(context), network_(network), mSessionId(EncodeString(sessionId, Encoding::UTF8)) {}
+
+void GetProfileData::Do() {
+  if (network_.mSelfProfile) return;
+  context_.events.Emit<Events::Network::Status>(Events::Network::Status{4});
+  std::optional<UserProfileData> profile = network_.mServer->RequestProfileData(mSessionId);
+  if (!profile) return;
+  network_.mSelfProfile = *profile;
+  FH_LOG(kInfo, L"PROFILE DATA INFO:\n\tfull name - %1%\n\tcompany name - %2%\n\tphoto link - %3%",
+         Wide(profile->fullName), Wide(profile->companyName),
+         profile->photoLink && !profile->photoLink->empty() ? Wide(*profile->photoLink)
+                                                             : std::wstring(L"No photo url!"));
+  EventQueuer(context_.queue, context_.events)
+      .Emit<Events::Network::SelfProfileDataReceived>(Events::Network::SelfProfileDataReceived{std::move(*profile)});
+}
+
+GuidJoin::GuidJoin(AppContext& context, NetworkContext& network, std::string guid, bool flag, std::string service)
+    : context_(context), network_(network), mGuid(std::move(guid)), mJoinFlag(flag), mService(std::move(service)) {}
+
+void GuidJoin::Do() {
+  context_.events.Emit<Events::Network::Status>(Events::Network::Status{3});
+  FH_LOG(kInfo, L"JOINING GUID...");
+  network_.mServer->JoinGuid(mGuid, mJoinFlag, mService);
+}
+
+WaitForPeer::WaitForPeer(AppContext& context, NetworkContext& network, PeerConnectionConfiguration configuration)
+    : context_(context), network_(network), subscriptions_(context.events), mConfiguration(std::move(configuration)) {
+  subscriptions_.Connect(std::function<void(const TransmitRequest<ConnectionData>&)>(
+      [this](const TransmitRequest<ConnectionData>& request) { OnConnectionData(request); }));
+}
+
+void WaitForPeer::OnConnectionData(const TransmitRequest<ConnectionData>& request) {
+  // The sender must be the operator that the data name, and the data must
+  // be addressed to this client.
+  if (request.to != network_.mLocalId || network_.mLocalId.empty() || request.from != request.payload.peer.id) {
+    FH_LOG(kWarning, L"Dropping relayed ConnectionData from \"%1%\" to \"%2%\"", Wide(request.from),
+           Wide(request.to));
+    return;
+  }
+  network_.mConnectionData = request.payload;
+  context_.events.Emit<ConnectionDataArrived>();
+}
+
+void WaitForPeer::Do() {
+  context_.events.Emit<Events::Network::Status>(Events::Network::Status{6});
+  FH_LOG(kInfo, L"WAITING FOR PEER CONNECTION...");
+  if (network_.mConnectionData) {
+    FH_LOG(kDebug, L"Peer connection data already comes before");
+  } else {
+    EventCoAwaiter<ConnectionDataArrived> arrived(context_);
+    arrived.Await();
+  }
+  ConnectionData data = std::move(*network_.mConnectionData);
+  network_.mConnectionData.reset();
+  if (network_.mRemote) {
+    network_.mRemote->id = data.peer.id;
+    network_.mRemote->profile = data.peer.profile;
+  } else {
+    network_.mRemote = PeerInfo{data.peer.id, {}, data.peer.profile};
+  }
+  if (network_.mRemote->profile) {
+    EventQueuer(context_.queue, context_.events)
+        .Emit<Events::Network::RemoteProfileDataReceived>(
+            Events::Network::RemoteProfileDataReceived{*network_.mRemote->profile});
+  }
+  FH_LOG(kInfo, L"TURN SERVER INFO: \n%1%", TurnServerLogText(data.turnServer));
+  mConfiguration.TurnServers.clear();
+  // An empty record (no TURN server configured at the server) adds none.
+  if (!data.turnServer.hostname.empty()) mConfiguration.TurnServers.push_back(data.turnServer);
+  context_.events.Emit<Events::Network::Status>(Events::Network::Status{5});
+  FH_LOG(kInfo, L"CREATING PEER...");
+  network_.ResetPeer();
+  network_.mPeer.emplace(context_, network_.mLocalId, network_.mRemote->id,
+                         network_.mServer->GetSignalServerProcessor(), mConfiguration);
+  EventQueuer(context_.queue, context_.events)
+      .Emit<Events::Network::StartConnection>(Events::Network::StartConnection{network_.mRemote->id});
+}
+
+void WaitForPeer::Reset() { network_.ResetPeer(); }
+
+ProcessAuth::ProcessAuth(AppContext& context, NetworkContext& network) : context_(context), network_(network) {}
+
+void ProcessAuth::Do() {
+  context_.events.Emit<Events::Network::Status>(Events::Network::Status{10});
+  FH_LOG(kInfo, L"AUTH REQUEST...");
+  EventQueuer(context_.queue, context_.events).Emit<Events::Network::RequireAuthentication>();
+  AuthorizationDecision decision = 1;
+  {
+    EventCoAwaiter<Events::Network::AuthorizationDecision> awaiter(context_);
+    try {
+      decision = awaiter.Await().decision;
+    } catch (const std::exception&) {
+      decision = 1;  // no decision is a refusal
+    }
+  }
+  // Only an explicit permission proceeds.
+  if (decision != 0) decision = 1;
+  network_.mServer->SendConnectionAuth(network_.mLocalId, network_.mRemote->id, ConnectionAuth{decision});
+  if (decision != 0) {
+    EventQueuer(context_.queue, context_.events).Emit<Events::Network::StopConnection>();
+    throw std::runtime_error("AUTH DENIED");
+  }
+  FH_LOG(kInfo, L"AUTH DONE!");
+}
+
+SendProfileData::SendProfileData(AppContext& context, NetworkContext& network)
+    : context_(context), network_(network) {}
+
+void SendProfileData::Do() {
+  context_.events.Emit<Events::Network::Status>(Events::Network::Status{17});
+  FH_LOG(kInfo, L"Send profile data...");
+  network_.mServer->SendProfileData(network_.mLocalId, network_.mRemote->id, network_.mSelfProfile);
+  FH_LOG(kInfo, L"Send profile data done!");
+}
+
+CreateChannels::CreateChannels(AppContext& context, NetworkContext& network)
+    : context_(context), network_(network), subscriptions_(context.events) {
+  subscriptions_.Connect(std::function<void(const TransmitRequest<ConnectionReady>&)>(
+      [this](const TransmitRequest<ConnectionReady>& request) {
+        if (!AcceptRelayed(network_, request.from, request.to, L"ConnectionReady")) return;
+        network_.mConnectionReady = true;
+        context_.events.Emit<OperatorReady>();
+      }));
+}
+
+void CreateChannels::Do() {
+  context_.events.Emit<Events::Network::Status>(Events::Network::Status{12});
+  FH_LOG(kInfo, L"CREATING PEER CHANNELS");
+  EventCoAwaiter<ChannelsOpened> opened(context_);
+  {
+    EventSubscriptionList local(context_.events);
+    local.Connect(std::function<void(const RtcDataChannel::Open&)>([this](const RtcDataChannel::Open& open) {
+      if (!network_.mPeer || !network_.mPeer->Holds(open.source)) return;
+      auto* channel = const_cast<RtcDataChannel*>(open.source);
+      if (channel->GetLabel() == kMainChannelLabel) {
+        network_.mMainChannel.reset();
+        network_.mMainChannel.emplace(context_, *channel);
+      }
+      if (channel->GetLabel() == kDesktopChannelLabel) {
+        network_.mDesktopChannel.reset();
+        network_.mDesktopChannel.emplace(context_, *channel);
+      }
+      if (network_.mMainChannel && network_.mDesktopChannel) context_.events.Emit<ChannelsOpened>();
+    }));
+    network_.mPeer->CreateDataChannel(kMainChannelLabel, true);
+    network_.mPeer->CreateDataChannel(kDesktopChannelLabel, false);
+    opened.Await();
+  }
+}
+
+void CreateChannels::Reset() {
+  network_.mDesktopChannel.reset();
+  network_.mMainChannel.reset();
+  network_.mConnectionReady = false;
+}
+
+}  // namespace Stage
+}  // namespace farhand
+}  // namespace vuri

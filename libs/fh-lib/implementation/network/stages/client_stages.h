@@ -1,0 +1,160 @@
+#pragma once
+
+// The client's connection stages after registering (indexes 2 to 8 of its
+// pipeline; stages 0 and 1 are in server_stages.h):
+//   2 GetProfileData   the own profile, once, by the session id
+//   3 GuidJoin         join by connection identity
+//   4 WaitForPeer      the operator's connection data, then the peer
+//   5 ProcessAuth      the user's consent (fails closed)
+//   6 SendProfileData  the own profile to the operator
+//   7 CreateChannels   "main" and "desktop_over_dc", their endpoints
+//   8 ProcessNetwork   the network processor, the ready handshake, Connected
+//
+// Relayed messages are taken only when addressed to the own id and, once the
+// operator is known, sent by the operator; the operator's connection data
+// only when its sender is the operator it names. Others are dropped with a
+// warning.
+//
+// Threads: the logic thread only (Do() runs in the pipeline's coroutine).
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/far-hand-client/implementation/app/app_context.h"
+#include "app/far-hand-client/implementation/events/event_subscription_list.h"
+#include "app/far-hand-client/implementation/events/network_events.h"
+#include "libs/fh-lib/implementation/network/network_context.h"
+#include "libs/fh-lib/implementation/network/peer/rtc_peer_connection.h"
+
+namespace vuri {
+namespace farhand {
+
+// "Hostname: "h"\nPort: p\nRelayType: t\n": the TURN server without its
+// credentials, which never go into a log.
+std::wstring TurnServerLogText(const TurnServer& server);
+
+// True when a relayed message from `from` to `to` belongs to this client:
+// addressed to the own id and, when the operator is known, sent by it.
+// Logs a warning naming `what` otherwise.
+bool AcceptRelayed(const NetworkContext& network, const ConnectionID& from, const ConnectionID& to,
+                   const wchar_t* what);
+
+namespace Stage {
+
+class GetProfileData {
+ public:
+  struct Rollback {};
+  static constexpr bool Repeatable = false;
+  GetProfileData(AppContext& context, NetworkContext& network, std::wstring sessionId);
+  void Do();
+  void Reset() {}
+
+ private:
+  AppContext& context_;
+  NetworkContext& network_;
+  std::string mSessionId;
+};
+
+class GuidJoin {
+ public:
+  struct Rollback {};
+  static constexpr bool Repeatable = false;
+  GuidJoin(AppContext& context, NetworkContext& network, std::string guid, bool flag, std::string service);
+  void Do();
+  void Reset() {}
+
+ private:
+  AppContext& context_;
+  NetworkContext& network_;
+  std::string mGuid;
+  bool mJoinFlag;
+  std::string mService;
+};
+
+class WaitForPeer {
+ public:
+  struct Rollback {};
+  static constexpr bool Repeatable = false;
+  // Raised (synchronously) when accepted connection data arrive.
+  struct ConnectionDataArrived {};
+  WaitForPeer(AppContext& context, NetworkContext& network, PeerConnectionConfiguration configuration);
+  void Do();
+  // Drops the peer (and the endpoints on its channels).
+  void Reset();
+
+ private:
+  void OnConnectionData(const TransmitRequest<ConnectionData>& request);
+
+  AppContext& context_;
+  NetworkContext& network_;
+  EventSubscriptionList subscriptions_;
+  PeerConnectionConfiguration mConfiguration;
+};
+
+class ProcessAuth {
+ public:
+  struct Rollback {};
+  static constexpr bool Repeatable = false;
+  ProcessAuth(AppContext& context, NetworkContext& network);
+  // Only the decision 0 (allowed) goes on; anything else, or no decision,
+  // relays the refusal (1), stops the connection and throws "AUTH DENIED".
+  void Do();
+  void Reset() {}
+
+ private:
+  AppContext& context_;
+  NetworkContext& network_;
+};
+
+class SendProfileData {
+ public:
+  struct Rollback {};
+  static constexpr bool Repeatable = false;
+  SendProfileData(AppContext& context, NetworkContext& network);
+  void Do();
+  void Reset() {}
+
+ private:
+  AppContext& context_;
+  NetworkContext& network_;
+};
+
+class CreateChannels {
+ public:
+  struct Rollback {};
+  static constexpr bool Repeatable = false;
+  struct ChannelsOpened {};
+  // Raised (synchronously) when the operator's ConnectionReady is accepted.
+  struct OperatorReady {};
+  CreateChannels(AppContext& context, NetworkContext& network);
+  void Do();
+  // Drops both endpoints and forgets the operator's ready notice.
+  void Reset();
+
+ private:
+  AppContext& context_;
+  NetworkContext& network_;
+  EventSubscriptionList subscriptions_;
+};
+
+template <class TProcessor>
+class ProcessNetwork {
+ public:
+  struct Rollback {};
+  static constexpr bool Repeatable = false;
+  ProcessNetwork(AppContext& context, NetworkContext& network) : context_(context), network_(network) {}
+  void Do();
+  void Reset() { mProcessor.reset(); }
+
+ private:
+  AppContext& context_;
+  NetworkContext& network_;
+  std::unique_ptr<TProcessor> mProcessor;
+};
+
+}  // namespace Stage
+}  // namespace farhand
+}  // namespace vuri
+
+#include "libs/fh-lib/implementation/network/stages/process_network_impl.h"

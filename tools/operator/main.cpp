@@ -1,0 +1,245 @@
+// The test operator: joins a client by its code through a signaling server,
+// waits for the user's consent, opens the peer and then sends peer messages
+// given as arguments or on stdin, one per line, printing every message it
+// receives on one line. Built from the operator-side connection stages.
+//
+//   operator --server URL --code ID [--bind ADDRESS] [--ca FILE]
+//            [--save-packets FILE] [--timeout-s N] [--exit-after-connected]
+//            [COMMAND...]
+// Commands: "mouse X Y [PRESSED BUTTON]", "key CODE PRESSED", "keyframe",
+// "display INDEX", "logs DAYS", "wait MS", "quit".
+// Output lines: "STATUS n", "CONNECTED", "RECV <message type>",
+// "PACKET <size>", "STOPPED", "ERROR <text>". Received "desktop_over_dc"
+// packets are appended to the --save-packets file as they come.
+// Exit code: 0 after a connected session, 1 otherwise.
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "app/far-hand-client/implementation/app/program_options.h"
+#include "app/far-hand-client/implementation/events/catalogue.h"
+#include "app/far-hand-client/implementation/gui/fake_gui_context.h"
+#include "base/codecs/encoding.h"
+#include "libs/quillet/quillet/utils/pipeline.h"
+#include "libs/fh-lib/implementation/network/operator/operator_stages.h"
+#include "libs/fh-lib/implementation/network/stages/server_stages.h"
+
+namespace vuri {
+namespace farhand {
+namespace {
+
+using OperatorPipeline =
+    Pipeline<Stage::ServerConnectReconnect, Stage::ServerRegister, Stage::RequestConnectionById, Stage::CreatePeer,
+             Stage::WaitForAuth, Stage::WaitProfileData, Stage::WaitForChannels,
+             Stage::ProcessNetwork<OperatorProcessor>>;
+
+struct Options {
+  std::string server;
+  std::string code;
+  std::string bind;
+  std::string ca;
+  std::string savePackets;
+  int timeoutSeconds = 60;
+  bool exitAfterConnected = false;
+  std::vector<std::string> commands;
+};
+
+void Out(const std::string& line) { std::cout << line << std::endl; }
+
+class Operator {
+ public:
+  explicit Operator(const Options& options) : options_(options) {}
+
+  int Run() {
+    Subscribe();
+    PeerConnectionConfiguration configuration;
+    if (!options_.bind.empty()) configuration.BindAddress = options_.bind;
+    OperatorPipeline::Stages stages;
+    std::get<0>(stages) = std::make_unique<Stage::ServerConnectReconnect>(context_, network_, options_.server, 5,
+                                                                          options_.ca);
+    std::get<1>(stages) = std::make_unique<Stage::ServerRegister>(context_, network_);
+    std::get<2>(stages) = std::make_unique<Stage::RequestConnectionById>(context_, network_, options_.code);
+    std::get<3>(stages) = std::make_unique<Stage::CreatePeer>(context_, network_, configuration);
+    std::get<4>(stages) = std::make_unique<Stage::WaitForAuth>(context_, network_);
+    std::get<5>(stages) = std::make_unique<Stage::WaitProfileData>(context_, network_);
+    std::get<6>(stages) = std::make_unique<Stage::WaitForChannels>(context_, network_);
+    std::get<7>(stages) = std::make_unique<Stage::ProcessNetwork<OperatorProcessor>>(context_, network_);
+    pipeline_ = std::make_unique<OperatorPipeline>(context_, std::move(stages));
+
+    std::thread reader([this] {
+      std::string line;
+      while (!done_ && std::getline(std::cin, line)) {
+        queue_.Emplace([this, line] { Command(line); });
+      }
+    });
+    reader.detach();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options_.timeoutSeconds);
+    while (!done_ && std::chrono::steady_clock::now() < deadline) {
+      auto batch = queue_.TakeAll();
+      for (auto& closure : batch) closure();
+      if (batch.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      if (waitUntil_ && std::chrono::steady_clock::now() >= *waitUntil_) {
+        waitUntil_.reset();
+        RunPending();
+      }
+    }
+    pipeline_.reset();
+    network_.ResetPeer();
+    network_.mServer.reset();
+    return connected_ ? 0 : 1;
+  }
+
+ private:
+  template <class M>
+  void Print() {
+    watch_.Connect(std::function<void(const M&)>(
+        [](const M&) { Out("RECV " + EncodeString(ReadableTypeName(typeid(M)), Encoding::UTF8)); }));
+  }
+  template <std::size_t... I>
+  void PrintAll(std::index_sequence<I...>) {
+    (Print<std::tuple_element_t<I, PeerMessageSet>>(), ...);
+  }
+
+  void Subscribe() {
+    watch_.Connect(std::function<void(const Events::Network::Status&)>(
+        [](const Events::Network::Status& s) { Out("STATUS " + std::to_string(s.status)); }));
+    watch_.Connect(std::function<void(const Events::Network::Connected&)>([this](const auto&) {
+      connected_ = true;
+      Out("CONNECTED");
+      pending_ = options_.commands;
+      RunPending();
+    }));
+    watch_.Connect(std::function<void(const Events::Network::StopConnection&)>([this](const auto&) {
+      Out("STOPPED");
+      done_ = true;
+    }));
+    PrintAll(std::make_index_sequence<std::tuple_size<PeerMessageSet>::value>{});
+    watch_.Connect(std::function<void(const NetworkError<SerializationError>&)>(
+        [](const auto&) { Out("RECV SerializationError"); }));
+    watch_.Connect(std::function<void(const Messages::Streaming::PacketGenerated&)>(
+        [this](const Messages::Streaming::PacketGenerated& p) {
+          if (!options_.savePackets.empty()) {
+            std::ofstream file(options_.savePackets, std::ios::binary | std::ios::app);
+            file.write(reinterpret_cast<const char*>(p.mData.data()), static_cast<std::streamsize>(p.mData.size()));
+          }
+          Out("PACKET " + std::to_string(p.mData.size()));
+        }));
+  }
+
+  void RunPending() {
+    while (!pending_.empty() && !waitUntil_ && !done_) {
+      const std::string command = pending_.front();
+      pending_.erase(pending_.begin());
+      Command(command);
+    }
+    if (pending_.empty() && options_.exitAfterConnected && connected_ && !waitUntil_) done_ = true;
+  }
+
+  void Command(const std::string& line) {
+    std::istringstream in(line);
+    std::string verb;
+    in >> verb;
+    if (verb.empty()) return;
+    if (verb == "quit") {
+      done_ = true;
+      return;
+    }
+    if (verb == "wait") {
+      int ms = 0;
+      in >> ms;
+      waitUntil_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+      return;
+    }
+    if (!network_.mMainChannel) {
+      Out("ERROR not connected: " + line);
+      return;
+    }
+    FhDataChannelProcessor& main = *network_.mMainChannel;
+    if (verb == "mouse") {
+      Messages::Mouse::State m;
+      int pressed = 0, button = 0;
+      in >> m.x >> m.y >> pressed >> button;
+      m.pressed = pressed != 0;
+      m.button = static_cast<MouseButton>(button);
+      main.Send(m);
+    } else if (verb == "key") {
+      Messages::Keyboard::State k;
+      int code = 0, pressed = 0;
+      in >> code >> pressed;
+      k.key = static_cast<std::uint8_t>(code);
+      k.pressed = pressed != 0;
+      main.Send(k);
+    } else if (verb == "keyframe") {
+      main.Send(Messages::Streaming::RtpKeyframeRequest{});
+    } else if (verb == "display") {
+      Messages::Streaming::SelectActiveDisplay d;
+      in >> d.mIndex;
+      main.Send(d);
+    } else if (verb == "logs") {
+      Messages::Misc::RequestDownloadLogs r;
+      in >> r.mDays;
+      main.Send(r);
+    } else {
+      Out("ERROR unknown command: " + line);
+    }
+  }
+
+  const Options& options_;
+  EventSystem events_;
+  SafeQueue queue_;
+  CoContext co_;
+  informers::InfoDataStorage info_;
+  ProgramOptionsData programOptions_;
+  testing::FakeGUIContext gui_;
+  AppContext context_{events_, queue_, gui_, info_, programOptions_, co_};
+  EventSubscriptionList watch_{events_};
+  NetworkContext network_;
+  std::unique_ptr<OperatorPipeline> pipeline_;
+  std::vector<std::string> pending_;
+  std::optional<std::chrono::steady_clock::time_point> waitUntil_;
+  std::atomic<bool> done_{false};
+  bool connected_ = false;
+};
+
+}  // namespace
+}  // namespace farhand
+}  // namespace vuri
+
+int main(int argc, char** argv) {
+  vuri::farhand::Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) {
+        std::cerr << "missing value for " << arg << "\n";
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (arg == "--server") options.server = value();
+    else if (arg == "--code") options.code = value();
+    else if (arg == "--bind") options.bind = value();
+    else if (arg == "--ca") options.ca = value();
+    else if (arg == "--save-packets") options.savePackets = value();
+    else if (arg == "--timeout-s") options.timeoutSeconds = std::stoi(value());
+    else if (arg == "--exit-after-connected") options.exitAfterConnected = true;
+    else options.commands.push_back(arg);
+  }
+  if (options.server.empty() || options.code.empty()) {
+    std::cerr << "usage: operator --server URL --code ID [--bind ADDRESS] [--ca FILE] [--save-packets FILE] "
+                 "[--timeout-s N] [--exit-after-connected] [COMMAND...]\n";
+    return 2;
+  }
+  return vuri::farhand::Operator(options).Run();
+}
