@@ -36,9 +36,11 @@ struct ControllerCreators {
 
 // The creators of this build.
 ControllerCreators DefaultControllerCreators();
-// The creator of the network controller, which lives in fh-lib: the program
-// sets it before the application is built; DefaultControllerCreators uses it.
-ControllerCreators::Creator& ClientNetworkCreator();
+// The creators of the controllers that live in fh-lib (client network and
+// those of a connected session): the program sets them before the
+// application is built; DefaultControllerCreators starts from them and adds
+// the frame's own.
+ControllerCreators& ProgramControllerCreators();
 
 class AppController final : public IController {
  public:

@@ -8,14 +8,13 @@
 namespace vuri {
 namespace farhand {
 
-ControllerCreators::Creator& ClientNetworkCreator() {
-  static ControllerCreators::Creator creator;
-  return creator;
+ControllerCreators& ProgramControllerCreators() {
+  static ControllerCreators creators;
+  return creators;
 }
 
 ControllerCreators DefaultControllerCreators() {
-  ControllerCreators c;
-  c.client_network = ClientNetworkCreator();
+  ControllerCreators c = ProgramControllerCreators();
   c.connection_dialog = [](AppContext& context) { return MakeConnectionDialogController(context); };
   c.session_events = [](AppContext& context) { return std::make_unique<SessionEventsController>(context); };
   return c;
