@@ -159,12 +159,14 @@ class SignalsManager::Impl : public ForkHandler {
     handlers_.erase(position);
   }
 
+  // The lock is taken even for a handler that has run already: a pass that
+  // is still inside its callback finishes before the removal returns, so the
+  // caller may free what the callback touches.
   void RemoveHandler(const std::weak_ptr<SigChldHandler>& handler) {
-    std::shared_ptr<SigChldHandler> locked = handler.lock();
-    if (!locked) return;
     Gate gate(*this);
     std::lock_guard<std::recursive_mutex> guard(children_lock_);
-    if (stopped_.load()) return;
+    std::shared_ptr<SigChldHandler> locked = handler.lock();
+    if (!locked || stopped_.load()) return;
     children_.erase(locked);
   }
 
@@ -196,6 +198,7 @@ class SignalsManager::Impl : public ForkHandler {
 
  private:
   static constexpr std::chrono::microseconds kGatePoll{200};
+  static constexpr unsigned int kChildPollMs = 250;
 
   // Entered by every thread but the processor thread (which the fork hooks
   // join, and which must be able to finish its handlers meanwhile).
@@ -253,12 +256,24 @@ class SignalsManager::Impl : public ForkHandler {
     t_processor = this;
     for (;;) {
       if (Halted()) return;
+      bool woken = false;
       try {
-        wake_.Wait();
+        woken = wake_.TimedWait(kChildPollMs);
       } catch (...) {
         return;
       }
       if (Halted()) return;
+      if (!woken) {
+        // A child's end whose signal never reached us (a signal is not
+        // queued twice, and a thread may hold it back) is still noticed:
+        // while children are watched, they are examined now and then.
+        bool watching = false;
+        {
+          std::lock_guard<std::recursive_mutex> guard(children_lock_);
+          watching = !children_.empty();
+        }
+        if (watching) counters_[SIGCHLD].fetch_add(1);
+      }
       for (int sig = 0; sig < kSignalCount; ++sig) {
         if (counters_[sig].load() < 1) continue;
         counters_[sig].fetch_sub(1);

@@ -2,6 +2,7 @@
 // encoders: display selection, the order of the announcements, key-frame
 // requests, encoder retries and the order of shutdown.
 
+#include <algorithm>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -25,6 +26,14 @@ struct Journal {
   std::vector<std::string> Copy() {
     std::lock_guard<std::mutex> lock(mutex);
     return entries;
+  }
+  void Clear() {
+    std::lock_guard<std::mutex> lock(mutex);
+    entries.clear();
+  }
+  bool Has(const std::string& e) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return std::find(entries.begin(), entries.end(), e) != entries.end();
   }
 };
 
@@ -203,13 +212,13 @@ TEST_F(StreamControllerTest, TwoQuickSelectionsEndOnTheSecondDisplay) {
   Make({Display(0, 0), Display(1, 16)});
   events.Emit<Messages::Streaming::SelectActiveDisplay>(Messages::Streaming::SelectActiveDisplay{0});
   events.Emit<Messages::Streaming::SelectActiveDisplay>(Messages::Streaming::SelectActiveDisplay{1});
-  ASSERT_TRUE(PumpUntil([&] { return packets > 0; }));
+  ASSERT_TRUE(PumpUntil([&] { return packets > 0 && journal->Has("capture 1"); }));
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   Pump();
   const auto entries = journal->Copy();
   EXPECT_EQ(entries.back().rfind("encode", 0) == 0 || entries.back() == "capture 1", true) << entries.back();
   // Once the second stream runs, only display 1 is captured.
-  journal->entries.clear();
+  journal->Clear();
   ASSERT_TRUE(PumpUntil([&] { return !journal->Copy().empty(); }));
   for (const auto& e : journal->Copy()) EXPECT_NE(e, "capture 0");
 }
