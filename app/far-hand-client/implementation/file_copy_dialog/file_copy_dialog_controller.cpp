@@ -74,36 +74,28 @@ FileCopyDialogController::FileCopyDialogController(AppContext& context, IReceivi
   });
   s.Connect<events::NotifyChunkWritten>(
       [this](const events::NotifyChunkWritten& e) { OnChunkWritten(e.file_number, e.bytes_written); });
-  s.Connect<CancelAllClickedEvent>([this](const auto&) {
-    mModel.mCancelAllQuestion.mShow = true;
-    Redraw();
-  });
-  s.Connect<CancelAllDecision<false>>([this](const auto&) {
-    mModel.mCancelAllQuestion.mShow = false;
-    Redraw();
-  });
-  s.Connect<CancelAllDecision<true>>([this](const auto&) {
-    mModel.mCancelAllQuestion.mShow = false;
-    Redraw();
-    mReceiver.ResetReceiving();
-    EmptyList();
-    Redraw();
-  });
-  s.Connect<CloseClickedEvent>([this](const auto&) {
-    mModel.mCloseQuestion.mShow = true;
-    Redraw();
-  });
-  s.Connect<CloseDecision<false>>([this](const auto&) {
-    mModel.mCloseQuestion.mShow = false;
-    Redraw();
-  });
-  s.Connect<CloseDecision<true>>([this](const auto&) {
-    mModel.mCloseQuestion.mShow = false;
-    Redraw();
-    mReceiver.ResetReceiving();
-    EmptyList();
-    Redraw();
-  });
+  // The cancel-all and close questions: shown on their click, hidden on
+  // either answer; "yes" also abandons the transfer and empties the list.
+  auto connect_question = [this, &s](auto clicked, auto no, auto yes, auto& question) {
+    s.template Connect<decltype(clicked)>([this, &question](const auto&) {
+      question.mShow = true;
+      Redraw();
+    });
+    s.template Connect<decltype(no)>([this, &question](const auto&) {
+      question.mShow = false;
+      Redraw();
+    });
+    s.template Connect<decltype(yes)>([this, &question](const auto&) {
+      question.mShow = false;
+      Redraw();
+      mReceiver.ResetReceiving();
+      EmptyList();
+      Redraw();
+    });
+  };
+  connect_question(CancelAllClickedEvent{}, CancelAllDecision<false>{}, CancelAllDecision<true>{},
+                   mModel.mCancelAllQuestion);
+  connect_question(CloseClickedEvent{}, CloseDecision<false>{}, CloseDecision<true>{}, mModel.mCloseQuestion);
 }
 
 FileCopyDialogController::~FileCopyDialogController() {

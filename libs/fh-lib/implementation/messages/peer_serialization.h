@@ -208,29 +208,19 @@ class CustomSerialization<TMessageSet, BinaryArchives> {
       if (index >= kCount) {
         return Decoded(std::in_place_index<0>, SerializationError{SerializationErrorType::UnknownIndex, index});
       }
-      return DecodeAt(index, reader, std::make_index_sequence<kCount>{});
+      return json_form::DecodeAt<Decoded, TMessageSet>(
+          index,
+          [&reader](auto tag) {
+            typename decltype(tag)::Message message{};
+            reader.Read(message);
+            return message;
+          },
+          std::make_index_sequence<kCount>{});
     } catch (const binary_form::Short&) {
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
     return Decoded(std::in_place_index<0>, SerializationError{SerializationErrorType::DecodeFailed, std::nullopt});
-  }
-
- private:
-  template <std::size_t... Is>
-  Decoded DecodeAt(std::uint32_t index, binary_form::Reader& reader, std::index_sequence<Is...>) const {
-    Decoded result;
-    (void)((index == Is ? (result.template emplace<Is + 1>(ReadMessage<std::tuple_element_t<Is, TMessageSet>>(reader)),
-                           true)
-                        : false) ||
-           ...);
-    return result;
-  }
-  template <class M>
-  static M ReadMessage(binary_form::Reader& reader) {
-    M message{};
-    reader.Read(message);
-    return message;
   }
 };
 

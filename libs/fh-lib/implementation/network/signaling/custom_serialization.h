@@ -223,6 +223,21 @@ struct DecodedOf<std::tuple<Ts...>> {
   using type = std::variant<SerializationError, Ts...>;
 };
 
+// Builds alternative index + 1 of Decoded from read(Tag<M>{}), the message
+// of that index in TMessageSet; shared by every form of the codec.
+template <class M>
+struct Tag {
+  using Message = M;
+};
+template <class Decoded, class TMessageSet, class Read, std::size_t... Is>
+Decoded DecodeAt(std::uint32_t index, Read&& read, std::index_sequence<Is...>) {
+  Decoded result;
+  (void)((index == Is ? (result.template emplace<Is + 1>(read(Tag<std::tuple_element_t<Is, TMessageSet>>{})), true)
+                      : false) ||
+         ...);
+  return result;
+}
+
 // What Deserialize throws for text that is not a JSON object or array.
 inline constexpr const char* kNotAnObject = "rapidjson internal assertion failure: IsObject()";
 
@@ -273,25 +288,18 @@ class CustomSerialization<TMessageSet, JsonArchives> {
       if (index >= kCount) {
         return Decoded(std::in_place_index<0>, SerializationError{SerializationErrorType::UnknownIndex, index});
       }
-      return DecodeAt(index, root.Take(), std::make_index_sequence<kCount>{});
+      const rapidjson::Value& body = root.Take();
+      return json_form::DecodeAt<Decoded, TMessageSet>(
+          index,
+          [&body](auto tag) {
+            typename decltype(tag)::Message message{};
+            json_form::Read(body, message);
+            return message;
+          },
+          std::make_index_sequence<kCount>{});
     } catch (...) {
       return Decoded(std::in_place_index<0>, SerializationError{SerializationErrorType::DecodeFailed, std::nullopt});
     }
-  }
-
- private:
-  template <std::size_t... Is>
-  Decoded DecodeAt(std::uint32_t index, const rapidjson::Value& value, std::index_sequence<Is...>) const {
-    Decoded result;
-    (void)((index == Is ? (result.template emplace<Is + 1>(ReadMessage<std::tuple_element_t<Is, TMessageSet>>(value)), true) : false) ||
-           ...);
-    return result;
-  }
-  template <class M>
-  static M ReadMessage(const rapidjson::Value& value) {
-    M message{};
-    json_form::Read(value, message);
-    return message;
   }
 };
 
