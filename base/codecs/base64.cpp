@@ -41,6 +41,8 @@ class BufferWriter {
     out_[2] = static_cast<char>(group);
     out_ += 3;
   }
+  char* position() const { return out_; }
+  void set_position(char* at) { out_ = at; }
   [[noreturn]] void Error(const std::wstring& message) { ThrowBase64(message); }
 
  private:
@@ -127,6 +129,22 @@ bool IsCSpace(unsigned char byte) {
   return byte == ' ' || (byte >= '\t' && byte <= '\r');
 }
 
+// The alphabet's values already shifted into their place of a group, one
+// table per place; characters outside the alphabet carry bit 24, above the
+// group's 24 bits, so that one test checks all four characters of a group.
+struct GroupTables {
+  std::uint32_t places[4][256];
+  constexpr GroupTables() : places() {
+    for (int place = 0; place < 4; ++place) {
+      for (int c = 0; c < 256; ++c) {
+        const std::uint8_t value = kAlphabetOnly.values[c];
+        places[place][c] = value == kInvalid ? (1u << 24) : std::uint32_t(value) << (18 - 6 * place);
+      }
+    }
+  }
+};
+constexpr GroupTables kGroups;
+
 // Decodes whole groups of four alphabet characters from `i` on while they
 // last (padding, white space and anything else stop it); returns the
 // position after the last group decoded.
@@ -136,12 +154,30 @@ std::size_t DecodeGroups(Writer& writer, const wchar_t* text, std::size_t size, 
     const auto c0 = static_cast<std::uint32_t>(text[i]), c1 = static_cast<std::uint32_t>(text[i + 1]),
                c2 = static_cast<std::uint32_t>(text[i + 2]), c3 = static_cast<std::uint32_t>(text[i + 3]);
     if ((c0 | c1 | c2 | c3) > 0xFF) break;
-    const std::uint32_t v0 = kAlphabetOnly.values[c0], v1 = kAlphabetOnly.values[c1],
-                        v2 = kAlphabetOnly.values[c2], v3 = kAlphabetOnly.values[c3];
-    // Alphabet values stay below 64; kInvalid has the top bits set.
-    if ((v0 | v1 | v2 | v3) & 0xC0) break;
-    writer.PutGroup((v0 << 18) | (v1 << 12) | (v2 << 6) | v3);
+    const std::uint32_t group = kGroups.places[0][c0] | kGroups.places[1][c1] |
+                                kGroups.places[2][c2] | kGroups.places[3][c3];
+    if (group >> 24) break;
+    writer.PutGroup(group);
   }
+  return i;
+}
+
+// The same straight into a buffer, with the position kept in a register.
+std::size_t DecodeGroups(BufferWriter& writer, const wchar_t* text, std::size_t size, std::size_t i) {
+  char* out = writer.position();
+  for (; i + 4 <= size; i += 4) {
+    const auto c0 = static_cast<std::uint32_t>(text[i]), c1 = static_cast<std::uint32_t>(text[i + 1]),
+               c2 = static_cast<std::uint32_t>(text[i + 2]), c3 = static_cast<std::uint32_t>(text[i + 3]);
+    if ((c0 | c1 | c2 | c3) > 0xFF) break;
+    const std::uint32_t group = kGroups.places[0][c0] | kGroups.places[1][c1] |
+                                kGroups.places[2][c2] | kGroups.places[3][c3];
+    if (group >> 24) break;
+    out[0] = static_cast<char>(group >> 16);
+    out[1] = static_cast<char>(group >> 8);
+    out[2] = static_cast<char>(group);
+    out += 3;
+  }
+  writer.set_position(out);
   return i;
 }
 
