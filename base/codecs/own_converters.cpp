@@ -226,9 +226,9 @@ void EncodeUtf8(OutputWindow<char>& out, const wchar_t* data, std::size_t size,
   char* at = out.Open(size * 2);
   for (std::size_t i = 0; i < size; ++i) {
 #if defined(__SSE2__)
-    // Runs of ASCII, sixteen characters at a time, where the window has the
-    // room already.
-    while (i + 16 <= size && out.Limit() - at >= 16) {
+    // Runs of ASCII, sixteen characters at a time, where one starts and the
+    // window has the room already.
+    while (i + 16 <= size && static_cast<std::uint32_t>(data[i]) < 0x80 && out.Limit() - at >= 16) {
       const unsigned ascii = StoreAsciiPrefix(at, data + i);
       at += ascii;
       i += ascii;
