@@ -1,13 +1,14 @@
 // Task throughput of the resizable worker-thread manager with its counted
-// task queue, beside a plain mutex-and-condition-variable queue served by the
-// same number of std::threads; and the post/wait round trip of
+// task queue, beside boost::asio::thread_pool posting the same tasks with the
+// same number of threads; tasks of 0, 1 and 10 microseconds of work, each
+// pair repeated and reported as the median. And the post/wait round trip of
 // vuri::Semaphore beside raw sem_post/sem_wait.
 
 #include <semaphore.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <boost/asio/post.hpp>
+#include <boost/asio/thread_pool.hpp>
 
 #include "base/system/resizable_thread_manager.h"
 #include "base/system/semaphore.h"
@@ -22,37 +25,57 @@
 
 namespace {
 
-constexpr int kTasksPerBatch = 10000;
+constexpr int kTasksPerBatch = 4000;
+constexpr int kRepetitions = 5;
 
-// Counts finished tasks and wakes the producer when a batch is complete.
+// Counts finished tasks without a lock and wakes the producer once, when the
+// batch is complete.
 class BatchCounter {
  public:
-  void Start(int expected) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    remaining_ = expected;
-  }
+  void Start(int expected) { remaining_.store(expected); }
   void TaskDone() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (--remaining_ == 0) done_.notify_one();
+    if (remaining_.fetch_sub(1) == 1) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_.notify_one();
+    }
   }
   void Wait() {
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return remaining_ == 0; });
+    done_.wait(lock, [this] { return remaining_.load() == 0; });
   }
 
  private:
+  std::atomic<int> remaining_{0};
   std::mutex mutex_;
   std::condition_variable done_;
-  int remaining_ = 0;
 };
+
+// The work of one task: spins for `micros` microseconds (none for 0).
+void Work(int micros) {
+  if (micros == 0) return;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(micros);
+  while (std::chrono::steady_clock::now() < until) {
+  }
+}
+
+void PoolArgs(benchmark::internal::Benchmark* b) {
+  for (int micros : {0, 1, 10})
+    for (int workers : {1, 2, 4}) b->Args({workers, micros});
+  b->ArgNames({"workers", "task_us"});
+  b->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->UseRealTime();
+}
 
 void BM_ResizablePool(benchmark::State& state) {
   const auto workers = static_cast<size_t>(state.range(0));
+  const int micros = static_cast<int>(state.range(1));
   vuri::TaskQueuePolicy queue;
   BatchCounter counter;
   std::vector<std::unique_ptr<vuri::FunctionObjectTask>> tasks;
   for (int i = 0; i < kTasksPerBatch; ++i) {
-    tasks.push_back(std::make_unique<vuri::FunctionObjectTask>([&counter] { counter.TaskDone(); }));
+    tasks.push_back(std::make_unique<vuri::FunctionObjectTask>([&counter, micros] {
+      Work(micros);
+      counter.TaskDone();
+    }));
   }
   vuri::ResizableThreadManager manager(L"BenchPool");
   manager.Init(
@@ -74,54 +97,28 @@ void BM_ResizablePool(benchmark::State& state) {
   manager.Stop();
   state.SetItemsProcessed(state.iterations() * kTasksPerBatch);
 }
-BENCHMARK(BM_ResizablePool)->Arg(1)->Arg(2)->Arg(4)->UseRealTime();
+BENCHMARK(BM_ResizablePool)->Apply(PoolArgs);
 
-// Anchor: the same batch through a plain queue under a mutex and a
-// condition variable, served by the same number of threads.
-void BM_PlainMutexQueue(benchmark::State& state) {
+// Anchor: the same tasks posted to Asio's thread pool with as many threads.
+void BM_AsioThreadPool(benchmark::State& state) {
   const auto workers = static_cast<size_t>(state.range(0));
-  std::mutex mutex;
-  std::condition_variable available;
-  std::deque<std::function<void()>*> queue;
-  bool stop = false;
+  const int micros = static_cast<int>(state.range(1));
+  boost::asio::thread_pool pool(workers);
   BatchCounter counter;
-  std::vector<std::function<void()>> tasks(kTasksPerBatch, [&counter] { counter.TaskDone(); });
-  std::vector<std::thread> threads;
-  for (size_t i = 0; i < workers; ++i) {
-    threads.emplace_back([&] {
-      for (;;) {
-        std::function<void()>* task;
-        {
-          std::unique_lock<std::mutex> lock(mutex);
-          available.wait(lock, [&] { return stop || !queue.empty(); });
-          if (queue.empty()) return;
-          task = queue.front();
-          queue.pop_front();
-        }
-        (*task)();
-      }
-    });
-  }
   for (auto _ : state) {
     counter.Start(kTasksPerBatch);
-    for (auto& task : tasks) {
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        queue.push_back(&task);
-      }
-      available.notify_one();
+    for (int i = 0; i < kTasksPerBatch; ++i) {
+      boost::asio::post(pool, [&counter, micros] {
+        Work(micros);
+        counter.TaskDone();
+      });
     }
     counter.Wait();
   }
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    stop = true;
-  }
-  available.notify_all();
-  for (auto& t : threads) t.join();
+  pool.join();
   state.SetItemsProcessed(state.iterations() * kTasksPerBatch);
 }
-BENCHMARK(BM_PlainMutexQueue)->Arg(1)->Arg(2)->Arg(4)->UseRealTime();
+BENCHMARK(BM_AsioThreadPool)->Apply(PoolArgs);
 
 void BM_SemaphoreRoundTrip(benchmark::State& state) {
   vuri::Semaphore request(0), reply(0);

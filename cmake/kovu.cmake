@@ -17,19 +17,111 @@ function(kovu_add_subfolders dir)
   endforeach()
 endfunction()
 
-# kovu_sources(<target> [SOURCES f...])
+# Unity builds: a library that opts in with kovu_unity() compiles each
+# folder's sources in batches of about KOVU_UNITY_BATCH files, one
+# translation unit per batch, which parses the shared headers once per batch
+# instead of once per file. Batches never cross folders, so a file added to
+# one folder leaves the other folders' batches (and their cached objects) as
+# they are. -DKOVU_UNITY_BUILD=OFF compiles every file on its own, which is
+# also how to check that each file includes what it uses.
+option(KOVU_UNITY_BUILD "Compile opted-in libraries in unity batches" ON)
+set(KOVU_UNITY_BATCH 8 CACHE STRING "Files per unity batch")
+
+# kovu_unity(<target>): compiles the sources that kovu_sources() adds to
+# <target> from now on in unity batches (when KOVU_UNITY_BUILD is on).
+function(kovu_unity target)
+  if(KOVU_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES
+      UNITY_BUILD ON
+      UNITY_BUILD_MODE GROUP
+      KOVU_UNITY ON)
+  endif()
+endfunction()
+
+# kovu_sources(<target> [SOURCES f...] [NO_UNITY f...])
 # Adds the folder's sources to <target>: the listed files, or else every
-# *.cpp of the folder except *_test.cpp, *_bench.cpp and fake_*.cpp.
+# *.cpp of the folder except *_test.cpp, *_bench.cpp and fake_*.cpp. For a
+# target under kovu_unity(), the files are grouped into unity batches, except
+# those listed under NO_UNITY, which are compiled on their own.
 function(kovu_sources target)
-  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;NO_UNITY" ${ARGN})
   if(ARG_SOURCES)
     set(files ${ARG_SOURCES})
   else()
     file(GLOB files CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
     list(FILTER files EXCLUDE REGEX "(_test|_bench)\\.cpp$|/fake_[^/]*\\.cpp$")
   endif()
-  target_sources(${target} PRIVATE ${files})
+  set(absolute)
+  foreach(f IN LISTS files)
+    get_filename_component(f "${f}" ABSOLUTE)
+    list(APPEND absolute "${f}")
+  endforeach()
+  target_sources(${target} PRIVATE ${absolute})
+
+  get_target_property(unity ${target} KOVU_UNITY)
+  if(NOT unity)
+    return()
+  endif()
+  foreach(f IN LISTS ARG_NO_UNITY)
+    get_filename_component(f "${f}" ABSOLUTE)
+    list(REMOVE_ITEM absolute "${f}")
+  endforeach()
+  list(LENGTH absolute count)
+  if(count EQUAL 0)
+    return()
+  endif()
+  # A folder may call kovu_sources() several times; each call gets its own
+  # batches. The files are spread evenly over the fewest batches of at most
+  # KOVU_UNITY_BATCH files.
+  get_property(call DIRECTORY PROPERTY KOVU_UNITY_CALLS)
+  if(NOT call)
+    set(call 0)
+  endif()
+  math(EXPR next "${call} + 1")
+  set_property(DIRECTORY PROPERTY KOVU_UNITY_CALLS ${next})
+  file(RELATIVE_PATH folder "${CMAKE_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  string(MAKE_C_IDENTIFIER "${folder}" folder)
+  math(EXPR batches "(${count} + ${KOVU_UNITY_BATCH} - 1) / ${KOVU_UNITY_BATCH}")
+  set(index 0)
+  foreach(f IN LISTS absolute)
+    math(EXPR batch "${index} * ${batches} / ${count}")
+    set_source_files_properties("${f}" TARGET_DIRECTORY ${target}
+      PROPERTIES UNITY_GROUP "${folder}_${call}_${batch}")
+    math(EXPR index "${index} + 1")
+  endforeach()
 endfunction()
+
+# Test programs share one precompiled header of GoogleTest, GoogleMock and
+# the standard headers most tests use. It is built once, by the small
+# program kovu_test_pch, whose compile flags are those of every test program
+# (the same global options, position-independent executable code); a test
+# program whose flags differ would fall back to the plain headers and say so
+# under -Winvalid-pch. The header holds no Boost header on purpose: test
+# programs differ in Boost's *_DYN_LINK definitions, which those headers read.
+#
+# The test programs' own code compiles at KOVU_TEST_OPTIMIZATION (default
+# -O1): most of a test program's compile time is code generation for the
+# expanded assertions, which -O1 roughly halves, while the libraries under
+# test keep the configuration's level.
+option(KOVU_TEST_PCH "Precompile the common headers of the test programs" ON)
+set(KOVU_TEST_OPTIMIZATION "-O1" CACHE STRING "Optimization of the test programs' own code (empty: the configuration's)")
+set(KOVU_TEST_COMPILE_OPTIONS)
+if(KOVU_TEST_OPTIMIZATION AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(KOVU_TEST_COMPILE_OPTIONS ${KOVU_TEST_OPTIMIZATION})
+endif()
+if(KOVU_TEST_PCH)
+  set(_kovu_pch_main "${CMAKE_BINARY_DIR}/kovu_test_pch_main.cpp")
+  if(NOT EXISTS "${_kovu_pch_main}")
+    file(WRITE "${_kovu_pch_main}" "int main() { return 0; }\n")
+  endif()
+  add_executable(kovu_test_pch EXCLUDE_FROM_ALL "${_kovu_pch_main}")
+  target_link_libraries(kovu_test_pch PRIVATE GTest::gtest GTest::gmock Threads::Threads)
+  target_compile_options(kovu_test_pch PRIVATE ${KOVU_TEST_COMPILE_OPTIONS})
+  target_precompile_headers(kovu_test_pch PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h>
+    <algorithm> <atomic> <chrono> <condition_variable> <cstdint> <cstring> <functional>
+    <map> <memory> <mutex> <set> <sstream> <string> <thread> <vector>)
+endif()
 
 # kovu_tests(<name> LIBS lib... [LABELS label...] [SOURCES f...])
 # Builds one test program <name> from the folder's *_test.cpp files (or the
@@ -54,6 +146,10 @@ function(kovu_tests name)
   endif()
   add_executable(${name} ${files})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_compile_options(${name} PRIVATE ${KOVU_TEST_COMPILE_OPTIONS})
+  if(KOVU_TEST_PCH)
+    target_precompile_headers(${name} REUSE_FROM kovu_test_pch)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
@@ -99,13 +195,17 @@ endfunction()
 # kovu_fuzz(<name> SOURCES f... LIBS lib... [ITERATIONS n])
 # A fuzz target (it defines LLVMFuzzerTestOneInput and fuzz::Seeds/Tokens,
 # see tests/support/fuzz_driver.h) linked with the stand-alone driver and run
-# briefly as a unit test: the seeds, then <n> mutations (default 20000).
+# briefly as a unit test: the seeds, then <n> mutations (default 20000). The
+# driver is compiled once for all fuzz targets.
 function(kovu_fuzz name)
   cmake_parse_arguments(ARG "" "ITERATIONS" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_ITERATIONS)
     set(ARG_ITERATIONS 20000)
   endif()
-  add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/fuzz_driver.cpp)
+  if(NOT TARGET kovu_fuzz_driver)
+    add_library(kovu_fuzz_driver OBJECT "${CMAKE_SOURCE_DIR}/tests/support/fuzz_driver.cpp")
+  endif()
+  add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:kovu_fuzz_driver>)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   add_test(NAME ${name} COMMAND ${name} ${ARG_ITERATIONS})
   set_tests_properties(${name} PROPERTIES LABELS "unit;fuzz" TIMEOUT 180)

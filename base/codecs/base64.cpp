@@ -35,6 +35,14 @@ class BufferWriter {
  public:
   explicit BufferWriter(char* out) : out_(out) {}
   void Put(char byte) { *out_++ = byte; }
+  void PutGroup(std::uint32_t group) {
+    out_[0] = static_cast<char>(group >> 16);
+    out_[1] = static_cast<char>(group >> 8);
+    out_[2] = static_cast<char>(group);
+    out_ += 3;
+  }
+  char* position() const { return out_; }
+  void set_position(char* at) { out_ = at; }
   [[noreturn]] void Error(const std::wstring& message) { ThrowBase64(message); }
 
  private:
@@ -48,6 +56,11 @@ class StreamWriter {
     out_.put(byte);
     if (out_.fail()) ThrowBase64(L"Ошибка при попытке записи данных в поток");
   }
+  void PutGroup(std::uint32_t group) {
+    Put(static_cast<char>(group >> 16));
+    Put(static_cast<char>(group >> 8));
+    Put(static_cast<char>(group));
+  }
   [[noreturn]] void Error(const std::wstring& message) { ThrowBase64(message); }
 
  private:
@@ -57,6 +70,7 @@ class StreamWriter {
 class NullWriter {
  public:
   void Put(char) {}
+  void PutGroup(std::uint32_t) {}
   void Error(const std::wstring&) { valid_ = false; }
   bool valid() const { return valid_; }
 
@@ -68,6 +82,11 @@ class OptStringWriter {
  public:
   explicit OptStringWriter(boost::optional<std::string>* out) : out_(out) {}
   void Put(char byte) { (*out_)->push_back(byte); }
+  void PutGroup(std::uint32_t group) {
+    const char bytes[3] = {static_cast<char>(group >> 16), static_cast<char>(group >> 8),
+                           static_cast<char>(group)};
+    (*out_)->append(bytes, 3);
+  }
   void Error(const std::wstring&) { *out_ = boost::none; }
 
  private:
@@ -110,6 +129,58 @@ bool IsCSpace(unsigned char byte) {
   return byte == ' ' || (byte >= '\t' && byte <= '\r');
 }
 
+// The alphabet's values already shifted into their place of a group, one
+// table per place; characters outside the alphabet carry bit 24, above the
+// group's 24 bits, so that one test checks all four characters of a group.
+struct GroupTables {
+  std::uint32_t places[4][256];
+  constexpr GroupTables() : places() {
+    for (int place = 0; place < 4; ++place) {
+      for (int c = 0; c < 256; ++c) {
+        const std::uint8_t value = kAlphabetOnly.values[c];
+        places[place][c] = value == kInvalid ? (1u << 24) : std::uint32_t(value) << (18 - 6 * place);
+      }
+    }
+  }
+};
+constexpr GroupTables kGroups;
+
+// Decodes whole groups of four alphabet characters from `i` on while they
+// last (padding, white space and anything else stop it); returns the
+// position after the last group decoded.
+template <class Writer>
+std::size_t DecodeGroups(Writer& writer, const wchar_t* text, std::size_t size, std::size_t i) {
+  for (; i + 4 <= size; i += 4) {
+    const auto c0 = static_cast<std::uint32_t>(text[i]), c1 = static_cast<std::uint32_t>(text[i + 1]),
+               c2 = static_cast<std::uint32_t>(text[i + 2]), c3 = static_cast<std::uint32_t>(text[i + 3]);
+    if ((c0 | c1 | c2 | c3) > 0xFF) break;
+    const std::uint32_t group = kGroups.places[0][c0] | kGroups.places[1][c1] |
+                                kGroups.places[2][c2] | kGroups.places[3][c3];
+    if (group >> 24) break;
+    writer.PutGroup(group);
+  }
+  return i;
+}
+
+// The same straight into a buffer, with the position kept in a register.
+std::size_t DecodeGroups(BufferWriter& writer, const wchar_t* text, std::size_t size, std::size_t i) {
+  char* out = writer.position();
+  for (; i + 4 <= size; i += 4) {
+    const auto c0 = static_cast<std::uint32_t>(text[i]), c1 = static_cast<std::uint32_t>(text[i + 1]),
+               c2 = static_cast<std::uint32_t>(text[i + 2]), c3 = static_cast<std::uint32_t>(text[i + 3]);
+    if ((c0 | c1 | c2 | c3) > 0xFF) break;
+    const std::uint32_t group = kGroups.places[0][c0] | kGroups.places[1][c1] |
+                                kGroups.places[2][c2] | kGroups.places[3][c3];
+    if (group >> 24) break;
+    out[0] = static_cast<char>(group >> 16);
+    out[1] = static_cast<char>(group >> 8);
+    out[2] = static_cast<char>(group);
+    out += 3;
+  }
+  writer.set_position(out);
+  return i;
+}
+
 // Decodes `size` characters of Base64 text into `writer`; returns the
 // number of bytes put. Errors go to the writer's Error, after which decoding
 // stops.
@@ -124,23 +195,13 @@ std::size_t DecodeBase64(Writer& writer, const wchar_t* text, std::size_t size) 
   std::uint32_t accumulator = 0;
   bool third_is_pad = false;
   for (std::size_t i = 0; i < size; ++i) {
-    // A whole group of four alphabet characters at a group boundary.
-    while ((symbols & 3) == 0 && i + 4 <= size) {
-      const auto c0 = static_cast<std::uint32_t>(text[i]), c1 = static_cast<std::uint32_t>(text[i + 1]),
-                 c2 = static_cast<std::uint32_t>(text[i + 2]), c3 = static_cast<std::uint32_t>(text[i + 3]);
-      if ((c0 | c1 | c2 | c3) >= 0x80) break;
-      const std::uint8_t v0 = kAlphabetOnly.values[c0], v1 = kAlphabetOnly.values[c1],
-                         v2 = kAlphabetOnly.values[c2], v3 = kAlphabetOnly.values[c3];
-      if ((v0 | v1 | v2 | v3) == kInvalid || v0 == kInvalid || v1 == kInvalid ||
-          v2 == kInvalid || v3 == kInvalid)
-        break;
-      const std::uint32_t group = (v0 << 18) | (v1 << 12) | (v2 << 6) | v3;
-      writer.Put(static_cast<char>(group >> 16));
-      writer.Put(static_cast<char>(group >> 8));
-      writer.Put(static_cast<char>(group));
-      written += 3;
-      symbols += 4;
-      i += 4;
+    // Whole groups of four alphabet characters at a group boundary, through
+    // one table look-up per character and one validity test per group.
+    if ((symbols & 3) == 0 && i + 4 <= size) {
+      const std::size_t start = i;
+      i = DecodeGroups(writer, text, size, i);
+      symbols += i - start;
+      written += (i - start) / 4 * 3;
     }
     if (i >= size) break;
     const wchar_t c = text[i];

@@ -83,6 +83,15 @@ TEST(Base64Decode, ErrorsCarryTheirMessages) {
       {"not ascii", L"TW\x0416u",
        L"Некорректный Base64: переданный символ с кодом 1046 и смещением от начала 2 не является "
        L"частью ASCII"},
+      // After a whole group, where groups are decoded four characters at a
+      // time: a wide character whose low byte is a Base64 letter, and a
+      // Latin-1 one.
+      {"not ascii after a group, low byte a letter", L"TWFu\x0141WFu",
+       L"Некорректный Base64: переданный символ с кодом 321 и смещением от начала 4 не является "
+       L"частью ASCII"},
+      {"latin-1 after a group", L"TWFuTWFu\x00C1WFu",
+       L"Некорректный Base64: переданный символ с кодом 193 и смещением от начала 8 не является "
+       L"частью ASCII"},
   };
   for (const Case& c : cases) {
     char buffer[16];

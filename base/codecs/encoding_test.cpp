@@ -6,6 +6,8 @@
 
 #include <boost/optional/optional_io.hpp>
 
+#include <iconv.h>
+
 #include <string>
 #include <vector>
 #include "tests/support/hex_dump.h"
@@ -146,6 +148,67 @@ TEST(Utf8Encode, Rules) {
     EXPECT_EQ(Hex(EncodeReplacing(Encoding::UTF8, c.text)), Hex(c.expected)) << c.name;
   }
   EXPECT_THROW(EncodeThrowing(Encoding::UTF8, L"\xD800"), EncodeException);
+}
+
+// UTF-8 through glibc's iconv, the independent reference for valid text.
+std::wstring IconvUtf8ToWide(const std::string& bytes) {
+  iconv_t cd = iconv_open("UTF-32LE", "UTF-8");
+  std::wstring out(bytes.size(), L'\0');
+  char* src = const_cast<char*>(bytes.data());
+  std::size_t src_left = bytes.size();
+  char* dst = reinterpret_cast<char*>(&out[0]);
+  std::size_t dst_left = out.size() * sizeof(wchar_t);
+  const std::size_t done = iconv(cd, &src, &src_left, &dst, &dst_left);
+  iconv_close(cd);
+  if (done == static_cast<std::size_t>(-1) || src_left != 0) return L"<iconv failed>";
+  out.resize(out.size() - dst_left / sizeof(wchar_t));
+  return out;
+}
+
+// ASCII runs go sixteen at a time: one special character at every place of
+// texts of up to forty characters, in both directions, against iconv for
+// valid text and against the rules above for the rest.
+TEST(Utf8Blocks, SpecialCharacterAtEveryPlace) {
+  struct Special {
+    const char* name;
+    std::string bytes;     // its UTF-8 bytes
+    std::wstring decoded;  // what decoding the bytes gives
+    std::wstring wide;     // the wide character that is encoded
+    std::string encoded;   // what encoding it gives
+    bool valid;            // both forms are valid UTF-8 / Unicode
+  } specials[] = {
+      {"two bytes", "\xD0\x96", L"\x0416", L"\x0416", "\xD0\x96", true},
+      {"three bytes", "\xE2\x82\xAC", L"\x20AC", L"\x20AC", "\xE2\x82\xAC", true},
+      {"four bytes", "\xF0\x9F\x98\x80", L"\x1F600", L"\x1F600", "\xF0\x9F\x98\x80", true},
+      {"DEL stays ASCII", "\x7F", L"\x7F", L"\x7F", "\x7F", true},
+      {"stray continuation / surrogate", "\x80", L"\xFFFD", L"\xD800", "?", false},
+      {"F5 / negative", "\xF5", L"\xFFFD", std::wstring(1, static_cast<wchar_t>(0x80000000)), "?",
+       false},
+      {"broken lead / byte-order mark", "\xC3", L"\xFFFD", L"\xFEFF", "", false},
+  };
+  for (const Special& special : specials) {
+    for (std::size_t length = 1; length <= 40; ++length) {
+      for (std::size_t place = 0; place < length; ++place) {
+        std::string bytes, encoded;
+        std::wstring decoded, wide;
+        for (std::size_t k = 0; k < length; ++k) {
+          const char ascii = static_cast<char>('a' + k % 26);
+          if (k == place) {
+            bytes += special.bytes, decoded += special.decoded;
+            wide += special.wide, encoded += special.encoded;
+          } else {
+            bytes += ascii, decoded += static_cast<wchar_t>(ascii);
+            wide += static_cast<wchar_t>(ascii), encoded += ascii;
+          }
+        }
+        const std::string where = std::string(special.name) + ", length " + std::to_string(length) +
+                                  ", place " + std::to_string(place);
+        ASSERT_EQ(Codes(DecodeReplacing(Encoding::UTF8, bytes)), Codes(decoded)) << where;
+        ASSERT_EQ(Hex(EncodeReplacing(Encoding::UTF8, wide)), Hex(encoded)) << where;
+        if (special.valid) ASSERT_EQ(Codes(IconvUtf8ToWide(bytes)), Codes(decoded)) << where;
+      }
+    }
+  }
 }
 
 TEST(Utf16LE, DecodeAndEncode) {

@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/codecs/converters.h"
 
 namespace vuri {
@@ -79,6 +83,44 @@ template <class CharT>
   ThrowInvalidSequence();
 }
 
+#if defined(__SSE2__)
+static_assert(sizeof(wchar_t) == 4, "wide characters are UTF-32");
+
+// Widens sixteen bytes into sixteen wide characters at `at`.
+inline void StoreWidened(wchar_t* at, __m128i bytes) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i low = _mm_unpacklo_epi8(bytes, zero);
+  const __m128i high = _mm_unpackhi_epi8(bytes, zero);
+  auto* out = reinterpret_cast<__m128i*>(at);
+  _mm_storeu_si128(out, _mm_unpacklo_epi16(low, zero));
+  _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(low, zero));
+  _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(high, zero));
+  _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(high, zero));
+}
+
+// The number of ASCII characters (0-7F) that the sixteen wide characters at
+// `data` start with; their bytes are stored at `at`, which must have sixteen
+// free places (the bytes behind the ASCII start are scratch).
+inline unsigned StoreAsciiPrefix(char* at, const wchar_t* data) {
+  const auto* in = reinterpret_cast<const __m128i*>(data);
+  const __m128i v0 = _mm_loadu_si128(in), v1 = _mm_loadu_si128(in + 1),
+                v2 = _mm_loadu_si128(in + 2), v3 = _mm_loadu_si128(in + 3);
+  const __m128i high_bits = _mm_set1_epi32(~0x7F);
+  const __m128i zero = _mm_setzero_si128();
+  // All ones in the lanes that hold ASCII.
+  const __m128i a0 = _mm_cmpeq_epi32(_mm_and_si128(v0, high_bits), zero);
+  const __m128i a1 = _mm_cmpeq_epi32(_mm_and_si128(v1, high_bits), zero);
+  const __m128i a2 = _mm_cmpeq_epi32(_mm_and_si128(v2, high_bits), zero);
+  const __m128i a3 = _mm_cmpeq_epi32(_mm_and_si128(v3, high_bits), zero);
+  const unsigned ascii = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_packs_epi16(_mm_packs_epi32(a0, a1), _mm_packs_epi32(a2, a3))));
+  // Saturating packs keep 0-7F exact.
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
+                   _mm_packus_epi16(_mm_packs_epi32(v0, v1), _mm_packs_epi32(v2, v3)));
+  return ascii == 0xFFFF ? 16u : static_cast<unsigned>(__builtin_ctz(~ascii));
+}
+#endif
+
 // Makes sure `need` places are free at `at`.
 template <class CharT>
 inline void Room(OutputWindow<CharT>& out, CharT*& at, std::size_t need) {
@@ -105,6 +147,20 @@ void DecodeUtf8(OutputWindow<wchar_t>& out, const char* data, std::size_t size,
     // broken input is replaced.
     const unsigned lead = bytes[i];
     if (lead < 0x80) {
+#if defined(__SSE2__)
+      // Runs of ASCII, sixteen bytes at a time: a block is widened whole and
+      // the output moves on by its ASCII start. The block fits the window:
+      // the output is never longer than the input consumed so far.
+      while (i + 16 <= size) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(block));
+        StoreWidened(at, block);
+        const unsigned ascii = high == 0 ? 16u : static_cast<unsigned>(__builtin_ctz(high));
+        at += ascii;
+        i += ascii;
+        if (ascii < 16) break;
+      }
+#endif
       // Runs of ASCII, eight bytes at a time.
       while (i + 8 <= size) {
         std::uint64_t word;
@@ -169,6 +225,17 @@ void EncodeUtf8(OutputWindow<char>& out, const wchar_t* data, std::size_t size,
   if (size == 0) return;
   char* at = out.Open(size * 2);
   for (std::size_t i = 0; i < size; ++i) {
+#if defined(__SSE2__)
+    // Runs of ASCII, sixteen characters at a time, where one starts and the
+    // window has the room already.
+    while (i + 16 <= size && static_cast<std::uint32_t>(data[i]) < 0x80 && out.Limit() - at >= 16) {
+      const unsigned ascii = StoreAsciiPrefix(at, data + i);
+      at += ascii;
+      i += ascii;
+      if (ascii < 16) break;
+    }
+    if (i == size) break;
+#endif
     const std::int32_t c = static_cast<std::int32_t>(data[i]);
     if (static_cast<std::uint32_t>(c) < 0x80) {
       Room(out, at, 1);

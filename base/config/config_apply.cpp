@@ -18,8 +18,8 @@ namespace {
 
 using Parameters = Config::Impl::Parameters;
 
-const wchar_t kLastLoadKey[] = L"__кову__актуальность_конфигурации";
-const wchar_t kLastWriterKey[] = L"__кову__последний_изменивший";
+const wchar_t kApplyLastLoadKey[] = L"__кову__актуальность_конфигурации";
+const wchar_t kApplyLastWriterKey[] = L"__кову__последний_изменивший";
 const std::wstring kModeKey = L"РежимМастерРеплика";
 
 std::wstring Joined(const std::vector<std::wstring>& lines) {
@@ -249,7 +249,7 @@ void ReloadConfig(const ConfigParamMap& params, bool overwrite) {
 bool IsSameConfig(const ConfigParamMap& params) {
   std::wstring hash;
   for (const auto& entry : params) {
-    if (entry.first == kLastLoadKey || entry.first == kLastWriterKey) {
+    if (entry.first == kApplyLastLoadKey || entry.first == kApplyLastWriterKey) {
       continue;
     }
     hash = Hash(hash + entry.first + std::get<0>(entry.second));

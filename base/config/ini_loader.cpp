@@ -61,7 +61,7 @@ void ForEachValue(const IniParser& parser, const std::wstring& base, Take take) 
   }
 }
 
-ConfigParamMap Collect(const Parameters& parameters) {
+ConfigParamMap CollectLoadedParameters(const Parameters& parameters) {
   ConfigParamMap map;
   parameters.Visit([&map](const std::wstring& key, const std::wstring& text, CloudConfigType kind) {
     map.emplace_hint(map.end(), key, std::make_tuple(text, kind));
@@ -105,7 +105,7 @@ bool FillConfig(IniParser& parser, const std::wstring& base_argument, const std:
         faulty = true;
       }
     });
-    ConfigParamMap params = Collect(*copy);
+    ConfigParamMap params = CollectLoadedParameters(*copy);
     ExpandSections(params);
     ValidateParams(params);
     changed = detail::ApplyConfigParamsLocked(params, copy, false);

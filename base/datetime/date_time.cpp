@@ -7,7 +7,7 @@ namespace vuri {
 
 namespace {
 
-constexpr std::int64_t kDay = ticks::kMicrosecondsPerDay;
+constexpr std::int64_t kDayMicroseconds = ticks::kMicrosecondsPerDay;
 
 // Midnight of a calendar date checked as the constructors from parts check
 // it: parts that do not fit 16 bits are refused first, then the calendar's
@@ -23,10 +23,10 @@ std::int64_t CheckedMidnight(int year, int month, int day, bool month_is_name) {
   }
   if (static_cast<std::uint32_t>(day) > 65535) detail::ThrowDateLimitsFailure();
   detail::CheckCalendarDate(year, month, day);
-  return static_cast<std::int64_t>(detail::DayNumberOf(year, month, day)) * kDay;
+  return static_cast<std::int64_t>(detail::DayNumberOf(year, month, day)) * kDayMicroseconds;
 }
 
-int FractionBelowSecond(std::int64_t microseconds) {
+int DateTimeFractionBelowSecond(std::int64_t microseconds) {
   return static_cast<int>(microseconds % ticks::kMicrosecondsPerSecond);
 }
 
@@ -34,7 +34,7 @@ std::int64_t DateAsTicks(const Date& date) {
   if (date.IsNotValid()) return ticks::kNotANumber;
   if (date.IsPosInfinity()) return ticks::kPosInfinity;
   if (date.IsNegInfinity()) return ticks::kNegInfinity;
-  return static_cast<std::int64_t>(date.DayNumber()) * kDay;
+  return static_cast<std::int64_t>(date.DayNumber()) * kDayMicroseconds;
 }
 
 std::int64_t Combine(const Date& date, const Time& time) {
@@ -84,35 +84,35 @@ DateTime::DateTime(int year, int month, int day, int hour, int minute, int secon
                    FractionalSeconds fraction) {
   const std::int64_t midnight = CheckedMidnight(year, month, day, false);
   value_ = midnight + detail::MakeTimeOfDayNanoseconds(
-                          hour, minute, second, FractionBelowSecond(fraction.microseconds) * 1000);
+                          hour, minute, second, DateTimeFractionBelowSecond(fraction.microseconds) * 1000);
 }
 
 DateTime::DateTime(int year, vuri::MonthName month, int day, int hour, int minute, int second,
                    FractionalSeconds fraction) {
   const std::int64_t midnight = CheckedMidnight(year, month.int_value(), day, true);
   value_ = midnight + detail::MakeTimeOfDayNanoseconds(
-                          hour, minute, second, FractionBelowSecond(fraction.microseconds) * 1000);
+                          hour, minute, second, DateTimeFractionBelowSecond(fraction.microseconds) * 1000);
 }
 
 vuri::Date DateTime::Date() const {
   if (IsNotValid()) return detail::DateFromDayNumber(kDateNotADate);
   if (IsPosInfinity()) return detail::DateFromDayNumber(kDatePosInfinity);
   if (IsNegInfinity()) return detail::DateFromDayNumber(kDateNegInfinity);
-  const auto day_number = static_cast<std::uint32_t>(value_ / kDay);
+  const auto day_number = static_cast<std::uint32_t>(value_ / kDayMicroseconds);
   detail::BreakDown(day_number);
   return detail::DateFromDayNumber(day_number);
 }
 
 vuri::Time DateTime::Time() const {
   if (ticks::IsSpecial(value_)) return vuri::Time(detail::DurationFromTicks(value_));
-  return vuri::Time(detail::DurationFromTicks(value_ % kDay));
+  return vuri::Time(detail::DurationFromTicks(value_ % kDayMicroseconds));
 }
 
 namespace {
 
 detail::YearMonthDay CheckedParts(std::int64_t value) {
   if (ticks::IsSpecial(value)) throw BadYear();
-  return detail::BreakDown(static_cast<std::uint32_t>(value / kDay));
+  return detail::BreakDown(static_cast<std::uint32_t>(value / kDayMicroseconds));
 }
 
 }  // namespace
@@ -120,7 +120,7 @@ detail::YearMonthDay CheckedParts(std::int64_t value) {
 int DateTime::Year() const {
   if (ticks::IsSpecial(value_)) return 0;
   const detail::YearMonthDay ymd =
-      detail::UncheckedBreakDown(static_cast<std::uint32_t>(value_ / kDay));
+      detail::UncheckedBreakDown(static_cast<std::uint32_t>(value_ / kDayMicroseconds));
   return ymd.year >= 1400 && ymd.year <= 10000 ? ymd.year : 0;
 }
 
@@ -177,22 +177,22 @@ void DateTime::SetTime(const vuri::Time& time) { value_ = Combine(Date(), time);
 void DateTime::SetYear(int year) {
   const detail::YearMonthDay ymd = CheckedParts(value_);
   const std::int64_t midnight =
-      static_cast<std::int64_t>(detail::MakeDate(year, ymd.month, ymd.day)) * kDay;
-  value_ = midnight + value_ % kDay;
+      static_cast<std::int64_t>(detail::MakeDate(year, ymd.month, ymd.day)) * kDayMicroseconds;
+  value_ = midnight + value_ % kDayMicroseconds;
 }
 
 void DateTime::SetMonth(int month) {
   const detail::YearMonthDay ymd = CheckedParts(value_);
   const std::int64_t midnight =
-      static_cast<std::int64_t>(detail::MakeDate(ymd.year, month, ymd.day)) * kDay;
-  value_ = midnight + value_ % kDay;
+      static_cast<std::int64_t>(detail::MakeDate(ymd.year, month, ymd.day)) * kDayMicroseconds;
+  value_ = midnight + value_ % kDayMicroseconds;
 }
 
 void DateTime::SetDay(int day) {
   const detail::YearMonthDay ymd = CheckedParts(value_);
   const std::int64_t midnight =
-      static_cast<std::int64_t>(detail::MakeDate(ymd.year, ymd.month, day)) * kDay;
-  value_ = midnight + value_ % kDay;
+      static_cast<std::int64_t>(detail::MakeDate(ymd.year, ymd.month, day)) * kDayMicroseconds;
+  value_ = midnight + value_ % kDayMicroseconds;
 }
 
 namespace {
@@ -200,7 +200,7 @@ namespace {
 // The date rebuilt through the checked construction, as midnight.
 std::int64_t RebuiltMidnight(std::int64_t value) {
   const detail::YearMonthDay ymd = CheckedParts(value);
-  return static_cast<std::int64_t>(detail::MakeDate(ymd.year, ymd.month, ymd.day)) * kDay;
+  return static_cast<std::int64_t>(detail::MakeDate(ymd.year, ymd.month, ymd.day)) * kDayMicroseconds;
 }
 
 }  // namespace

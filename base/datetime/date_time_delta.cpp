@@ -6,10 +6,10 @@ namespace vuri {
 
 namespace {
 
-std::int32_t WrapAdd32(std::int32_t a, std::int32_t b) {
+std::int32_t DeltaWrapAdd32(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
-std::int32_t WrapSub32(std::int32_t a, std::int32_t b) {
+std::int32_t DeltaWrapSub32(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
 }
 
@@ -96,16 +96,16 @@ std::int64_t DateTimeDelta::TotalMinutes() const { return TotalSeconds() / 60; }
 std::int64_t DateTimeDelta::TotalHours() const { return TotalSeconds() / 3600; }
 
 DateTimeDelta& DateTimeDelta::operator+=(const DateTimeDelta& o) {
-  years_ = WrapAdd32(years_, o.years_);
-  months_ = WrapAdd32(months_, o.months_);
+  years_ = DeltaWrapAdd32(years_, o.years_);
+  months_ = DeltaWrapAdd32(months_, o.months_);
   days_ = detail::DaysFromCount(ticks::Add(DayCount(), o.DayCount()));
   time_ = detail::DurationFromTicks(ticks::Add(TimeTicks(), o.TimeTicks()));
   return *this;
 }
 
 DateTimeDelta& DateTimeDelta::operator-=(const DateTimeDelta& o) {
-  years_ = WrapSub32(years_, o.years_);
-  months_ = WrapSub32(months_, o.months_);
+  years_ = DeltaWrapSub32(years_, o.years_);
+  months_ = DeltaWrapSub32(months_, o.months_);
   days_ = detail::DaysFromCount(ticks::Sub(DayCount(), o.DayCount()));
   time_ = detail::DurationFromTicks(ticks::Sub(TimeTicks(), o.TimeTicks()));
   return *this;

@@ -25,7 +25,7 @@ namespace fs = boost::filesystem;
 namespace {
 
 constexpr int kStreamSlot = 17146;
-constexpr std::size_t kCopyBufferSize = 4096;
+constexpr std::size_t kWriterCopyBufferSize = 4096;
 
 Encoding::Type CodingEncoding(Zip::NameCoding coding) {
   return coding == Zip::NameCoding::Cp866 ? Encoding::CP866 : Encoding::CP1251;
@@ -102,11 +102,11 @@ class ZipImpl {
   // Copies `size` bytes, or with no size the stream to its end, into the
   // open entry.
   int CopyData(std::istream& stream, const std::uint64_t* size) {
-    if (buffer.size() < kCopyBufferSize) buffer.resize(kCopyBufferSize);
+    if (buffer.size() < kWriterCopyBufferSize) buffer.resize(kWriterCopyBufferSize);
     if (size) {
       std::uint64_t left = *size;
       while (left > 0) {
-        const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(left, kCopyBufferSize));
+        const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(left, kWriterCopyBufferSize));
         stream.read(buffer.data(), piece);
         if (stream.fail() || stream.bad()) return 1;
         if (int rc = zipWriteInFileInZip(handle, buffer.data(), static_cast<unsigned>(piece))) return rc;
@@ -115,7 +115,7 @@ class ZipImpl {
       return 0;
     }
     for (;;) {
-      stream.read(buffer.data(), kCopyBufferSize);
+      stream.read(buffer.data(), kWriterCopyBufferSize);
       const auto got = static_cast<unsigned>(stream.gcount());
       if (stream.eof()) return got ? zipWriteInFileInZip(handle, buffer.data(), got) : 0;
       if (stream.fail() || stream.bad()) return 1;

@@ -17,7 +17,7 @@ namespace {
 std::atomic<FormatterFunction> g_default_formatter{&FormatLogRecordText};
 
 template <class S>
-StringView View(const S& s) noexcept {
+StringView SinkView(const S& s) noexcept {
   return StringView(s.data(), s.size());
 }
 
@@ -71,15 +71,15 @@ void FormatLogRecordText(const Allocator<wchar_t>& a, const LogRecord& record) {
     if (thread->RequestUuid) AppendUuid(t, *thread->RequestUuid);
     if (thread->Uuid) AppendUuid(t, *thread->Uuid);
     if (!thread->FirstLabel.empty()) {
-      AppendView(t, View(thread->FirstLabel));
+      AppendView(t, SinkView(thread->FirstLabel));
       t.Append(L'\t');
     }
     if (!thread->SecondLabel.empty()) {
-      AppendView(t, View(thread->SecondLabel));
+      AppendView(t, SinkView(thread->SecondLabel));
       t.Append(L'\t');
     }
     if (!thread->MethodName.empty()) {
-      AppendView(t, View(thread->MethodName));
+      AppendView(t, SinkView(thread->MethodName));
       if (thread->MethodId >= 0) {
         t.Append(L'/');
         AppendNumber(t, thread->MethodId);
@@ -87,7 +87,7 @@ void FormatLogRecordText(const Allocator<wchar_t>& a, const LogRecord& record) {
       t.Append(L'\t');
     }
     if (!thread->SessionId.empty()) {
-      AppendView(t, View(thread->SessionId));
+      AppendView(t, SinkView(thread->SessionId));
       t.Append(L'\t');
     }
   }

@@ -20,7 +20,7 @@ void Combine(std::uint64_t& h, std::uint64_t v) noexcept {
 std::uint64_t ViewHash(StringView text) noexcept { return static_cast<std::uint64_t>(text.hash()); }
 
 template <class S>
-StringView View(const S& s) noexcept {
+StringView ContextView(const S& s) noexcept {
   return StringView(s.data(), s.size());
 }
 
@@ -89,7 +89,7 @@ ImmutablePtr<ThreadContext> Rebind(ImmutablePtr<ThreadContext> context) {
 GlobalContext::GlobalContext() : ProcessId(detail::CurrentProcessId()) {}
 
 GlobalContext::GlobalContext(const GlobalContext& other) : ProcessId(other.ProcessId) {
-  detail::AssignText(ProcessLabel, View(other.ProcessLabel));
+  detail::AssignText(ProcessLabel, ContextView(other.ProcessLabel));
 }
 
 ImmutablePtr<GlobalContext> GlobalContext::Get() {
@@ -123,7 +123,7 @@ std::unique_ptr<GlobalContext> GlobalContext::Clone(const ImmutablePtr<GlobalCon
 
 std::uint64_t GlobalContext::ComputeHash() const noexcept {
   std::uint64_t h = static_cast<std::uint64_t>(ProcessId);
-  Combine(h, ViewHash(View(ProcessLabel)));
+  Combine(h, ViewHash(ContextView(ProcessLabel)));
   return h;
 }
 
@@ -137,7 +137,7 @@ std::uint64_t GlobalContext::Hash() const noexcept { return frozen_ ? hash_ : Co
 
 bool GlobalContext::operator==(const GlobalContext& other) const noexcept {
   return this == &other ||
-         (ProcessId == other.ProcessId && View(ProcessLabel) == View(other.ProcessLabel));
+         (ProcessId == other.ProcessId && ContextView(ProcessLabel) == ContextView(other.ProcessLabel));
 }
 
 // ---- ThreadContext ---------------------------------------------------------
@@ -155,12 +155,12 @@ ThreadContext::ThreadContext(const ThreadContext& other)
       RequestUuid(other.RequestUuid),
       MethodId(other.MethodId),
       LabelFlag(other.LabelFlag) {
-  detail::AssignText(SessionId, View(other.SessionId));
-  detail::AssignText(MethodName, View(other.MethodName));
-  detail::AssignText(FirstLabel, View(other.FirstLabel));
-  detail::AssignText(SecondLabel, View(other.SecondLabel));
-  detail::AssignText(Annotation, View(other.Annotation));
-  detail::AssignText(ThreadName, View(other.ThreadName));
+  detail::AssignText(SessionId, ContextView(other.SessionId));
+  detail::AssignText(MethodName, ContextView(other.MethodName));
+  detail::AssignText(FirstLabel, ContextView(other.FirstLabel));
+  detail::AssignText(SecondLabel, ContextView(other.SecondLabel));
+  detail::AssignText(Annotation, ContextView(other.Annotation));
+  detail::AssignText(ThreadName, ContextView(other.ThreadName));
 }
 
 ImmutablePtr<ThreadContext> ThreadContext::Get() {
@@ -234,14 +234,14 @@ std::uint64_t ThreadContext::ComputeHash() const noexcept {
   Combine(h, static_cast<std::uint64_t>(ThreadNumber));
   if (Uuid) Combine(h, UuidHash(*Uuid));
   if (RequestUuid) Combine(h, UuidHash(*RequestUuid));
-  Combine(h, ViewHash(View(SessionId)));
-  Combine(h, ViewHash(View(MethodName)));
+  Combine(h, ViewHash(ContextView(SessionId)));
+  Combine(h, ViewHash(ContextView(MethodName)));
   Combine(h, static_cast<std::uint64_t>(MethodId));
-  Combine(h, ViewHash(View(FirstLabel)));
-  Combine(h, ViewHash(View(SecondLabel)));
+  Combine(h, ViewHash(ContextView(FirstLabel)));
+  Combine(h, ViewHash(ContextView(SecondLabel)));
   Combine(h, LabelFlag);
-  Combine(h, ViewHash(View(Annotation)));
-  Combine(h, ViewHash(View(ThreadName)));
+  Combine(h, ViewHash(ContextView(Annotation)));
+  Combine(h, ViewHash(ContextView(ThreadName)));
   return h;
 }
 
@@ -257,10 +257,10 @@ bool ThreadContext::operator==(const ThreadContext& o) const noexcept {
   if (this == &o) return true;
   return ThreadId == o.ThreadId && ContextId == o.ContextId && ContextCode == o.ContextCode &&
          ThreadNumber == o.ThreadNumber && Uuid == o.Uuid && RequestUuid == o.RequestUuid &&
-         View(SessionId) == View(o.SessionId) && View(MethodName) == View(o.MethodName) &&
-         MethodId == o.MethodId && View(FirstLabel) == View(o.FirstLabel) &&
-         View(SecondLabel) == View(o.SecondLabel) && LabelFlag == o.LabelFlag &&
-         View(Annotation) == View(o.Annotation) && View(ThreadName) == View(o.ThreadName);
+         ContextView(SessionId) == ContextView(o.SessionId) && ContextView(MethodName) == ContextView(o.MethodName) &&
+         MethodId == o.MethodId && ContextView(FirstLabel) == ContextView(o.FirstLabel) &&
+         ContextView(SecondLabel) == ContextView(o.SecondLabel) && LabelFlag == o.LabelFlag &&
+         ContextView(Annotation) == ContextView(o.Annotation) && ContextView(ThreadName) == ContextView(o.ThreadName);
 }
 
 // ---- ThreadContextScope ----------------------------------------------------

@@ -57,13 +57,13 @@ class NamedMutex::NamedMutexImpl {
 
 namespace {
 
-std::wstring ErrorText(int error) {
+std::wstring MutexErrorText(int error) {
   char buffer[256];
   const char* message = ::strerror_r(error, buffer, sizeof(buffer));
   return DecodeString(std::string(message), Encoding::UTF8);
 }
 
-std::wstring ExceptionText(const std::exception& e) {
+std::wstring MutexExceptionText(const std::exception& e) {
   return DecodeExceptionMessage(BinaryStringView(e.what()));
 }
 
@@ -118,14 +118,14 @@ std::unique_ptr<NamedMutex::NamedMutexImpl> TryLockImpl(MutexAcquisitionStatus& 
   try {
     path = ipc::MutexLockFilePath(name);
   } catch (const std::exception& e) {
-    return fail(Format(L"Error opening mutex file %1% : %2%", ipc::MutexLockFilePathWide(name), ExceptionText(e)));
+    return fail(Format(L"Error opening mutex file %1% : %2%", ipc::MutexLockFilePathWide(name), MutexExceptionText(e)));
   }
 
   for (;;) {
     const int fd = ipc::OpenSharedFile(path, O_RDONLY | O_CREAT, 0777);
     if (fd < 0) {
       const int error = errno;
-      return fail(Format(L"Error opening mutex file %1% : %2%", ipc::MutexLockFilePathWide(name), ErrorText(error)));
+      return fail(Format(L"Error opening mutex file %1% : %2%", ipc::MutexLockFilePathWide(name), MutexErrorText(error)));
     }
     const int rc = ::flock(fd, timeout_ms >= 0 ? (LOCK_EX | LOCK_NB) : LOCK_EX);
     if (rc != 0) {
@@ -156,7 +156,7 @@ std::unique_ptr<NamedMutex::NamedMutexImpl> TryLockImpl(MutexAcquisitionStatus& 
         }
         return fail(L"timeout was reached");
       }
-      return fail(Format(L"Error with flock : %1%", ErrorText(error)));
+      return fail(Format(L"Error with flock : %1%", MutexErrorText(error)));
     }
     if (!StillAtPath(fd, path)) {
       // Locked an unlinked file: that lock excludes nobody. Start over.
@@ -173,7 +173,7 @@ std::unique_ptr<NamedMutex::NamedMutexImpl> TryLockImpl(MutexAcquisitionStatus& 
       semaphore_name = MakeSemaphoreName(name);
     } catch (const std::exception& e) {
       ::close(fd);
-      return fail(Format(L"Error opening semaphore %1% (%2%) : %3%", name, std::wstring(), ExceptionText(e)));
+      return fail(Format(L"Error opening semaphore %1% (%2%) : %3%", name, std::wstring(), MutexExceptionText(e)));
     }
     sem_t* semaphore = ipc::OpenSharedSemaphore(semaphore_name, 0777, 1);
     int error = 0;
@@ -194,7 +194,7 @@ std::unique_ptr<NamedMutex::NamedMutexImpl> TryLockImpl(MutexAcquisitionStatus& 
     }
     ::close(fd);
     return fail(Format(L"Error opening semaphore %1% (%2%) : %3%", name,
-                       DecodeString(semaphore_name, Encoding::UTF8), ErrorText(error)));
+                       DecodeString(semaphore_name, Encoding::UTF8), MutexErrorText(error)));
   }
 }
 

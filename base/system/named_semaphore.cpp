@@ -25,7 +25,7 @@ namespace vuri {
 namespace rpc {
 namespace {
 
-std::wstring ErrorText(int error) {
+std::wstring SemaphoreErrorText(int error) {
   char buffer[256];
   return DecodeString(std::string(::strerror_r(error, buffer, sizeof(buffer))), Encoding::UTF8);
 }
@@ -61,7 +61,7 @@ std::unique_ptr<FdGuard> LockSemaphoreDirectory(const std::string& global_lock) 
     const int error = errno;
     detail::ThrowInternalError(Format(L"Не удалось наложить эксклюзивную блокировку на файл " + Wide(global_lock) +
                                           L". Код ошибки %1%. %2%",
-                                      error, ErrorText(error)),
+                                      error, SemaphoreErrorText(error)),
                                -1);
   }
   return guard;
@@ -120,14 +120,14 @@ class NamedSemaphore::Impl {
       if (ready != 1) {
         const int error = ready < 0 ? errno : 0;
         detail::ThrowInternalError(
-            Format(L"Ошибка в NamedSemaphore::TimedWait (poll). Код ошибки %1%. %2%", error, ErrorText(error)), -1);
+            Format(L"Ошибка в NamedSemaphore::TimedWait (poll). Код ошибки %1%. %2%", error, SemaphoreErrorText(error)), -1);
       }
       char unit;
       if (::read(fifo_fd_, &unit, 1) == 1) return true;
       const int error = errno;
       if (error != EAGAIN) {
         detail::ThrowInternalError(
-            Format(L"Ошибка в NamedSemaphore::TimedWait (read). Код ошибки %1%. %2%", error, ErrorText(error)), -1);
+            Format(L"Ошибка в NamedSemaphore::TimedWait (read). Код ошибки %1%. %2%", error, SemaphoreErrorText(error)), -1);
       }
       // Another waiter took the unit first.
       if (ms < 0) {
@@ -146,7 +146,7 @@ class NamedSemaphore::Impl {
     if (::read(fifo_fd_, &unit, 1) == 1) return true;
     const int error = errno;
     if (error == EAGAIN) return false;
-    detail::ThrowInternalError(Format(L"Ошибка в NamedSemaphore::Wait. Код ошибки %1%. %2%", error, ErrorText(error)),
+    detail::ThrowInternalError(Format(L"Ошибка в NamedSemaphore::Wait. Код ошибки %1%. %2%", error, SemaphoreErrorText(error)),
                                -1);
   }
 
@@ -156,7 +156,7 @@ class NamedSemaphore::Impl {
     if (n == 1) return;
     const int error = n < 0 ? errno : 0;
     detail::ThrowInternalError(Format(L"Ошибка в NamedSemaphore::Post. Код ошибки %1%-%2%. %3%",
-                                      static_cast<long long>(n), error, ErrorText(error)),
+                                      static_cast<long long>(n), error, SemaphoreErrorText(error)),
                                -1);
   }
 
@@ -180,7 +180,7 @@ class NamedSemaphore::Impl {
       if (::unlink(fifo_path_.c_str()) != 0 && errno != ENOENT) {
         const int error = errno;
         detail::ThrowInternalError(Format(L"Ошибка при удалении \"мертвого\" NamedSemaphore \"%1%\". Код ошибки %2%. %3%",
-                                          Wide(fifo_path_), error, ErrorText(error)),
+                                          Wide(fifo_path_), error, SemaphoreErrorText(error)),
                                    -1);
       }
     }
@@ -188,7 +188,7 @@ class NamedSemaphore::Impl {
       const int error = errno;
       detail::ThrowInternalError(Format(L"Ошибка при создании файла блокировки NamedSemaphore. Не удалось понизить "
                                         L"уровень блокировки на файле %1%. Код ошибки %2%. %3%",
-                                        Wide(lock_path), error, ErrorText(error)),
+                                        Wide(lock_path), error, SemaphoreErrorText(error)),
                                  -1);
     }
   }
@@ -199,7 +199,7 @@ class NamedSemaphore::Impl {
       const int error = errno;
       if (error == EEXIST) ThrowQuiet(Format(L"Ошибка при создании NamedSemaphore с именем \"%1%\": семафор уже существует", name_));
       detail::ThrowInternalError(Format(L"Ошибка при создании NamedSemaphore (mkfifo %1%). Код ошибки %2%. %3%",
-                                        Wide(fifo_path_), error, ErrorText(error)),
+                                        Wide(fifo_path_), error, SemaphoreErrorText(error)),
                                  -1);
     }
     fifo_fd_ = OpenFile(fifo_path_, false);
@@ -249,7 +249,7 @@ void NamedSemaphore::CreateSemaphoreDirectory(const std::string& folder) {
     const int error = errno;
     detail::ThrowInternalError(Format(L"Не удалось создать директорию под именованные семафоры \"%1%\". Код ошибки "
                                       L"%2%. %3%",
-                                      Wide(folder), error, ErrorText(error)),
+                                      Wide(folder), error, SemaphoreErrorText(error)),
                                -1);
   }
 }
@@ -258,7 +258,7 @@ int NamedSemaphore::OpenFile(const std::string& path, bool create) {
   const int fd = ipc::OpenSharedFile(path, O_RDWR | O_NONBLOCK | (create ? O_CREAT : 0), 0666);
   if (fd < 0) {
     const int error = errno;
-    ThrowQuiet(Format(L"Ошибка при открытии файла \"%3%\". Код ошибки %1%. %2%", error, ErrorText(error), Wide(path)));
+    ThrowQuiet(Format(L"Ошибка при открытии файла \"%3%\". Код ошибки %1%. %2%", error, SemaphoreErrorText(error), Wide(path)));
   }
   return fd;
 }

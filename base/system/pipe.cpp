@@ -30,7 +30,7 @@ constexpr int kSliceMs = 100;
 const wchar_t kNotAPipe[] = L"Объект не соответсвует реальному пайпу";
 const wchar_t kUnexpectedPoll[] = L"Системный вызов poll вернул неожидаемое значение";
 
-std::wstring ErrorText(int error) {
+std::wstring PipeErrorText(int error) {
   char buffer[256];
   return DecodeString(std::string(::strerror_r(error, buffer, sizeof(buffer))), Encoding::UTF8);
 }
@@ -121,7 +121,7 @@ void UnixPipeImpl::Connect() {
   if (fd_ >= 0) return;
   if (folder_.empty()) {
     // A wrapped descriptor that was closed: there is no path to open again.
-    ThrowPipeError(3, Format(L"Не удалось открыть Pipe с именем %1%: %2%", name_, ErrorText(EBADF)));
+    ThrowPipeError(3, Format(L"Не удалось открыть Pipe с именем %1%: %2%", name_, PipeErrorText(EBADF)));
   }
   int flags = O_RDWR;
   if (mode_ == Pipe::Mode::ReadOnly) flags = O_RDONLY;
@@ -132,7 +132,7 @@ void UnixPipeImpl::Connect() {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     const int error = errno;
-    ThrowPipeError(3, Format(L"Не удалось открыть Pipe с именем %1%: %2%", name_, ErrorText(error)));
+    ThrowPipeError(3, Format(L"Не удалось открыть Pipe с именем %1%: %2%", name_, PipeErrorText(error)));
   }
   const int status = ::fcntl(fd, F_GETFL);
   if (status >= 0) ::fcntl(fd, F_SETFL, status | O_NONBLOCK);
@@ -146,7 +146,7 @@ void UnixPipeImpl::Disconnect() {
   fd_ = -1;
   if (owns_ && ::close(fd) != 0) {
     const int error = errno;
-    ThrowPipeError(-1, Format(L"Ошибка разрыва соединения с Pipe : %1%", ErrorText(error)));
+    ThrowPipeError(-1, Format(L"Ошибка разрыва соединения с Pipe : %1%", PipeErrorText(error)));
   }
 }
 
@@ -223,7 +223,7 @@ ServerPipeImpl::ServerPipeImpl(std::string folder, std::wstring name, Pipe::Mode
   // mask is never changed. In the sticky folder nobody else can replace it.
   if (::mkfifo(path.c_str(), 0666) != 0) {
     const int error = errno;
-    ThrowPipeError(3, Format(L"Не удалось создать Pipe с именем %1%: %2%", name_, ErrorText(error)));
+    ThrowPipeError(3, Format(L"Не удалось создать Pipe с именем %1%: %2%", name_, PipeErrorText(error)));
   }
   ::chmod(path.c_str(), 0666);
 }

@@ -70,12 +70,12 @@ struct ProcessStatusInfo {
   std::atomic<int> finished{0};
 };
 
-std::wstring ErrorText(int error) {
+std::wstring ProcessErrorText(int error) {
   char buffer[256];
   return DecodeString(std::string(::strerror_r(error, buffer, sizeof(buffer))), Encoding::UTF8);
 }
 
-std::wstring ExceptionText(const std::exception& e) {
+std::wstring ProcessExceptionText(const std::exception& e) {
   if (auto* own = dynamic_cast<const Exception*>(&e)) return own->ErrorMessage();
   return DecodeExceptionMessage(BinaryStringView(e.what()));
 }
@@ -95,6 +95,10 @@ int ParentOf(int pid) {
   rest >> state >> ppid;
   return rest ? ppid : -1;
 }
+
+}  // namespace
+
+namespace detail {
 
 // The parent's end of a child's standard input. Writes never raise
 // SIGPIPE: once the child has ended (or closed its input), a write fails
@@ -118,7 +122,7 @@ class ChildInputSink : public io::file_descriptor_sink {
   }
 };
 
-}  // namespace
+}  // namespace detail
 
 class Process::Impl {
  public:
@@ -130,7 +134,7 @@ class Process::Impl {
   virtual bool ExitStatus() const = 0;
   virtual bool Wait(const boost::posix_time::time_duration& timeout) = 0;
 
-  io::stream<ChildInputSink> std_in;
+  io::stream<detail::ChildInputSink> std_in;
   io::stream<io::file_descriptor_source> std_out;
   io::stream<io::file_descriptor_source> std_err;
   Pipe pipe_in;
@@ -407,7 +411,7 @@ Process Process::Run(const RunParams& params) {
   try {
     plan = MakePlan(params, ipc == RunParams::kNamedPipes ? impl.get() : nullptr);
   } catch (const std::exception& e) {
-    ThrowLaunchError(L"Не удалось запустить дочерний процесс [ " + params.Command() + L" ]: " + ExceptionText(e));
+    ThrowLaunchError(L"Не удалось запустить дочерний процесс [ " + params.Command() + L" ]: " + ProcessExceptionText(e));
   }
   // Pointer tables, built once the storage is in its final place.
   for (auto& arg : plan.argv_storage) plan.argv.push_back(&arg[0]);
@@ -434,7 +438,7 @@ Process Process::Run(const RunParams& params) {
     if (::pipe2(a, O_CLOEXEC) != 0 || ::pipe2(b, O_CLOEXEC) != 0 || ::pipe2(c, O_CLOEXEC) != 0) {
       const int error = errno;
       close_pair(a), close_pair(b), close_pair(c);
-      ThrowLaunchError(Format(L"Не удалось создать неименованный канал: %1%", ErrorText(error)));
+      ThrowLaunchError(Format(L"Не удалось создать неименованный канал: %1%", ProcessErrorText(error)));
     }
     if (ipc & RunParams::kNonBlocking) {
       for (int fd : {a[0], a[1], b[0], b[1], c[0], c[1]}) {
@@ -442,7 +446,7 @@ Process Process::Run(const RunParams& params) {
         if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) {
           const int error = errno;
           close_pair(a), close_pair(b), close_pair(c);
-          ThrowLaunchError(Format(L"Не удалось создать неименованный канал: %1%", ErrorText(error)));
+          ThrowLaunchError(Format(L"Не удалось создать неименованный канал: %1%", ProcessErrorText(error)));
         }
       }
     }
@@ -453,7 +457,7 @@ Process Process::Run(const RunParams& params) {
     close_pair(a), close_pair(b), close_pair(c);
     ThrowLaunchError(Format(
         L"Не удалось создать неименованный канал для получения информации о состоянии порожденного процесса: %1%",
-        ErrorText(error)));
+        ProcessErrorText(error)));
   }
 
   std::lock_guard<std::mutex> launch_guard(LaunchLock());
@@ -471,7 +475,7 @@ Process Process::Run(const RunParams& params) {
     ::close(status_pipe[0]);
     close_pair(a), close_pair(b), close_pair(c);
     ThrowLaunchError(Format(L"Не удалось запустить дочерний процесс (pid == -1) [ %1% ]: %2%", params.Command(),
-                            ErrorText(vfork_error)));
+                            ProcessErrorText(vfork_error)));
   }
   try {
     impl->SetupSigChldHandler();
@@ -502,10 +506,10 @@ Process Process::Run(const RunParams& params) {
       default:
         message = L"Не удалось запустить дочерний процесс [ " + params.Command() + L" ]: ";
     }
-    ThrowLaunchError(message + ErrorText(failure.error));
+    ThrowLaunchError(message + ProcessErrorText(failure.error));
   }
   if (std_pipes) {
-    impl->std_in.open(ChildInputSink(a[1], io::close_handle));
+    impl->std_in.open(detail::ChildInputSink(a[1], io::close_handle));
     impl->std_out.open(io::file_descriptor_source(b[0], io::close_handle));
     impl->std_err.open(io::file_descriptor_source(c[0], io::close_handle));
     if (!(ipc & RunParams::kNonBlocking)) {

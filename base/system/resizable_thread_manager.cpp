@@ -38,14 +38,10 @@ class ResizableThreadManager::Impl {
   static void WorkerProcedure(const std::shared_ptr<Impl>& self) { self->RunWorker(); }
 
   void RunWorker();
-  void SetTerminated(bool value) {
-    boost::lock_guard<boost::mutex> lock(state_mutex_);
-    terminated_ = value;
-  }
-  bool IsTerminated() {
-    boost::lock_guard<boost::mutex> lock(state_mutex_);
-    return terminated_;
-  }
+  void SetTerminated(bool value) { terminated_.store(value); }
+  // Read by every worker before each call of the worker function: a lock
+  // here would be taken once per task by every thread.
+  bool IsTerminated() const { return terminated_.load(); }
   // Wakes WaitForResized; passing through the lock first means a waiter
   // that just checked the count is asleep before the wake-up comes.
   void NotifyResized() {
@@ -58,8 +54,7 @@ class ResizableThreadManager::Impl {
   ThreadPoolEventHandler* handler_ = nullptr;
   std::list<boost::thread> threads_;
   std::set<uint32_t> thread_ids_;
-  bool terminated_ = false;
-  boost::mutex state_mutex_;
+  std::atomic<bool> terminated_{false};
   boost::mutex resize_mutex_;
   boost::condition_variable resize_condition_;
   size_t target_ = 0;

@@ -31,7 +31,7 @@ namespace {
 
 const wchar_t kGuardPrefix[] = L"__VURI_SHARED_MEMORY_MUTEX__";
 
-std::wstring ErrorText(int error) {
+std::wstring SharedMemoryErrorText(int error) {
   char buffer[256];
   return DecodeString(std::string(::strerror_r(error, buffer, sizeof(buffer))), Encoding::UTF8);
 }
@@ -56,7 +56,7 @@ Found OpenExistingSHM(const std::wstring& escaped, SharedMemoryAccess access) {
     const int error = errno;
     if (error != ENOENT) {
       found.error = Format(L"Ошибка при открытии сегмента межпроцессной памяти с именем \"%1%\": %2%", escaped,
-                           ErrorText(error));
+                           SharedMemoryErrorText(error));
     }
     return found;
   }
@@ -71,7 +71,7 @@ Found OpenExistingSHM(const std::wstring& escaped, SharedMemoryAccess access) {
     ::close(fd);
     found.error = Format(
         L"Ошибка при открытии сегмента межпроцессной памяти с именем \"%1%\". Не удалось создать блокировку на файл: %2%",
-        escaped, ErrorText(error));
+        escaped, SharedMemoryErrorText(error));
     return found;
   }
   if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
@@ -79,7 +79,7 @@ Found OpenExistingSHM(const std::wstring& escaped, SharedMemoryAccess access) {
     ::close(fd);
     found.error = Format(L"Ошибка при открытии сегмента межпроцессной памяти с именем \"%1%\". Не удалось создать "
                          L"разделяемую блокировку на файл: %2%",
-                         escaped, ErrorText(shared_error));
+                         escaped, SharedMemoryErrorText(shared_error));
     return found;
   }
   found.fd = fd;
@@ -96,7 +96,7 @@ int CreateSHM(const std::wstring& escaped, SharedMemoryAccess access, unsigned l
   if (fd < 0) {
     const int error = errno;
     detail::ThrowInternalError(Format(L"Ошибка при создании сегмента межпроцессной памяти с именем \"%1%\": %2%",
-                                      escaped, ErrorText(error)),
+                                      escaped, SharedMemoryErrorText(error)),
                                -1);
   }
   if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
@@ -104,7 +104,7 @@ int CreateSHM(const std::wstring& escaped, SharedMemoryAccess access, unsigned l
     ::close(fd);
     detail::ThrowInternalError(Format(L"Ошибка при создании сегмента межпроцессной памяти с именем \"%1%\". \". Не "
                                       L"удалось создать разделяемую блокировку на файл: %2%",
-                                      escaped, ErrorText(error)),
+                                      escaped, SharedMemoryErrorText(error)),
                                -1);
   }
   if (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
@@ -112,7 +112,7 @@ int CreateSHM(const std::wstring& escaped, SharedMemoryAccess access, unsigned l
     ::unlink(path.c_str());
     ::close(fd);
     detail::ThrowInternalError(Format(L"Ошибка при создании сегмента межпроцессной памяти с именем \"%1%\": %2%",
-                                      escaped, ErrorText(error)),
+                                      escaped, SharedMemoryErrorText(error)),
                                -1);
   }
   return fd;
@@ -149,7 +149,7 @@ class UnixSharedMemory {
     if (::fstat(fd_, &st) != 0) {
       const int error = errno;
       detail::ThrowInternalError(
-          Format(L"Не удалось отобразить сегмент разделяемой памяти \"%1%\": %2%", escaped_, ErrorText(error)), -1);
+          Format(L"Не удалось отобразить сегмент разделяемой памяти \"%1%\": %2%", escaped_, SharedMemoryErrorText(error)), -1);
     }
     if (st.st_size == 0) return;
     const int protection = access_ == SharedMemoryAccess::ReadOnly ? PROT_READ : PROT_READ | PROT_WRITE;
@@ -157,7 +157,7 @@ class UnixSharedMemory {
     if (address == MAP_FAILED) {
       const int error = errno;
       detail::ThrowInternalError(
-          Format(L"Не удалось отобразить сегмент разделяемой памяти \"%1%\": %2%", escaped_, ErrorText(error)), -1);
+          Format(L"Не удалось отобразить сегмент разделяемой памяти \"%1%\": %2%", escaped_, SharedMemoryErrorText(error)), -1);
     }
     address_ = address;
     mapped_ = static_cast<size_t>(st.st_size);

@@ -33,7 +33,7 @@ constexpr int kSignalCount = 64;
 
 std::atomic<SignalsManager*> g_instance{nullptr};
 
-std::wstring ErrorText(int error) {
+std::wstring SignalsErrorText(int error) {
   char buffer[256];
   return DecodeString(std::string(::strerror_r(error, buffer, sizeof(buffer))), Encoding::UTF8);
 }
@@ -93,7 +93,7 @@ class SignalsManager::Impl : public ForkHandler {
       error = errno ? errno : EINVAL;
     }
     if (error != 0) {
-      detail::ThrowInternalError(Format(L"Не удалось установить обработчик сигнала %1%. %2%", sig, ErrorText(error)),
+      detail::ThrowInternalError(Format(L"Не удалось установить обработчик сигнала %1%. %2%", sig, SignalsErrorText(error)),
                                  -1);
     }
     installed_.fetch_or(std::uint64_t{1} << sig);

@@ -2,6 +2,19 @@
 
 namespace vuri {
 
+namespace {
+
+// About ten microseconds of looking before a worker sleeps.
+constexpr int kSpinsBeforeSleep = 200;
+
+void PauseForSpin() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+}  // namespace
+
 Task::~Task() = default;
 
 FunctionObjectTask::FunctionObjectTask(std::function<void()> fn) : fn_(std::move(fn)) {}
@@ -43,6 +56,14 @@ Task* TaskQueuePolicy::GetTask() { return queue_.GetTask(); }
 size_t TaskQueuePolicy::TasksCount() { return queue_.TasksCount(); }
 
 bool TaskQueuePolicy::TimedWait(unsigned int milliseconds) {
+  // A worker that finds no task looks again for a short while before it
+  // sleeps: while tasks keep coming, a sleeping worker would cost each
+  // AddTask a wake-up, which takes far longer than a small task.
+  // A call that must not wait takes one look only.
+  for (int spin = 0; milliseconds != 0 && spin < kSpinsBeforeSleep; ++spin) {
+    if (semaphore_.TimedWait(0)) return true;
+    PauseForSpin();
+  }
   return semaphore_.TimedWait(milliseconds);
 }
 

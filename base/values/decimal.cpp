@@ -30,7 +30,7 @@ BigInteger DivPow10(const BigInteger& v, int64_t n, DecimalRounding rounding) {
   return BigInteger::Divide(v, Pow10Util::Get(static_cast<int>(n)), rounding);
 }
 
-std::wstring DecodeUtf8(BinaryStringView bytes) {
+std::wstring DecimalDecodeUtf8(BinaryStringView bytes) {
   std::wstring out;
   StlContainerAllocator<std::wstring> a(out);
   detail::WriteDecodedUtf8(a, bytes);
@@ -103,7 +103,7 @@ std::optional<Decimal::Impl> Parse(detail::BasicStringView<CharT> text) {
 }
 
 [[noreturn]] void ThrowParseError(BinaryStringView text) {
-  detail::ThrowError(L"Decimal: Failed to parse from string \"%1%\"", DecodeUtf8(text));
+  detail::ThrowError(L"Decimal: Failed to parse from string \"%1%\"", DecimalDecodeUtf8(text));
 }
 
 [[noreturn]] void ThrowEmpty() { detail::ThrowError(L"Decimal: Failed to initialize from empty string"); }
