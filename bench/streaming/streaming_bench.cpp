@@ -1,16 +1,27 @@
 // Per-frame cost of the screen stream (capture + BGRX to I420 + H.264) on
 // 1920x1080 desktop-like frames: a light desktop with windows and lines of
-// text, and one window that moves 8 pixels a frame. Counters: p50 and p99
-// in milliseconds, and the bit rate reached over the target (25 fps).
+// text, a terminal window whose output scrolls up by one line of text every
+// frame, and a window with a changing picture that moves 8 pixels a frame.
+// Counters: p50 and p99 in milliseconds, and the bit rate reached over the
+// target at 25 frames a second.
 //
 // BM_Stream: ScreenCapturerCocoa over a zero-copy capturer (as the shared-
 // memory capture hands out its segment) and VideoEncoderOpenH264, with 1 and
-// 4 encoder threads. BM_BareOpenH264: libyuv's ARGBToI420 and OpenH264
-// called directly with the same settings. BM_FfmpegX264: FFmpeg's libx264,
-// ultrafast and zerolatency, same frames and bit rate.
+// 4 encoder threads, buffers handed round through the frame slot as the two
+// stream threads do. The encoder's clock advances one frame period per frame,
+// as it does when the capture thread paces the stream; BM_StreamUnpaced
+// stamps frames with the real time instead, which here is a few milliseconds
+// apart, to show what the rate control makes of that. BM_BareOpenH264:
+// libyuv's ARGBToI420 and OpenH264 called directly with the same settings.
+// BM_FfmpegX264: FFmpeg's libx264, ultrafast and zerolatency, same frames
+// and bit rate.
+//
+// STREAM_BENCH_FRAMES sets the frames per run (default 150; use 1500 or more
+// for a steady p99).
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -24,6 +35,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include "libs/fh-lib/implementation/remotecontrol/captured_frame_slot.h"
 #include "libs/fh-lib/implementation/remotecontrol/screen_capturer.h"
 #include "libs/fh-lib/implementation/remotecontrol/video_encoder_openh264.h"
 
@@ -36,41 +48,55 @@ constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kFps = 25;
 constexpr std::uint64_t kBitrate = 4147200;
-constexpr int kFrames = 150;
+int frames_per_run = 150;
 
-// The desktop: the base picture and the current one with the moving window.
+// The terminal: its place and a tall strip of text lines that scrolls
+// through it, one line a frame.
+constexpr int kTermX = 980, kTermY = 420, kTermW = 900, kTermH = 560, kLine = 18;
+constexpr int kStripLines = 400;
+// The moving window with its changing picture.
+constexpr int kMoverY = 560, kMoverW = 480, kMoverH = 320;
+
+// The desktop: the base picture and the current one.
 class Desktop {
  public:
   Desktop() : base_(std::size_t{kWidth} * kHeight * 4), now_(base_.size()) {
-    Fill(0, 0, kWidth, kHeight, 0xd8d8d8);
-    Fill(0, kHeight - 40, kWidth, 40, 0x303848);  // panel
     std::mt19937 random(7);
+    Fill(base_, kWidth, 0, 0, kWidth, kHeight, 0xd8d8d8);
+    Fill(base_, kWidth, 0, kHeight - 40, kWidth, 40, 0x303848);  // panel
     const int windows[][4] = {{60, 60, 900, 640}, {700, 200, 1000, 700}, {1200, 80, 640, 420}};
     for (const auto& w : windows) {
-      Fill(w[0], w[1], w[2], w[3], 0xffffff);
-      Fill(w[0], w[1], w[2], 28, 0x4a6fa5);  // title bar
-      // Lines of "text": 7x12 glyph cells with random strokes.
-      for (int y = w[1] + 40; y + 12 < w[1] + w[3]; y += 18) {
-        for (int x = w[0] + 10; x + 7 < w[0] + w[2] - 10; x += 8) {
-          if (random() % 7 == 0) continue;  // spaces
-          for (int gy = 0; gy < 12; ++gy) {
-            for (int gx = 0; gx < 7; ++gx) {
-              if (random() % 3 == 0) Pixel(base_, x + gx, y + gy, 0x202020);
-            }
-          }
-        }
+      Fill(base_, kWidth, w[0], w[1], w[2], w[3], 0xffffff);
+      Fill(base_, kWidth, w[0], w[1], w[2], 28, 0x4a6fa5);  // title bar
+      for (int y = w[1] + 40; y + 12 < w[1] + w[3]; y += kLine) {
+        Glyphs(base_, kWidth, w[0] + 10, y, w[2] - 20, 0x202020, random);
       }
+    }
+    Fill(base_, kWidth, kTermX, kTermY - 28, kTermW, 28, 0x4a6fa5);
+    strip_.resize(std::size_t{kTermW} * kStripLines * kLine * 4);
+    Fill(strip_, kTermW, 0, 0, kTermW, kStripLines * kLine, 0x101010);
+    for (int line = 0; line < kStripLines; ++line) {
+      // Lines of varying length, as a log or a listing has.
+      const int length = 80 + static_cast<int>(random() % (kTermW - 100));
+      Glyphs(strip_, kTermW, 8, line * kLine + 3, length, 0xc0c0c0, random);
     }
     now_ = base_;
   }
 
-  // Moves the window to its place in frame `n`.
+  // Draws frame `n`: the terminal scrolled by n lines, the mover at its place.
   void Frame(int n) {
-    Restore(last_x_, 600, 360, 240);
-    last_x_ = (n * 8) % (kWidth - 360);
-    for (int y = 0; y < 240; ++y) {
-      for (int x = 0; x < 360; ++x) {
-        Pixel(now_, last_x_ + x, 600 + y, y < 24 ? 0xa54a4a : ((x * 255 / 360) << 16) | ((y + n) % 256) << 8 | 0x80);
+    Restore(last_x_, kMoverY, kMoverW, kMoverH);
+    for (int y = 0; y < kTermH; ++y) {
+      const int row = (n * kLine + y) % (kStripLines * kLine);
+      std::memcpy(&now_[(std::size_t(kTermY + y) * kWidth + kTermX) * 4], &strip_[std::size_t(row) * kTermW * 4],
+                  std::size_t(kTermW) * 4);
+    }
+    last_x_ = (n * 8) % (kWidth - kMoverW);
+    for (int y = 0; y < kMoverH; ++y) {
+      for (int x = 0; x < kMoverW; ++x) {
+        const std::uint32_t rgb =
+            y < 24 ? 0xa54a4a : ((x * 255 / kMoverW) << 16) | (((y + 2 * n) % 256) << 8) | ((x + y - n) & 0xff);
+        Pixel(now_, kWidth, last_x_ + x, kMoverY + y, rgb);
       }
     }
   }
@@ -78,14 +104,27 @@ class Desktop {
   const std::vector<std::uint8_t>& pixels() const { return now_; }
 
  private:
-  void Fill(int x0, int y0, int w, int h, std::uint32_t rgb) {
-    for (int y = y0; y < y0 + h; ++y) {
-      for (int x = x0; x < x0 + w; ++x) Pixel(base_, x, y, rgb);
+  static void Glyphs(std::vector<std::uint8_t>& buffer, int stride, int x0, int y, int width, std::uint32_t rgb,
+                     std::mt19937& random) {
+    // 7x12 glyph cells with random strokes, spaces between words.
+    for (int x = x0; x + 7 < x0 + width; x += 8) {
+      if (random() % 7 == 0) continue;
+      for (int gy = 0; gy < 12; ++gy) {
+        for (int gx = 0; gx < 7; ++gx) {
+          if (random() % 3 == 0) Pixel(buffer, stride, x + gx, y + gy, rgb);
+        }
+      }
     }
   }
-  static void Pixel(std::vector<std::uint8_t>& buffer, int x, int y, std::uint32_t rgb) {
-    if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return;
-    std::uint8_t* p = &buffer[(std::size_t(y) * kWidth + x) * 4];
+  static void Fill(std::vector<std::uint8_t>& buffer, int stride, int x0, int y0, int w, int h, std::uint32_t rgb) {
+    for (int y = y0; y < y0 + h; ++y) {
+      for (int x = x0; x < x0 + w; ++x) Pixel(buffer, stride, x, y, rgb);
+    }
+  }
+  static void Pixel(std::vector<std::uint8_t>& buffer, int stride, int x, int y, std::uint32_t rgb) {
+    const std::size_t at = (std::size_t(y) * stride + x) * 4;
+    if (x < 0 || y < 0 || x >= stride || at + 4 > buffer.size()) return;
+    std::uint8_t* p = &buffer[at];
     p[0] = rgb & 0xff;
     p[1] = (rgb >> 8) & 0xff;
     p[2] = (rgb >> 16) & 0xff;
@@ -100,6 +139,7 @@ class Desktop {
 
   std::vector<std::uint8_t> base_;
   std::vector<std::uint8_t> now_;
+  std::vector<std::uint8_t> strip_;
   int last_x_ = 0;
 };
 
@@ -142,7 +182,19 @@ class FrameTimer {
   std::size_t bytes_ = 0;
 };
 
-void BM_Stream(benchmark::State& state) {
+// The encoder's clock: one frame period further at every frame, as the
+// capture thread's pacing makes it.
+class PacedClock final : public vuri::farhand::SteadyClock {
+ public:
+  TimePoint Now() override { return now_; }
+  void SleepUntil(TimePoint) override {}
+  void Tick() { now_ += std::chrono::microseconds(1000000 / kFps); }
+
+ private:
+  TimePoint now_{};
+};
+
+void RunStream(benchmark::State& state, bool paced) {
   Desktop desktop;
   vuri::farhand::DisplayInfo display;
   display.mWidth = kWidth;
@@ -154,22 +206,33 @@ void BM_Stream(benchmark::State& state) {
   info.mFps = kFps;
   info.mBitrate = kBitrate;
   info.mThreadCount = static_cast<int>(state.range(0));
-  auto encoder = vuri::farhand::VideoEncoderOpenH264::Create(info);
+  PacedClock clock;
+  auto encoder = paced ? vuri::farhand::VideoEncoderOpenH264::Create(info, clock)
+                       : vuri::farhand::VideoEncoderOpenH264::Create(info);
+  vuri::farhand::CapturedFrameSlot slot;
   FrameTimer timer;
   int n = 0;
   for (auto _ : state) {
     desktop.Frame(n++);
+    clock.Tick();
     const auto start = std::chrono::steady_clock::now();
-    Image image;  // a fresh image each frame, as the capture thread makes
+    // Capture thread: into the spare buffer, then published.
+    Image image = slot.TakeSpare();
     capturer.AcquireNextFrame(image);
+    slot.Publish(std::move(image));
+    // Encoder thread: take, encode, hand the buffer back.
+    Image taken = slot.Take();
     VideoPacket packet;
-    encoder->EncodeFrame(image, packet);
+    encoder->EncodeFrame(taken, packet);
+    slot.Recycle(std::move(taken));
     timer.Add(std::chrono::steady_clock::now() - start, packet.size());
     benchmark::DoNotOptimize(packet.data());
   }
   timer.Report(state);
 }
-BENCHMARK(BM_Stream)->Arg(1)->Arg(4)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
+
+void BM_Stream(benchmark::State& state) { RunStream(state, true); }
+void BM_StreamUnpaced(benchmark::State& state) { RunStream(state, false); }
 
 void BM_BareOpenH264(benchmark::State& state) {
   Desktop desktop;
@@ -232,7 +295,6 @@ void BM_BareOpenH264(benchmark::State& state) {
   encoder->Uninitialize();
   WelsDestroySVCEncoder(encoder);
 }
-BENCHMARK(BM_BareOpenH264)->Arg(1)->Arg(4)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
 
 void BM_FfmpegX264(benchmark::State& state) {
   const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
@@ -287,8 +349,22 @@ void BM_FfmpegX264(benchmark::State& state) {
   av_frame_free(&frame);
   avcodec_free_context(&context);
 }
-BENCHMARK(BM_FfmpegX264)->Arg(1)->Arg(4)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (const char* frames = std::getenv("STREAM_BENCH_FRAMES")) frames_per_run = std::max(10, std::atoi(frames));
+  for (auto* b : {benchmark::RegisterBenchmark("BM_Stream", BM_Stream),
+                  benchmark::RegisterBenchmark("BM_BareOpenH264", BM_BareOpenH264),
+                  benchmark::RegisterBenchmark("BM_FfmpegX264", BM_FfmpegX264)}) {
+    b->Arg(1)->Arg(4)->Iterations(frames_per_run)->Unit(benchmark::kMillisecond);
+  }
+  benchmark::RegisterBenchmark("BM_StreamUnpaced", BM_StreamUnpaced)
+      ->Arg(1)
+      ->Iterations(frames_per_run)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

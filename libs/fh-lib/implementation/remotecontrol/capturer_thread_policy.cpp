@@ -39,12 +39,16 @@ bool CapturerThreadPolicy::ThreadMain() {
   };
   try {
     const auto start = mClock.Now();
-    Image image;
+    // The spare's buffer has the display's size already after the first
+    // frames, so a capture neither allocates nor clears one.
+    Image image = mFrameSlot.TakeSpare();
     if (mScreenCapturer->AcquireNextFrame(image)) {
       const float seconds =
           static_cast<float>(std::chrono::duration_cast<std::chrono::nanoseconds>(mClock.Now() - start).count()) / 1e9f;
       mFrameTimeController->AddSample(seconds);
       mFrameSlot.Publish(std::move(image));
+    } else {
+      mFrameSlot.Recycle(std::move(image));
     }
   } catch (...) {
     pace();

@@ -82,6 +82,7 @@ bool EncoderThreadPolicy::ThreadMain() {
     EventQueuer(mAppContext.queue, mAppContext.events)
         .Emit<Events::StreamEncoding::PacketEncoded>(std::move(packet));
   }
+  if (!image.mData.empty()) mFrameSlot.Recycle(std::move(image));
   return false;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // The monotonic clock of the stream's worker threads: what time it is and
-// sleeping until a time. Tests replace it to run pacing without real waits.
-// Implementations are called from the capture thread only.
+// sleeping until a time. Tests and benchmarks replace it to run pacing and
+// the encoder's timestamps without real waits. An implementation is called
+// from one worker thread at a time (the capture or the encoder thread).
 
 #include <chrono>
 

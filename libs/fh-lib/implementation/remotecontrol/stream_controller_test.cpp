@@ -297,6 +297,24 @@ TEST_F(EncoderPolicySettingsTest, OptionsWinAndNonPositiveValuesFallBack) {
   EXPECT_EQ(policy.Settings().mFps, 30);
 }
 
+// The encoder thread hands each frame back to the slot after encoding it, so
+// the capture thread reuses its buffer.
+TEST_F(EncoderPolicySettingsTest, AnEncodedFrameGoesBackToTheSlot) {
+  CapturedFrameSlot slot;
+  EncoderEnvironment environment;
+  environment.factory = [](const VideoEncoderCreateInfo&) {
+    return std::unique_ptr<VideoEncoder>(std::make_unique<FakeEncoder>(std::make_shared<Journal>()));
+  };
+  EncoderThreadPolicy policy(context, slot, Display(0, 0), environment);
+  ASSERT_TRUE(policy.ThreadOnBeforeMain());
+  Image image;
+  image.mData.assign(64, 3);
+  const std::uint8_t* buffer = image.mData.data();
+  slot.Publish(std::move(image));
+  EXPECT_FALSE(policy.ThreadMain());
+  EXPECT_EQ(slot.TakeSpare().mData.data(), buffer);
+}
+
 }  // namespace
 }  // namespace farhand
 }  // namespace vuri

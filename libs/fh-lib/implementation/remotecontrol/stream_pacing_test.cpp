@@ -59,6 +59,7 @@ class TimedCapturer final : public remotecontrol::ScreenCapturer {
   bool AcquireNextFrame(Image& image) override {
     clock_.Advance(duration_);
     ++calls;
+    given.push_back(image.mData.empty() ? nullptr : image.mData.data());
     if (!succeed_) return false;
     image.mWidth = 2;
     image.mHeight = 2;
@@ -68,6 +69,7 @@ class TimedCapturer final : public remotecontrol::ScreenCapturer {
   }
   DisplayInfo GetDisplayInfo() const override { return {}; }
   int calls = 0;
+  std::vector<const std::uint8_t*> given;  // the buffer each capture was handed
 
  private:
   ManualClock& clock_;
@@ -111,6 +113,32 @@ TEST_F(CapturePolicyTest, CyclesLastTheFrameTimeOrTheCaptureTime) {
   }
 }
 
+// Capture, take and hand back, as the two threads do: the second capture
+// reuses the first frame's buffer, and a failed capture keeps the buffer for
+// the next one.
+TEST_F(CapturePolicyTest, CapturesIntoTheBufferTheEncoderHandedBack) {
+  ManualClock clock;
+  CapturedFrameSlot slot;
+  TimedCapturer capturer(clock, milliseconds(1), true);
+  CapturerThreadPolicy policy(context, slot, &capturer, clock);
+  policy.ThreadMain();
+  Image taken = slot.Take();
+  const std::uint8_t* buffer = taken.mData.data();
+  slot.Recycle(std::move(taken));
+  policy.ThreadMain();
+  ASSERT_EQ(capturer.given.size(), 2u);
+  EXPECT_EQ(capturer.given[0], nullptr);
+  EXPECT_EQ(capturer.given[1], buffer);
+
+  TimedCapturer failing(clock, milliseconds(1), false);
+  CapturerThreadPolicy failing_policy(context, slot, &failing, clock);
+  slot.Recycle(slot.Take());
+  failing_policy.ThreadMain();
+  failing_policy.ThreadMain();
+  ASSERT_EQ(failing.given.size(), 2u);
+  EXPECT_EQ(failing.given[1], buffer);
+}
+
 TEST(FrameSlot, KeepsOnlyTheNewestFrameAndWakesOnStop) {
   CapturedFrameSlot slot;
   Image first;
@@ -124,6 +152,12 @@ TEST(FrameSlot, KeepsOnlyTheNewestFrameAndWakesOnStop) {
   EXPECT_EQ(taken.mWidth, 7u);
   EXPECT_EQ(taken.mData.size(), 10u);
   EXPECT_TRUE(slot.mImage.mData.empty());
+  // The replaced frame is the spare, handed out once.
+  Image spare = slot.TakeSpare();
+  EXPECT_EQ(spare.mData, std::vector<std::uint8_t>(100, 1));
+  EXPECT_TRUE(slot.TakeSpare().mData.empty());
+  slot.Recycle(std::move(taken));
+  EXPECT_EQ(slot.TakeSpare().mData.size(), 10u);
 
   // A waiting take returns with an empty image after a stop request.
   std::thread taker([&] { taken = slot.Take(); });

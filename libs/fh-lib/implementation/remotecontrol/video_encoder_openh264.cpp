@@ -19,8 +19,8 @@ std::int32_t DefaultEncoderThreads(std::uint32_t pixels, unsigned hardware_threa
 
 std::uint64_t DefaultBitrate(std::uint32_t pixels) { return pixels <= 2073599 ? 2ull * pixels : 4147200ull; }
 
-VideoEncoderOpenH264::VideoEncoderOpenH264(const VideoEncoderCreateInfo& info)
-    : mInfo(info), mStart(std::chrono::steady_clock::now()) {}
+VideoEncoderOpenH264::VideoEncoderOpenH264(const VideoEncoderCreateInfo& info, SteadyClock& clock)
+    : mInfo(info), mClock(clock), mStart(clock.Now()) {}
 
 VideoEncoderOpenH264::~VideoEncoderOpenH264() {
   if (mEncoder) {
@@ -29,14 +29,15 @@ VideoEncoderOpenH264::~VideoEncoderOpenH264() {
   }
 }
 
-std::unique_ptr<VideoEncoderOpenH264> VideoEncoderOpenH264::Create(const VideoEncoderCreateInfo& info) {
+std::unique_ptr<VideoEncoderOpenH264> VideoEncoderOpenH264::Create(const VideoEncoderCreateInfo& info,
+                                                                   SteadyClock& clock) {
   // I420 needs even sizes; the display records are even already.
   if (info.mWidth == 0 || info.mHeight == 0 || info.mWidth % 2 || info.mHeight % 2 || info.mWidth > 16384 ||
       info.mHeight > 16384 || info.mFps <= 0) {
     FH_LOG(kError, L"Could not allocate codec context");
     return nullptr;
   }
-  std::unique_ptr<VideoEncoderOpenH264> encoder(new VideoEncoderOpenH264(info));
+  std::unique_ptr<VideoEncoderOpenH264> encoder(new VideoEncoderOpenH264(info, clock));
   if (WelsCreateSVCEncoder(&encoder->mEncoder) != 0 || !encoder->mEncoder) {
     encoder->mEncoder = nullptr;
     FH_LOG(kError, L"Could not find suitable codec: libopenh264");
@@ -113,7 +114,7 @@ bool VideoEncoderOpenH264::EncodeFrame(const Image& image, VideoPacket& packet) 
   picture.pData[1] = u;
   picture.pData[2] = v;
   picture.uiTimeStamp =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - mStart).count();
+      std::chrono::duration_cast<std::chrono::milliseconds>(mClock.Now() - mStart).count();
 
   if (mForceIntra.exchange(false)) {
     FH_LOG(kError, L"FORCE INTRA FRAME");
