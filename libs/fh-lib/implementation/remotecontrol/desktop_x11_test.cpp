@@ -1,10 +1,14 @@
 // The controllers on a private X server (Xvfb with the primary monitor at
 // root x 1920 and a second one left of it): operator messages move and click
 // the real pointer and type into a window, the display left of the primary
-// one is streamed where it is, and the pointer's shape is sent when it
-// changes.
+// one is streamed where it is, the pointer's shape is sent when it changes,
+// and a GTK window counts the operator's double click as one.
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +20,7 @@ extern "C" {
 #include "libs/fh-lib/implementation/remotecontrol/remote_control.h"
 #include "libs/fh-lib/implementation/remotecontrol/testing/session_fixture.h"
 #include "libs/os-layer/main_thread_queue.h"
+#include "libs/os-layer/testing/tool_runner.h"
 #include "libs/os-layer/testing/xvfb_server.h"
 #include "libs/os-layer/x11_connection.h"
 // Xlib's macros last: they clash with names above.
@@ -83,6 +88,90 @@ TEST_F(DesktopTest, OperatorMessagesMoveAndClickThePointerAndTypeIntoAWindow) {
   EXPECT_EQ(x, kRootOfGlobalX + 200);
   EXPECT_EQ(y, 150);
   EXPECT_EQ(client.KeysDown(), 0);
+}
+
+// GTK's click count of each press that a sequence of operator messages
+// makes in its window (top-left corner of the root window, global x -1920).
+// Each step waits its pause before the message is sent; each case clicks
+// 100 pixels right of the one before, after GTK's double-click time.
+TEST_F(DesktopTest, AnOperatorDoubleClickIsADoubleClickForAGtkWindow) {
+  struct Step {
+    int pause_ms;
+    bool pressed;
+    int dx, dy;  // from the case's spot
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<int> counts;  // GTK's n_press of each press
+  };
+  const std::vector<Case> cases = {
+      {"a double click", {{0, true, 0, 0}, {60, false, 0, 0}, {100, true, 0, 0}, {60, false, 0, 0}}, {1, 2}},
+      {"a double click whose second press slipped by 4 pixels",
+       {{0, true, 0, 0}, {60, false, 0, 0}, {100, true, 4, -4}, {60, false, 4, -4}}, {1, 2}},
+      {"two clicks 600 ms apart", {{0, true, 0, 0}, {60, false, 0, 0}, {600, true, 0, 0}, {60, false, 0, 0}}, {1, 1}},
+  };
+  if (std::system("/usr/bin/python3 -c 'import gi; gi.require_version(\"Gtk\", \"4.0\")' 2>/dev/null") != 0) {
+    GTEST_SKIP() << "no GTK 4 for Python";
+  }
+  std::size_t presses = 0;
+  for (const auto& c : cases) presses += c.counts.size();
+  const std::string ready = ::testing::TempDir() + "click-ready-" + std::to_string(getpid());
+  std::remove(ready.c_str());
+  os::testing::ToolOptions tool;
+  tool.x_display = server.name();
+  tool.limit = std::chrono::seconds(20);
+  os::testing::ToolResult result;
+  std::thread window([&] {
+    result = os::testing::RunTool(
+        {"/usr/bin/python3", FH_CLICK_COUNT_WINDOW, ready, std::to_string(presses), "10"}, tool);
+  });
+  bool shown = false;
+  for (int i = 0; i < 200 && !shown; ++i) {
+    shown = std::ifstream(ready).good();
+    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (shown) {
+    os::MainThreadQueue main_thread;
+    EmulationInputController controller(context);
+    Pump();
+    events.Emit<remotecontrol::events::ReturnEmulationInput>(std::shared_ptr<remotecontrol::EmulationInput>(
+        std::make_shared<remotecontrol::EmulationInputApple>(
+            os::CreateInputInjector(server.name()),
+            [&](std::function<void()> task) { return main_thread.Post(std::move(task)); })));
+    Pump();
+    int spot_x = 60;
+    for (const auto& c : cases) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      for (const auto& step : c.steps) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(step.pause_ms));
+        Messages::Mouse::State mouse;
+        mouse.x = spot_x + step.dx - kRootOfGlobalX;
+        mouse.y = 150 + step.dy;
+        mouse.button = MouseButton::Left;
+        mouse.pressed = step.pressed;
+        events.Emit<Messages::Mouse::State>(mouse);
+      }
+      spot_x += 100;
+    }
+    Pump();
+  }
+  window.join();
+  std::remove(ready.c_str());
+  ASSERT_TRUE(shown) << "the GTK window did not come up";
+  std::vector<int> counts;
+  std::istringstream lines(result.output);
+  std::string word;
+  int button = 0, count = 0, x = 0, y = 0;
+  while (lines >> word >> button >> count >> x >> y) {
+    if (word == "press" && button == 1) counts.push_back(count);
+  }
+  std::size_t at = 0;
+  for (const auto& c : cases) {
+    std::vector<int> got;
+    for (std::size_t i = 0; i < c.counts.size() && at < counts.size(); ++i) got.push_back(counts[at++]);
+    EXPECT_EQ(got, c.counts) << c.name << "; the window printed:\n" << result.output;
+  }
 }
 
 // Luma of the decoded first picture at its centre.

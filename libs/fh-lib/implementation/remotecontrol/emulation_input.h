@@ -10,6 +10,14 @@
 // mouse and wheel events at once on the calling thread, key events later on
 // the main thread, in their own order, through the main dispatch queue.
 //
+// Double clicks: X programs count a press as the second click of a double
+// click when it follows the previous press within their interval and at about
+// the same spot. A left press that comes less than 250 ms after the previous
+// left-button event is the second click of a double click; when the
+// operator's pointer is within a few pixels of the previous left press, the
+// press and its release are posted on that spot, so that the program sees one
+// spot even when the operator's coordinates slipped by a pixel or two.
+//
 // Each emulator keeps its own liveness: its queued key tasks share its
 // injector and state, so the key releases asked for just before the last
 // owner lets go still reach the desktop, and destroying one emulator never
@@ -25,6 +33,7 @@
 #include <optional>
 
 #include "libs/fh-lib/implementation/messages/screen_records.h"
+#include "libs/fh-lib/implementation/remotecontrol/steady_clock.h"
 #include "libs/os-layer/input_injector.h"
 
 namespace vuri {
@@ -64,8 +73,10 @@ using MainThreadPoster = std::function<bool(std::function<void()>)>;
 class EmulationInputApple final : public EmulationInputBase {
  public:
   // `injector` null: the emulator is inert (logged). `post` empty: the
-  // process's main dispatch queue.
-  explicit EmulationInputApple(std::unique_ptr<os::InputInjector> injector, MainThreadPoster post = {});
+  // process's main dispatch queue. `clock` times the double clicks and must
+  // outlive the emulator.
+  explicit EmulationInputApple(std::unique_ptr<os::InputInjector> injector, MainThreadPoster post = {},
+                               SteadyClock& clock = RealSteadyClock());
   ~EmulationInputApple() override;
 
   bool EmulationMouseInput(const MouseState& state) override;
@@ -95,8 +106,17 @@ class EmulationInputApple final : public EmulationInputBase {
   std::uint64_t CurrentFlags() const { return mShared->flags; }
 
  private:
+  // The double-click rule of a left-button event of `kind` at `at`; gives
+  // the spot to post it on.
+  os::Point DoubleClickRule(MouseButton kind, bool pressed, os::Point at);
+
   std::shared_ptr<Shared> mShared;
   MainThreadPoster mPost;
+  SteadyClock& mClock;
+  // Logic thread only.
+  bool mDoubleClickPending = false;
+  std::optional<SteadyClock::TimePoint> mLastLeftEvent;
+  std::optional<os::Point> mLastLeftPress;
 };
 
 // The key task of one key press or release, on the main thread.

@@ -1,5 +1,8 @@
 #include "libs/fh-lib/implementation/remotecontrol/emulation_input.h"
 
+#include <chrono>
+#include <cstdlib>
+
 #include "app/far-hand-client/implementation/app/main_dispatch_queue.h"
 #include "app/far-hand-client/implementation/events/event_system.h"
 #include "app/far-hand-client/implementation/gui/key_mapper.h"
@@ -45,8 +48,9 @@ bool EmulationInputBase::EmulationAllUpKeyboardInput() {
   return false;
 }
 
-EmulationInputApple::EmulationInputApple(std::unique_ptr<os::InputInjector> injector, MainThreadPoster post)
-    : mShared(std::make_shared<Shared>()), mPost(std::move(post)) {
+EmulationInputApple::EmulationInputApple(std::unique_ptr<os::InputInjector> injector, MainThreadPoster post,
+                                         SteadyClock& clock)
+    : mShared(std::make_shared<Shared>()), mPost(std::move(post)), mClock(clock) {
   mShared->injector = std::move(injector);
   if (!mShared->injector) FH_LOG(kError, L"CGEventSourceCreate() failed");
   if (!mPost) {
@@ -56,11 +60,37 @@ EmulationInputApple::EmulationInputApple(std::unique_ptr<os::InputInjector> inje
 
 EmulationInputApple::~EmulationInputApple() = default;
 
+os::Point EmulationInputApple::DoubleClickRule(MouseButton kind, bool pressed, os::Point at) {
+  const SteadyClock::TimePoint now = mClock.Now();
+  os::Point spot = at;
+  if (kind == MouseButton::Left) {
+    // Within the X programs' usual distance of 5 pixels, on both axes.
+    constexpr std::int32_t kSlip = 4;
+    const bool near = mLastLeftPress && std::abs(at.x - mLastLeftPress->x) <= kSlip &&
+                      std::abs(at.y - mLastLeftPress->y) <= kSlip;
+    if (pressed) {
+      const bool quick = mLastLeftEvent && std::chrono::duration<double, std::milli>(now - *mLastLeftEvent).count() < 250.0;
+      mDoubleClickPending = quick;
+      if (quick && near) spot = *mLastLeftPress;
+      mLastLeftPress = spot;
+    } else if (mDoubleClickPending) {
+      mDoubleClickPending = false;
+      if (near) spot = *mLastLeftPress;
+    }
+  }
+  mLastLeftEvent = now;
+  return spot;
+}
+
 bool EmulationInputApple::EmulationMouseInput(const MouseState& state) {
   std::lock_guard<std::mutex> lock(mShared->mutex);
   os::InputInjector* injector = mShared->injector.get();
   if (!injector) return false;
-  const os::Point at{state.x, state.y};
+  os::Point at{state.x, state.y};
+  // Left-button events and the moves of an unknown kind take part in the
+  // double-click rule (the latter only with their time).
+  const bool known = state.button >= MouseButton::Move && state.button <= MouseButton::Wheel;
+  if (state.button == MouseButton::Left || !known) at = DoubleClickRule(state.button, state.pressed, at);
   // A button event happens where the operator's pointer is; the pointer is
   // moved there first unless it is there already.
   auto move_to = [&] {

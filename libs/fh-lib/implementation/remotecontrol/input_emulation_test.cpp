@@ -111,7 +111,8 @@ class InputTest : public testing::SessionFixture {
     desks.push_back(std::make_unique<os::InputInjectorMemory>(layout));
     desk = desks.back().get();
     auto emulator = std::make_shared<remotecontrol::EmulationInputApple>(
-        std::make_unique<Forwarding>(*desk), [this](std::function<void()> task) { return main_thread.Post(std::move(task)); });
+        std::make_unique<Forwarding>(*desk), [this](std::function<void()> task) { return main_thread.Post(std::move(task)); },
+        clock);
     emulator_view = emulator.get();
     events.Emit<remotecontrol::events::ReturnEmulationInput>(
         std::shared_ptr<remotecontrol::EmulationInput>(std::move(emulator)));
@@ -143,6 +144,7 @@ class InputTest : public testing::SessionFixture {
   os::MainThreadQueue main_thread;
   os::InputInjectorMemory* desk = nullptr;
   remotecontrol::EmulationInputApple* emulator_view = nullptr;
+  testing::ManualClock clock;  // what the emulator times double clicks with
   std::unique_ptr<EmulationInputController> controller;
 };
 
@@ -184,6 +186,59 @@ TEST_F(InputTest, MouseMessagesBecomeDesktopEvents) {
     Pump();
     EXPECT_EQ(Desk(), c.expected) << c.name << ": " << Describe(Desk());
     EXPECT_EQ(Count("mouse state"), c.messages.size()) << c.name;
+    controller.reset();
+  }
+}
+
+// The second press of a double click (under 250 ms after the last left-button
+// event) and its release land on the first press's spot when the operator's
+// pointer slipped by at most 4 pixels; anything else lands where it was sent.
+TEST_F(InputTest, DoubleClicksLandOnTheFirstPressSpot) {
+  using os::MouseButton;
+  struct Step {
+    int pause_ms;
+    farhand::MouseButton kind;
+    bool pressed;
+    std::int32_t x, y;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<InjectedEvent> expected;  // the button events, where the pointer was
+  };
+  const auto L = farhand::MouseButton::Left;
+  const std::vector<Case> cases = {
+      {"slipped 4 pixels: one spot",
+       {{0, L, true, 10, 10}, {60, L, false, 10, 10}, {100, L, true, 14, 6}, {60, L, false, 14, 7}},
+       {Click(MouseButton::kLeft, true, 10, 10), Click(MouseButton::kLeft, false, 10, 10),
+        Click(MouseButton::kLeft, true, 10, 10), Click(MouseButton::kLeft, false, 10, 10)}},
+      {"slipped 5 pixels: where it was sent",
+       {{0, L, true, 10, 10}, {60, L, false, 10, 10}, {100, L, true, 15, 10}, {60, L, false, 15, 10}},
+       {Click(MouseButton::kLeft, true, 10, 10), Click(MouseButton::kLeft, false, 10, 10),
+        Click(MouseButton::kLeft, true, 15, 10), Click(MouseButton::kLeft, false, 15, 10)}},
+      {"250 ms after the release: a new click where it was sent",
+       {{0, L, true, 10, 10}, {60, L, false, 10, 10}, {250, L, true, 12, 10}, {60, L, false, 12, 10}},
+       {Click(MouseButton::kLeft, true, 10, 10), Click(MouseButton::kLeft, false, 10, 10),
+        Click(MouseButton::kLeft, true, 12, 10), Click(MouseButton::kLeft, false, 12, 10)}},
+      {"a right click in between does not count",
+       {{0, L, true, 10, 10}, {60, L, false, 10, 10}, {200, farhand::MouseButton::Right, true, 11, 10},
+        {0, farhand::MouseButton::Right, false, 11, 10}, {100, L, true, 11, 10}},
+       {Click(MouseButton::kLeft, true, 10, 10), Click(MouseButton::kLeft, false, 10, 10),
+        Click(MouseButton::kRight, true, 11, 10), Click(MouseButton::kRight, false, 11, 10),
+        Click(MouseButton::kLeft, true, 11, 10)}},
+  };
+  for (const auto& c : cases) {
+    Make();
+    for (const auto& step : c.steps) {
+      clock.Advance(std::chrono::milliseconds(step.pause_ms));
+      Send(Mouse(step.kind, step.pressed, step.x, step.y));
+    }
+    Pump();
+    std::vector<InjectedEvent> buttons;
+    for (const auto& e : Desk()) {
+      if (e.kind == Kind::kButton) buttons.push_back(e);
+    }
+    EXPECT_EQ(buttons, c.expected) << c.name << ": " << Describe(buttons);
     controller.reset();
   }
 }

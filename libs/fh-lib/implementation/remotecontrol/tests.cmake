@@ -19,3 +19,5 @@ kovu_tests(fh_encoder_tests LIBS fh-lib PkgConfig::FH_AVCODEC LABELS unit intero
 # capture and cursor).
 kovu_tests(fh_remotecontrol_x11_tests LIBS fh-lib os-layer-testing PkgConfig::FH_AVCODEC LABELS unit x11
   SOURCES ${FH_DIR}/desktop_x11_test.cpp)
+target_compile_definitions(fh_remotecontrol_x11_tests PRIVATE
+  FH_CLICK_COUNT_WINDOW="${FH_DIR}/testing/click_count_window.py")

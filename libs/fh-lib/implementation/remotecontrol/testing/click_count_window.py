@@ -1,0 +1,60 @@
+#!/usr/bin/python3
+"""A GTK window that reports how GTK counts the clicks it receives.
+
+Usage: click_count_window.py READY_FILE PRESSES SECONDS
+Shows a 400x300 window at the top-left corner of the X screen ($DISPLAY; no
+window manager), creates READY_FILE once the window can take clicks, and
+prints one line per button press: "press <button> <n_press> <x> <y>", where
+n_press is GTK's click count (2 for the second click of a double click).
+Quits after PRESSES presses or SECONDS seconds.
+"""
+import os
+import sys
+
+import gi
+
+gi.require_version("Gtk", "4.0")
+from gi.repository import GLib, Gtk  # noqa: E402
+
+
+def main():
+    ready_file, presses, seconds = sys.argv[1], int(sys.argv[2]), float(sys.argv[3])
+    app = Gtk.Application()
+    seen = []
+
+    def activate(application):
+        window = Gtk.ApplicationWindow(application=application, title="click count")
+        window.set_default_size(400, 300)
+        area = Gtk.DrawingArea()
+        gesture = Gtk.GestureClick()
+        gesture.set_button(0)
+
+        def pressed(g, n_press, x, y):
+            print("press", g.get_current_button(), n_press, round(x), round(y), flush=True)
+            seen.append(n_press)
+            if len(seen) >= presses:
+                GLib.timeout_add(50, application.quit)
+
+        gesture.connect("pressed", pressed)
+        area.add_controller(gesture)
+        window.set_child(area)
+        window.present()
+
+        def announce():
+            with open(ready_file, "w") as f:
+                f.write("ready\n")
+            return False
+
+        # The first frame has been drawn by then, so the window takes input.
+        GLib.timeout_add(300, announce)
+        GLib.timeout_add(int(seconds * 1000), application.quit)
+
+    app.connect("activate", activate)
+    app.run([])
+
+
+if __name__ == "__main__":
+    os.environ.setdefault("GDK_BACKEND", "x11")
+    os.environ.setdefault("GSK_RENDERER", "cairo")  # no GL on a virtual server
+    os.environ.setdefault("GTK_A11Y", "none")
+    main()
