@@ -11,7 +11,9 @@
 // stream threads do. The encoder's clock advances one frame period per frame,
 // as it does when the capture thread paces the stream; BM_StreamUnpaced
 // stamps frames with the real time instead, which here is a few milliseconds
-// apart, to show what the rate control makes of that. BM_BareOpenH264:
+// apart, to show what the rate control makes of that; BM_StreamFresh captures
+// into a fresh image every frame (an 8 MB allocation, cleared) instead of the
+// buffer handed back. BM_BareOpenH264:
 // libyuv's ARGBToI420 and OpenH264 called directly with the same settings.
 // BM_FfmpegX264: FFmpeg's libx264, ultrafast and zerolatency, same frames
 // and bit rate.
@@ -49,6 +51,7 @@ constexpr int kHeight = 1080;
 constexpr int kFps = 25;
 constexpr std::uint64_t kBitrate = 4147200;
 int frames_per_run = 150;
+bool fresh_images = false;
 
 // The terminal: its place and a tall strip of text lines that scrolls
 // through it, one line a frame.
@@ -217,7 +220,7 @@ void RunStream(benchmark::State& state, bool paced) {
     clock.Tick();
     const auto start = std::chrono::steady_clock::now();
     // Capture thread: into the spare buffer, then published.
-    Image image = slot.TakeSpare();
+    Image image = fresh_images ? Image() : slot.TakeSpare();
     capturer.AcquireNextFrame(image);
     slot.Publish(std::move(image));
     // Encoder thread: take, encode, hand the buffer back.
@@ -233,6 +236,11 @@ void RunStream(benchmark::State& state, bool paced) {
 
 void BM_Stream(benchmark::State& state) { RunStream(state, true); }
 void BM_StreamUnpaced(benchmark::State& state) { RunStream(state, false); }
+void BM_StreamFresh(benchmark::State& state) {
+  fresh_images = true;
+  RunStream(state, true);
+  fresh_images = false;
+}
 
 void BM_BareOpenH264(benchmark::State& state) {
   Desktop desktop;
@@ -358,6 +366,10 @@ int main(int argc, char** argv) {
                   benchmark::RegisterBenchmark("BM_FfmpegX264", BM_FfmpegX264)}) {
     b->Arg(1)->Arg(4)->Iterations(frames_per_run)->Unit(benchmark::kMillisecond);
   }
+  benchmark::RegisterBenchmark("BM_StreamFresh", BM_StreamFresh)
+      ->Arg(1)
+      ->Iterations(frames_per_run)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_StreamUnpaced", BM_StreamUnpaced)
       ->Arg(1)
       ->Iterations(frames_per_run)
