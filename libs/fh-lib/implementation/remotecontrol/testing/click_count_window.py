@@ -45,8 +45,13 @@ def main():
                 f.write("ready\n")
             return False
 
-        # The first frame has been drawn by then, so the window takes input.
-        GLib.timeout_add(300, announce)
+        def first_frame(widget, clock):
+            # The window is mapped and drawn; a little later the server has
+            # surely made it viewable.
+            GLib.timeout_add(200, announce)
+            return False
+
+        area.add_tick_callback(first_frame)
         GLib.timeout_add(int(seconds * 1000), application.quit)
 
     app.connect("activate", activate)
