@@ -150,6 +150,11 @@ void EnsureUsrsctp() {
     usrsctp_sysctl_set_sctp_assoc_rtx_max_default(5);
     usrsctp_sysctl_set_sctp_path_rtx_max_default(5);
     usrsctp_sysctl_set_sctp_initial_cwnd(10);
+    // One acknowledgement for every fourth packet instead of every second:
+    // on 1200-byte packets a third of all packets were acknowledgements, and
+    // each costs both sides a DTLS record and a system call. The delayed
+    // acknowledgement (20 ms) still answers the end of a burst.
+    usrsctp_sysctl_set_sctp_sack_freq_default(4);
   });
 }
 
