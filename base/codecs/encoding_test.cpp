@@ -211,6 +211,45 @@ TEST(Utf8Blocks, SpecialCharacterAtEveryPlace) {
   }
 }
 
+// Wide text to UTF-8 through glibc's iconv, the independent reference.
+std::string IconvWideToUtf8(const std::wstring& text) {
+  iconv_t cd = iconv_open("UTF-8", "UTF-32LE");
+  std::string out(text.size() * 4, '\0');
+  char* src = const_cast<char*>(reinterpret_cast<const char*>(text.data()));
+  std::size_t src_left = text.size() * sizeof(wchar_t);
+  char* dst = out.data();
+  std::size_t dst_left = out.size();
+  const std::size_t done = iconv(cd, &src, &src_left, &dst, &dst_left);
+  iconv_close(cd);
+  if (done == static_cast<std::size_t>(-1) || src_left != 0) return "<iconv failed>";
+  out.resize(out.size() - dst_left);
+  return out;
+}
+
+// Latin and Cyrillic words run without room checks, and longer characters
+// make the window grow in the middle of such runs: mixed texts of every
+// length up to 300, against iconv.
+TEST(Utf8Encode, MixedLengthsAgainstIconv) {
+  const wchar_t kinds[][3] = {{L'a', L'z', 1}, {0x430, 0x44F, 2}, {0x80, 0x7FF, 2}, {0x20AC, 0x20AF, 3},
+                              {0x1F600, 0x1F64F, 4}, {L' ', L' ', 1}};
+  unsigned seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
+  for (std::size_t length = 1; length <= 300; ++length) {
+    for (int mix = 0; mix < 4; ++mix) {
+      std::wstring text;
+      while (text.size() < length) {
+        // Mostly words of one- and two-byte characters; mix 3 adds longer ones.
+        const auto& kind = kinds[next() % (mix == 3 ? 6 : 3)];
+        const std::size_t run = 1 + next() % 20;
+        for (std::size_t k = 0; k < run && text.size() < length; ++k)
+          text += static_cast<wchar_t>(kind[0] + next() % (kind[1] - kind[0] + 1));
+      }
+      ASSERT_EQ(Hex(EncodeReplacing(Encoding::UTF8, text)), Hex(IconvWideToUtf8(text)))
+          << "length " << length << ", mix " << mix;
+    }
+  }
+}
+
 TEST(Utf16LE, DecodeAndEncode) {
   EXPECT_EQ(Codes(DecodeReplacing(Encoding::UTF16LE, std::string("A\0B", 3), L'.')), Codes(L"A."));
   EXPECT_THROW(DecodeThrowing(Encoding::UTF16LE, std::string("A\0B", 3)), EncodeException);

@@ -225,17 +225,33 @@ void EncodeUtf8(OutputWindow<char>& out, const wchar_t* data, std::size_t size,
   if (size == 0) return;
   char* at = out.Open(size * 2);
   for (std::size_t i = 0; i < size; ++i) {
+    // Characters of one and two bytes (Latin, Cyrillic, Greek...), while the
+    // window has room for two bytes each: no room check per character. Runs
+    // of ASCII go sixteen characters at a time.
+    const std::size_t end = std::min(size, i + static_cast<std::size_t>(out.Limit() - at) / 2);
+    while (i < end) {
+      const std::uint32_t v = static_cast<std::uint32_t>(data[i]);
+      if (v < 0x80) {
 #if defined(__SSE2__)
-    // Runs of ASCII, sixteen characters at a time, where one starts and the
-    // window has the room already.
-    while (i + 16 <= size && static_cast<std::uint32_t>(data[i]) < 0x80 && out.Limit() - at >= 16) {
-      const unsigned ascii = StoreAsciiPrefix(at, data + i);
-      at += ascii;
-      i += ascii;
-      if (ascii < 16) break;
+        if (i + 16 <= end) {
+          const unsigned ascii = StoreAsciiPrefix(at, data + i);
+          at += ascii;
+          i += ascii;
+          continue;
+        }
+#endif
+      } else if (v >= 0x800) {
+        break;
+      }
+      // Both lengths with one store: the second byte of an ASCII character
+      // is scratch that the next character overwrites.
+      const unsigned two = v < 0x80 ? v : (0xC0 | (v >> 6)) | ((0x80 | (v & 0x3F)) << 8);
+      at[0] = static_cast<char>(two);
+      at[1] = static_cast<char>(two >> 8);
+      at += 1 + (v >= 0x80);
+      ++i;
     }
     if (i == size) break;
-#endif
     const std::int32_t c = static_cast<std::int32_t>(data[i]);
     if (static_cast<std::uint32_t>(c) < 0x80) {
       Room(out, at, 1);

@@ -76,6 +76,14 @@ uint64_t ReadIndex(View tmpl, View index_text) {
   ThrowNonNumeric(tmpl, index_text);
 }
 
+// The first '%' in [from, end), or end. Templates are short and their
+// literal runs shorter still: a plain loop beats a library search call.
+template <class CharT>
+inline const CharT* FindPercent(const CharT* from, const CharT* end) {
+  while (from != end && *from != CharT('%')) ++from;
+  return from;
+}
+
 template <class CharT>
 void PreSizeT(const Allocator<CharT>& a, uint64_t needed) {
   if (a.Capacity() < needed || a.HoldCount() < 1) {
@@ -100,8 +108,7 @@ typename StringViewTypeHelper<CharT>::type FormatImplT(const Allocator<CharT>& a
     const uint64_t n = tmpl.size();
     uint64_t i = 0;
     while (i < n) {
-      const CharT* found = std::char_traits<CharT>::find(p + i, n - i, CharT('%'));
-      const uint64_t percent = found ? static_cast<uint64_t>(found - p) : n;
+      const uint64_t percent = static_cast<uint64_t>(FindPercent(p + i, p + n) - p);
       AppendAtEnd(a, p + i, percent - i);
       if (percent == n) break;
       if (percent + 1 < n && p[percent + 1] == CharT('%')) {
@@ -110,9 +117,8 @@ typename StringViewTypeHelper<CharT>::type FormatImplT(const Allocator<CharT>& a
         i = percent + 2;
         continue;
       }
-      const CharT* closing =
-          percent + 1 < n ? std::char_traits<CharT>::find(p + percent + 1, n - percent - 1, CharT('%')) : nullptr;
-      if (closing == nullptr) ThrowUnterminated(tmpl, View(p + percent, n - percent));
+      const CharT* closing = percent + 1 < n ? FindPercent(p + percent + 1, p + n) : p + n;
+      if (closing == p + n) ThrowUnterminated(tmpl, View(p + percent, n - percent));
       const uint64_t close = static_cast<uint64_t>(closing - p);
       const uint64_t index = ReadIndex(tmpl, View(p + percent + 1, close - percent - 1));
       if (index == 0 || index > count) ThrowMissing(tmpl, index, count);

@@ -1,5 +1,8 @@
 #include "base/system/semaphore.h"
 
+#include <limits.h>
+
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
@@ -19,12 +22,34 @@ std::wstring SysErrorText(int error_number) {
 
 }  // namespace
 
+// `count` is the semaphore's value: units when positive, minus the number of
+// waiters registered for a wake-up when negative. `sleep` holds the wake-ups
+// that Post hands to registered waiters.
 struct Semaphore::Handle {
-  sem_t sem;
+  std::atomic<long> count{0};
+  sem_t sleep;
 };
 
+namespace {
+
+// Takes a unit if one is there, without registering as a waiter.
+bool TryTake(std::atomic<long>& count) {
+  long value = count.load(std::memory_order_relaxed);
+  while (value > 0) {
+    if (count.compare_exchange_weak(value, value - 1, std::memory_order_acquire, std::memory_order_relaxed))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 Semaphore::Semaphore(unsigned int initial_count) : handle_(new Handle) {
-  if (sem_init(&handle_->sem, 0, initial_count) != 0) {
+  handle_->count.store(static_cast<long>(initial_count), std::memory_order_relaxed);
+  // The count obeys the system semaphore's limit, as it did when the system
+  // semaphore held it.
+  const int init = initial_count > SEM_VALUE_MAX ? (errno = EINVAL, -1) : sem_init(&handle_->sleep, 0, 0);
+  if (init != 0) {
     const int error = errno;
     handle_.reset();
     detail::ThrowError(-1, 
@@ -36,24 +61,30 @@ Semaphore::Semaphore(Semaphore&& other) noexcept : handle_(std::move(other.handl
 
 Semaphore& Semaphore::operator=(Semaphore&& other) noexcept {
   if (this != &other) {
-    if (handle_) sem_destroy(&handle_->sem);
+    if (handle_) sem_destroy(&handle_->sleep);
     handle_ = std::move(other.handle_);
   }
   return *this;
 }
 
 Semaphore::~Semaphore() {
-  if (handle_) sem_destroy(&handle_->sem);
+  if (handle_) sem_destroy(&handle_->sleep);
 }
 
-sem_t* Semaphore::CheckedHandle() const {
+Semaphore::Handle* Semaphore::CheckedHandle() const {
   if (!handle_) detail::ThrowError(-1, L"Semaphore: the object was moved from");
-  return &handle_->sem;
+  return handle_.get();
 }
 
 void Semaphore::Wait() {
-  sem_t* sem = CheckedHandle();
-  while (sem_wait(sem) != 0) {
+  Handle* handle = CheckedHandle();
+  if (handle->count.fetch_sub(1, std::memory_order_acquire) > 0) return;
+  // Registered as a waiter: a Post owes this thread one wake-up.
+  SleepUntilWoken(handle);
+}
+
+void Semaphore::SleepUntilWoken(Handle* handle) {
+  while (sem_wait(&handle->sleep) != 0) {
     const int error = errno;
     if (error == EINTR) continue;
     detail::ThrowError(-1, Format(L"Ошибка при ожидании разблокировки семафора: %1%",
@@ -66,10 +97,12 @@ bool Semaphore::TimedWait(unsigned int milliseconds) {
     Wait();
     return true;
   }
-  sem_t* sem = CheckedHandle();
+  Handle* handle = CheckedHandle();
   // A unit that is there already is taken without reading any clock.
-  if (sem_trywait(sem) == 0) return true;
+  if (TryTake(handle->count)) return true;
   if (milliseconds == 0) return false;
+  if (handle->count.fetch_sub(1, std::memory_order_acquire) > 0) return true;
+  sem_t* sem = &handle->sleep;
   using Clock = std::chrono::steady_clock;
   const Clock::time_point steady_deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
   for (;;) {
@@ -91,8 +124,15 @@ bool Semaphore::TimedWait(unsigned int milliseconds) {
     const int error = errno;
     if (error == EINTR) continue;
     if (error == ETIMEDOUT) {
-      if (Clock::now() >= steady_deadline) return false;
-      continue;
+      if (Clock::now() < steady_deadline) continue;
+      // Leave the waiters, unless a Post has counted this thread's wake-up
+      // already: then the wake-up is on its way and the unit is ours.
+      long value = handle->count.load(std::memory_order_relaxed);
+      while (value < 0) {
+        if (handle->count.compare_exchange_weak(value, value + 1, std::memory_order_relaxed)) return false;
+      }
+      SleepUntilWoken(handle);
+      return true;
     }
     detail::ThrowError(-1, Format(L"Ошибка при ожидании разблокировки семафора: %1%",
                                                SysErrorText(error)));
@@ -100,8 +140,9 @@ bool Semaphore::TimedWait(unsigned int milliseconds) {
 }
 
 void Semaphore::Post() {
-  sem_t* sem = CheckedHandle();
-  if (sem_post(sem) != 0) {
+  Handle* handle = CheckedHandle();
+  if (handle->count.fetch_add(1, std::memory_order_release) >= 0) return;  // nobody waits
+  if (sem_post(&handle->sleep) != 0) {
     const int error = errno;
     detail::ThrowError(-1, L"Semaphore: post failed: " + SysErrorText(error));
   }

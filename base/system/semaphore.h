@@ -12,8 +12,12 @@
 
 namespace vuri {
 
-// Counting semaphore for the threads of one process (a POSIX unnamed
-// semaphore). Movable, not copyable; a moved-from semaphore holds nothing.
+// Counting semaphore for the threads of one process. The count lives in an
+// atomic word, negative while threads wait; a POSIX unnamed semaphore only
+// puts waiters to sleep and wakes them. Post wakes a thread only when one
+// waits and no other Post has woken it already, so a stream of posts to a
+// busy consumer costs no system call. Movable, not copyable; a moved-from
+// semaphore holds nothing.
 class VURI_EXPORT Semaphore {
  public:
   // Value of TimedWait that means "without limit".
@@ -39,7 +43,9 @@ class VURI_EXPORT Semaphore {
 
  private:
   struct Handle;
-  sem_t* CheckedHandle() const;
+  Handle* CheckedHandle() const;
+  // Sleeps until a Post hands this registered waiter its wake-up.
+  static void SleepUntilWoken(Handle* handle);
 
   std::unique_ptr<Handle> handle_;
 };

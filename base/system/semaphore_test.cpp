@@ -70,6 +70,33 @@ TEST(SemaphoreTest, PostWakesWaitOnAnotherThread) {
   echo.join();
 }
 
+// Waiters that time out race with posts: a unit is never lost and never
+// handed out twice, whichever comes first.
+TEST(SemaphoreTest, TimedOutWaitersNeitherLoseNorDuplicateUnits) {
+  constexpr int kPosts = 20000;
+  constexpr int kWaiters = 4;
+  Semaphore sem(0);
+  std::atomic<int> taken{0};
+  std::atomic<bool> posting{true};
+  std::vector<std::thread> waiters;
+  for (int w = 0; w < kWaiters; ++w) {
+    waiters.emplace_back([&] {
+      while (posting.load()) {
+        if (sem.TimedWait(1)) ++taken;
+      }
+    });
+  }
+  for (int i = 0; i < kPosts; ++i) {
+    sem.Post();
+    if (i % 64 == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
+  }
+  posting = false;
+  for (auto& waiter : waiters) waiter.join();
+  while (sem.TimedWait(0)) ++taken;
+  EXPECT_EQ(taken.load(), kPosts);
+  EXPECT_FALSE(sem.TimedWait(5)) << "no unit may be left over";
+}
+
 TEST(SemaphoreTest, CreationFailureThrowsWithTheSystemText) {
   // A count above the system's maximum cannot be created.
   try {

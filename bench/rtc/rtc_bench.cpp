@@ -1,6 +1,10 @@
 // Throughput of 16 KiB and 512 KiB messages on a reliable data channel and
 // round trips of a 1-byte ping, each beside the same traffic over a plain TCP
 // socket on loopback (length-prefixed messages), measured in the same run.
+// The data channel runs on both packet sizes: 1200-byte SCTP packets (what
+// every real network path and every other implementation gets; second
+// argument 0) and the loopback-only large packets of two peers of ours
+// (second argument 1).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -35,7 +39,7 @@ struct RtcPair {
   uint64_t echoes = 0;
   bool open = false, lowBuffer = false;
 
-  RtcPair() {
+  explicit RtcPair(bool largePackets) : signaling(largePackets) {
     offerer = std::make_unique<rtc::PeerConnection>(rtc::testing::LoopbackConfig());
     answerer = std::make_unique<rtc::PeerConnection>(rtc::testing::LoopbackConfig());
     signaling.Join(*offerer, *answerer);
@@ -115,7 +119,7 @@ struct TcpPair {
   std::thread reader;
   std::atomic<uint64_t> receivedBytes{0};
 
-  TcpPair() {
+  explicit TcpPair(bool) {
     int listener = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -196,7 +200,7 @@ struct TcpPair {
 // the far side has all of it.
 template <typename Pair>
 void Throughput(benchmark::State& state) {
-  Pair pair;
+  Pair pair(state.range(1) != 0);
   rtc::binary message(static_cast<size_t>(state.range(0)), std::byte{0x5a});
   const size_t perIteration = std::max<size_t>(1, (8u << 20) / message.size());
   uint64_t sent = 0;
@@ -212,7 +216,7 @@ void Throughput(benchmark::State& state) {
 
 template <typename Pair>
 void PingRoundTrip(benchmark::State& state) {
-  Pair pair;
+  Pair pair(state.range(0) != 0);
   std::vector<double> micros;
   for (auto _ : state) {
     auto start = Clock::now();
@@ -231,10 +235,21 @@ void BM_TcpAnchorThroughput(benchmark::State& state) { Throughput<TcpPair>(state
 void BM_DataChannelPing(benchmark::State& state) { PingRoundTrip<RtcPair>(state); }
 void BM_TcpAnchorPing(benchmark::State& state) { PingRoundTrip<TcpPair>(state); }
 
-BENCHMARK(BM_DataChannelThroughput)->Arg(16 * 1024)->Arg(512 * 1024)->UseRealTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TcpAnchorThroughput)->Arg(16 * 1024)->Arg(512 * 1024)->UseRealTime()->MinTime(1.0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DataChannelPing)->UseRealTime()->Iterations(2000);
-BENCHMARK(BM_TcpAnchorPing)->UseRealTime()->Iterations(2000);
+BENCHMARK(BM_DataChannelThroughput)
+    ->ArgNames({"size", "large_packets"})
+    ->ArgsProduct({{16 * 1024, 512 * 1024}, {0, 1}})
+    ->UseRealTime()
+    ->MinTime(2.0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TcpAnchorThroughput)
+    ->ArgNames({"size", ""})
+    ->Args({16 * 1024, 0})
+    ->Args({512 * 1024, 0})
+    ->UseRealTime()
+    ->MinTime(1.0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataChannelPing)->ArgName("large_packets")->Arg(0)->Arg(1)->UseRealTime()->Iterations(2000);
+BENCHMARK(BM_TcpAnchorPing)->Arg(0)->UseRealTime()->Iterations(2000);
 
 }  // namespace
 

@@ -35,8 +35,9 @@ std::string OpenSslError(const char* what) {
 
 }  // namespace
 
-DtlsSession::DtlsSession(std::shared_ptr<Certificate> certificate, bool client, SendFn send, bool srtp)
-    : certificate_(std::move(certificate)), client_(client), send_(std::move(send)) {
+DtlsSession::DtlsSession(std::shared_ptr<Certificate> certificate, bool client, SendFn send, bool srtp,
+                         SendBatchFn sendBatch)
+    : certificate_(std::move(certificate)), client_(client), send_(std::move(send)), sendBatch_(std::move(sendBatch)) {
   static std::once_flag once;
   std::call_once(once, [] {
     BIO_meth_set_write(PathMethod(), &DtlsSession::BioWrite);
@@ -144,7 +145,8 @@ void DtlsSession::Step(Outcome& outcome) {
     ERR_clear_error();
     int r = SSL_read(ssl_, buffer, sizeof buffer);
     if (r > 0) {
-      outcome.records.emplace_back(buffer, buffer + r);
+      outcome.records.insert(outcome.records.end(), buffer, buffer + r);
+      outcome.recordEnds.push_back(outcome.records.size());
       continue;
     }
     int err = SSL_get_error(ssl_, r);
@@ -169,10 +171,52 @@ bool DtlsSession::Send(const void* data, size_t size) {
   return true;
 }
 
+void DtlsSession::Hold() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ++holds_;
+}
+
+void DtlsSession::Release() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (holds_ > 0 && --holds_ == 0) SendHeld();
+}
+
+void DtlsSession::Emit(const uint8_t* data, size_t size) {
+  if (holds_ == 0) {
+    send_(data, size);
+    return;
+  }
+  held_.insert(held_.end(), data, data + size);
+  heldEnds_.push_back(held_.size());
+  if (heldEnds_.size() >= kMaxHeld) SendHeld();
+}
+
+void DtlsSession::SendHeld() {
+  if (heldEnds_.empty()) return;
+  iovec datagrams[kMaxHeld];
+  size_t begin = 0;
+  for (size_t i = 0; i < heldEnds_.size(); ++i) {
+    datagrams[i].iov_base = held_.data() + begin;
+    datagrams[i].iov_len = heldEnds_[i] - begin;
+    begin = heldEnds_[i];
+  }
+  if (sendBatch_) {
+    sendBatch_(datagrams, heldEnds_.size());
+  } else {
+    for (size_t i = 0; i < heldEnds_.size(); ++i)
+      send_(static_cast<const uint8_t*>(datagrams[i].iov_base), datagrams[i].iov_len);
+  }
+  held_.clear();
+  heldEnds_.clear();
+}
+
 void DtlsSession::Close() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (connected_ && !failed_) SSL_shutdown(ssl_);
   ERR_clear_error();
+  // Nothing written before the close waits for a hold to end.
+  holds_ = 0;
+  SendHeld();
 }
 
 std::string DtlsSession::PeerFingerprint(const std::string& algorithm) {
@@ -207,7 +251,7 @@ std::vector<uint8_t> DtlsSession::LocalSrtpKey() {
 
 int DtlsSession::BioWrite(BIO* bio, const char* data, int size) {
   auto* self = static_cast<DtlsSession*>(BIO_get_data(bio));
-  if (size > 0) self->send_(reinterpret_cast<const uint8_t*>(data), static_cast<size_t>(size));
+  if (size > 0) self->Emit(reinterpret_cast<const uint8_t*>(data), static_cast<size_t>(size));
   return size;
 }
 

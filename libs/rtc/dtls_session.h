@@ -1,7 +1,11 @@
 // One DTLS 1.2 session over a datagram path that the owner provides: the
 // handshake (client or server), application records in both directions and
-// the retransmission timer of the handshake.
+// the retransmission timer of the handshake. Datagrams written while the
+// session is held (Hold/Release) go out together, in the order written,
+// through the owner's batch function: one system call for many packets.
 #pragma once
+
+#include <sys/uio.h>
 
 #include <cstdint>
 #include <functional>
@@ -23,18 +27,33 @@ class DtlsSession {
  public:
   // Called, under the session's lock, with each datagram to send to the peer.
   using SendFn = std::function<void(const uint8_t* data, size_t size)>;
+  // Called, under the session's lock, with datagrams to send in this order.
+  using SendBatchFn = std::function<void(const iovec* datagrams, size_t count)>;
 
-  // What one call did.
+  // What one call did. An owner may keep one and Clear() it between calls:
+  // the buffers keep their capacity.
   struct Outcome {
-    std::vector<std::vector<uint8_t>> records;  // application data received
-    bool connected = false;                     // the handshake just completed
-    bool closed = false;                        // the peer closed the session
-    std::string error;                          // non-empty: the session failed
+    // Application data received: the records one after the other, record i
+    // ending at recordEnds[i].
+    std::vector<uint8_t> records;
+    std::vector<size_t> recordEnds;
+    bool connected = false;  // the handshake just completed
+    bool closed = false;     // the peer closed the session
+    std::string error;       // non-empty: the session failed
+
+    void Clear() {
+      records.clear();
+      recordEnds.clear();
+      connected = closed = false;
+      error.clear();
+    }
   };
 
   // With `srtp`, the handshake also negotiates SRTP keying (the use_srtp
-  // extension with SRTP_AES128_CM_SHA1_80) for a media track.
-  DtlsSession(std::shared_ptr<Certificate> certificate, bool client, SendFn send, bool srtp = false);
+  // extension with SRTP_AES128_CM_SHA1_80) for a media track. Without
+  // `sendBatch`, held datagrams go out one by one through `send`.
+  DtlsSession(std::shared_ptr<Certificate> certificate, bool client, SendFn send, bool srtp = false,
+              SendBatchFn sendBatch = nullptr);
   ~DtlsSession();
   DtlsSession(const DtlsSession&) = delete;
   DtlsSession& operator=(const DtlsSession&) = delete;
@@ -51,8 +70,15 @@ class DtlsSession {
   // Sends one application record. Thread-safe. False when the session is not
   // connected or the record cannot be written.
   bool Send(const void* data, size_t size);
-  // Sends close_notify.
+  // Sends close_notify, and whatever a hold kept back.
   void Close();
+
+  // While the session is held (by any thread; holds nest), datagrams are kept
+  // and sent together when the last hold is released, or as soon as
+  // kMaxHeld of them wait. Thread-safe.
+  void Hold();
+  void Release();
+  static constexpr size_t kMaxHeld = 64;
 
   // The peer certificate's fingerprint with the named digest; empty before
   // the handshake.
@@ -69,11 +95,17 @@ class DtlsSession {
   static long BioCtrl(BIO* bio, int cmd, long num, void* ptr);
 
   void Step(Outcome& outcome);  // holds mutex_
+  void Emit(const uint8_t* data, size_t size);  // holds mutex_
+  void SendHeld();                              // holds mutex_
 
   std::mutex mutex_;
   std::shared_ptr<Certificate> certificate_;
   bool client_;
   SendFn send_;
+  SendBatchFn sendBatch_;
+  int holds_ = 0;
+  std::vector<uint8_t> held_;      // held datagrams, one after the other
+  std::vector<size_t> heldEnds_;   // where each ends in held_
   SSL_CTX* ctx_ = nullptr;
   SSL* ssl_ = nullptr;
   const uint8_t* incoming_ = nullptr;  // the datagram being read

@@ -1,6 +1,8 @@
 #include "libs/rtc/peer_impl.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <netdb.h>
 #include <sys/socket.h>
 #include <nice/agent.h>
@@ -14,6 +16,7 @@
 
 #include "libs/rtc/dcep.h"
 #include "libs/rtc/log.h"
+#include "libs/rtc/sctp_checksum.h"
 
 namespace rtc::detail {
 
@@ -77,6 +80,8 @@ class SinkRegistry {
 };
 
 int SctpOutput(void* addr, void* buffer, size_t length, uint8_t, uint8_t) {
+  // usrsctp leaves the checksum to us (see EnsureUsrsctp).
+  StampSctpChecksum(buffer, length);
   auto sink = SinkRegistry::Get().Find(reinterpret_cast<uintptr_t>(addr));
   if (!sink) return -1;
   std::lock_guard<std::mutex> lock(sink->mutex);
@@ -116,6 +121,10 @@ void EnsureUsrsctp() {
     // No usrsctp threads: they would open raw SCTP sockets on the host. Only
     // AF_CONN associations are used, and their timers run on a thread of ours.
     usrsctp_init_nothreads(0, &SctpOutput, nullptr);
+    // Outgoing packets get their CRC32c from SctpOutput, with the CPU's CRC
+    // instruction; incoming ones are not checked again, as each came out of a
+    // DTLS record whose authentication tag proved it whole.
+    usrsctp_enable_crc32c_offload();
     std::thread([] {
       auto last = std::chrono::steady_clock::now();
       for (;;) {
@@ -141,6 +150,11 @@ void EnsureUsrsctp() {
     usrsctp_sysctl_set_sctp_assoc_rtx_max_default(5);
     usrsctp_sysctl_set_sctp_path_rtx_max_default(5);
     usrsctp_sysctl_set_sctp_initial_cwnd(10);
+    // One acknowledgement for every fourth packet instead of every second:
+    // on 1200-byte packets a third of all packets were acknowledgements, and
+    // each costs both sides a DTLS record and a system call. The delayed
+    // acknowledgement (20 ms) still answers the end of a burst.
+    usrsctp_sysctl_set_sctp_sack_freq_default(4);
   });
 }
 
@@ -260,6 +274,7 @@ void PeerImpl::Shutdown(bool reportClosed) {
     g_main_loop_quit(loop_);
   });
   thread_.join();
+  EndReceiveHold();
   // No datagram of the track goes out once the agent is gone.
   CloseTrack();
 
@@ -282,6 +297,11 @@ void PeerImpl::Shutdown(bool reportClosed) {
   }
   if (dtls_) dtls_->Close();
   dtls_.reset();
+  {
+    std::lock_guard<std::mutex> directLock(directMutex_);
+    if (directFd_ >= 0) close(directFd_);
+    directFd_ = -1;
+  }
   if (agent_) {
     g_signal_handlers_disconnect_by_data(agent_, this);
     nice_agent_attach_recv(agent_, streamId_, 1, context_, nullptr, nullptr);
@@ -675,9 +695,12 @@ void PeerImpl::ApplyRemoteDescription(Description description) {
                         : answer.role() == Description::Role::Passive;
   }
   try {
-    dtls_ = std::make_unique<DtlsSession>(certificate_, dtlsClient_, [this](const uint8_t* data, size_t size) {
-      nice_agent_send(agent_, streamId_, 1, static_cast<guint>(size), reinterpret_cast<const gchar*>(data));
-    }, Track() != nullptr);
+    dtls_ = std::make_unique<DtlsSession>(
+        certificate_, dtlsClient_,
+        [this](const uint8_t* data, size_t size) {
+          nice_agent_send(agent_, streamId_, 1, static_cast<guint>(size), reinterpret_cast<const gchar*>(data));
+        },
+        Track() != nullptr, [this](const iovec* datagrams, size_t count) { SendDatagrams(datagrams, count); });
   } catch (const std::exception& e) {
     Fail(e.what(), State::Failed);
     return;
@@ -771,12 +794,32 @@ void PeerImpl::OnIcePair(NiceCandidate* local, NiceCandidate* remote) {
   // A burst of SCTP packets overflows the default UDP receive buffer, and
   // every drop costs a retransmission: widen the selected socket's buffers
   // (up to what the system allows).
+  int directFd = -1;
   if (GSocket* socket = nice_agent_get_selected_socket(agent_, streamId_, 1)) {
     int fd = g_socket_get_fd(socket);
     int size = 4 << 20;
     setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
     setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+    // A pair of our own UDP socket and the peer's address (no relay between)
+    // takes batches of datagrams straight from us: what the agent would do
+    // for each of them, in one system call.
+    int type = 0;
+    socklen_t typeLength = sizeof type;
+    if (local->type != NICE_CANDIDATE_TYPE_RELAYED && local->transport == NICE_CANDIDATE_TRANSPORT_UDP &&
+        getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &typeLength) == 0 && type == SOCK_DGRAM)
+      directFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     g_object_unref(socket);
+  }
+  {
+    std::lock_guard<std::mutex> lock(directMutex_);
+    if (directFd_ >= 0) close(directFd_);
+    directFd_ = directFd;
+    directToLength_ = 0;
+    if (directFd_ >= 0) {
+      std::memset(&directTo_, 0, sizeof directTo_);
+      nice_address_copy_to_sockaddr(&remote->addr, reinterpret_cast<sockaddr*>(&directTo_));
+      directToLength_ = directTo_.ss_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+    }
   }
   auto loopbackHost = [](const NiceCandidate* candidate) {
     if (candidate->type != NICE_CANDIDATE_TYPE_HOST) return false;
@@ -823,9 +866,34 @@ void PeerImpl::OnIceReceive(const uint8_t* data, size_t size) {
   if (!dtls_ || size == 0) return;
   // DTLS records start with a content type between 20 and 63.
   if (data[0] < 20 || data[0] > 63) return;
-  DtlsSession::Outcome outcome;
-  dtls_->Receive(data, size, outcome);
-  HandleDtlsOutcome(outcome);
+  // What this datagram makes us send (acknowledgements, the data they let
+  // go) waits until the loop has read what is there, then goes out in one
+  // batch: the hold ends on the loop's next pass.
+  if (!receiveHold_) {
+    receiveHold_ = true;
+    dtls_->Hold();
+    GSource* source = g_idle_source_new();
+    g_source_set_priority(source, G_PRIORITY_DEFAULT);
+    g_source_set_callback(
+        source,
+        [](gpointer raw) -> gboolean {
+          auto* self = static_cast<PeerImpl*>(raw);
+          self->EndReceiveHold();
+          return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
+    g_source_attach(source, context_);
+    g_source_unref(source);
+  }
+  received_.Clear();
+  dtls_->Receive(data, size, received_);
+  HandleDtlsOutcome(received_);
+}
+
+void PeerImpl::EndReceiveHold() {
+  if (!receiveHold_) return;
+  receiveHold_ = false;
+  if (dtls_) dtls_->Release();
 }
 
 // -------------------------------------------------------------------- DTLS
@@ -865,9 +933,12 @@ void PeerImpl::HandleDtlsOutcome(DtlsSession::Outcome& outcome) {
     StartSctp();
   }
   if (sink_) {
-    for (auto& record : outcome.records)
-      usrsctp_conninput(reinterpret_cast<void*>(sctpId_), record.data(), record.size(), 0);
-    if (!outcome.records.empty()) ProcessInbox();
+    size_t begin = 0;
+    for (size_t end : outcome.recordEnds) {
+      usrsctp_conninput(reinterpret_cast<void*>(sctpId_), outcome.records.data() + begin, end - begin, 0);
+      begin = end;
+    }
+    if (!outcome.recordEnds.empty()) ProcessInbox();
   }
   if (outcome.closed) Fail("the peer closed the connection", State::Closed);
   ScheduleDtlsTimer();
@@ -1261,6 +1332,56 @@ void PeerImpl::CloseChannel(const std::shared_ptr<ChannelCore>& core) {
 
 // -------------------------------------------------------------- send path
 
+void PeerImpl::SendDatagrams(const iovec* datagrams, size_t count) {
+  {
+    std::lock_guard<std::mutex> lock(directMutex_);
+    if (directFd_ >= 0) {
+      mmsghdr messages[DtlsSession::kMaxHeld];
+      count = std::min(count, DtlsSession::kMaxHeld);
+      for (size_t i = 0; i < count; ++i) {
+        messages[i] = mmsghdr{};
+        messages[i].msg_hdr.msg_name = &directTo_;
+        messages[i].msg_hdr.msg_namelen = directToLength_;
+        messages[i].msg_hdr.msg_iov = const_cast<iovec*>(&datagrams[i]);
+        messages[i].msg_hdr.msg_iovlen = 1;
+      }
+      // Like any datagram path this one may drop: what the socket refuses
+      // (its buffer full) is lost, and SCTP sends it again.
+      size_t done = 0;
+      while (done < count) {
+        int sent = sendmmsg(directFd_, messages + done, static_cast<unsigned>(count - done), MSG_DONTWAIT);
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent <= 0) {
+          ++done;  // skip the datagram the socket refused
+          continue;
+        }
+        done += static_cast<size_t>(sent);
+      }
+      return;
+    }
+  }
+  for (size_t i = 0; i < count; ++i)
+    nice_agent_send(agent_, streamId_, 1, static_cast<guint>(datagrams[i].iov_len),
+                    static_cast<const gchar*>(datagrams[i].iov_base));
+}
+
+// Holds a DTLS session for a scope: the datagrams of one burst of SCTP
+// output go out together.
+class PeerImpl::HoldScope {
+ public:
+  explicit HoldScope(DtlsSession* session) : session_(session) {
+    if (session_) session_->Hold();
+  }
+  ~HoldScope() {
+    if (session_) session_->Release();
+  }
+  HoldScope(const HoldScope&) = delete;
+  HoldScope& operator=(const HoldScope&) = delete;
+
+ private:
+  DtlsSession* session_;
+};
+
 bool PeerImpl::Send(const std::shared_ptr<ChannelCore>& core, message_variant message) {
   size_t size = std::visit([](const auto& m) { return m.size(); }, message);
   size_t limit = remoteMaxMessageSize_.load();
@@ -1283,6 +1404,7 @@ bool PeerImpl::Send(const std::shared_ptr<ChannelCore>& core, message_variant me
   item.sid = static_cast<uint16_t>(core->sid.load());
   if (queue_.empty() && sock_) {
     std::string error;
+    HoldScope hold(dtls_.get());
     if (TrySendLocked(item, &error)) return true;
     if (!error.empty()) throw std::runtime_error("data channel \"" + core->label + "\": " + error);
   }
@@ -1351,6 +1473,7 @@ bool PeerImpl::TrySendLocked(Outgoing& item, std::string* error) {
 }
 
 void PeerImpl::FlushLocked() {
+  HoldScope hold(sock_ ? dtls_.get() : nullptr);
   while (!queue_.empty() && sock_) {
     Outgoing& item = queue_.front();
     std::string error;

@@ -3,6 +3,9 @@
 // Not part of the library's interface.
 #pragma once
 
+#include <sys/socket.h>
+#include <sys/uio.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <condition_variable>
@@ -137,6 +140,9 @@ class PeerImpl : public std::enable_shared_from_this<PeerImpl> {
   void OnIceState(unsigned state);
   void OnIcePair(NiceCandidate* local, NiceCandidate* remote);
   void OnIceReceive(const uint8_t* data, size_t size);
+  // Sends datagrams on the selected pair, in one system call where the pair
+  // allows. Any thread; called under the DTLS session's lock.
+  void SendDatagrams(const iovec* datagrams, size_t count);
 
  private:
   struct Outgoing {
@@ -148,6 +154,7 @@ class PeerImpl : public std::enable_shared_from_this<PeerImpl> {
     std::string text;
     size_t counted = 0;  // bytes counted in the channel's buffered amount
   };
+  class HoldScope;
   struct InboxItem {
     enum Kind { Data, Notification, Writable };
     explicit InboxItem(Kind k) : kind(k) {}
@@ -169,6 +176,7 @@ class PeerImpl : public std::enable_shared_from_this<PeerImpl> {
   void ApplyRemoteCandidate(const Candidate& candidate);
   void StartDtls();
   void HandleDtlsOutcome(DtlsSession::Outcome& outcome);
+  void EndReceiveHold();
   void ScheduleDtlsTimer();
   void StartSctp();
   void ApplyPathMtu();
@@ -225,6 +233,15 @@ class PeerImpl : public std::enable_shared_from_this<PeerImpl> {
   // The selected pair joins two loopback host addresses and the peer takes
   // large SCTP packets.
   bool loopbackPath_ = false;
+  DtlsSession::Outcome received_;  // reused for every datagram
+  bool receiveHold_ = false;       // the DTLS session is held until the loop's next pass
+
+  // The selected pair's socket (our duplicate) and the peer's address, when
+  // datagrams may go to it directly; -1 otherwise.
+  std::mutex directMutex_;
+  int directFd_ = -1;
+  sockaddr_storage directTo_{};
+  socklen_t directToLength_ = 0;
 
   // Read by the getters on any thread.
   mutable std::mutex infoMutex_;

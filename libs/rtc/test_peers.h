@@ -82,18 +82,31 @@ inline Configuration LoopbackConfig(size_t maxMessageSize = 32 * 1024 * 1024) {
 
 // Relays descriptions and candidates from one connection to the other as
 // soon as they appear (trickle), like a signaling server would. Detach() ends
-// the relaying; call it before destroying either connection.
+// the relaying; call it before destroying either connection. With
+// `largePackets` false the descriptions lose their packet-size line, as
+// though each peer were another implementation: the connection then runs on
+// the packet size of every real network path, loopback or not.
 class Signaling {
  public:
+  explicit Signaling(bool largePackets = true) : largePackets_(largePackets) {}
+
   void Join(PeerConnection& offerer, PeerConnection& answerer) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       offerer_ = &offerer;
       answerer_ = &answerer;
     }
-    offerer.onLocalDescription([this](Description d) { Relay(false, [&](PeerConnection& to) { to.setRemoteDescription(d); }); });
+    auto relayed = [this](Description d) {
+      if (!largePackets_) d.setMaxPacketSize(0);
+      return d;
+    };
+    offerer.onLocalDescription([this, relayed](Description d) {
+      Relay(false, [&](PeerConnection& to) { to.setRemoteDescription(relayed(d)); });
+    });
     offerer.onLocalCandidate([this](Candidate c) { Relay(false, [&](PeerConnection& to) { to.addRemoteCandidate(c); }); });
-    answerer.onLocalDescription([this](Description d) { Relay(true, [&](PeerConnection& to) { to.setRemoteDescription(d); }); });
+    answerer.onLocalDescription([this, relayed](Description d) {
+      Relay(true, [&](PeerConnection& to) { to.setRemoteDescription(relayed(d)); });
+    });
     answerer.onLocalCandidate([this](Candidate c) { Relay(true, [&](PeerConnection& to) { to.addRemoteCandidate(c); }); });
   }
   void Detach() {
@@ -109,6 +122,7 @@ class Signaling {
     if (to) fn(*to);
   }
 
+  const bool largePackets_;
   std::mutex mutex_;
   PeerConnection* offerer_ = nullptr;
   PeerConnection* answerer_ = nullptr;
