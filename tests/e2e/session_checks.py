@@ -48,7 +48,7 @@ class CppOperator:
 class AiortcOperator:
     """tools/aiortc-operator: peer records as JSON lines on its stdin."""
 
-    connected = "^STATUS channel desktop_over_dc$"
+    connected = "^STATUS connection-ready$"
     refused = "^STATUS consent [^0]"
     cursor = r'^\{"type": "MouseCursor"'
     packet = "^PACKET "
@@ -105,7 +105,7 @@ def whole_session(s, driver, checks):
     s.click(*permit)
     operator.process.wait_line(operator.connected, 30)
     checks.check(True, "a click on the permit button connects the operator")
-    s.wait_screen(lambda im: e2e.consent_buttons(im) is None, 10, "the consent box closing", name="connected")
+    s.wait_screen(lambda im: e2e.consent_buttons(im) is None, 10, "the consent box closing")
 
     # The stream of display 0 while the square moves.
     mark = operator.process.mark()
@@ -117,6 +117,7 @@ def whole_session(s, driver, checks):
     probe.wait_line("^MOVED %d %d$" % SQUARE_PLACES[-1], 5)
     time.sleep(max(0.0, STREAM_SECONDS - (time.monotonic() - started)))
     arrived = operator.process.count(operator.packet, mark)
+    s.screenshot("connected")
     snapshot = s.scratch("first_seconds.h264")
     data = b""
     if os.path.exists(packets):

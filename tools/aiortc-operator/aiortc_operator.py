@@ -161,7 +161,10 @@ class Operator:
                 emit("STATUS client-profile %s" % json.dumps(sj.field(prof, 0) if prof else None))
                 return
             if index == sj.CONNECTION_READY:
+                # The client's session starts once both sides said they are
+                # ready; this side is as soon as the client is.
                 emit("STATUS connection-ready")
+                await self.send(sj.CONNECTION_READY, sj.relay(self.my_id, self.client_id, {}))
                 return
             if index == sj.DISCONNECT_NOTIFY:
                 emit("STATUS disconnect-notify")
