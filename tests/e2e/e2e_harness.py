@@ -243,6 +243,11 @@ class Session:
         self.client = Process("far-hand-client", [self.client_program], env=env,
                               log_path=os.path.join(self.out_dir, "%s_client_output.log" % self.name))
 
+    def client_ran_cleanly(self):
+        """True while the client runs and has reported no sanitizer error."""
+        output = "\n".join(self.client.lines) if self.client else ""
+        return self.client is not None and self.client.proc.poll() is None and "Sanitizer" not in output
+
     def stop(self):
         for other in reversed(self.others):
             other.stop()
@@ -279,10 +284,19 @@ class Session:
         return env
 
     # -------------------------------------------------------------- the code
-    def wait_code(self, timeout=60, start=0):
-        """The client's connection code: the id of the next registration the
-        server reports from line `start` on."""
-        return self.server.wait_line(r"^OPEN ([0-9a-f-]{36})$", timeout, start).group(1)
+    def codes(self):
+        """The connection codes the client registered with so far, oldest
+        first, as its log names them."""
+        return re.findall(r"LOCAL ID ([0-9a-f-]{36})", self.client_log())
+
+    def wait_code(self, timeout=60, known=0):
+        """The client's connection code: the newest one once it has registered
+        more than `known` times."""
+        codes = wait_until(lambda: len(self.codes()) > known and self.codes(), timeout,
+                           "registration number %d of the client" % (known + 1), poll=0.1)
+        code = codes[-1]
+        self.server.wait_line("^OPEN %s$" % code, 10)
+        return code
 
     # ---------------------------------------------------------------- screen
     def grab(self):

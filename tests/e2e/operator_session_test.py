@@ -24,6 +24,7 @@ def main():
     checks = e2e.Checks()
     with e2e.Session(CLIENT, SERVER, OUT, "operator_session", operator=OPERATOR, probe=PROBE) as s:
         session_checks.whole_session(s, session_checks.CppOperator, checks)
+        checks.check(s.client_ran_cleanly(), "the client is still running, without a sanitizer report")
     return checks.finish()
 
 

@@ -89,6 +89,18 @@ def check_step(checks, what, step):
         return checks.check(False, "%s: %s" % (what, e))
 
 
+def join_and_permit(s, driver, code, packets=None, screenshot=None, label=None):
+    """An operator of `driver` joins `code`; the consent box's permit button
+    is clicked and the operator's connected line awaited. Returns the driver."""
+    kwargs = {"label": label} if label else {}
+    operator = driver(s, code, packets, **kwargs)
+    permit, _ = consent(s, screenshot)
+    s.click(*permit)
+    operator.process.wait_line(operator.connected, 30)
+    s.wait_screen(lambda im: e2e.consent_buttons(im) is None, 10, "the consent box closing")
+    return operator
+
+
 def whole_session(s, driver, checks):
     """Issue's first session: consent by click, the stream of display 0, a
     moved region, pointer, click, key and cursor shape."""
@@ -99,13 +111,8 @@ def whole_session(s, driver, checks):
     probe = s.start_probe()
 
     packets = s.scratch("packets.h264")
-    operator = driver(s, code, packets)
-    permit, _ = consent(s, "consent")
-    print("permit button at", permit, flush=True)
-    s.click(*permit)
-    operator.process.wait_line(operator.connected, 30)
+    operator = join_and_permit(s, driver, code, packets, "consent")
     checks.check(True, "a click on the permit button connects the operator")
-    s.wait_screen(lambda im: e2e.consent_buttons(im) is None, 10, "the consent box closing")
 
     # The stream of display 0 while the square moves.
     mark = operator.process.mark()
