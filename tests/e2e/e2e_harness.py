@@ -295,7 +295,7 @@ class Session:
         codes = wait_until(lambda: len(self.codes()) > known and self.codes(), timeout,
                            "registration number %d of the client" % (known + 1), poll=0.1)
         code = codes[-1]
-        self.server.wait_line("^OPEN %s$" % code, 10)
+        self.server.wait_line("^(OPEN|REREGISTER [0-9a-f-]+) %s$" % code, 10)
         return code
 
     # ---------------------------------------------------------------- screen
