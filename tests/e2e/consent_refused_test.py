@@ -45,7 +45,8 @@ def main():
 
         # A request nobody answers.
         known = len(s.codes())
-        operator = session_checks.CppOperator(s, second, None, label="unanswered_operator")
+        operator = session_checks.CppOperator(s, second, None, label="unanswered_operator",
+                                              timeout_s=COUNTDOWN_SECONDS + 60)
         session_checks.consent(s, "unanswered_asked")
         asked = time.monotonic()
         checks.check(refused(s, operator, "countdown's end", COUNTDOWN_SECONDS + 30),

@@ -28,8 +28,8 @@ class CppOperator:
     cursor = r"^RECV .*Cursor"
     packet = "^PACKET "
 
-    def __init__(self, session, code, packets, label="operator"):
-        self.process = session.start_operator(code, save_packets=packets, label=label)
+    def __init__(self, session, code, packets, label="operator", timeout_s=60):
+        self.process = session.start_operator(code, save_packets=packets, label=label, timeout_s=timeout_s)
 
     def select_display(self, index):
         self.process.send("display %d" % index)
