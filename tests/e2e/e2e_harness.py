@@ -169,6 +169,11 @@ class Session:
         self.operator_program, self.probe_program = operator, probe
         self.out_dir = out_dir
         self.name = name
+        # Logs are appended to (a restarted server keeps one log); the files
+        # of an earlier run go first.
+        for old in os.listdir(out_dir):
+            if old.startswith(name + "_") and old.endswith((".log", ".png", ".h264")):
+                os.remove(os.path.join(out_dir, old))
         self.tmp = tempfile.mkdtemp(prefix="fh_e2e_%s_" % name)
         self.home = os.path.join(self.tmp, "home")
         self.state_dir = os.path.join(self.tmp, "server-state")

@@ -43,12 +43,12 @@ def main():
         print("registered again %.1f s after the server died" % took, flush=True)
         checks.check(second != first, "the client registers again with a new code")
         checks.check(took <= RECONNECT_SECONDS * 3, "within a few reconnect delays (%.1f s)" % took)
-        s.screenshot("reconnected")
 
         packets = s.scratch("after_restart.h264")
         operator = session_checks.join_and_permit(s, session_checks.CppOperator, second, packets,
                                                   label="second_operator")
         checks.check(True, "a new operator joins the new code and connects")
+        s.screenshot("reconnected")
         operator.select_display(0)
         session_checks.check_step(checks, "the new operator receives the stream",
                                   lambda: operator.process.wait_line(operator.packet, 10))

@@ -31,7 +31,12 @@ class CppOperator:
     def __init__(self, session, code, packets, label="operator", timeout_s=60):
         self.process = session.start_operator(code, save_packets=packets, label=label, timeout_s=timeout_s)
 
+    displays = r"^RECV .*ClientDisplayConfigurationChanged"
+
     def select_display(self, index):
+        # The client's session takes a selection once it has announced its
+        # displays, which it does as its session starts.
+        self.process.wait_line(self.displays, 20)
         self.process.send("display %d" % index)
         self.process.send("keyframe")
 
@@ -60,7 +65,10 @@ class AiortcOperator:
         fields["type"] = kind
         self.process.send(json.dumps(fields))
 
+    displays = r'^\{"type": "ClientDisplayConfigurationChanged"'
+
     def select_display(self, index):
+        self.process.wait_line(self.displays, 20)
         self._send("SelectActiveDisplay", mIndex=index)
         self._send("RtpKeyframeRequest")
 
@@ -114,7 +122,8 @@ def whole_session(s, driver, checks):
     operator = join_and_permit(s, driver, code, packets, "consent")
     checks.check(True, "a click on the permit button connects the operator")
 
-    # The stream of display 0 while the square moves.
+    # The stream of display 0 while the square moves, from the selection on.
+    operator.process.wait_line(operator.displays, 20)
     mark = operator.process.mark()
     started = time.monotonic()
     operator.select_display(0)
