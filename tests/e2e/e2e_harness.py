@@ -31,7 +31,7 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
 import xvfb as xvfb_server  # noqa: E402  (tests/support/xvfb.py)
 
-from PIL import Image, ImageGrab  # noqa: E402  (Debian's python3-pil)
+from PIL import ImageGrab  # noqa: E402  (Debian's python3-pil)
 
 NAMESPACE_SCRIPT = os.path.join(ROOT, "libs", "rtc", "loopback_namespace.sh")
 AIORTC_OPERATOR = os.path.join(ROOT, "tools", "aiortc-operator", "aiortc_operator.py")
