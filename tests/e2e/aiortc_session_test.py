@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""A whole session of the real client with the aiortc operator (an
-independent peer on aiortc): it joins by the code the client registered, the consent box appears (screenshot) and a
-click on its permit button connects; the operator selects display 0 and
-FFmpeg's decoder (PyAV) reads at least 20 frames of that display's size from
-what arrived within 3 s; a square moved on the screen shows at its new place
-in the last frames; a mouse message moves the X pointer and a click reaches a
-test window; typed keys arrive in it; the cursor shape arrives.
+"""A whole session of the real client with the aiortc operator (an independent
+peer on aiortc): it joins by the code the client registered, the consent box
+appears (screenshot) and a click on its permit button connects; the operator
+selects display 0 and FFmpeg's decoder (PyAV) reads at least 20 frames of that
+display's size from what arrived within 3 s; a square moved on the screen
+shows at its new place in the last frames; a mouse message moves the X pointer
+and a click reaches a test window; typed keys arrive in it; the cursor shape
+arrives.
 
 usage: aiortc_session_test.py <far-hand-client> <signaling-server> <operator> <x_session_probe> <output folder>
 """
