@@ -1,5 +1,6 @@
 # The README's commands. Each does its own set-up first.
-#   make run    set-up, release build, start the client
+#   make run    set-up, release build, start the signaling server (unless
+#               one answers) and the client against it
 #   make test   set-up, AddressSanitizer+UBSan build and every test,
 #               then the ThreadSanitizer build and the tests labelled tsan
 #   make bench  set-up, release build, every benchmark program
@@ -27,8 +28,11 @@ build/tsan/build.ninja: | setup
 build-release: setup build/release/build.ninja
 	cmake --build build/release -j $(JOBS)
 
-run: build-release
-	build/release/app/far-hand-client/far-hand-client $(ARGS)
+# The client, the local signaling server and the test operator; the script
+# starts the server on 127.0.0.1 unless one answers at the configured address.
+run: setup build/release/build.ninja
+	cmake --build build/release -j $(JOBS) --target far-hand-client signaling-server operator
+	scripts/run-client $(ARGS)
 
 test: test-ci test-tsan
 

@@ -4,9 +4,11 @@
 // the logic thread, read by ConnectionDialogView on the main thread. The
 // application mutex keeps the two apart; the state has no lock of its own.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/far-hand-client/implementation/gui/gui_context.h"
 #include "app/far-hand-client/implementation/views/message_box.h"
@@ -54,6 +56,12 @@ const char* NetworkStatusText(std::uint32_t status);
 std::string FormatCountdown(float seconds);
 // The code as shown: a space after every second character; "..." for none.
 std::string FormatLocalId(const std::optional<std::string>& id);
+// The shown code as one line when it is no wider than `width` (as `measure`
+// gives it), else as two lines broken between its groups, the break chosen for
+// the narrowest wider line; trailing spaces are dropped. Empty when even two
+// lines do not fit.
+std::vector<std::string> BreakShownCode(const std::string& shown, float width,
+                                        const std::function<float(const std::string&)>& measure);
 
 }  // namespace farhand
 }  // namespace vuri

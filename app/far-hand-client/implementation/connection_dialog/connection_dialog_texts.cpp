@@ -1,5 +1,6 @@
 // Texts of the connection dialog.
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/far-hand-client/implementation/connection_dialog/connection_dialog_model.h"
@@ -72,6 +73,31 @@ std::string FormatLocalId(const std::optional<std::string>& id) {
     if (i % 2 == 1) shown += ' ';
   }
   return shown;
+}
+
+std::vector<std::string> BreakShownCode(const std::string& shown, float width,
+                                        const std::function<float(const std::string&)>& measure) {
+  auto trimmed = [](std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  };
+  const std::string whole = trimmed(shown);
+  if (measure(whole) <= width) return {whole};
+  std::vector<std::string> best;
+  float bestWidth = 0.0f;
+  for (std::size_t space = whole.find(' '); space != std::string::npos; space = whole.find(' ', space + 1)) {
+    std::string first = trimmed(whole.substr(0, space));
+    std::string second = whole.substr(whole.find_first_not_of(' ', space) == std::string::npos
+                                          ? whole.size()
+                                          : whole.find_first_not_of(' ', space));
+    if (first.empty() || second.empty()) continue;
+    const float wider = std::max(measure(first), measure(second));
+    if (wider <= width && (best.empty() || wider < bestWidth)) {
+      best = {std::move(first), std::move(second)};
+      bestWidth = wider;
+    }
+  }
+  return best;
 }
 
 }  // namespace farhand

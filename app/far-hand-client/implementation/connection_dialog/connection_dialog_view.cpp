@@ -1,5 +1,10 @@
 #include "app/far-hand-client/implementation/connection_dialog/connection_dialog_view.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include <imgui.h>
 
 #include "app/far-hand-client/implementation/events/event_queuer.h"
@@ -74,6 +79,40 @@ void ConnectionDialogView::Draw() {
   if (result & kWindowClosed) EventQueuer(mContext.queue, mContext.events).Emit<CDV::CloseButtonClickedEvent>();
 }
 
+void ConnectionDialogView::DrawCode(const std::string& code) {
+  // The code's band keeps the height of one line at the code's usual size. A
+  // code too wide for it (the server's 36-character ids are) takes the largest
+  // smaller size at which it fits, on one line or on two broken between its
+  // groups, within that band.
+  static const FontKey kSizes[] = {{0, 42}, {0, 21}, {0, 18}, {0, 14}};
+  const float contentWidth = ImGui::GetContentRegionAvail().x;
+  const ImVec2 start = ImGui::GetCursorPos();
+  mDraw.PushFont(kSizes[0]);
+  const float band = ImGui::GetTextLineHeight();
+  mDraw.PopFont();
+  auto measure = [](const std::string& text) { return ImGui::CalcTextSize(text.c_str()).x; };
+  for (const FontKey& key : kSizes) {
+    mDraw.PushFont(key);
+    std::vector<std::string> lines = BreakShownCode(code, contentWidth, measure);
+    const float lineHeight = ImGui::GetTextLineHeight();
+    const bool last = &key == &kSizes[std::size(kSizes) - 1];
+    if (lines.empty() && last) lines = {code};
+    if (!lines.empty() && (lines.size() * lineHeight <= band || last)) {
+      float y = start.y + std::max(0.0f, (band - lines.size() * lineHeight) / 2.0f);
+      for (const std::string& line : lines) {
+        ImGui::SetCursorPos(ImVec2(start.x + (contentWidth - measure(line)) / 2.0f, y));
+        ImGui::TextUnformatted(line.c_str());
+        y += lineHeight;
+      }
+      mDraw.PopFont();
+      break;
+    }
+    mDraw.PopFont();
+  }
+  ImGui::SetCursorPos(start);
+  ImGui::Dummy(ImVec2(0.0f, band));
+}
+
 void ConnectionDialogView::Content() {
   const EventQueuer queuer(mContext.queue, mContext.events);
   ImGui::BeginChild("client_connection_dialog_child", ImVec2(0, 0), false,
@@ -92,13 +131,7 @@ void ConnectionDialogView::Content() {
     ImGui::TextUnformatted(prompt);
     if (small) mDraw.PopFont();
     ImGui::Spacing();
-    mDraw.PushFont(FontKey{0, 42});
-    const std::string code = FormatLocalId(mModel.mLocalId);
-    const float contentWidth = ImGui::GetContentRegionAvail().x;
-    const float textWidth = ImGui::CalcTextSize(code.c_str()).x;
-    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (contentWidth - textWidth) / 2.0f);
-    ImGui::TextUnformatted(code.c_str());
-    mDraw.PopFont();
+    DrawCode(FormatLocalId(mModel.mLocalId));
   } else if (!mModel.mIsConnected) {
     ImGui::TextUnformatted(mModel.mIsIncorrectGuid ? "Некорректный GUID." : "Ожидание подключения Оператора...");
     ImGui::Spacing();

@@ -44,6 +44,8 @@ class ConnectionDialogView final : public IView {
 
  private:
   void Content();
+  // The connection code, centred, in the band of one line of the code's size.
+  void DrawCode(const std::string& code);
 
   AppContext& mContext;
   const ConnectionDialogModel& mModel;

@@ -85,6 +85,28 @@ TEST_F(ConnectionDialogViewTest, CodeIsShownInPairs) {
   for (const Case& c : cases) EXPECT_EQ(FormatLocalId(c.id), c.shown) << c.id.value_or("(none)");
 }
 
+TEST_F(ConnectionDialogViewTest, LongCodeBreaksBetweenGroups) {
+  // Every character 1 wide, so widths are lengths.
+  auto measure = [](const std::string& text) { return static_cast<float>(text.size()); };
+  const std::string id36 = FormatLocalId(std::string("30f5a947-a1cd-4713-ab9e-08f7ef23152f"));
+  struct Case {
+    const char* name;
+    std::string shown;
+    float width;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"fits on one line, trailing space dropped", "12 34 ", 5, {"12 34"}},
+      {"one too narrow: two even lines", "12 34 56 78 ", 10, {"12 34", "56 78"}},
+      {"uneven groups: the narrowest wider line", "12 34 56 7", 6, {"12 34", "56 7"}},
+      {"a group is never split", "1234 56", 3, {}},
+      {"the 36-character id in two lines", id36, 26,
+       {"30 f5 a9 47 -a 1c d- 47 13", "-a b9 e- 08 f7 ef 23 15 2f"}},
+      {"the id does not fit two lines", id36, 20, {}},
+      {"no code yet", "...", 3, {"..."}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BreakShownCode(c.shown, c.width, measure), c.lines) << c.name;
+}
+
 TEST_F(ConnectionDialogViewTest, ButtonsQueueTheirEvents) {
   MakeDialog();
   events.Emit<Net::LocalIdChange>(std::string("123456789"));

@@ -6,6 +6,7 @@
 // order: the channel endpoints before the peer, the peer before the
 // signaling client whose processor it relays through. Logic thread only.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,8 +24,14 @@ struct NetworkContext {
   NetworkContext& operator=(const NetworkContext&) = delete;
 
   // Drops the session's endpoints and peer (in this order), leaving the
-  // signaling client.
+  // signaling client. Whoever still holds references to the endpoints (the
+  // session's processor) lets go of them first, through mReleaseEndpointUsers.
   void ResetPeer() {
+    if (mReleaseEndpointUsers) {
+      std::function<void()> release = std::move(mReleaseEndpointUsers);
+      mReleaseEndpointUsers = nullptr;
+      release();
+    }
     mDesktopChannel.reset();
     mMainChannel.reset();
     mPeer.reset();
@@ -38,6 +45,9 @@ struct NetworkContext {
   std::optional<PeerInfo> mRemote;
   std::optional<FhDataChannelProcessor> mMainChannel;
   std::optional<FhDesktopChannel> mDesktopChannel;
+  // Set by the stage that hands the endpoints to the session's processor;
+  // ResetPeer calls it (once) before the endpoints go.
+  std::function<void()> mReleaseEndpointUsers;
   bool mConnectionReady = false;
   bool mRemoteProfileReceived = false;
   std::optional<ConnectionData> mConnectionData;

@@ -144,8 +144,12 @@ class ProcessNetwork {
   struct Rollback {};
   static constexpr bool Repeatable = false;
   ProcessNetwork(AppContext& context, NetworkContext& network) : context_(context), network_(network) {}
+  ~ProcessNetwork() { network_.mReleaseEndpointUsers = nullptr; }
   void Do();
-  void Reset() { mProcessor.reset(); }
+  void Reset() {
+    network_.mReleaseEndpointUsers = nullptr;
+    mProcessor.reset();
+  }
 
  private:
   AppContext& context_;

@@ -14,6 +14,10 @@ void ProcessNetwork<TProcessor>::Do() {
   auto processor = std::make_unique<TProcessor>(context_, *network_.mMainChannel, *network_.mDesktopChannel);
   mProcessor.swap(processor);
   processor.reset();
+  // The processor refers to the endpoints: it goes before them when the
+  // session is dropped (a signaling failure drops it at once, while encoded
+  // packets may still be queued for the processor).
+  network_.mReleaseEndpointUsers = [this] { mProcessor.reset(); };
   context_.events.template Emit<Events::Network::Status>(Events::Network::Status{14});
   network_.mServer->SendConnectionReady(network_.mLocalId, network_.mRemote->id);
   if (!network_.mConnectionReady) {
