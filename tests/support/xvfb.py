@@ -8,10 +8,12 @@ import select
 import subprocess
 
 
-def start_xvfb(geometry="1280x1024x24", timeout=10):
-    """Starts Xvfb; returns (process, display name such as ":5")."""
+def start_xvfb(geometry="1280x1024x24", timeout=10, extra_args=()):
+    """Starts Xvfb; returns (process, display name such as ":5"). `extra_args`
+    go to the server as they are (for example "-noreset", which keeps monitors
+    set up with xrandr after the last client leaves)."""
     read_end, write_end = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", geometry, "-nolisten", "tcp"],
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", geometry, "-nolisten", "tcp", *extra_args],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write_end,))
     os.close(write_end)
     try:

@@ -4,7 +4,7 @@ client: it speaks the signaling JSON and the peer records from its own
 implementation of the wire forms (signaling_json.py, peer_records.py).
 
     aiortc_operator.py --url ws://127.0.0.1:<port>/signaling/ --code <client code>
-        [--name <full name>]
+        [--name <full name>] [--save-packets <file>]
 
 It registers, asks the service for the client by its code, hands the client
 the TURN server record and its own identity and profile, waits for the
@@ -13,7 +13,8 @@ trickled either way are taken), accepts the client's channels "main" and
 "desktop_over_dc", then:
 - prints each peer message received on "main" on one line as JSON
   {"type": <name>, <field>: <value>...} (bytes as hexadecimal), and
-  "PACKET <size>" for each message on "desktop_over_dc";
+  "PACKET <size>" for each message on "desktop_over_dc" (appended as it
+  comes to the --save-packets file, when given);
 - sends each line read from stdin, in the same JSON form, as one record on
   "main" (the record and one zero byte, as the client does).
 Progress goes to stdout as "STATUS <what> ..." lines. Loopback only: the ICE
@@ -105,7 +106,13 @@ class Operator:
                 self.main = channel
                 channel.on("message", lambda m: emit(message_to_json(m if isinstance(m, bytes) else m.encode())))
             else:
-                channel.on("message", lambda m: emit("PACKET %d" % len(m)))
+                channel.on("message", self.on_packet)
+
+    def on_packet(self, message):
+        if self.args.save_packets:
+            with open(self.args.save_packets, "ab") as f:
+                f.write(message if isinstance(message, bytes) else message.encode())
+        emit("PACKET %d" % len(message))
 
     async def send(self, index, message):
         await self.ws.send(sj.encode(index, message))
@@ -154,7 +161,10 @@ class Operator:
                 emit("STATUS client-profile %s" % json.dumps(sj.field(prof, 0) if prof else None))
                 return
             if index == sj.CONNECTION_READY:
+                # The client's session starts once both sides said they are
+                # ready; this side is as soon as the client is.
                 emit("STATUS connection-ready")
+                await self.send(sj.CONNECTION_READY, sj.relay(self.my_id, self.client_id, {}))
                 return
             if index == sj.DISCONNECT_NOTIFY:
                 emit("STATUS disconnect-notify")
@@ -254,6 +264,7 @@ def main():
     parser.add_argument("--url", required=True)
     parser.add_argument("--code", required=True)
     parser.add_argument("--name", default="Operator")
+    parser.add_argument("--save-packets", help="append each \"desktop_over_dc\" message to this file")
     args = parser.parse_args()
     if not args.url.startswith(("ws://127.", "wss://127.", "ws://[::1]", "wss://[::1]", "ws://localhost")):
         sys.exit("aiortc_operator: only loopback signaling addresses are used")

@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include <boost/filesystem/operations.hpp>
+
 #include "app/far-hand-client/implementation/app/app_controller.h"
 #include "app/far-hand-client/implementation/app/application.h"
 #include "app/far-hand-client/implementation/app/pre_process.h"
@@ -9,6 +11,8 @@
 #include "app/far-hand-client/implementation/app/version.h"
 #include "app/far-hand-client/implementation/events/event_system.h"
 #include "base/config/config.h"
+#include "base/config/ini_loader.h"
+#include "base/config/ini_parser.h"
 #include "base/datetime/date_time.h"
 #include "base/log/logger.h"
 #include "base/log/log_file.h"
@@ -20,8 +24,25 @@ namespace {
 
 const wchar_t kDataFolderKey[] = L"Ядро.Сервер приложений.КаталогДанных";
 const char kDisplayName[] = "Фархэнд";
+// The user's settings of the client ("[Фархэнд.Сеть]" with "АдресСервера=...",
+// and so on), read once at start-up from the data folder.
+const char kSettingsFileName[] = "far-hand-client.ini";
 
 }  // namespace
+
+static void LoadSettingsFile() noexcept {
+  try {
+    const boost::filesystem::path folder = GetAppDataFolder(IPlatformDirs::Create());
+    const boost::filesystem::path file = folder / kSettingsFileName;
+    if (!boost::filesystem::is_regular_file(file)) return;
+    IniParser parser(file.wstring(), false);
+    FillConfig(parser, folder.wstring(), L"");
+    FH_LOG(kInfo, L"Settings read from %1%", file.wstring());
+  } catch (const std::exception& e) {
+    FH_LOG(kError, L"Unable to read the settings file: %1%", ExceptionText(e));
+  } catch (...) {
+  }
+}
 
 void ReconfigureLogger() noexcept {
   try {
@@ -38,6 +59,7 @@ void ReconfigureLogger() noexcept {
 
 int main_impl(int argc, const char* const* argv) {
   ReconfigureLogger();
+  LoadSettingsFile();
   BoostCommandLineParser parser(argc, argv);
   ProgramOptions options(parser.GetProgramOptionsData());
   options.LogParams();
