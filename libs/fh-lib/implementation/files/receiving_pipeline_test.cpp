@@ -46,7 +46,9 @@ TEST(FileDataChunkCollectorTest, CompressedBytesPerBlockAreCapped) {
       const std::uint64_t n = std::min<std::uint64_t>(left, kChunkSize);
       left -= n;
       result = collector.Collect(MakeChunk(3, n, left == 0), block);
-      if (left > 0) ASSERT_EQ(result, Result::kPending) << c.name << ", " << left << " bytes left";
+      if (left > 0) {
+        ASSERT_EQ(result, Result::kPending) << c.name << ", " << left << " bytes left";
+      }
     } while (left > 0);
     ASSERT_EQ(result, c.last_result) << c.name;
     if (result == Result::kBlock) {
