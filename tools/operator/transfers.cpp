@@ -58,7 +58,14 @@ bool OperatorTransfers::Command(const std::string& verb, std::istringstream& in)
         out_("ERROR cannot read " + path);
         return true;
       }
-      offered_[type].assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+      // Compressed now: the client's paste waits for the data only a second.
+      const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+      auto compressed = ZlibCompression(7).Compress(bytes);
+      if (!compressed) {
+        out_("ERROR cannot compress " + path);
+        return true;
+      }
+      offered_[type] = std::move(*compressed);
       types.push_back(type);
     }
     network_.mMainChannel->Send(Messages::Clipboard::ProvideClipboard{types});
@@ -101,12 +108,7 @@ void OperatorTransfers::OnRequestData(const Messages::Clipboard::RequestData& m)
   out_("CLIPBOARD-REQUEST " + m.mMimeType);
   auto it = offered_.find(m.mMimeType);
   if (it == offered_.end()) return;
-  auto compressed = ZlibCompression(7).Compress(it->second);
-  if (!compressed) {
-    out_("ERROR cannot compress " + m.mMimeType);
-    return;
-  }
-  auto chunks = clipboard::MakeChunkList(*compressed);
+  auto chunks = clipboard::MakeChunkList(it->second);
   network_.mMainChannel->Send(
       Messages::Clipboard::ChunksInfo{m.mMimeType, static_cast<std::uint64_t>(chunks.size()), true});
   for (auto& chunk : chunks) network_.mMainChannel->Send(Messages::Clipboard::SendChunk{std::move(chunk)});

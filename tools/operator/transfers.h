@@ -58,6 +58,7 @@ class OperatorTransfers {
   EventSubscriptionList subscriptions_;
   NetworkProcessor forward_;
   FileProcessorController files_;
+  // The offered formats' data, compressed.
   std::map<std::string, std::vector<std::uint8_t>> offered_;
   std::vector<std::string> offeredFiles_;
   // The paste under way: its type, its file, the chunks announced and got.
