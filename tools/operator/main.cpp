@@ -5,9 +5,11 @@
 //
 //   operator --server URL --code ID [--bind ADDRESS] [--ca FILE]
 //            [--save-packets FILE] [--timeout-s N] [--exit-after-connected]
-//            [COMMAND...]
+//            [--files-dir DIR] [COMMAND...]
 // Commands: "mouse X Y [PRESSED BUTTON]", "key CODE PRESSED", "keyframe",
-// "display INDEX", "logs DAYS", "wait MS", "quit".
+// "display INDEX", "logs DAYS", "wait MS", "quit", and the clipboard and
+// file commands of transfers.h (received files go to --files-dir, by
+// default "received" in the current folder).
 // Output lines: "STATUS n", "CONNECTED", "RECV <message type>",
 // "PACKET <size>", "STOPPED", "ERROR <text>". Received "desktop_over_dc"
 // packets are appended to the --save-packets file as they come.
@@ -34,6 +36,7 @@
 #include "libs/quillet/quillet/utils/pipeline.h"
 #include "libs/fh-lib/implementation/network/operator/operator_stages.h"
 #include "libs/fh-lib/implementation/network/stages/server_stages.h"
+#include "tools/operator/transfers.h"
 
 namespace vuri {
 namespace farhand {
@@ -50,6 +53,7 @@ struct Options {
   std::string bind;
   std::string ca;
   std::string savePackets;
+  std::string filesDir = "received";
   int timeoutSeconds = 60;
   bool exitAfterConnected = false;
   std::vector<std::string> commands;
@@ -94,6 +98,7 @@ class Operator {
         RunPending();
       }
     }
+    transfers_.reset();
     pipeline_.reset();
     network_.ResetPeer();
     network_.mServer.reset();
@@ -116,6 +121,9 @@ class Operator {
         [](const Events::Network::Status& s) { Out("STATUS " + std::to_string(s.status)); }));
     watch_.Connect(std::function<void(const Events::Network::Connected&)>([this](const auto&) {
       connected_ = true;
+      if (network_.mMainChannel && network_.mDesktopChannel && !transfers_) {
+        transfers_ = std::make_unique<OperatorTransfers>(context_, network_, options_.filesDir, Out);
+      }
       Out("CONNECTED");
       pending_ = options_.commands;
       RunPending();
@@ -190,7 +198,7 @@ class Operator {
       Messages::Misc::RequestDownloadLogs r;
       in >> r.mDays;
       main.Send(r);
-    } else {
+    } else if (!transfers_ || !transfers_->Command(verb, in)) {
       Out("ERROR unknown command: " + line);
     }
   }
@@ -206,6 +214,7 @@ class Operator {
   EventSubscriptionList watch_{events_};
   NetworkContext network_;
   std::unique_ptr<OperatorPipeline> pipeline_;
+  std::unique_ptr<OperatorTransfers> transfers_;
   std::vector<std::string> pending_;
   std::optional<std::chrono::steady_clock::time_point> waitUntil_;
   std::atomic<bool> done_{false};
@@ -234,11 +243,12 @@ int main(int argc, char** argv) {
     else if (arg == "--save-packets") options.savePackets = value();
     else if (arg == "--timeout-s") options.timeoutSeconds = std::stoi(value());
     else if (arg == "--exit-after-connected") options.exitAfterConnected = true;
+    else if (arg == "--files-dir") options.filesDir = value();
     else options.commands.push_back(arg);
   }
   if (options.server.empty() || options.code.empty()) {
     std::cerr << "usage: operator --server URL --code ID [--bind ADDRESS] [--ca FILE] [--save-packets FILE] "
-                 "[--timeout-s N] [--exit-after-connected] [COMMAND...]\n";
+                 "[--timeout-s N] [--exit-after-connected] [--files-dir DIR] [COMMAND...]\n";
     return 2;
   }
   return vuri::farhand::Operator(options).Run();

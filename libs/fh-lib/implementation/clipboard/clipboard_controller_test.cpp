@@ -3,6 +3,9 @@
 // and for the operator (who sees only the TRANSFER_SEND events and answers
 // with peer messages).
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <thread>
 
 #include "libs/fh-lib/implementation/clipboard/clipboard_controller.h"
@@ -167,6 +170,64 @@ TEST_F(ControllerTest, FileListGoesToFileTransfer) {
   events.Emit<Messages::Clipboard::ProvideClipboard>(std::vector<std::string>{"text/plain"});
   Pump();
   EXPECT_EQ(other->size(), 1u);
+}
+
+// The compressed form of `size` bytes, made without holding them: zeros
+// with a varying byte every KiB, so that the stream is long enough to stand
+// for `size` bytes.
+std::vector<std::uint8_t> CompressedSparseBytes(std::uint64_t size) {
+  std::vector<std::uint8_t> out(8);
+  for (int i = 0; i < 8; ++i) out[i] = static_cast<std::uint8_t>(size >> (8 * i));
+  z_stream z{};
+  EXPECT_EQ(deflateInit(&z, 1), Z_OK);
+  std::vector<std::uint8_t> piece(1 << 20), buffer(1 << 16);
+  std::uint32_t state = 1;
+  for (std::uint64_t left = size; left > 0 || z.avail_in > 0;) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, piece.size()));
+    for (std::size_t i = 0; i < n; i += 1024) piece[i] = static_cast<std::uint8_t>((state = state * 1103515245u + 12345u) >> 24);
+    left -= n;
+    z.next_in = piece.data();
+    z.avail_in = static_cast<uInt>(n);
+    const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+    int code;
+    do {
+      z.next_out = buffer.data();
+      z.avail_out = static_cast<uInt>(buffer.size());
+      code = deflate(&z, flush);
+      out.insert(out.end(), buffer.data(), z.next_out);
+    } while (z.avail_out == 0 || (flush == Z_FINISH && code != Z_STREAM_END));
+  }
+  deflateEnd(&z);
+  return out;
+}
+
+// The operator's data may not declare more than the clipboard's configured
+// maximum: refused before anything is inflated, nothing reaches the local
+// clipboard, and the next paste still works.
+TEST_F(ControllerTest, OperatorDataBeyondTheConfiguredMaximumIsRefused) {
+  events.Emit<Messages::Clipboard::ProvideClipboard>(std::vector<std::string>{"application/x-big", "text/plain"});
+  Pump();
+  writer->Paste("application/x-big");
+  Pump();
+  const auto compressed = CompressedSparseBytes(ZlibCompression::kDefaultMaxOutputSize + 1);
+  ASSERT_LT(compressed.size(), ClipboardTransport::kDefaultMaxCollectedSize);
+  ASSERT_GT((compressed.size() - 8) * ZlibCompression::kMaxExpansionRatio, ZlibCompression::kDefaultMaxOutputSize)
+      << "the stream must be long enough that only the configured maximum refuses it";
+  auto chunks = MakeChunkList(compressed);
+  events.Emit<Messages::Clipboard::ChunksInfo>(std::string("application/x-big"),
+                                               static_cast<std::uint64_t>(chunks.size()), true);
+  for (auto& chunk : chunks) events.Emit<Messages::Clipboard::SendChunk>(std::move(chunk));
+  Pump();
+  EXPECT_TRUE(writer->pieces.empty());
+  EXPECT_TRUE(log.Has(L"exceeds the limit 268435456")) << log.Dump();
+  EXPECT_TRUE(log.Has(L"Data uncompression error!"));
+
+  writer->Paste("text/plain");
+  Pump();
+  OperatorSendsData("text/plain", Bytes("after"), true);
+  Pump();
+  ASSERT_EQ(writer->pieces.size(), 1u);
+  EXPECT_EQ(writer->pieces[0].data, Bytes("after"));
 }
 
 TEST_F(ControllerTest, NothingReachesTheClipboardAfterTheSessionEnds) {

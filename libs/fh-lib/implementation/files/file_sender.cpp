@@ -107,21 +107,17 @@ class FileSenderController::ListPolicy : public threading::IControlledThreadPoli
   ProcessingSync* mListSync;
 };
 
-// "FileSender": one file per ThreadMain.
-class FileSenderController::SendPolicy : public threading::IControlledThreadPolicy {
+// "FileCompressor": one file per ThreadMain, its blocks read and compressed
+// as fast as "FileSender" takes them.
+class FileSenderController::CompressPolicy : public threading::IControlledThreadPolicy {
  public:
-  SendPolicy(const EventQueuer* queuer, FileReaderQueue* reader_queue, FileReaderPostProcess* post_process,
-             FileSender* sender, ProcessingSync* data_sync)
-      : mQueuer(queuer),
-        mReaderQueue(reader_queue),
-        mPostProcess(post_process),
-        mSender(sender),
-        mDataSync(data_sync) {}
+  CompressPolicy(FileReaderQueue* reader_queue, FileReaderPostProcess* post_process, PreparedBlockQueue* block_queue)
+      : mReaderQueue(reader_queue), mPostProcess(post_process), mBlockQueue(block_queue) {}
 
   void ThreadOnStart() override {}
   void ThreadStopRequest(std::uint64_t) override {
     mReaderQueue->Stop();
-    mDataSync->Stop();
+    mBlockQueue->Stop();
   }
   void ThreadOnStop() override {}
   bool ThreadOnBeforeMain() override { return true; }
@@ -132,16 +128,18 @@ class FileSenderController::SendPolicy : public threading::IControlledThreadPoli
       auto block = process->Read();
       if (!block) {
         FH_LOG(kError, L"Reading file error");
-        return Stall();
+        mBlockQueue->Push(std::nullopt);
+        return true;
       }
       auto compressed = mPostProcess->Process(*block);
       if (!compressed) {
         FH_LOG(kError, L"Data post-processing error");
-        return Stall();
+        mBlockQueue->Push(std::nullopt);
+        return true;
       }
-      mSender->SendData(*compressed);
-      if (!mDataSync->Wait(compressed->mNum)) return true;
-      if (compressed->mEof) return false;
+      const bool eof = compressed->mEof;
+      if (!mBlockQueue->Push(std::move(compressed))) return true;
+      if (eof) return false;
     }
   }
   void ThreadError(const std::exception* error) override {
@@ -150,15 +148,43 @@ class FileSenderController::SendPolicy : public threading::IControlledThreadPoli
   void ThreadOnAfterMain() override {}
 
  private:
-  // Nothing more will be sent: the peer is told instead of left waiting.
-  bool Stall() {
-    mQueuer->Emit<SendingMessage>(Message::SENDING_CANCELLED);
-    return true;
-  }
-
-  const EventQueuer* mQueuer;
   FileReaderQueue* mReaderQueue;
   FileReaderPostProcess* mPostProcess;
+  PreparedBlockQueue* mBlockQueue;
+};
+
+// "FileSender": one block per ThreadMain.
+class FileSenderController::SendPolicy : public threading::IControlledThreadPolicy {
+ public:
+  SendPolicy(const EventQueuer* queuer, PreparedBlockQueue* block_queue, FileSender* sender, ProcessingSync* data_sync)
+      : mQueuer(queuer), mBlockQueue(block_queue), mSender(sender), mDataSync(data_sync) {}
+
+  void ThreadOnStart() override {}
+  void ThreadStopRequest(std::uint64_t) override {
+    mBlockQueue->Stop();
+    mDataSync->Stop();
+  }
+  void ThreadOnStop() override {}
+  bool ThreadOnBeforeMain() override { return true; }
+  bool ThreadMain() override {
+    auto block = mBlockQueue->Pop();
+    if (!block) return true;
+    if (!*block) {
+      // Nothing more will be sent: the peer is told instead of left waiting.
+      mQueuer->Emit<SendingMessage>(Message::SENDING_CANCELLED);
+      return true;
+    }
+    mSender->SendData(**block);
+    return !mDataSync->Wait((*block)->mNum);
+  }
+  void ThreadError(const std::exception* error) override {
+    FH_LOG(kError, L"File sender got exception %1%", U8(error ? error->what() : "unknown exception"));
+  }
+  void ThreadOnAfterMain() override {}
+
+ private:
+  const EventQueuer* mQueuer;
+  PreparedBlockQueue* mBlockQueue;
   FileSender* mSender;
   ProcessingSync* mDataSync;
 };
@@ -180,6 +206,8 @@ FileSenderController::FileSenderController(EventSystem& events, SafeQueue& queue
 FileSenderController::~FileSenderController() {
   mSendThread.reset();
   mSendPolicy.reset();
+  mCompressThread.reset();
+  mCompressPolicy.reset();
   mListThread.reset();
   mListPolicy.reset();
 }
@@ -189,6 +217,7 @@ void FileSenderController::Reset() {
   mListSync = std::make_unique<ProcessingSync>();
   mListQueue = std::make_unique<FileListQueue>();
   mReaderQueue = std::make_unique<FileReaderQueue>();
+  mBlockQueue = std::make_unique<PreparedBlockQueue>(kBlocksAhead);
   mSession = std::make_unique<FileListSedingSession>(mQueuer);
   mSender = std::make_unique<FileSender>(mQueuer, kChunkSize);
   mPostProcess = std::make_unique<FileReaderPostProcess>(*mCompression);
@@ -235,8 +264,10 @@ void FileSenderController::SendFiles(const std::vector<std::string>& paths) {
 void FileSenderController::StartSend() {
   FH_LOG(kDebug, L"Start send");
   if (!mSendThread) {
-    mSendPolicy = std::make_shared<SendPolicy>(&mQueuer, mReaderQueue.get(), mPostProcess.get(), mSender.get(),
-                                               mDataSync.get());
+    mCompressPolicy = std::make_shared<CompressPolicy>(mReaderQueue.get(), mPostProcess.get(), mBlockQueue.get());
+    mCompressThread = std::make_unique<threading::ControlledThread>(L"FileCompressor", mCompressPolicy);
+    mCompressThread->Start();
+    mSendPolicy = std::make_shared<SendPolicy>(&mQueuer, mBlockQueue.get(), mSender.get(), mDataSync.get());
     mSendThread = std::make_unique<threading::ControlledThread>(L"FileSender", mSendPolicy);
     mSendThread->Start();
   }
@@ -246,6 +277,7 @@ void FileSenderController::StartSend() {
 void FileSenderController::CancelSend() {
   FH_LOG(kDebug, L"Cancel send");
   mListThread.reset();
+  mCompressThread.reset();
   mSendThread.reset();
   mQueuer.Emit<SendingMessage>(Message::SENDING_CANCELLED);
   Reset();

@@ -7,15 +7,21 @@
 // A sending session: FileSendingSession goes out at once; the thread
 // "FileListSender" walks the paths and sends one FilesList per batch of 500
 // files, then waits for the peer's START_SENDING before it hands the batch
-// to the thread "FileSender" and lists the next one. "FileSender" reads each
-// file in blocks of 5 MiB, compresses each block, cuts it into chunks of at
-// most 512 KiB and waits for the peer's acknowledgement of that file before
-// it reads the next block. CANCEL_RECEIVING stops both threads, answers
+// on and lists the next one. The thread "FileCompressor" reads each file in
+// blocks of 5 MiB and compresses each block, at most kBlocksAhead blocks
+// ahead of what was sent; the thread "FileSender" takes the compressed
+// blocks in file order, cuts each into chunks of at most 512 KiB and waits
+// for the peer's acknowledgement of that file before it sends the file's
+// next block. So a block is compressed while the one before it travels and
+// is written, and what the peer sees (the messages, their order, one block
+// per acknowledgement) is as if each block were read after the last
+// acknowledgement. CANCEL_RECEIVING stops the three threads, answers
 // SENDING_CANCELLED and restarts the numbering.
 //
 // A file that cannot be opened or read, or a block that cannot be
-// compressed, stops the sending thread and tells the peer SENDING_CANCELLED,
-// so that its receiving side does not wait for data that will not come.
+// compressed, stops the sending threads once the blocks before it were sent
+// and tells the peer SENDING_CANCELLED, so that its receiving side does not
+// wait for data that will not come.
 //
 // Every message leaves as a files::events::...<SENDING> event queued on the
 // logic thread; the peer's arrive as ...<RECEIVING> events.
@@ -43,6 +49,8 @@ namespace files {
 constexpr std::uint64_t kBlockSize = 5242880;
 constexpr std::uint64_t kChunkSize = 524288;
 constexpr std::uint64_t kFilesPerBatch = 500;
+// Compressed blocks that may wait for their turn to be sent.
+constexpr std::size_t kBlocksAhead = 2;
 
 struct FileListRequest {
   std::uint64_t mSessionId = 0;
@@ -66,6 +74,9 @@ class FileReaderProcess {
 
 using FileListQueue = BlockingQueue<FileListRequest>;
 using FileReaderQueue = BlockingQueue<FileReaderProcess>;
+// A compressed block ready to be sent; nothing marks a file that could not
+// be read or compressed (nothing follows it).
+using PreparedBlockQueue = BlockingQueue<std::optional<FileData>>;
 
 class FileListSedingSession {
  public:
@@ -123,6 +134,7 @@ class FileSenderController : public IController {
 
  private:
   class ListPolicy;
+  class CompressPolicy;
   class SendPolicy;
 
   void Reset();
@@ -136,6 +148,7 @@ class FileSenderController : public IController {
   std::optional<TargetFileDirectory> mTarget;
   std::unique_ptr<FileListQueue> mListQueue;
   std::unique_ptr<FileReaderQueue> mReaderQueue;
+  std::unique_ptr<PreparedBlockQueue> mBlockQueue;
   std::unique_ptr<FileListSedingSession> mSession;
   std::unique_ptr<FileListGeneratorFactory> mGeneratorFactory;
   std::unique_ptr<FileListSender> mListSender;
@@ -145,6 +158,8 @@ class FileSenderController : public IController {
   std::unique_ptr<ProcessingSync> mListSync;
   std::unique_ptr<threading::ControlledThread> mListThread;
   std::shared_ptr<threading::IControlledThreadPolicy> mListPolicy;
+  std::unique_ptr<threading::ControlledThread> mCompressThread;
+  std::shared_ptr<threading::IControlledThreadPolicy> mCompressPolicy;
   std::unique_ptr<threading::ControlledThread> mSendThread;
   std::shared_ptr<threading::IControlledThreadPolicy> mSendPolicy;
   bool mFilesOffered = false;

@@ -140,6 +140,34 @@ TEST_F(SenderFixture, AFileThatCannotBeReadTellsThePeer) {
   EXPECT_TRUE(chunks_.empty());
 }
 
+// Blocks are read and compressed ahead, but the peer sees each block only
+// after the acknowledgement of the one before, and a later file that cannot
+// be read is reported only after every block before it was acknowledged.
+TEST_F(SenderFixture, BlocksPreparedAheadStillWaitForTheirAcknowledgements) {
+  tmp_.Write("a.txt", std::string(kBlockSize + 1, 'a'));
+  tmp_.Write("b.txt", "soon gone");
+  sender_->SendFiles({tmp_ / "a.txt", tmp_ / "b.txt"});
+  ASSERT_TRUE(Pump([&] { return lists_.size() == 1; }));
+  ASSERT_EQ(lists_[0].at(1).mPath, "b.txt");
+  ASSERT_EQ(::chmod((tmp_ / "b.txt").c_str(), 0), 0);
+  if (::access((tmp_ / "b.txt").c_str(), R_OK) == 0) std::filesystem::remove(tmp_ / "b.txt");
+  Peer(Message::START_SENDING);
+  ASSERT_TRUE(Pump([&] { return !chunks_.empty() && chunks_.back().mLast; }));
+  Settle();
+  ASSERT_EQ(chunks_.size(), 1u);
+  EXPECT_FALSE(chunks_[0].mEof);
+  EXPECT_TRUE(messages_.empty());
+  Ack(0);
+  ASSERT_TRUE(Pump([&] { return chunks_.size() == 2; }));
+  Settle();
+  EXPECT_TRUE(chunks_[1].mEof);
+  EXPECT_TRUE(messages_.empty()) << "the failure waits for the last block's acknowledgement";
+  Ack(0);
+  ASSERT_TRUE(Pump([&] { return !messages_.empty(); }));
+  EXPECT_EQ(messages_, std::vector<Message>{Message::SENDING_CANCELLED});
+  EXPECT_EQ(chunks_.size(), 2u);
+}
+
 }  // namespace
 }  // namespace files
 }  // namespace farhand

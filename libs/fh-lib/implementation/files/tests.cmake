@@ -5,7 +5,8 @@ kovu_tests(fh_files_tests LIBS fh-lib
   SOURCES
     ${FH_DIR}/fs_helpers_test.cpp
     ${FH_DIR}/file_sender_test.cpp
-    ${FH_DIR}/log_collection_test.cpp)
+    ${FH_DIR}/log_collection_test.cpp
+    ${FH_DIR}/receiving_pipeline_test.cpp)
 kovu_tests(fh_files_thread_tests LIBS fh-lib LABELS unit tsan
   SOURCES
     ${FH_DIR}/processing_sync_test.cpp

@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/far-hand-client/implementation/testing/log_capture.h"
@@ -218,6 +220,67 @@ TEST_F(TransferFixture, AnExistingTargetRaisesTheOverwriteQuestion) {
   receiver_->AcceptOverwrite();
   ASSERT_TRUE(loop_.Pump([&] { return finished_ == 1; }));
   EXPECT_EQ(testing::ReadAll(download_ + "/same.txt"), "new");
+}
+
+// The receiving side as the program builds it, fed the peer's messages
+// directly: a block is refused when it declares more than one block's bytes
+// or gathers more compressed bytes than a block may; nothing is written and
+// the peer is told.
+TEST(FileProcessorTest, OversizedBlocksAreRefusedAndNothingIsWritten) {
+  using Chunk = Messages::FileCopy::FileDataChunk;
+  const auto compressed = [](std::size_t n) {
+    return *ZlibCompression(7).Compress(std::vector<std::uint8_t>(n, 'a'));
+  };
+  struct Case {
+    const char* name;
+    std::vector<Chunk> chunks;
+    bool written;
+    const wchar_t* log_line;
+  };
+  const std::vector<Chunk> over_block_cap(11, Chunk{0, std::vector<std::uint8_t>(kChunkSize, 0), false, false});
+  const std::vector<Case> cases = {
+      {"a whole block", {Chunk{0, compressed(kBlockSize), true, true}}, true, nullptr},
+      {"one byte more than a block", {Chunk{0, compressed(kBlockSize + 1), true, true}}, false,
+       L"Error unable to decompress data"},
+      {"compressed bytes beyond a block's cap", over_block_cap, false, L"exceeds"},
+  };
+  for (const auto& c : cases) {
+    TempFolder tmp;
+    ::vuri::farhand::testing::LogCapture log;
+    TransferSide side;
+    std::vector<Message> sent;
+    std::vector<std::uint64_t> acks;
+    EventSubscriptionList subs(side.events);
+    subs.Connect<events::FileCopyMessage<Direction::SENDING>>([&](const auto& e) { sent.push_back(e.mMessage); });
+    subs.Connect<events::FileDataChunkAck<Direction::SENDING>>([&](const auto& e) { acks.push_back(e.mNum); });
+    FileProcessorController receiver(side.events, side.queue, tmp / "in", ReceiverPlatform{}, tmp / "logs");
+    const auto run_until = [&](const std::function<bool()>& done) {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (!done() && std::chrono::steady_clock::now() < deadline) {
+        if (side.RunQueued() == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      return done();
+    };
+    side.events.Emit<Messages::FileCopy::FileSendingSession>(std::uint64_t{0}, TargetFileDirectory::DOWNLOAD);
+    side.events.Emit<Messages::FileCopy::FilesList>(std::vector<FileInfo>{FileInfo{0, "f.bin", kBlockSize, 0644}},
+                                                    std::uint64_t{kBlockSize}, std::uint64_t{0});
+    ASSERT_TRUE(run_until([&] { return !sent.empty(); })) << c.name;
+    ASSERT_EQ(sent, std::vector<Message>{Message::START_SENDING}) << c.name;
+    for (const auto& chunk : c.chunks) side.events.Emit<Chunk>(chunk);
+    ASSERT_TRUE(run_until([&] { return !acks.empty() || sent.size() > 1; })) << c.name;
+    const std::string target = tmp / "in/f.bin";
+    if (c.written) {
+      EXPECT_EQ(acks, std::vector<std::uint64_t>{0}) << c.name;
+      ASSERT_TRUE(run_until([&] { return sent.size() > 1; })) << c.name;
+      EXPECT_EQ(std::filesystem::file_size(target), kBlockSize) << c.name;
+    } else {
+      EXPECT_TRUE(acks.empty()) << c.name;
+      EXPECT_FALSE(std::filesystem::exists(target)) << c.name;
+      EXPECT_TRUE(log.Has(c.log_line)) << c.name << "\n" << log.Dump();
+    }
+    // Done or refused, the receiver resets and tells the peer.
+    EXPECT_EQ(sent.back(), Message::CANCEL_RECEIVING) << c.name;
+  }
 }
 
 TEST(FileProcessorTest, TheOperatorsLogRequestSendsTheDaysLogFiles) {
