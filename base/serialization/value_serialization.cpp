@@ -494,6 +494,20 @@ void Serialization<FlagsMask>::Read(const IObjectReader& reader, FlagsMask& valu
   };
   reader.DoApplyTo(0ul, [&append_elements](const IObjectReader& element) {
     if (element.GetNodeKind() != IObjectReader::nkARRAY) detail::ThrowParseError(L"Ошибка при разборе маски флагов");
+    // A mask selects among the 32 flags of a TriFlags: an index outside
+    // them (negated or not) is refused here, never carried into the mask.
+    element.DoIterateArray([](const IObjectReader& item) {
+      const std::wstring text = ReadAnyText(item);
+      long long index = 0;
+      try {
+        index = DeStringify<long long>::FromString(StringView(text));
+      } catch (const Exception&) {
+        return;  // not a number: the mask text's own parser reports it
+      }
+      if (index > 31 || index < -31) {
+        detail::ThrowParseError(Format(StringView(L"Недопустимый номер флага %1%"), index));
+      }
+    });
     append_elements(element);
   });
   text += L"],[";

@@ -196,6 +196,15 @@ TEST(ValueSerializationTest, ReadForms) {
 
   FlagsMask mask = FromJson("[[3,-4],[true,false],false]", FlagsMask());
   EXPECT_EQ(ToJson(mask), "[[3,-4],[true,false],false]");
+  for (const char* json : {"[[32],[true],false]", "[[-32],[true],false]", "[[1,4294967299],[true,true],true]"}) {
+    try {
+      FromJson(json, FlagsMask());
+      ADD_FAILURE() << json;
+    } catch (const RPCObjectParseException& e) {
+      EXPECT_EQ(0u, e.ErrorMessage().find(L"Недопустимый номер флага ")) << json;
+    }
+  }
+  EXPECT_EQ("[[-30,31],[null,true],true]", ToJson(FromJson("[[31,-30],[true,null],true]", FlagsMask())));
   try {
     FromJson("[3,[true],false]", FlagsMask());
     ADD_FAILURE();
