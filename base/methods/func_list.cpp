@@ -159,6 +159,11 @@ void FuncList::Call(const std::wstring& name, const IObjectReader* params, ICont
     for (std::size_t i = handlers_entered; i-- > 0;) handlers_[i]->OnError(context, error);
     context.Undo();
     throw;
+  } catch (...) {
+    const std::runtime_error unknown("unknown exception");
+    for (std::size_t i = handlers_entered; i-- > 0;) handlers_[i]->OnError(context, unknown);
+    context.Undo();
+    throw;
   }
   context.Commit();
   detail::AbstractNativeParametersSerializer serializer(response, result.get());
