@@ -30,6 +30,13 @@ class VURI_EXPORT RpcFile {
   // The content's size in bytes as last set with the content.
   std::uint64_t GetSize() const noexcept { return size_; }
 
+  // The content as bytes: the size's worth read from the start of the
+  // stream, whose read position is put back afterwards. Empty without a
+  // stream; a stream shorter than the size gives what it holds.
+  std::string ToBytes() const;
+  // Makes a copy of `bytes` the content, in memory.
+  void FromBytes(const std::string& bytes);
+
   // "application/octet-stream" until set.
   const std::wstring& GetContentType() const noexcept { return content_type_; }
   void SetContentType(const std::wstring& type) { content_type_ = type; }

@@ -48,6 +48,23 @@ TEST(RpcFileTest, SizedStreamAndMetadata) {
   EXPECT_EQ(file.GetSize(), 3u);
 }
 
+TEST(RpcFileTest, BytesFromTheStartWithThePositionKept) {
+  RpcFile file;
+  EXPECT_EQ("", file.ToBytes());
+  auto stream = std::make_shared<std::istringstream>(std::string("abcdef"));
+  file.SetStream(stream, 4);  // the size counts, not the stream's length
+  stream->seekg(2);
+  EXPECT_EQ("abcd", file.ToBytes());
+  EXPECT_EQ(2, stream->tellg());
+  file.SetStream(std::make_shared<std::istringstream>(std::string("ab")), 5);
+  EXPECT_EQ("ab", file.ToBytes());
+
+  const std::string binary("x\0y", 3);
+  file.FromBytes(binary);
+  EXPECT_EQ(3u, file.GetSize());
+  EXPECT_EQ(binary, file.ToBytes());
+}
+
 TEST(HttpHeadersTest, LooksNamesUpWithoutCaseFirstOneWins) {
   HttpHeaders headers{{L"ETag", L"a"}, {L"Content-Type", L"text/plain"}};
   headers.Add(L"etag", L"b");

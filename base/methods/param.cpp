@@ -22,6 +22,14 @@ std::wstring TypeName(const std::type_info& type) {
 IParam::IParam() = default;
 IParam::~IParam() = default;
 
+void IParam::ReadValue(const IObjectReader&, FieldType) {
+  ThrowError(L"Параметр типа \"" + TypeName(Type().TypeInfo()) + L"\" не читается из объекта");
+}
+
+void IParam::WriteValue(IObjectWriter&, const IFldFormat*) const {
+  ThrowError(L"Параметр типа \"" + TypeName(Type().TypeInfo()) + L"\" не записывается в объект");
+}
+
 void IParam::Restore() {
   if (converter_) converter_->WriteBack(*this);
   DoRestore();

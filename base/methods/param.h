@@ -16,11 +16,17 @@
 #include <typeinfo>
 
 #include "base/export.h"
+#include "base/fields/field_type.h"
 #include "base/methods/type_index.h"
 #include "base/strings/array_view.h"
 #include "base/strings/string_view.h"
 
 namespace vuri {
+
+class IFldFormat;
+class IObjectReader;
+class IObjectWriter;
+
 namespace detail {
 
 class AbstractDynamicConverter;
@@ -33,6 +39,13 @@ class VURI_EXPORT IParam {
   // Destroys the installed converter, if any, without writing back.
   virtual ~IParam();
 
+  // Reads the held value from its object form; `type` is the field type
+  // the caller expects (ftUntyped for none). The default refuses with
+  // vuri::Exception (code -1): the holder has no object form.
+  virtual void ReadValue(const IObjectReader& reader, FieldType type);
+  // Writes the held value in its object form; the field format, when given,
+  // describes the field that holds it. The default refuses as ReadValue does.
+  virtual void WriteValue(IObjectWriter& writer, const IFldFormat* format) const;
   // The type of the held value.
   virtual TypeIndex Type() const = 0;
   // Whether the held value can be given as `type`.

@@ -158,16 +158,27 @@ void DataOutputCutedStream::Write(const char* data, unsigned long n) {
 DataBufStream::DataBufStream(const char* data, unsigned long n, bool owns)
     : data_(data), size_(n), owns_(owns) {}
 
+// A moved-from stream is empty: it must not go on reading bytes that now
+// belong to (and are freed by) the stream it was moved into.
 DataBufStream::DataBufStream(DataBufStream&& other) noexcept
     : AbstractIStream(other), data_(other.data_), size_(other.size_), position_(other.position_), owns_(other.owns_) {
+  other.data_ = nullptr;
+  other.size_ = 0;
+  other.position_ = 0;
   other.owns_ = false;
 }
 
 DataBufStream& DataBufStream::operator=(DataBufStream&& other) noexcept {
-  std::swap(data_, other.data_);
-  std::swap(size_, other.size_);
-  std::swap(position_, other.position_);
-  std::swap(owns_, other.owns_);
+  if (this == &other) return *this;
+  if (owns_) delete[] data_;
+  data_ = other.data_;
+  size_ = other.size_;
+  position_ = other.position_;
+  owns_ = other.owns_;
+  other.data_ = nullptr;
+  other.size_ = 0;
+  other.position_ = 0;
+  other.owns_ = false;
   return *this;
 }
 
@@ -256,13 +267,27 @@ struct Leb128Groups {
   unsigned char last = 0;   // the final group's byte
 };
 
-Leb128Groups ReadLeb128Groups(AbstractIStream& s) {
+constexpr unsigned kLeb128MaxBytes = 10;
+
+// Reads the groups of one number. A 64-bit number never needs more than 10
+// bytes, and the 10th byte holds only bit 63: for the unsigned form it is 0
+// or 1, for the signed form 0 or 0x7F (bit 63 repeated as the sign). Any
+// other input is refused rather than folded into the low bits.
+Leb128Groups ReadLeb128Groups(AbstractIStream& s, bool is_signed) {
   Leb128Groups groups;
-  do {
+  for (unsigned count = 1;; ++count) {
     s.Read(reinterpret_cast<char*>(&groups.last), 1);
-    groups.value |= static_cast<unsigned long long>(groups.last & 0x7F) << (groups.shift % 64);
+    if (count == kLeb128MaxBytes) {
+      if (groups.last & 0x80) {
+        vuri::detail::ThrowError(L"LEB128 value is longer than 10 bytes");
+      }
+      const bool fits = is_signed ? (groups.last == 0x00 || groups.last == 0x7F) : groups.last <= 0x01;
+      if (!fits) vuri::detail::ThrowError(L"LEB128 value has bits beyond 63");
+    }
+    groups.value |= static_cast<unsigned long long>(groups.last & 0x7F) << groups.shift;
     groups.shift += 7;
-  } while (groups.last & 0x80);
+    if (!(groups.last & 0x80)) break;
+  }
   return groups;
 }
 
@@ -285,7 +310,7 @@ AbstractOStream& BinarySerialization<LEB128<unsigned long long>>::ImplSerialize(
 
 AbstractIStream& BinarySerialization<LEB128<unsigned long long>>::ImplDeserialize(
     AbstractIStream& s, LEB128<unsigned long long>& v, bool) {
-  v.value = ReadLeb128Groups(s).value;
+  v.value = ReadLeb128Groups(s, false).value;
   return s;
 }
 
@@ -308,7 +333,7 @@ AbstractOStream& BinarySerialization<LEB128<long long>>::ImplSerialize(AbstractO
 
 AbstractIStream& BinarySerialization<LEB128<long long>>::ImplDeserialize(AbstractIStream& s, LEB128<long long>& v,
                                                                           bool) {
-  Leb128Groups groups = ReadLeb128Groups(s);
+  Leb128Groups groups = ReadLeb128Groups(s, true);
   // The sign bit of the last group extends over the bits above it.
   if ((groups.last & 0x40) && groups.shift < 64) groups.value |= ~0ULL << groups.shift;
   v.value = static_cast<long long>(groups.value);

@@ -84,7 +84,8 @@ class VURI_EXPORT DataOutputCutedStream : public MemoryStream {
 };
 
 // Reads a caller's bytes without copying them; with |owns| set it frees
-// them with delete[] at the end.
+// them with delete[] at the end. Moving hands the bytes (and their
+// ownership) over and leaves the source empty.
 class VURI_EXPORT DataBufStream : public AbstractIStream {
  public:
   DataBufStream(const char* data, unsigned long n, bool owns);
@@ -189,7 +190,8 @@ class VURI_EXPORT BinaryStreamToStdIStreamAdaptor {
 template <class T, class Enable = void>
 struct BinarySerialization;
 
-// Marks a value for variable-length encoding.
+// Marks a value for variable-length encoding. Reading refuses input longer
+// than 10 bytes and a 10th byte with bits beyond bit 63.
 template <class T>
 struct LEB128 {
   static_assert(std::is_same<T, unsigned long long>::value || std::is_same<T, long long>::value,

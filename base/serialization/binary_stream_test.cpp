@@ -95,6 +95,60 @@ TEST(MemoryStreamTest, CutStreamAndCounting) {
   EXPECT_EQ(target.Buffer().size(), counting.NumBytesWritten());
 }
 
+TEST(Leb128Test, OverlongOrWideInputIsRefused) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool is_signed;
+    const wchar_t* error;  // null: reads fine
+  } cases[] = {
+      {"unsigned max", std::string(9, '\xFF') + "\x01", false, nullptr},
+      {"unsigned 10th byte 0x02", std::string(9, '\xFF') + "\x02", false, L"LEB128 value has bits beyond 63"},
+      {"unsigned 10th byte 0x7F", std::string(9, '\x80') + "\x7F", false, L"LEB128 value has bits beyond 63"},
+      {"unsigned 11 bytes", std::string(10, '\x80') + "\x01", false, L"LEB128 value is longer than 10 bytes"},
+      {"signed min", std::string(9, '\x80') + "\x7F", true, nullptr},
+      {"signed max", std::string(9, '\xFF') + std::string(1, '\0'), true, nullptr},
+      {"signed 10th byte 0x01", std::string(9, '\x80') + "\x01", true, L"LEB128 value has bits beyond 63"},
+      {"signed 10th byte 0x40", std::string(9, '\x80') + "\x40", true, L"LEB128 value has bits beyond 63"},
+      {"signed 11 bytes", std::string(10, '\xFF') + "\x7F", true, L"LEB128 value is longer than 10 bytes"},
+      {"zero padded to 10 bytes", std::string(9, '\x80') + std::string(1, '\0'), false, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryStream s(c.bytes);
+    try {
+      if (c.is_signed) {
+        LEB128<long long> v;
+        BinarySerialization<LEB128<long long>>::ImplDeserialize(s, v, false);
+      } else {
+        LEB128<unsigned long long> v;
+        BinarySerialization<LEB128<unsigned long long>>::ImplDeserialize(s, v, false);
+      }
+      EXPECT_EQ(nullptr, c.error);
+      EXPECT_EQ(c.bytes.size(), s.Position());
+    } catch (const Exception& e) {
+      ASSERT_NE(nullptr, c.error) << e.what();
+      EXPECT_EQ(c.error, e.ErrorMessage());
+      EXPECT_EQ(-1, e.ErrorCode());
+    }
+  }
+}
+
+TEST(DataBufStreamTest, MovedFromStreamIsEmpty) {
+  char* block = new char[3]{'a', 'b', 'c'};
+  DataBufStream owner(block, 3, true);
+  DataBufStream moved(std::move(owner));
+  char c = 0;
+  EXPECT_EQ(0u, owner.ReadUpTo(&c, 1));  // NOLINT: reading a moved-from stream is the point
+  EXPECT_THROW(owner.Read(&c, 1), Exception);
+
+  DataBufStream target("xy", 2, false);
+  target = std::move(moved);
+  EXPECT_EQ(0u, moved.ReadUpTo(&c, 1));  // NOLINT
+  target.Read(&c, 1);
+  EXPECT_EQ('a', c);
+}
+
 TEST(DataBufStreamTest, SkipAndOwnership) {
   char* block = new char[4]{'w', 'x', 'y', 'z'};
   DataBufStream owner(block, 4, true);

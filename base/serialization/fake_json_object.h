@@ -1,0 +1,90 @@
+#pragma once
+
+// A JSON reader and writer of the object tree, for tests and benchmarks
+// (not part of the library). JSON text is UTF-8; texts in the tree are wide.
+//
+// Mapping: integers that fit 64 bits signed are skINTEGER (WriteUInt above
+// 2^63-1 writes an unsigned number, read back with Read(unsigned long long)),
+// other numbers skDOUBLE, strings skSTRING, true/false skBOOL. Binary content
+// and files travel as base64 strings; a reader never reports skFILE.
+// The protocol version is set by the test on both sides.
+
+#include <memory>
+#include <string>
+
+#include "base/serialization/object_reader.h"
+
+namespace vuri {
+namespace testing {
+
+class JsonObjectWriter : public IObjectWriter {
+ public:
+  explicit JsonObjectWriter(int protocol_version = 6);
+  ~JsonObjectWriter() override;
+
+  // The JSON text written so far (complete once the root value is closed).
+  std::string Text() const;
+
+  void WriteInt(long long value) override;
+  void WriteUInt(unsigned long long value) override;
+  void WriteString(const StringView& text) override;
+  void WriteNumber(const StringView& text) override;
+  void WriteBool(bool value) override;
+  void WriteFloat(float value, int precision) override;
+  void WriteDouble(double value, int precision) override;
+  void WriteFile(const RpcFile& file) override;
+  void WriteNull() override;
+  void WriteBinary(std::istream& in) override;
+  void BeginObject() override;
+  void EndObject() override;
+  void BeginMember(const StringView& key) override;
+  void EndMember(const StringView& key) override;
+  void BeginArray() override;
+  void EndArray() override;
+  int ProtocolVersion() override { return version_; }
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  int version_;
+};
+
+// Parses a JSON text and reads its root. Throws vuri::Exception for text
+// that is not JSON.
+class JsonObjectReader : public IObjectReader {
+ public:
+  explicit JsonObjectReader(const std::string& json, int protocol_version = 6);
+  ~JsonObjectReader() override;
+
+  NodeKind GetNodeKind() const override;
+  ScalarKind GetScalarKind() const override;
+  void Read(std::wstring& value) const override;
+  void Read(long long& value) const override;
+  void Read(unsigned long long& value) const override;
+  void Read(double& value) const override;
+  void Read(bool& value) const override;
+  void Read(std::ostream& out) const override;
+  void Read(RpcFile& value) const override;
+  void ReadString(std::wstring& value) const override;
+  bool HasMember(const StringView& key) const override;
+  bool HasElement(unsigned long index) const override;
+  int ProtocolVersion() const override;
+  void Reserved() const override {}
+  void DoIterateObject(const MemberCallback& callback) const override;
+  void DoIterateArray(const ElementCallback& callback) const override;
+  void DoApplyTo(const StringView& key, const ElementCallback& callback) const override;
+  void DoApplyTo(unsigned long index, const ElementCallback& callback) const override;
+  std::unique_ptr<IObjectReader> DoGetMember(const StringView& key) const override;
+
+  struct Node;
+
+ private:
+  JsonObjectReader(std::shared_ptr<const void> document, const void* value, int protocol_version);
+
+  std::shared_ptr<const void> document_;  // keeps the parsed tree alive
+  const void* value_;                     // the rapidjson value of this node
+  int version_;
+};
+
+}  // namespace testing
+}  // namespace vuri
