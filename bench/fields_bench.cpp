@@ -76,6 +76,29 @@ void BM_ArrayTextWrite_ToChars(benchmark::State& state) {
 }
 BENCHMARK(BM_ArrayTextWrite_ToChars)->Unit(benchmark::kMillisecond);
 
+// The same loop into a wide string: the text our field gives is wide, four
+// bytes a character, and a fresh block of that size costs its page faults.
+std::wstring AnchorWideText() {
+  std::wstring out;
+  char buf[24];
+  for (const auto& n : Numbers()) {
+    if (!out.empty()) out += L',';
+    if (n) {
+      const char* end = std::to_chars(buf, buf + sizeof buf, *n).ptr;
+      for (const char* p = buf; p != end; ++p) out += static_cast<wchar_t>(*p);
+    } else {
+      out += L"null";
+    }
+  }
+  return out;
+}
+
+void BM_ArrayTextWrite_ToCharsWide(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(AnchorWideText());
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kCount));
+}
+BENCHMARK(BM_ArrayTextWrite_ToCharsWide)->Unit(benchmark::kMillisecond);
+
 void BM_ArrayTextRead_Ours(benchmark::State& state) {
   const std::wstring text = vuri::FieldValue<vuri::OptArray<long long>>(Array(), false, false).ToString();
   vuri::FieldValue<vuri::OptArray<long long>> field(false);

@@ -1,6 +1,9 @@
 #include "base/values/opt_array.h"
 
+#include <algorithm>
+#include <charconv>
 #include <istream>
+#include <limits>
 #include <ostream>
 
 #include "base/codecs/encoding.h"
@@ -26,7 +29,54 @@ struct ElementTraits {
   static void Write(std::wstring& out, const E& v) {
     AppendWith(out, [&](const Allocator<wchar_t>& a) { Stringify<E>::ToString(a, v); });
   }
-  static E Parse(StringView text) { return DeStringifyOrThrow<E>(text); }
+  static E Parse(StringView text) { return DeStringifyOrThrow<E>(text.trimmed()); }
+};
+
+// Integers write their digits straight behind the text and read the plain
+// form ("-" and up to 18 digits) without a detour through the general
+// parser, which still handles everything else (signs, spaces, overflow and
+// the refusal texts).
+template <class E>
+struct ElementTraits<E, std::enable_if_t<std::is_integral<E>::value && !std::is_same<E, bool>::value>> {
+  static constexpr Encoding::Type kEncoding = Encoding::CP1251;
+  static void Write(std::wstring& out, E v) {
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    wchar_t wide[24];
+    size_t n = 0;
+    for (const char* p = digits; p != end; ++p) wide[n++] = static_cast<wchar_t>(*p);
+    out.append(wide, n);
+  }
+  // The characters Write adds for v.
+  static size_t Length(E v) {
+    uint64_t magnitude = v < 0 ? uint64_t{0} - static_cast<uint64_t>(static_cast<int64_t>(v)) : static_cast<uint64_t>(v);
+    size_t n = v < 0 ? 2 : 1;
+    while (magnitude >= 10) {
+      magnitude /= 10;
+      ++n;
+    }
+    return n;
+  }
+  static E Parse(StringView text) {
+    const wchar_t* p = text.data();
+    const uint64_t n = text.size();
+    const bool negative = n != 0 && p[0] == L'-';
+    const uint64_t first = negative ? 1 : 0;
+    if (n > first && n - first <= 18) {
+      int64_t magnitude = 0;
+      uint64_t i = first;
+      for (; i < n; ++i) {
+        const unsigned digit = static_cast<unsigned>(p[i]) - unsigned{L'0'};
+        if (digit > 9) break;
+        magnitude = magnitude * 10 + digit;
+      }
+      const int64_t v = negative ? -magnitude : magnitude;
+      if (i == n && v >= std::numeric_limits<E>::min() && v <= std::numeric_limits<E>::max()) {
+        return static_cast<E>(v);
+      }
+    }
+    return DeStringifyOrThrow<E>(text.trimmed());
+  }
 };
 
 template <>
@@ -34,7 +84,7 @@ struct ElementTraits<boost::uuids::uuid> {
   static constexpr Encoding::Type kEncoding = Encoding::CP1251;
   static void Write(std::wstring& out, const boost::uuids::uuid& v) { out += UUIDToStringWithHyphen(v); }
   static boost::uuids::uuid Parse(StringView text) {
-    return RethrowAsDeStringifyError([&] { return UUIDFromString(text); });
+    return RethrowAsDeStringifyError([&] { return UUIDFromString(text.trimmed()); });
   }
 };
 
@@ -44,7 +94,7 @@ struct DateTraits {
   static void Write(std::wstring& out, const E& v) {
     AppendWith(out, [&](const Allocator<wchar_t>& a) { Stringify<E>::ToString(a, v); });
   }
-  static E Parse(StringView text) { return DeStringifyOrThrow<E>(text); }
+  static E Parse(StringView text) { return DeStringifyOrThrow<E>(text.trimmed()); }
 };
 template <>
 struct ElementTraits<Date> : DateTraits<Date> {};
@@ -64,6 +114,12 @@ struct ElementTraits<TimeInterval> : DateTraits<TimeInterval> {
 
 template <class E>
 void WriteList(std::wstring& out, const OptArray<E>& value) {
+  if constexpr (std::is_integral<E>::value && !std::is_same<E, bool>::value) {
+    // One allocation of the exact size: the texts of large arrays are long.
+    size_t length = value.size() ? value.size() - 1 : 0;
+    for (const auto& item : value) length += item ? ElementTraits<E>::Length(*item) : 4;
+    out.reserve(out.size() + length);
+  }
   bool first = true;
   for (const auto& item : value) {
     if (!first) out.push_back(L',');
@@ -80,6 +136,7 @@ template <class E>
 OptArray<E> ReadList(StringView text) {
   OptArray<E> result;
   if (text.empty()) return result;
+  result.Items().reserve(static_cast<size_t>(std::count(text.begin(), text.end(), L',')) + 1);
   uint64_t start = 0;
   for (;;) {
     uint64_t end = start;
@@ -88,7 +145,7 @@ OptArray<E> ReadList(StringView text) {
     if (!item.empty() && (item.data()[0] == L'n' || item.data()[0] == L'N')) {
       result.push_back(boost::none);
     } else {
-      result.push_back(ElementTraits<E>::Parse(item.trimmed()));
+      result.push_back(ElementTraits<E>::Parse(item));
     }
     if (end == text.size()) return result;
     start = end + 1;
