@@ -190,7 +190,11 @@ void FldFormat::CopyFrom(const IFldFormat& source, bool copy_data, void* data_pl
     data_ = src.data_;
     borrowed_ = true;
   }
-  if (src.default_.IsSet()) default_.InitFrom(src.default_, copy_value, value_place, this);
+  if (!src.default_.IsSet()) return;
+  // A default that is not of the format's own type (SetByDefault) may not
+  // fit a value place laid out for that type: it then gets its own storage.
+  if (copy_value && value_place != nullptr && !FitsSlot(src.default_.Type(), data_->Type())) value_place = nullptr;
+  default_.InitFrom(src.default_, copy_value, value_place, this);
 }
 
 void FldFormat::Clear() {
