@@ -151,6 +151,9 @@ class VURI_EXPORT Record : public IRecordView {
   IField& operator[](const std::wstring& name) { return (*this)[StringView(name)]; }
   size_t IndexByName(const StringView& name) const;
   size_t IndexByName(const std::wstring& name) const { return IndexByName(StringView(name)); }
+  size_t IndexByName(const wchar_t* name) const { return IndexByName(StringView(name)); }
+  const IField& operator[](const wchar_t* name) const { return (*this)[StringView(name)]; }
+  IField& operator[](const wchar_t* name) { return (*this)[StringView(name)]; }
   const IField* TestField(const StringView& name) const;
   IField* TestField(const StringView& name);
   const IField* TestFieldNotNull(const StringView& name) const;
@@ -163,6 +166,9 @@ class VURI_EXPORT Record : public IRecordView {
   IField& AppendField(const IFldFormat& format);
   IField& AppendField(const StringView& name, FieldType type, int flags = 0);
   IField& AppendField(const std::wstring& name, FieldType type, int flags = 0) {
+    return AppendField(StringView(name), type, flags);
+  }
+  IField& AppendField(const wchar_t* name, FieldType type, int flags = 0) {
     return AppendField(StringView(name), type, flags);
   }
   IField& AppendField(const StringView& name, FieldType type, FieldDictionary dictionary, int flags);
@@ -187,12 +193,16 @@ class VURI_EXPORT Record : public IRecordView {
   void Remove(size_t i) { Remove(std::vector<size_t>{i}); }
   void Remove(const StringView& name) { Remove(IndexByName(name)); }
   void Remove(const std::wstring& name) { Remove(StringView(name)); }
+  void Remove(const wchar_t* name) { Remove(StringView(name)); }
   void Remove(const std::vector<size_t>& indexes);
   void Remove(const std::vector<std::wstring>& names);
   void RemoveIfPresent(size_t i);
   void RemoveIfPresent(const StringView& name);
   void RenameField(const StringView& old_name, const StringView& new_name);
   void RenameField(const std::wstring& old_name, const std::wstring& new_name) {
+    RenameField(StringView(old_name), StringView(new_name));
+  }
+  void RenameField(const wchar_t* old_name, const wchar_t* new_name) {
     RenameField(StringView(old_name), StringView(new_name));
   }
   IField& SetPrecision(size_t i, int precision);

@@ -83,9 +83,11 @@ class VURI_EXPORT RecordFormat {
   const std::wstring& FieldName(size_t i) const { return (*this)[i].Name(); }
   size_t IndexByName(const StringView& name) const;
   size_t IndexByName(const std::wstring& name) const { return IndexByName(StringView(name)); }
+  size_t IndexByName(const wchar_t* name) const { return IndexByName(StringView(name)); }
   // Count() when absent; never throws.
   size_t TestName(const StringView& name) const noexcept;
   size_t TestName(const std::wstring& name) const noexcept { return TestName(StringView(name)); }
+  size_t TestName(const wchar_t* name) const noexcept { return TestName(StringView(name)); }
   // Sorted indexes without repeats; unknown names and indexes throw.
   std::vector<size_t> MakeIndexes(IEnumerator<size_t>& indexes) const;
   std::vector<size_t> MakeIndexes(const std::vector<std::wstring>& names) const;
@@ -99,6 +101,7 @@ class VURI_EXPORT RecordFormat {
 
   IFldFormat& Add(const StringView& name, FieldType type, int flags = 0);
   IFldFormat& Add(const std::wstring& name, FieldType type, int flags = 0) { return Add(StringView(name), type, flags); }
+  IFldFormat& Add(const wchar_t* name, FieldType type, int flags = 0) { return Add(StringView(name), type, flags); }
   IFldFormat& Add(const StringView& name, FieldType type, const StringView& linked_table, int flags);
   IFldFormat& Add(const StringView& name, FieldType type, FieldDictionary dictionary, int flags);
   IFldFormat& Add(const StringView& name, FieldType type, std::shared_ptr<const RecordFormat> nested, int flags);
@@ -112,15 +115,20 @@ class VURI_EXPORT RecordFormat {
   void Reserve(size_t n);
   void SetFieldName(size_t i, const StringView& name);
   void SetFieldName(size_t i, const std::wstring& name) { SetFieldName(i, StringView(name)); }
+  void SetFieldName(size_t i, const wchar_t* name) { SetFieldName(i, StringView(name)); }
   void RenameField(const StringView& old_name, const StringView& new_name) {
     SetFieldName(IndexByName(old_name), new_name);
   }
   void RenameField(const std::wstring& old_name, const std::wstring& new_name) {
     RenameField(StringView(old_name), StringView(new_name));
   }
+  void RenameField(const wchar_t* old_name, const wchar_t* new_name) {
+    RenameField(StringView(old_name), StringView(new_name));
+  }
   void Remove(size_t i);
   void Remove(const StringView& name) { Remove(IndexByName(name)); }
   void Remove(const std::wstring& name) { Remove(StringView(name)); }
+  void Remove(const wchar_t* name) { Remove(StringView(name)); }
   void Remove(const ArrayView<size_t>& indexes);
   void Remove(const std::vector<size_t>& indexes);
   void Remove(const std::vector<std::wstring>& names) { Remove(MakeIndexes(names)); }
