@@ -87,6 +87,9 @@ BlobIStream::BlobIStream(IBlob* blob) : std::istream(nullptr), buffer_(std::make
   rdbuf(buffer_.get());
 }
 
-BlobIStream::~BlobIStream() { rdbuf(nullptr); }
+BlobIStream::~BlobIStream() {
+  exceptions(std::ios_base::goodbit);
+  rdbuf(nullptr);
+}
 
 }  // namespace vuri

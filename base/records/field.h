@@ -85,7 +85,48 @@ class VURI_EXPORT IFieldView {
   virtual OptArray<Decimal> GetDecimalArray() const = 0;
   // The text as UTF-8 bytes, with the encoding's identifier (3).
   virtual std::pair<int, std::string> GetEncodedString() const = 0;
+
+  // The getter of T above (GetInt64 for long long, GetStringArray for
+  // OptArray<std::wstring> and so on).
+  template <class T>
+  T GetValue() const;
 };
+
+#define VURI_FIELD_VIEW_GETTER_(T, getter) \
+  template <>                               \
+  inline T IFieldView::GetValue<T>() const { \
+    return getter();                         \
+  }
+VURI_FIELD_VIEW_GETTER_(bool, GetBool)
+VURI_FIELD_VIEW_GETTER_(signed char, GetInt8)
+VURI_FIELD_VIEW_GETTER_(short, GetInt16)
+VURI_FIELD_VIEW_GETTER_(int, GetInt32)
+VURI_FIELD_VIEW_GETTER_(long long, GetInt64)
+VURI_FIELD_VIEW_GETTER_(float, GetFloat)
+VURI_FIELD_VIEW_GETTER_(double, GetDouble)
+VURI_FIELD_VIEW_GETTER_(std::wstring, GetString)
+VURI_FIELD_VIEW_GETTER_(AnyValue, GetAnyValue)
+VURI_FIELD_VIEW_GETTER_(Decimal, GetDecimal)
+VURI_FIELD_VIEW_GETTER_(Date, GetDate)
+VURI_FIELD_VIEW_GETTER_(Time, GetTime)
+VURI_FIELD_VIEW_GETTER_(DateTime, GetDateTime)
+VURI_FIELD_VIEW_GETTER_(TimeInterval, GetTimeInterval)
+VURI_FIELD_VIEW_GETTER_(boost::uuids::uuid, GetUuid)
+VURI_FIELD_VIEW_GETTER_(Binary, GetBinary)
+VURI_FIELD_VIEW_GETTER_(OptArray<bool>, GetBoolArray)
+VURI_FIELD_VIEW_GETTER_(OptArray<short>, GetInt16Array)
+VURI_FIELD_VIEW_GETTER_(OptArray<int>, GetInt32Array)
+VURI_FIELD_VIEW_GETTER_(OptArray<long long>, GetInt64Array)
+VURI_FIELD_VIEW_GETTER_(OptArray<float>, GetFloatArray)
+VURI_FIELD_VIEW_GETTER_(OptArray<double>, GetDoubleArray)
+VURI_FIELD_VIEW_GETTER_(OptArray<std::wstring>, GetStringArray)
+VURI_FIELD_VIEW_GETTER_(OptArray<Date>, GetDateArray)
+VURI_FIELD_VIEW_GETTER_(OptArray<Time>, GetTimeArray)
+VURI_FIELD_VIEW_GETTER_(OptArray<DateTime>, GetDateTimeArray)
+VURI_FIELD_VIEW_GETTER_(OptArray<TimeInterval>, GetTimeIntervalArray)
+VURI_FIELD_VIEW_GETTER_(OptArray<boost::uuids::uuid>, GetUuidArray)
+VURI_FIELD_VIEW_GETTER_(OptArray<Decimal>, GetDecimalArray)
+#undef VURI_FIELD_VIEW_GETTER_
 
 class VURI_EXPORT IField : public IFieldView {
  public:

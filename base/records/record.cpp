@@ -12,6 +12,15 @@ namespace vuri {
 
 IRecordView::~IRecordView() = default;
 
+const IField& IRecordView::At(size_t i) const {
+  const size_t count = FieldsCount();
+  if (i >= count) {
+    detail::ThrowError<IndexOutOfBoundsException>(-1,
+                                                  vuri::Format(L"Индекс поля вышел за границу: %1% >= %2%", i, count));
+  }
+  return AtImpl(i);
+}
+
 // --- construction ------------------------------------------------------------------------
 
 Record::Record() : data_(std::make_shared<Data>()) {}

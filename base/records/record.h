@@ -40,7 +40,9 @@ namespace vuri {
 class VURI_EXPORT IRecordView {
  public:
   virtual ~IRecordView();
-  const IField& At(size_t i) const { return AtImpl(i); }
+  // An index not below FieldsCount() throws IndexOutOfBoundsException
+  // "Индекс поля вышел за границу: %1% >= %2%".
+  const IField& At(size_t i) const;
   boost::optional<size_t> IndexOf(const StringView& name) const { return IndexOfImpl(name); }
   size_t FieldsCount() const { return FieldsCountImpl(); }
 
@@ -250,5 +252,13 @@ struct VURI_EXPORT Stringify<Record> {
 };
 
 VURI_EXPORT std::wstring ToString(const Record& record);
+
+// Reads the value of a record view's first field as T (IFieldView::GetValue);
+// a view without fields fails in IRecordView::At. `out` is unchanged when
+// the read fails.
+template <class T>
+struct RecordReader {
+  static void Read(T& out, const IRecordView& view) { out = view.At(0).GetValue<T>(); }
+};
 
 }  // namespace vuri

@@ -1,10 +1,12 @@
 #include <memory>
 #include <vector>
 
+#include <boost/optional/optional_io.hpp>
 #include <gtest/gtest.h>
 
 #include "base/records/record.h"
 #include "base/records/record_set.h"
+#include "base/records/small_index_array.h"
 #include "base/records/test_support.h"
 
 namespace vuri {
@@ -198,6 +200,56 @@ TEST(RecordSet, RowsAreSharedUntilOneSetChanges) {
   EXPECT_EQ(set[1].Format(), format);
   EXPECT_EQ(Outcome([&] { set[2]; }),
             L"Exception: Выход за границы набора данных. Запрошена строка 2, всего строк 2");
+}
+
+TEST(SmallIndexArray, KeysCompareFieldByFieldWithNullsLast) {
+  auto row = [](long long a, boost::optional<long long> b) {
+    Record r;
+    for (int i = 0; i < 6; ++i) r.AddInt64(L"k" + std::to_wstring(i), i);
+    r[L"k0"].Assign(a);
+    if (b) {
+      r[L"k1"].Assign(*b);
+    } else {
+      r[L"k1"].AssignNull(false);
+    }
+    return r;
+  };
+  const std::vector<size_t> two{0, 1};
+  const std::vector<size_t> six{0, 1, 2, 3, 4, 5};
+  const Record r1 = row(1, 5);
+  const Record r2 = row(1, boost::none);
+  const Record r3 = row(1, 5);
+  SmallIndexArray k1(r1, two), k2(r2, two), k3(r3, two);
+  EXPECT_TRUE(k1 < k2);
+  EXPECT_FALSE(k2 < k1);
+  EXPECT_FALSE(k1 < k3);
+  EXPECT_FALSE(k3 < k1);
+  SmallIndexArray inline_key(r1, {0, 1, 2, 3, 4});
+  SmallIndexArray heap_key(r1, six);
+  EXPECT_TRUE(inline_key.IsInline());
+  EXPECT_FALSE(heap_key.IsInline());
+  SmallIndexArray copy(heap_key);
+  EXPECT_EQ(&copy[5], &heap_key[5]);
+  EXPECT_FALSE(copy < SmallIndexArray(r3, six));
+  EXPECT_NE(Outcome([&] { SmallIndexArray(r1, {6}); }), L"ok");
+}
+
+TEST(RecordReader, ReadsTheFirstFieldOnly) {
+  Record r;
+  r.AddString(L"n", L"42");
+  r.AddInt64(L"other", 7);
+  long long number = 0;
+  RecordReader<long long>::Read(number, r);
+  EXPECT_EQ(number, 42);
+  OptArray<long long> array{9, 9, 9};
+  Record with_array;
+  with_array.AppendField(L"a", ftInt64Array).Assign(OptArray<long long>{1});
+  RecordReader<OptArray<long long>>::Read(array, with_array);
+  EXPECT_EQ(array, (OptArray<long long>{1}));
+  std::wstring text = L"kept";
+  EXPECT_EQ(Outcome([&] { RecordReader<std::wstring>::Read(text, Record()); }),
+            L"Exception: Индекс поля вышел за границу: 0 >= 0");
+  EXPECT_EQ(text, L"kept");
 }
 
 }  // namespace
