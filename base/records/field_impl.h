@@ -39,6 +39,8 @@ class Field final : public IField {
   void AttachData(FieldData* data);
   // Replaces the word only (the caller keeps the value object matching).
   void SetFormat(const IFldFormat* format) noexcept { word_ = reinterpret_cast<uintptr_t>(format); }
+  // Makes the field a bare-type field of `type` (the value object stays).
+  void SetBareType(FieldType type) noexcept { word_ = static_cast<uintptr_t>(type); }
   const IFldFormat* FormatPtr() const noexcept { return word_ >= 60 ? reinterpret_cast<const IFldFormat*>(word_) : nullptr; }
   bool Shares() const noexcept { return shares_; }
 

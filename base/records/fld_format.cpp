@@ -193,8 +193,11 @@ void FldFormat::CopyFrom(const IFldFormat& source, bool copy_data, void* data_pl
   if (!src.default_.IsSet()) return;
   // A default that is not of the format's own type (SetByDefault) may not
   // fit a value place laid out for that type: it then gets its own storage.
-  if (copy_value && value_place != nullptr && !FitsSlot(src.default_.Type(), data_->Type())) value_place = nullptr;
-  default_.InitFrom(src.default_, copy_value, value_place, this);
+  const FieldType default_type = src.default_.Type();
+  const bool own_type = default_type == data_->Type();
+  if (copy_value && value_place != nullptr && !FitsSlot(default_type, data_->Type())) value_place = nullptr;
+  default_.InitFrom(src.default_, copy_value, value_place, own_type ? this : nullptr);
+  if (copy_value && !own_type) default_.SetBareType(default_type);
 }
 
 void FldFormat::Clear() {
@@ -313,6 +316,9 @@ void FldFormat::SetByDefault(const IField& value, bool copy_value, void* value_p
     value_place = default_.Data();
   }
   default_.InitFrom(value, copy_value, value_place, nullptr);
+  // A copied default of another type keeps its type as a bare code, never a
+  // reference to the value's format, which need not outlive this one.
+  if (copy_value && value.Type() != data_->Type()) default_.SetBareType(value.Type());
 }
 
 void FldFormat::InitByDefault(IField& target) const {

@@ -164,5 +164,24 @@ TEST(RecordFormat, DictionaryDefaultAndWarning) {
   RecordFormat().ForEachFormat(empty);
 }
 
+// A default of a larger value class than the field's own type gets storage
+// of its own instead of overrunning the next field's slot in the area.
+TEST(RecordFormat, DefaultOfAnotherTypeDoesNotOverrunTheNextSlot) {
+  RecordFormat format;
+  format.Add(L"b", ftBool);
+  format.Add(L"c", ftBool);
+  auto yes = CreateField(ftBool);
+  yes->Assign(true);
+  format[1].SetByDefault(*yes, true, nullptr);
+  auto text = CreateField(ftString);
+  text->Assign(StringView(L"true, and a text long enough to live on the heap"));
+  format[0].SetByDefault(*text, true, nullptr);
+  EXPECT_EQ(format[0].CreateDefaultField(nullptr)->ToString(), L"true");
+  EXPECT_TRUE(format[1].CreateDefaultField(nullptr)->To<bool>());
+  RecordFormat copy(format);
+  copy.Reserve(8);
+  EXPECT_TRUE(copy[1].CreateDefaultField(nullptr)->To<bool>());
+}
+
 }  // namespace
 }  // namespace vuri

@@ -202,6 +202,15 @@ TEST(RecordSet, RowsAreSharedUntilOneSetChanges) {
             L"Exception: Выход за границы набора данных. Запрошена строка 2, всего строк 2");
 }
 
+TEST(Record, ReadOnlyFieldsWithoutNullAreBuilt) {
+  auto format = CreateRecordFormat();
+  format->Add(L"fixed", ftInt64, foREAD_ONLY | foVALUE_ONLY);
+  format->Add(L"open", ftString, foREAD_ONLY);
+  Record r(format);
+  EXPECT_EQ(ToString(r), L"{fixed: 0, open: null}");
+  EXPECT_TRUE(r[L"fixed"].IsReadOnly());
+}
+
 TEST(SmallIndexArray, KeysCompareFieldByFieldWithNullsLast) {
   auto row = [](long long a, boost::optional<long long> b) {
     Record r;
