@@ -21,6 +21,23 @@ const IField& IRecordView::At(size_t i) const {
   return AtImpl(i);
 }
 
+const IField& IRecordView::At(const StringView& name) const {
+  const boost::optional<size_t> i = IndexOfImpl(name);
+  if (!i) {
+    detail::ThrowError<FieldNotFoundException>(
+        -1, vuri::Format(L"Ошибка! Имя поля \"%1%\" не найдено в результате запроса к БД!", name));
+  }
+  return AtImpl(*i);
+}
+
+boost::optional<size_t> IRecordView::IndexOfImpl(const StringView& name) const {
+  const size_t count = FieldsCountImpl();
+  for (size_t i = 0; i < count; ++i) {
+    if (AtImpl(i).Name() == name) return i;
+  }
+  return boost::none;
+}
+
 // --- construction ------------------------------------------------------------------------
 
 Record::Record() : data_(std::make_shared<Data>()) {}

@@ -43,12 +43,16 @@ class VURI_EXPORT IRecordView {
   // An index not below FieldsCount() throws IndexOutOfBoundsException
   // "Индекс поля вышел за границу: %1% >= %2%".
   const IField& At(size_t i) const;
+  // An absent name throws FieldNotFoundException "Ошибка! Имя поля "%1%" не
+  // найдено в результате запроса к БД!".
+  const IField& At(const StringView& name) const;
   boost::optional<size_t> IndexOf(const StringView& name) const { return IndexOfImpl(name); }
   size_t FieldsCount() const { return FieldsCountImpl(); }
 
  protected:
   virtual const IField& AtImpl(size_t i) const = 0;
-  virtual boost::optional<size_t> IndexOfImpl(const StringView& name) const = 0;
+  // By default the first field whose name equals `name` exactly.
+  virtual boost::optional<size_t> IndexOfImpl(const StringView& name) const;
   virtual size_t FieldsCountImpl() const = 0;
 };
 

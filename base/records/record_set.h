@@ -12,22 +12,27 @@
 #include <vector>
 
 #include "base/export.h"
+#include "base/records/cursor.h"
 #include "base/records/record.h"
 
 namespace vuri {
 
-class VURI_EXPORT RecordSet {
+class VURI_EXPORT RecordSet : public ICursor {
  public:
   using Rows = std::vector<Record>;
 
   // An empty set over `format`; `key_column` names the key column (may be
   // empty).
   RecordSet(std::shared_ptr<const RecordFormat> format, const std::wstring& key_column);
+  // Takes the cursor's format, reserves its available rows and appends a
+  // copy of Data() after every successful Next().
+  explicit RecordSet(ICursor& cursor);
+  // Shares the rows and the format; the copy's own position starts anew.
   RecordSet(const RecordSet& other);
   RecordSet(RecordSet&& other) noexcept = default;
   RecordSet& operator=(const RecordSet& other);
   RecordSet& operator=(RecordSet&& other) noexcept = default;
-  ~RecordSet();
+  ~RecordSet() override;
 
   static std::shared_ptr<RecordSet> MakeShared(const RecordSet& other) { return std::make_shared<RecordSet>(other); }
 
@@ -45,6 +50,20 @@ class VURI_EXPORT RecordSet {
   Rows::const_iterator Begin() const { return rows_->begin(); }
   Rows::const_iterator End() const { return rows_->end(); }
   bool SharesRowsWith(const RecordSet& other) const { return rows_ == other.rows_; }
+  // A new cursor over the rows, before the first.
+  std::shared_ptr<ICursor> Cursor() const;
+
+  unsigned long CurrentAvailableRows() const override { return static_cast<unsigned long>(Size()); }
+  const RecordSet* InnerRecordSet() const override { return this; }
+  virtual void RenameField(const std::wstring& old_name, const std::wstring& new_name);
+
+ protected:
+  bool ImplIsEmpty() const override { return rows_->empty(); }
+  bool ImplNext() override;
+  // The row before the position (row 0 before the first Next).
+  const Record& ImplData() const override;
+  std::shared_ptr<const RecordFormat> ImplFormat() const override { return format_; }
+  std::shared_ptr<ICursor> ImplClone() const override { return Cursor(); }
 
  private:
   Rows& MutableRows();
@@ -52,6 +71,7 @@ class VURI_EXPORT RecordSet {
   std::shared_ptr<const RecordFormat> format_;
   std::wstring key_column_;
   std::shared_ptr<Rows> rows_;
+  size_t position_ = 0;
 };
 
 }  // namespace vuri

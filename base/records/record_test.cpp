@@ -211,6 +211,38 @@ TEST(Record, ReadOnlyFieldsWithoutNullAreBuilt) {
   EXPECT_TRUE(r[L"fixed"].IsReadOnly());
 }
 
+TEST(RecordSet, IsACursorAndIsBuiltFromOne) {
+  auto format = SharedFormat();
+  RecordSet empty(format, L"");
+  EXPECT_EQ(Outcome([&] { empty.Data(); }), L"Exception: Курсор не содержит данных!");
+  RecordSet set(format, L"id");
+  for (long long i = 0; i < 5; ++i) {
+    Record row(format);
+    row[L"id"].Assign(i);
+    set.AddRow(row);
+  }
+  std::shared_ptr<ICursor> cursor = set.Cursor();
+  EXPECT_EQ(cursor->InnerRecordSet(), nullptr);
+  cursor->RewindUntil(0);
+  cursor->RewindUntil(2);
+  ASSERT_TRUE(cursor->Next());
+  EXPECT_EQ(cursor->Data()[L"id"].To<long long>(), 2);
+  std::shared_ptr<ICursor> clone = cursor->Clone();
+  ASSERT_TRUE(clone->MoveNext());
+  EXPECT_EQ(clone->GetCurrent()[L"id"].To<long long>(), 0);
+  cursor->RewindUntil(10);
+  EXPECT_FALSE(cursor->Next());
+
+  RecordSet copy(*set.Cursor());
+  EXPECT_EQ(copy.Size(), 5u);
+  EXPECT_EQ(copy[4][L"id"].To<long long>(), 4);
+  EXPECT_EQ(set.Data()[L"id"].To<long long>(), 0);
+  EXPECT_EQ(set.InnerRecordSet(), &set);
+  set.RenameField(L"id", L"key");
+  EXPECT_EQ(set[3][L"key"].To<long long>(), 3);
+  EXPECT_EQ(copy[3].FieldName(0), L"id");
+}
+
 TEST(SmallIndexArray, KeysCompareFieldByFieldWithNullsLast) {
   auto row = [](long long a, boost::optional<long long> b) {
     Record r;
@@ -255,6 +287,9 @@ TEST(RecordReader, ReadsTheFirstFieldOnly) {
   with_array.AppendField(L"a", ftInt64Array).Assign(OptArray<long long>{1});
   RecordReader<OptArray<long long>>::Read(array, with_array);
   EXPECT_EQ(array, (OptArray<long long>{1}));
+  EXPECT_EQ(Outcome([&] { r.At(StringView(L"absent")); }),
+            L"Exception: Ошибка! Имя поля \"absent\" не найдено в результате запроса к БД!");
+  EXPECT_EQ(r.At(StringView(L"other")).GetValue<long long>(), 7);
   std::wstring text = L"kept";
   EXPECT_EQ(Outcome([&] { RecordReader<std::wstring>::Read(text, Record()); }),
             L"Exception: Индекс поля вышел за границу: 0 >= 0");
