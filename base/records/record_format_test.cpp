@@ -77,7 +77,7 @@ TEST(RecordFormat, FieldsSurviveEveryMoveOfTheAreas) {
     } else if (type == ftMoney) {
       format.Add(StringView(name), type, PrecisionSetter{i % 5}, 0);
     } else {
-      format.Add(StringView(name), type, i % 2 ? foREAD_ONLY : 0);
+      format.Add(StringView(name), type, i % 2 ? static_cast<int>(foREAD_ONLY) : 0);
     }
     if (type == ftInt64) format[i].SetByDefault(*seven, true, nullptr);
   }
@@ -98,7 +98,9 @@ TEST(RecordFormat, FieldsSurviveEveryMoveOfTheAreas) {
     } else {
       EXPECT_EQ(f.IsReadOnly(), i % 2 == 1) << i;
     }
-    if (type == ftInt64) EXPECT_EQ(f.CreateDefaultField(nullptr)->To<long long>(), 7);
+    if (type == ftInt64) {
+      EXPECT_EQ(f.CreateDefaultField(nullptr)->To<long long>(), 7);
+    }
     value_bytes += ValueSlotSize(type);
   }
   EXPECT_GE(format.RecordSize(), value_bytes);

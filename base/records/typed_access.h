@@ -217,8 +217,9 @@ VURI_EXPORT HashTable IField::To<HashTable>() const;
 
 template <class T>
 boost::optional<T> IField::Optional() const {
-  if (IsNull()) return boost::none;
-  return To<T>();
+  boost::optional<T> result;
+  if (!IsNull()) result.emplace(To<T>());
+  return result;
 }
 template <>
 inline boost::optional<long long> IField::Optional<long long>() const {
