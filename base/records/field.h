@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "base/export.h"
 #include "base/fields/field_type.h"
 #include "base/fields/field_values.h"
+#include "base/strings/enumerator.h"
 #include "base/strings/string_view.h"
 
 namespace vuri {
@@ -282,6 +284,11 @@ class VURI_EXPORT IField : public IFieldView {
   boost::optional<long long> ParentId() const;
   // Appends the elements of another array field (typed_access.h).
   void Append(const IField& other);
+  // Appends what `items` delivers to the field's array (an empty optional
+  // as a null element); a null field gets the collected array assigned.
+  // `expected` only sizes the reservation (typed_access.h).
+  template <class T>
+  void AppendByEnumerator(IEnumerator<T>& items, std::optional<unsigned long> expected = std::nullopt);
 
   bool IsNotNull() const { return !IsNull(); }
   bool IsNotSet() const { return !IsSet(); }

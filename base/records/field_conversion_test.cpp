@@ -19,6 +19,7 @@ namespace vuri {
 namespace {
 
 using testing::Outcome;
+using detail::GenericContainerEnumeratorImpl;
 
 const std::wstring kUnnamed = L"поле без имени";
 const std::wstring kRange = L"Exception: Выход за пределы допустимых значений!";
@@ -330,6 +331,80 @@ TEST(FieldReading, TypedReadersCheckTheType) {
             L"NULL-значение! Поле: \"" +
                 kUnnamed + L"\" содержит NULL либо не инициализировано!");
   EXPECT_FALSE(empty->Optional<int>());
+}
+
+TEST(FieldAppend, EnumeratedElementsAreCollectedOrAppendedInPlace) {
+  const std::vector<boost::optional<int>> numbers{1, boost::none, 70000};
+  const std::vector<std::wstring> texts{L"5", L"6"};
+  const std::vector<std::optional<double>> reals{2.5, std::nullopt};
+  const std::vector<std::wstring> none;
+  const struct {
+    const char* name;
+    FieldType type;
+    std::function<void(IField&)> before;
+    std::function<void(IField&)> append;
+    std::wstring expected;
+  } cases[] = {
+      {"ints into a null 16-bit array", ftInt16Array, [](IField&) {},
+       [&](IField& f) {
+         GenericContainerEnumeratorImpl<std::vector<boost::optional<int>>> e(numbers);
+         f.AppendByEnumerator(e, 3ul);
+       },
+       L"1,null,70000"},
+      {"ints appended in place", ftInt64Array, [](IField& f) { f.Assign(OptArray<long long>{9}); },
+       [&](IField& f) {
+         GenericContainerEnumeratorImpl<std::vector<boost::optional<int>>> e(numbers);
+         f.AppendByEnumerator(e);
+       },
+       L"9,1,null,70000"},
+      {"texts parsed into a null integer array", ftInt32Array, [](IField&) {},
+       [&](IField& f) {
+         GenericContainerEnumeratorImpl<std::vector<std::wstring>> e(texts);
+         f.AppendByEnumerator(e);
+       },
+       L"5,6"},
+      {"texts in place onto an integer array", ftInt64Array, [](IField& f) { f.Assign(OptArray<long long>{1}); },
+       [&](IField& f) {
+         GenericContainerEnumeratorImpl<std::vector<std::wstring>> e(texts);
+         f.AppendByEnumerator(e);
+       },
+       L"FieldTypeMismatch: Ошибка! Поле \"" + kUnnamed +
+           L"\" имеет тип Массив чисел целых 64 бит отличный от Массив текста! Вы пытаетесь работать с "
+           L"неправильным типом поля!"},
+      {"reals into a null float array", ftFloatArray, [](IField&) {},
+       [&](IField& f) {
+         GenericContainerEnumeratorImpl<std::vector<std::optional<double>>> e(reals);
+         f.AppendByEnumerator(e);
+       },
+       L"2.5,null"},
+      {"nothing into a null array", ftStringArray, [](IField&) {},
+       [&](IField& f) {
+         GenericContainerEnumeratorImpl<std::vector<std::wstring>> e(none);
+         f.AppendByEnumerator(e);
+       },
+       L""},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<IField> field = CreateField(c.type);
+    c.before(*field);
+    const std::wstring outcome = Outcome([&] { c.append(*field); });
+    EXPECT_EQ(outcome == L"ok" ? field->ToString() : outcome, c.expected) << c.name;
+  }
+}
+
+TEST(FieldAppend, AnotherArrayFieldAndItself) {
+  std::unique_ptr<IField> target = CreateField(ftStringArray);
+  std::unique_ptr<IField> source = CreateField(ftStringArray);
+  target->Append(*source);
+  EXPECT_TRUE(target->IsNull());
+  source->Assign(OptArray<std::wstring>{std::wstring(L"a"), boost::none});
+  target->Append(*source);
+  target->Append(*target);
+  EXPECT_EQ(target->ToString(), L"\"a\",null,\"a\",null");
+  std::unique_ptr<IField> number = CreateField(ftInt64);
+  number->Assign(1LL);
+  EXPECT_EQ(Outcome([&] { number->Append(*number); }),
+            L"Exception: IField::Append is not supported for fields of type число целое 64 бит");
 }
 
 }  // namespace

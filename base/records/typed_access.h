@@ -19,6 +19,7 @@
 // As<OptArray<int>> are refused with FieldTypeMismatchException: no field
 // keeps such an array.
 
+#include <optional>
 #include <type_traits>
 
 #include <boost/optional.hpp>
@@ -94,6 +95,63 @@ void AssignTyped(IField& f, const T& v) {
 inline void AssignTyped(IField& f, const std::wstring& v) { f.Assign(StringView(v)); }
 inline void AssignTyped(IField& f, const XmlInfo& v) { f.Assign(StringView(static_cast<const std::wstring&>(v))); }
 inline void AssignTyped(IField& f, const BlobInfo& v) { f.Assign(BlobInfo(v)); }
+
+// Appending from an enumerator: the stored element and the check code of
+// each base element type, and how a delivered item is unwrapped.
+template <class B, class E, int C>
+struct AppendTraitsOf {
+  using Element = E;
+  static constexpr FieldType kCode = static_cast<FieldType>(C);
+  static E Convert(const B& v) { return E(v); }
+};
+template <class B>
+struct AppendTraits;
+template <>
+struct AppendTraits<short> : AppendTraitsOf<short, long long, 36> {};
+template <>
+struct AppendTraits<int> : AppendTraitsOf<int, long long, 36> {};
+template <>
+struct AppendTraits<long long> : AppendTraitsOf<long long, long long, 36> {};
+template <>
+struct AppendTraits<float> : AppendTraitsOf<float, double, 47> {};
+template <>
+struct AppendTraits<double> : AppendTraitsOf<double, double, 47> {};
+template <>
+struct AppendTraits<std::wstring> : AppendTraitsOf<std::wstring, std::wstring, 37> {};
+template <>
+struct AppendTraits<StringView> : AppendTraitsOf<StringView, std::wstring, 37> {
+  static std::wstring Convert(const StringView& v) { return v.to_string(); }
+};
+template <>
+struct AppendTraits<bool> : AppendTraitsOf<bool, bool, 40> {};
+template <>
+struct AppendTraits<Decimal> : AppendTraitsOf<Decimal, Decimal, 41> {};
+template <>
+struct AppendTraits<boost::uuids::uuid> : AppendTraitsOf<boost::uuids::uuid, boost::uuids::uuid, 42> {};
+template <>
+struct AppendTraits<Date> : AppendTraitsOf<Date, Date, 43> {};
+template <>
+struct AppendTraits<Time> : AppendTraitsOf<Time, Time, 44> {};
+template <>
+struct AppendTraits<DateTime> : AppendTraitsOf<DateTime, DateTime, 45> {};
+template <>
+struct AppendTraits<TimeInterval> : AppendTraitsOf<TimeInterval, TimeInterval, 58> {};
+
+template <class T>
+struct AppendItem {
+  using Base = T;
+  static const T* Value(const T& item) { return &item; }
+};
+template <class B>
+struct AppendItem<boost::optional<B>> {
+  using Base = B;
+  static const B* Value(const boost::optional<B>& item) { return item ? &*item : nullptr; }
+};
+template <class B>
+struct AppendItem<std::optional<B>> {
+  using Base = B;
+  static const B* Value(const std::optional<B>& item) { return item ? &*item : nullptr; }
+};
 
 }  // namespace detail
 
@@ -237,6 +295,33 @@ void IField::From(const FieldValue<T>& source) {
 template <class T>
 void IField::From(const T& value) {
   detail::AssignTyped(*this, value);
+}
+
+template <class T>
+void IField::AppendByEnumerator(IEnumerator<T>& items, std::optional<unsigned long> expected) {
+  using Item = detail::AppendItem<T>;
+  using Traits = detail::AppendTraits<typename Item::Base>;
+  using E = typename Traits::Element;
+  auto push = [](OptArray<E>& array, const T& item) {
+    const typename Item::Base* value = Item::Value(item);
+    if (value == nullptr) {
+      array.push_back(boost::none);
+    } else {
+      array.push_back(Traits::Convert(*value));
+    }
+  };
+  if (IsNull()) {
+    OptArray<E> collected;
+    if (expected && *expected != 0) collected.Items().reserve(*expected);
+    while (items.MoveNext()) push(collected, items.GetCurrent());
+    Assign(std::move(collected));
+    return;
+  }
+  AssertHasValue();
+  AssertType(Traits::kCode);
+  OptArray<E>& stored = static_cast<FieldValue<OptArray<E>>*>(Data())->Ref();
+  if (expected) stored.Items().reserve(stored.size() + *expected);
+  while (items.MoveNext()) push(stored, items.GetCurrent());
 }
 
 }  // namespace vuri
