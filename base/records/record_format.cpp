@@ -428,14 +428,14 @@ IFldFormat& RecordFormat::Add(const StringView& name, FieldType type, const Stri
 }
 
 IFldFormat& RecordFormat::Add(const StringView& name, FieldType type, FieldDictionary dictionary, int flags) {
-  boost::optional<int> first_key;
-  if (dictionary.begin() != dictionary.end()) first_key = dictionary.begin()->first;
+  const bool has_first = dictionary.begin() != dictionary.end();
+  const int first_key = has_first ? dictionary.begin()->first : 0;
   IFldFormat& added = impl_->AddWith(name, type, [&](FldFormat& f, void* data, void* value) {
     f.Reset(name, type, std::move(dictionary), flags, data, value);
   });
-  if (type == ftEnum && (flags & foVALUE_ONLY) && first_key) {
+  if (type == ftEnum && (flags & foVALUE_ONLY) && has_first) {
     std::unique_ptr<IField> field = CreateField(added, nullptr, nullptr);
-    field->Assign(*first_key);
+    field->Assign(first_key);
     added.SetByDefault(*field, true, nullptr);
   }
   return added;
