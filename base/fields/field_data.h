@@ -103,6 +103,12 @@ class VURI_EXPORT FieldData {
   void CheckDefined() const;         // FieldUndefinedException
   void CheckValid() const;           // FieldDataInvalidException
 
+  // The changed and undefined marks alone, for the field that holds the
+  // value (it clears a fresh value's mark, marks a value undefined, and
+  // defines it again). The stored value and the other bits stay.
+  void SetChangedMark(bool on) noexcept { on ? AddState(Changed) : ClearState(Changed); }
+  void SetUndefinedMark(bool on) noexcept { on ? AddState(Undefined) : ClearState(Undefined); }
+
   // CheckSetNull, then SetNull.
   void SetNullChecked();
   // CheckWrite, then Null and Undefined cleared and Changed set.

@@ -1,0 +1,268 @@
+#pragma once
+
+// vuri::Record: an ordered list of named, typed fields laid out by a
+// RecordFormat, each reached through IField.
+//
+// Storage: a record holds its fields through a shared Record::Data (the
+// format, one field per field format, one block with all values). Copies
+// share the Data until one of them changes (copy on write: every changing
+// operation first makes the Data its own, copying it with its own copy of
+// the format when another record also holds it). Field references taken
+// from a record stay valid until its field list changes or it moves to a
+// private Data.
+//
+// Own format: a record built without a format, from a changeable format, or
+// with the format copy flag owns its format and may add, remove, rename and
+// reserve fields; one built over a shared read-only format may only change
+// values (RecordMustOwnFormatException "Запись должна иметь собственный
+// формат для добавления записей!").
+//
+// Threads: the shared Data is counted atomically, so records sharing it may
+// be used on different threads; one record object is used by one thread at
+// a time, also for reading (a moved-from record creates its Data on read).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/optional.hpp>
+
+#include "base/export.h"
+#include "base/records/field_impl.h"
+#include "base/records/record_format.h"
+#include "base/strings/allocator.h"
+#include "base/strings/function_view.h"
+#include "base/strings/stringify.h"
+
+namespace vuri {
+
+// The read-only record: its fields by index, the index of a name.
+class VURI_EXPORT IRecordView {
+ public:
+  virtual ~IRecordView();
+  // An index not below FieldsCount() throws IndexOutOfBoundsException
+  // "Индекс поля вышел за границу: %1% >= %2%".
+  const IField& At(size_t i) const;
+  // An absent name throws FieldNotFoundException "Ошибка! Имя поля "%1%" не
+  // найдено в результате запроса к БД!".
+  const IField& At(const StringView& name) const;
+  boost::optional<size_t> IndexOf(const StringView& name) const { return IndexOfImpl(name); }
+  size_t FieldsCount() const { return FieldsCountImpl(); }
+
+ protected:
+  virtual const IField& AtImpl(size_t i) const = 0;
+  // By default the first field whose name equals `name` exactly.
+  virtual boost::optional<size_t> IndexOfImpl(const StringView& name) const;
+  virtual size_t FieldsCountImpl() const = 0;
+};
+
+class VURI_EXPORT Record : public IRecordView {
+ public:
+  // The field storage of a record: the format, one field per field format
+  // bound to it, and one block with all values (slots of ValueSlotSize in
+  // field order).
+  class VURI_EXPORT Data {
+   public:
+    // An own, new, empty format.
+    Data();
+    // The format shared, or a private deep copy of it when `copy`.
+    Data(const std::shared_ptr<const RecordFormat>& format, bool copy, void* unused = nullptr);
+    // The format taken as the storage's own.
+    explicit Data(std::shared_ptr<RecordFormat>&& format);
+    // A copy of the other's values over its format (shared, or a private
+    // copy when `copy`).
+    Data(const Data& other, bool copy, void* unused = nullptr);
+    Data(const Data&) = delete;
+    Data& operator=(const Data&) = delete;
+    ~Data();
+
+    size_t Count() const;
+    size_t Size() const;
+    IField& operator[](size_t i);
+    const IField& operator[](size_t i) const;
+    IField& operator[](const StringView& name) { return (*this)[IndexByName(name)]; }
+    const IField& operator[](const StringView& name) const { return (*this)[IndexByName(name)]; }
+    size_t IndexByName(const StringView& name) const;
+    FieldType TypeOf(size_t i) const;
+    const std::wstring& FieldName(size_t i) const;
+    std::shared_ptr<const RecordFormat> Format() const { return format_; }
+    std::shared_ptr<RecordFormat> OwnFormat() const { return format_; }
+    const RecordFormat& FormatRef() const { return *format_; }
+    bool IsOwnFormat() const { return own_format_; }
+    void AssertOwnFormat() const;
+    void CopyOwnFormat();
+    void SetFormatSameTypes(const std::shared_ptr<const RecordFormat>& format);
+
+    IField& AppendField(const IFldFormat& format);
+    IField& AppendField(const StringView& name, FieldType type, int flags);
+    IField& AppendField(const StringView& name, FieldType type, FieldDictionary dictionary, int flags);
+    IField& AppendField(const StringView& name, FieldType type, const StringView& linked_table, int flags);
+    IField& AppendField(const StringView& name, FieldType type, const PrecisionSetter& precision, int flags);
+    IField& OneMoreField();
+    void RenameField(const StringView& old_name, const StringView& new_name);
+    // `indexes` strictly ascending.
+    void Remove(const std::vector<size_t>& indexes);
+    IField& SetPrecision(size_t i, int precision);
+    // Room for `n` fields in the own format; the fields are bound again.
+    void ReserveFormat(size_t n);
+    // By position when the formats are equal, else by name; fields without
+    // a counterpart keep their values.
+    void CopyFieldsFrom(const Data& other);
+    bool Equal(const Data& other) const;
+    const std::wstring& Object() const;
+    void SetObject(const StringView& name);
+    void ForEachField(FunctionView<void(IField&)> visit);
+    void ForEachField(FunctionView<void(const IField&)> visit) const;
+    void RestoreFieldsFormat(size_t from);
+
+   private:
+    void Initialize(const RecordFormat& format);
+    void CheckFieldIndex(size_t i) const;
+
+    std::unique_ptr<std::max_align_t[]> values_;
+    std::vector<Field> fields_;
+    std::shared_ptr<RecordFormat> format_;
+    std::unique_ptr<std::wstring> object_;
+    bool own_format_ = false;
+  };
+
+  Record();
+  explicit Record(const std::vector<std::unique_ptr<IFldFormat>>& formats);
+  Record(const std::shared_ptr<const RecordFormat>& format, void* unused = nullptr, bool copy_format = false,
+         void* unused2 = nullptr);
+  Record(std::shared_ptr<RecordFormat>&& format, void* unused = nullptr);
+  Record(const Record& other, bool deep, void* unused, bool copy_format, void* unused2);
+  Record(const Record& other) : Record(other, false, nullptr, true, nullptr) {}
+  Record(Record&& other) noexcept;
+  // Always a private deep copy owning a copy of the format.
+  Record& operator=(const Record& other);
+  Record& operator=(Record&& other) noexcept;
+  ~Record() override;
+
+  void Reset(const std::shared_ptr<const RecordFormat>& format, void* unused = nullptr, bool copy_format = false,
+             void* unused2 = nullptr);
+  void Reset(std::shared_ptr<RecordFormat>&& format, void* unused = nullptr);
+  void Reset(const Record& other, bool deep, void* unused, bool copy_format, void* unused2);
+
+  size_t Count() const;
+  size_t Size() const;
+  std::shared_ptr<const RecordFormat> Format() const;
+  std::shared_ptr<RecordFormat> OwnFormat();
+  bool IsOwnFormat() const;
+  const IField& operator[](size_t i) const;
+  IField& operator[](size_t i);
+  const IField& operator[](const StringView& name) const { return (*this)[IndexByName(name)]; }
+  IField& operator[](const StringView& name) { return (*this)[IndexByName(name)]; }
+  const IField& operator[](const std::wstring& name) const { return (*this)[StringView(name)]; }
+  IField& operator[](const std::wstring& name) { return (*this)[StringView(name)]; }
+  size_t IndexByName(const StringView& name) const;
+  size_t IndexByName(const std::wstring& name) const { return IndexByName(StringView(name)); }
+  size_t IndexByName(const wchar_t* name) const { return IndexByName(StringView(name)); }
+  const IField& operator[](const wchar_t* name) const { return (*this)[StringView(name)]; }
+  IField& operator[](const wchar_t* name) { return (*this)[StringView(name)]; }
+  const IField* TestField(const StringView& name) const;
+  IField* TestField(const StringView& name);
+  const IField* TestFieldNotNull(const StringView& name) const;
+  FieldType TypeOf(size_t i) const;
+  FieldType TypeOf(const StringView& name) const { return TypeOf(IndexByName(name)); }
+  const std::wstring& FieldName(size_t i) const;
+  const std::wstring& Object() const;
+  void SetObject(const StringView& name);
+
+  IField& AppendField(const IFldFormat& format);
+  IField& AppendField(const StringView& name, FieldType type, int flags = 0);
+  IField& AppendField(const std::wstring& name, FieldType type, int flags = 0) {
+    return AppendField(StringView(name), type, flags);
+  }
+  IField& AppendField(const wchar_t* name, FieldType type, int flags = 0) {
+    return AppendField(StringView(name), type, flags);
+  }
+  IField& AppendField(const StringView& name, FieldType type, FieldDictionary dictionary, int flags);
+  IField& AppendField(const StringView& name, FieldType type, const StringView& linked_table, int flags);
+  IField& AppendField(const StringView& name, FieldType type, const PrecisionSetter& precision, int flags);
+  IField& AddBoolean(const std::wstring& name, bool v);
+  IField& AddInt8(const std::wstring& name, signed char v);
+  IField& AddInt16(const std::wstring& name, short v);
+  IField& AddInt32(const std::wstring& name, int v);
+  IField& AddInt64(const std::wstring& name, long long v);
+  IField& AddFloat(const std::wstring& name, float v);
+  IField& AddDouble(const std::wstring& name, double v);
+  IField& AddString(const std::wstring& name, const std::wstring& v);
+  IField& AddFlags(const std::wstring& name, FieldDictionary names, const TriFlags& v);
+  IField& AddDate(const std::wstring& name, const Date& v);
+  IField& AddTime(const std::wstring& name, const Time& v);
+  IField& AddDateTime(const std::wstring& name, const DateTime& v);
+  IField& AddTimeInterval(const std::wstring& name, const TimeInterval& v);
+  IField& AddUuid(const std::wstring& name, const boost::uuids::uuid& v);
+  IField& AddObjectId(const std::wstring& name, const ObjectId& v);
+
+  void Remove(size_t i) { Remove(std::vector<size_t>{i}); }
+  void Remove(const StringView& name) { Remove(IndexByName(name)); }
+  void Remove(const std::wstring& name) { Remove(StringView(name)); }
+  void Remove(const wchar_t* name) { Remove(StringView(name)); }
+  void Remove(const std::vector<size_t>& indexes);
+  void Remove(const std::vector<std::wstring>& names);
+  void RemoveIfPresent(size_t i);
+  void RemoveIfPresent(const StringView& name);
+  void RenameField(const StringView& old_name, const StringView& new_name);
+  void RenameField(const std::wstring& old_name, const std::wstring& new_name) {
+    RenameField(StringView(old_name), StringView(new_name));
+  }
+  void RenameField(const wchar_t* old_name, const wchar_t* new_name) {
+    RenameField(StringView(old_name), StringView(new_name));
+  }
+  IField& SetPrecision(size_t i, int precision);
+  // Room for `n` fields; refused (RecordMustOwnFormatException) for a
+  // record over a shared format.
+  void Reserve(size_t n);
+  void SetFormatSameTypes(const std::shared_ptr<RecordFormat>& format);
+  void CopyOwnFormat();
+  // The last appended field's format takes a copy of `value` as its
+  // default, then the field is assigned from it.
+  void SetAppendedDefaultValue(IField& field, const IField& value);
+  void CopyFrom(const Record& other);
+  void From(const Record& other) { CopyFrom(other); }
+  void ForEachField(FunctionView<void(IField&)> visit);
+  void ForEachField(FunctionView<void(const IField&)> visit) const;
+  // The fields of `a` in its order, then those only `b` has; a field in
+  // both takes b's format and value (with only_not_null: unless b's is null).
+  static Record MergeRecords(const Record& a, const Record& b, bool only_not_null);
+  void MergeWith(const Record& b, bool only_not_null);
+
+  bool operator==(const Record& other) const;
+  bool operator!=(const Record& other) const { return !(*this == other); }
+
+  // Whether the two records hold one storage (a copy until one changes).
+  bool SharesStorageWith(const Record& other) const { return data_ != nullptr && data_ == other.data_; }
+
+ protected:
+  const IField& AtImpl(size_t i) const override { return (*this)[i]; }
+  boost::optional<size_t> IndexOfImpl(const StringView& name) const override;
+  size_t FieldsCountImpl() const override { return Count(); }
+
+ private:
+  Data& MutableData();
+  const Data& ConstData() const;
+
+  mutable std::shared_ptr<Data> data_;
+};
+
+// "{}" for a record without fields, else "{name: value, ...}": null values
+// as null, float fields by the float text, strings and XML quoted (a double
+// quote inside preceded by a backslash), arrays in brackets.
+template <>
+struct VURI_EXPORT Stringify<Record> {
+  static void ToString(const Allocator<wchar_t>& a, const Record& record);
+};
+
+VURI_EXPORT std::wstring ToString(const Record& record);
+
+// Reads the value of a record view's first field as T (IFieldView::GetValue);
+// a view without fields fails in IRecordView::At. `out` is unchanged when
+// the read fails.
+template <class T>
+struct RecordReader {
+  static void Read(T& out, const IRecordView& view) { out = view.At(0).GetValue<T>(); }
+};
+
+}  // namespace vuri

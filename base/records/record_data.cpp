@@ -1,0 +1,286 @@
+// Record::Data: the field storage of a record (record.h).
+
+#include "base/fields/value_types.h"
+
+#include <algorithm>
+
+#include "base/codecs/action_trace.h"
+#include "base/fields/field_exceptions.h"
+#include "base/records/record.h"
+#include "base/strings/format.h"
+
+namespace vuri {
+namespace {
+
+std::unique_ptr<std::max_align_t[]> NewBlock(size_t bytes) {
+  const size_t units = (bytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
+  return std::unique_ptr<std::max_align_t[]>(new std::max_align_t[units == 0 ? 1 : units]);
+}
+
+unsigned char* BytesOf(const std::unique_ptr<std::max_align_t[]>& block) {
+  return reinterpret_cast<unsigned char*>(block.get());
+}
+
+const IFldFormat& FormatAt(const RecordFormat& format, size_t i) {
+  return format.GetUnchecked(i);
+}
+
+const std::wstring& EmptyObjectName() {
+  static const std::wstring* empty = new std::wstring();
+  return *empty;
+}
+
+}  // namespace
+
+Record::Data::Data() : format_(CreateRecordFormat()), own_format_(true) {}
+
+Record::Data::Data(const std::shared_ptr<const RecordFormat>& format, bool copy, void*) {
+  if (copy) {
+    format_ = std::make_shared<RecordFormat>(*format);
+    own_format_ = true;
+  } else {
+    format_ = std::const_pointer_cast<RecordFormat>(format);
+  }
+  Initialize(*format_);
+}
+
+Record::Data::Data(std::shared_ptr<RecordFormat>&& format) : format_(std::move(format)), own_format_(true) {
+  Initialize(*format_);
+}
+
+Record::Data::Data(const Data& other, bool copy, void*) {
+  if (copy) {
+    format_ = std::make_shared<RecordFormat>(*other.format_);
+    own_format_ = true;
+  } else {
+    format_ = other.format_;
+  }
+  // Each value is copy-constructed with its state word into the new block,
+  // so read-only values copy as well.
+  values_ = NewBlock(format_->RecordSize());
+  fields_.reserve(other.fields_.size());
+  size_t pos = 0;
+  for (size_t i = 0; i < other.fields_.size(); ++i) {
+    const IFldFormat& ff = FormatAt(*format_, i);
+    fields_.emplace_back();
+    if (other.fields_[i].IsSet()) fields_.back().InitFrom(other.fields_[i], true, BytesOf(values_) + pos, &ff);
+    pos += ValueSlotSize(ff.Type());
+  }
+  if (other.object_) object_ = std::make_unique<std::wstring>(*other.object_);
+}
+
+Record::Data::~Data() {
+  // Values end before their block and before the formats they refer to.
+  fields_.clear();
+  values_.reset();
+}
+
+void Record::Data::Initialize(const RecordFormat& format) {
+  values_ = NewBlock(format.RecordSize());
+  fields_.reserve(fields_.size() + format.Count());
+  size_t pos = 0;
+  for (size_t i = 0; i < format.Count(); ++i) {
+    const IFldFormat& ff = FormatAt(format, i);
+    fields_.emplace_back();
+    Field& field = fields_.back();
+    field.Init(ff, BytesOf(values_) + pos, nullptr);
+    ff.InitByDefault(field);
+    pos += ValueSlotSize(ff.Type());
+  }
+}
+
+size_t Record::Data::Count() const { return format_->Count(); }
+
+size_t Record::Data::Size() const { return format_->RecordSize(); }
+
+void Record::Data::CheckFieldIndex(size_t i) const {
+  if (i < fields_.size()) return;
+  detail::ThrowError(vuri::Format(L"Произошла попытка обратится к полю по индексу %1% превышающему общее количество "
+                                  L"записей: %2%",
+                                  i, fields_.size()));
+}
+
+IField& Record::Data::operator[](size_t i) {
+  CheckFieldIndex(i);
+  return fields_[i];
+}
+
+const IField& Record::Data::operator[](size_t i) const {
+  CheckFieldIndex(i);
+  return fields_[i];
+}
+
+size_t Record::Data::IndexByName(const StringView& name) const { return format_->IndexByName(name); }
+
+FieldType Record::Data::TypeOf(size_t i) const { return format_->TypeOf(i); }
+
+const std::wstring& Record::Data::FieldName(size_t i) const { return format_->FieldName(i); }
+
+void Record::Data::AssertOwnFormat() const {
+  if (own_format_) return;
+  detail::ThrowErrorWithTrace<RecordMustOwnFormatException>(
+      -1, StringView(L"Запись должна иметь собственный формат для добавления записей!"));
+}
+
+void Record::Data::RestoreFieldsFormat(size_t from) {
+  if (fields_.size() > format_->Count()) {
+    detail::ThrowError<ValueIsOutOfRangeException>(
+        -1, vuri::Format(L"Индекс %1% выходит за пределы количества полей записи: %2%", fields_.size() - 1,
+                         format_->Count()));
+  }
+  for (size_t i = from; i < fields_.size(); ++i) fields_[i].SetFormat(&format_->GetUnchecked(i));
+}
+
+void Record::Data::CopyOwnFormat() {
+  if (own_format_) return;
+  format_ = CreateRecordFormat(*format_, false, nullptr);
+  own_format_ = true;
+  RestoreFieldsFormat(0);
+}
+
+void Record::Data::SetFormatSameTypes(const std::shared_ptr<const RecordFormat>& format) {
+  if (format->Count() != format_->Count()) {
+    detail::ThrowError(L"Подмена формата записи невозможна по причине расхождения количества полей.");
+  }
+  for (size_t i = 0; i < format->Count(); ++i) {
+    if (format->GetUnchecked(i).Type() != format_->GetUnchecked(i).Type()) {
+      detail::ThrowError(vuri::Format(L"Подмена формата записи невозможна по причине расхождения типов для поля "
+                                      L"\"%1%\"",
+                                      format->GetUnchecked(i).Name()));
+    }
+  }
+  format_ = std::const_pointer_cast<RecordFormat>(format);
+  own_format_ = false;
+  RestoreFieldsFormat(0);
+}
+
+IField& Record::Data::AppendField(const IFldFormat& format) {
+  AssertOwnFormat();
+  format_->AddFieldFormat(format);
+  return OneMoreField();
+}
+
+IField& Record::Data::AppendField(const StringView& name, FieldType type, int flags) {
+  AssertOwnFormat();
+  format_->Add(name, type, flags);
+  return OneMoreField();
+}
+
+IField& Record::Data::AppendField(const StringView& name, FieldType type, FieldDictionary dictionary, int flags) {
+  AssertOwnFormat();
+  format_->Add(name, type, std::move(dictionary), flags);
+  return OneMoreField();
+}
+
+IField& Record::Data::AppendField(const StringView& name, FieldType type, const StringView& linked_table,
+                                  int flags) {
+  AssertOwnFormat();
+  format_->Add(name, type, linked_table, flags);
+  return OneMoreField();
+}
+
+IField& Record::Data::AppendField(const StringView& name, FieldType type, const PrecisionSetter& precision,
+                                  int flags) {
+  AssertOwnFormat();
+  format_->Add(name, type, precision, flags);
+  return OneMoreField();
+}
+
+IField& Record::Data::OneMoreField() {
+  const RecordFormat& format = *format_;
+  RestoreFieldsFormat(0);
+  // The new block is complete before the fields switch to it.
+  std::unique_ptr<std::max_align_t[]> block = NewBlock(format.RecordSize());
+  std::vector<Field> moved(fields_.size());
+  size_t pos = 0;
+  for (size_t j = 0; j < fields_.size(); ++j) {
+    if (fields_[j].IsSet()) moved[j].InitFrom(fields_[j], true, BytesOf(block) + pos, nullptr);
+    pos += ValueSlotSize(FormatAt(format, j).Type());
+  }
+  const size_t last = format.Count() - 1;
+  const IFldFormat& ff = FormatAt(format, last);
+  Field added;
+  added.Init(ff, BytesOf(block) + pos, nullptr);
+  ff.InitByDefault(added);
+  for (size_t j = 0; j < fields_.size(); ++j) {
+    if (!moved[j].IsSet()) moved[j].SetFormat(fields_[j].FormatPtr());
+    fields_[j].Swap(moved[j]);
+  }
+  moved.clear();  // the old values end in the old block
+  fields_.push_back(std::move(added));
+  values_ = std::move(block);
+  return fields_.back();
+}
+
+void Record::Data::RenameField(const StringView& old_name, const StringView& new_name) {
+  AssertOwnFormat();
+  format_->SetFieldName(format_->IndexByName(old_name), new_name);
+}
+
+void Record::Data::Remove(const std::vector<size_t>& indexes) {
+  if (indexes.empty()) return;
+  AssertOwnFormat();
+  format_->Remove(indexes);
+  for (auto it = indexes.rbegin(); it != indexes.rend(); ++it) {
+    fields_.erase(fields_.begin() + static_cast<std::ptrdiff_t>(*it));
+  }
+  RestoreFieldsFormat(indexes.front());
+}
+
+IField& Record::Data::SetPrecision(size_t i, int precision) {
+  AssertOwnFormat();
+  format_->AssertIndexInRange(i);
+  (*format_)[i].SetPrecision(precision);
+  Field& field = fields_[i];
+  if (!field.IsNull()) {
+    if (field.Type() == ftMoney) {
+      field.As<Decimal>().Ref().SetPrecision(precision, DecimalRounding::HalfAwayFromZero);
+    } else {
+      SetArrayDecimalPrecision(field.As<OptArray<Decimal>>().Ref(), precision);
+    }
+  }
+  return field;
+}
+
+void Record::Data::ReserveFormat(size_t n) {
+  AssertOwnFormat();
+  format_->Reserve(n);
+  RestoreFieldsFormat(0);
+}
+
+void Record::Data::CopyFieldsFrom(const Data& other) {
+  if (format_ == other.format_ || format_->Equal(*other.format_)) {
+    for (size_t i = 0; i < fields_.size(); ++i) fields_[i].CopyFrom(other.fields_[i]);
+    return;
+  }
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    const size_t j = other.format_->TestName(StringView(format_->FieldName(i)));
+    if (j < other.fields_.size()) fields_[i].CopyFrom(other.fields_[j]);
+  }
+}
+
+bool Record::Data::Equal(const Data& other) const {
+  if (!format_ || !other.format_) return false;
+  if (!format_->Equal(*other.format_)) return false;
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    if (!fields_[i].Equal(other.fields_[i])) return false;
+  }
+  return true;
+}
+
+const std::wstring& Record::Data::Object() const { return object_ ? *object_ : EmptyObjectName(); }
+
+void Record::Data::SetObject(const StringView& name) {
+  if (!object_) object_ = std::make_unique<std::wstring>();
+  *object_ = name.to_string();
+}
+
+void Record::Data::ForEachField(FunctionView<void(IField&)> visit) {
+  for (Field& f : fields_) visit(f);
+}
+
+void Record::Data::ForEachField(FunctionView<void(const IField&)> visit) const {
+  for (const Field& f : fields_) visit(f);
+}
+
+}  // namespace vuri

@@ -1,0 +1,159 @@
+#pragma once
+
+// vuri::RecordFormat: the fields of a record or record set: an ordered list
+// of field formats (a field's position is its index), a name index, and a
+// name of the format itself. It owns the storage of its field formats'
+// format data and default values, in two contiguous areas laid out in field
+// order, and tells records how many bytes their values need (RecordSize).
+//
+// Copies are always deep. Records and record sets share a format through
+// std::shared_ptr<const RecordFormat>; only a record that owns its format
+// changes its list of fields.
+//
+// Field formats move in memory when fields are added, reserved or removed:
+// whatever refers to them by address (the fields of a record) must be bound
+// again after such a change.
+//
+// Failures (code -1, logged first): an index not below Count() is
+// ValueIsOutOfRangeException "Индекс %1% выходит за пределы количества полей
+// записи: %2%"; an absent name FieldNameNotFoundException "Ошибка! Имя поля
+// "<name>" не найдено в формате записи!"; a duplicate name on adding
+// "Ошибка! Поле с именем "%1%" уже входит в формат записи!", on building or
+// renaming "... уже присутствует в формате записи!". A refused change leaves
+// the format as it was.
+//
+// Threads: reading is const and may happen on several threads; a change
+// needs exclusive access to the format and to the records bound to it.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/export.h"
+#include "base/records/fld_format.h"
+#include "base/strings/array_view.h"
+#include "base/strings/enumerator.h"
+
+namespace vuri {
+
+// The bytes a value of `type` takes in a record's value block (the value
+// object's size rounded up to the largest alignment).
+VURI_EXPORT size_t ValueSlotSize(FieldType type) noexcept;
+
+class VURI_EXPORT RecordFormat {
+ public:
+  class Impl;
+
+  RecordFormat();
+  explicit RecordFormat(const std::wstring& name);
+  explicit RecordFormat(const wchar_t* name);
+  explicit RecordFormat(const StringView& name);
+  explicit RecordFormat(const std::vector<std::unique_ptr<IFldFormat>>& formats);
+  RecordFormat(const std::wstring& name, const std::vector<std::unique_ptr<IFldFormat>>& formats);
+  RecordFormat(const RecordFormat& other);
+  RecordFormat(const RecordFormat& other, bool unused_flag, void* unused);
+  RecordFormat& operator=(const RecordFormat& other);
+  ~RecordFormat();
+
+  void CopyFrom(const RecordFormat& other) { *this = other; }
+  void Reset(const RecordFormat& other) { *this = other; }
+  void Reset(const std::vector<std::unique_ptr<IFldFormat>>& formats);
+  void Destroy() noexcept;
+
+  const std::wstring& Name() const;
+  void SetName(const std::wstring& name);
+
+  size_t Count() const;
+  bool IsEmpty() const { return Count() == 0; }
+  size_t RecordSize() const;
+  const IFldFormat& operator[](size_t i) const;
+  IFldFormat& operator[](size_t i);
+  const IFldFormat& operator[](const StringView& name) const { return (*this)[IndexByName(name)]; }
+  IFldFormat& operator[](const StringView& name) { return (*this)[IndexByName(name)]; }
+  const IFldFormat& operator[](const std::wstring& name) const { return (*this)[StringView(name)]; }
+  IFldFormat& operator[](const std::wstring& name) { return (*this)[StringView(name)]; }
+  const IFldFormat& FormatOf(size_t i) const { return (*this)[i]; }
+  IFldFormat& FormatOf(size_t i) { return (*this)[i]; }
+  const IFldFormat& GetUnchecked(size_t i) const;
+  IFldFormat& GetUnchecked(size_t i);
+  size_t AssertIndexInRange(size_t i) const;
+  FieldType TypeOf(size_t i) const { return (*this)[i].Type(); }
+  FieldType TypeOf(const StringView& name) const { return (*this)[name].Type(); }
+  const std::wstring& FieldName(size_t i) const { return (*this)[i].Name(); }
+  size_t IndexByName(const StringView& name) const;
+  size_t IndexByName(const std::wstring& name) const { return IndexByName(StringView(name)); }
+  size_t IndexByName(const wchar_t* name) const { return IndexByName(StringView(name)); }
+  // Count() when absent; never throws.
+  size_t TestName(const StringView& name) const noexcept;
+  size_t TestName(const std::wstring& name) const noexcept { return TestName(StringView(name)); }
+  size_t TestName(const wchar_t* name) const noexcept { return TestName(StringView(name)); }
+  // Sorted indexes without repeats; unknown names and indexes throw.
+  std::vector<size_t> MakeIndexes(IEnumerator<size_t>& indexes) const;
+  std::vector<size_t> MakeIndexes(const std::vector<std::wstring>& names) const;
+  // The same, skipping what is absent.
+  std::vector<size_t> MakeIndexesIfPresent(const std::vector<std::wstring>& names) const;
+  std::vector<size_t> MakeIndexesIfPresent(const std::vector<size_t>& indexes) const;
+  void ForEachFormat(const std::function<void(const IFldFormat&)>& visit) const;
+  bool Equal(const RecordFormat& other) const;
+  bool operator==(const RecordFormat& other) const { return Equal(other); }
+  bool operator!=(const RecordFormat& other) const { return !Equal(other); }
+
+  IFldFormat& Add(const StringView& name, FieldType type, int flags = 0);
+  IFldFormat& Add(const std::wstring& name, FieldType type, int flags = 0) { return Add(StringView(name), type, flags); }
+  IFldFormat& Add(const wchar_t* name, FieldType type, int flags = 0) { return Add(StringView(name), type, flags); }
+  IFldFormat& Add(const StringView& name, FieldType type, const StringView& linked_table, int flags);
+  IFldFormat& Add(const StringView& name, FieldType type, FieldDictionary dictionary, int flags);
+  IFldFormat& Add(const StringView& name, FieldType type, std::shared_ptr<const RecordFormat> nested, int flags);
+  IFldFormat& Add(const StringView& name, FieldType type, const PrecisionSetter& precision, int flags);
+  IFldFormat& AddFieldFormat(const IFldFormat& format);
+  RecordFormat& operator+=(const IFldFormat& format) {
+    AddFieldFormat(format);
+    return *this;
+  }
+  void AddRecordFormat(const RecordFormat& other);
+  void Reserve(size_t n);
+  void SetFieldName(size_t i, const StringView& name);
+  void SetFieldName(size_t i, const std::wstring& name) { SetFieldName(i, StringView(name)); }
+  void SetFieldName(size_t i, const wchar_t* name) { SetFieldName(i, StringView(name)); }
+  void RenameField(const StringView& old_name, const StringView& new_name) {
+    SetFieldName(IndexByName(old_name), new_name);
+  }
+  void RenameField(const std::wstring& old_name, const std::wstring& new_name) {
+    RenameField(StringView(old_name), StringView(new_name));
+  }
+  void RenameField(const wchar_t* old_name, const wchar_t* new_name) {
+    RenameField(StringView(old_name), StringView(new_name));
+  }
+  void Remove(size_t i);
+  void Remove(const StringView& name) { Remove(IndexByName(name)); }
+  void Remove(const std::wstring& name) { Remove(StringView(name)); }
+  void Remove(const wchar_t* name) { Remove(StringView(name)); }
+  void Remove(const ArrayView<size_t>& indexes);
+  void Remove(const std::vector<size_t>& indexes);
+  void Remove(const std::vector<std::wstring>& names) { Remove(MakeIndexes(names)); }
+  // The default value refers to `field` (not copied): the caller keeps it
+  // alive while the default is used.
+  void SetByDefault(size_t i, const IField& field);
+  void SetByDefault(const std::wstring& name, const IField& field) { SetByDefault(IndexByName(name), field); }
+  void InitByDefault(size_t i, IField& field) const { GetUnchecked(i).InitByDefault(field); }
+  void InitByDefault(const std::wstring& name, IField& field) const { InitByDefault(IndexByName(name), field); }
+  // Warns through the log when foVALUE_ONLY is in `flags`; never throws.
+  void EnsureAllowNullWhenNoDefaultValue(int flags) const;
+
+  std::shared_ptr<RecordFormat> Clone() const;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+VURI_EXPORT std::shared_ptr<RecordFormat> CreateRecordFormat();
+VURI_EXPORT std::shared_ptr<RecordFormat> CreateRecordFormat(const std::wstring& name);
+VURI_EXPORT std::shared_ptr<RecordFormat> CreateRecordFormat(const std::vector<std::unique_ptr<IFldFormat>>& formats,
+                                                             void* unused);
+VURI_EXPORT std::shared_ptr<RecordFormat> CreateRecordFormat(const RecordFormat& other, bool unused_flag,
+                                                             void* unused);
+VURI_EXPORT std::shared_ptr<RecordFormat> CreateRecFormat();
+VURI_EXPORT std::shared_ptr<RecordFormat> CreateRecFormat(const std::wstring& name);
+
+}  // namespace vuri

@@ -1,0 +1,189 @@
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/fields/field_factory.h"
+#include "base/records/record_format.h"
+#include "base/records/test_support.h"
+
+namespace vuri {
+namespace {
+
+using testing::Outcome;
+
+// The hash of a name as the index computes it, written out independently.
+uint64_t NameHash(const std::wstring& name) {
+  uint64_t h = 0;
+  for (wchar_t c : name) h = h * 65599u + static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(c)));
+  return h ^ (h >> 16);
+}
+
+TEST(RecordFormat, NamesAreExactAndUnique) {
+  RecordFormat format;
+  format.Add(L"Name", ftString);
+  format.Add(L"name", ftInt64);
+  format.Add(L"", ftBool);
+  EXPECT_EQ(format.IndexByName(L"name"), 1u);
+  EXPECT_EQ(format.IndexByName(L""), 2u);
+  EXPECT_EQ(StringView(L"").hash(), 0u);
+  EXPECT_EQ(StringView(L"Name").hash(), NameHash(L"Name"));
+
+  const size_t size = format.RecordSize();
+  EXPECT_EQ(Outcome([&] { format.Add(L"name", ftDate); }),
+            L"Exception: Ошибка! Поле с именем \"name\" уже входит в формат записи!");
+  EXPECT_EQ(Outcome([&] { format.Add(L"date", static_cast<FieldType>(60)); }),
+            L"FieldFormatInvalidType: Неверный тип данных для формата поля!");
+  EXPECT_EQ(format.Count(), 3u);
+  EXPECT_EQ(format.RecordSize(), size);
+  EXPECT_EQ(format.TestName(L"date"), 3u);
+  format.Add(L"date", ftDate);
+  EXPECT_EQ(format.IndexByName(L"date"), 3u);
+  EXPECT_EQ(Outcome([&] { format.IndexByName(L"absent"); }),
+            L"FieldNameNotFound: Ошибка! Имя поля \"absent\" не найдено в формате записи!");
+  EXPECT_EQ(Outcome([&] { format[4]; }),
+            L"ValueIsOutOfRange: Индекс 4 выходит за пределы количества полей записи: 4");
+}
+
+TEST(RecordFormat, NamesWithEqualHashesAreBothFound) {
+  // Two-character names a·65599 + b collide when the first differs by one
+  // and the second by 65599.
+  const std::wstring first{wchar_t(0x10), wchar_t(70000)};
+  const std::wstring second{wchar_t(0x11), wchar_t(70000 - 65599)};
+  ASSERT_EQ(NameHash(first), NameHash(second));
+  RecordFormat format;
+  format.Add(first, ftInt64);
+  format.Add(second, ftString);
+  EXPECT_EQ(format.IndexByName(first), 0u);
+  EXPECT_EQ(format.IndexByName(second), 1u);
+  format.Remove(first);
+  EXPECT_EQ(format.IndexByName(second), 0u);
+}
+
+// Every field keeps name, type, flags, format data and default value across
+// the moves of the areas while fields are added one by one.
+TEST(RecordFormat, FieldsSurviveEveryMoveOfTheAreas) {
+  RecordFormat format;
+  auto seven = CreateField(ftInt64);
+  seven->Assign(7LL);
+  const FieldType types[] = {ftInt64, ftString, ftMoney, ftEnum, ftLinkNTo1, ftStringArray, ftDate, ftMoneyArray};
+  for (int i = 0; i < 40; ++i) {
+    const FieldType type = types[i % 8];
+    const std::wstring name = L"f" + std::to_wstring(i);
+    if (type == ftEnum) {
+      format.Add(StringView(name), type, FieldDictionary{{i, L"v" + std::to_wstring(i)}}, foVALUE_ONLY);
+    } else if (type == ftLinkNTo1) {
+      format.Add(StringView(name), type, StringView(L"table" + std::to_wstring(i)), 0);
+    } else if (type == ftMoney) {
+      format.Add(StringView(name), type, PrecisionSetter{i % 5}, 0);
+    } else {
+      format.Add(StringView(name), type, i % 2 ? static_cast<int>(foREAD_ONLY) : 0);
+    }
+    if (type == ftInt64) format[i].SetByDefault(*seven, true, nullptr);
+  }
+  format.Reserve(100);
+  size_t value_bytes = 0;
+  for (int i = 0; i < 40; ++i) {
+    const IFldFormat& f = format[i];
+    const FieldType type = types[i % 8];
+    EXPECT_EQ(f.Name(), L"f" + std::to_wstring(i));
+    EXPECT_EQ(f.Type(), type);
+    if (type == ftEnum) {
+      EXPECT_EQ(f.NameByIndex(i), L"v" + std::to_wstring(i));
+      EXPECT_EQ(f.CreateDefaultField(nullptr)->To<int>(), i);
+    } else if (type == ftLinkNTo1) {
+      EXPECT_EQ(f.LinkedTable(), L"table" + std::to_wstring(i));
+    } else if (type == ftMoney) {
+      EXPECT_EQ(f.Precision(), i % 5);
+    } else {
+      EXPECT_EQ(f.IsReadOnly(), i % 2 == 1) << i;
+    }
+    if (type == ftInt64) {
+      EXPECT_EQ(f.CreateDefaultField(nullptr)->To<long long>(), 7);
+    }
+    value_bytes += ValueSlotSize(type);
+  }
+  EXPECT_GE(format.RecordSize(), value_bytes);
+  RecordFormat copy(format);
+  EXPECT_TRUE(copy == format);
+}
+
+TEST(RecordFormat, BuiltFromFieldFormatsIsPacked) {
+  std::vector<std::unique_ptr<IFldFormat>> formats;
+  formats.push_back(CreateFieldFormat(L"a", ftInt64, 0));
+  formats.push_back(CreateFieldFormat(L"b", ftString, 0));
+  RecordFormat format(formats);
+  EXPECT_EQ(format.RecordSize(), ValueSlotSize(ftInt64) + ValueSlotSize(ftString));
+  formats.push_back(CreateFieldFormat(L"a", ftDate, 0));
+  EXPECT_EQ(Outcome([&] { RecordFormat duplicate(formats); }),
+            L"Exception: Ошибка! Поле с именем \"a\" уже присутствует в формате записи!");
+}
+
+TEST(RecordFormat, RemoveRenameAndLists) {
+  auto make = [] {
+    RecordFormat f;
+    for (const wchar_t* n : {L"a", L"b", L"c", L"d", L"e"}) f.Add(n, ftInt64);
+    return f;
+  };
+  RecordFormat format = make();
+  format.Remove(1);
+  EXPECT_EQ(format.IndexByName(L"c"), 1u);
+  EXPECT_EQ(format.TestName(L"b"), 4u);
+
+  RecordFormat listed = make();
+  listed.Remove(std::vector<size_t>{2, 2, 0});
+  EXPECT_EQ(listed.Count(), 3u);
+  EXPECT_EQ(listed.FieldName(0), L"b");
+  EXPECT_EQ(listed.FieldName(1), L"d");
+  listed.Remove(std::vector<size_t>{});
+  EXPECT_EQ(Outcome([&] { listed.Remove(std::vector<size_t>{3}); }),
+            L"ValueIsOutOfRange: Индекс 3 выходит за пределы количества полей записи: 3");
+  EXPECT_EQ(listed.Count(), 3u);
+
+  RecordFormat renamed = make();
+  renamed.SetFieldName(0, L"a");
+  EXPECT_EQ(Outcome([&] { renamed.RenameField(L"a", L"b"); }),
+            L"Exception: Ошибка! Поле с именем \"b\" уже присутствует в формате записи!");
+  renamed[0].SetName(StringView(L"z"));
+  EXPECT_EQ(renamed.IndexByName(L"z"), 0u);
+  EXPECT_EQ(renamed.TestName(L"a"), 5u);
+  EXPECT_NE(Outcome([&] { renamed[1].SetName(StringView(L"c")); }), L"ok");
+  EXPECT_EQ(renamed.FieldName(1), L"b");
+
+  RecordFormat other = make();
+  other.SetName(L"other");
+  EXPECT_TRUE(other == make());
+}
+
+TEST(RecordFormat, DictionaryDefaultAndWarning) {
+  RecordFormat format;
+  format.Add(L"e", ftEnum, FieldDictionary{{5, L"five"}, {6, L"six"}}, foVALUE_ONLY);
+  format.Add(L"n", ftEnum, FieldDictionary{{5, L"five"}}, 0);
+  EXPECT_EQ(format[0].CreateDefaultField(nullptr)->To<int>(), 5);
+  EXPECT_FALSE(format[1].HasDefaultValue());
+  format.EnsureAllowNullWhenNoDefaultValue(1);
+  std::function<void(const IFldFormat&)> empty;
+  RecordFormat().ForEachFormat(empty);
+}
+
+// A default of a larger value class than the field's own type gets storage
+// of its own instead of overrunning the next field's slot in the area.
+TEST(RecordFormat, DefaultOfAnotherTypeDoesNotOverrunTheNextSlot) {
+  RecordFormat format;
+  format.Add(L"b", ftBool);
+  format.Add(L"c", ftBool);
+  auto yes = CreateField(ftBool);
+  yes->Assign(true);
+  format[1].SetByDefault(*yes, true, nullptr);
+  auto text = CreateField(ftString);
+  text->Assign(StringView(L"true, and a text long enough to live on the heap"));
+  format[0].SetByDefault(*text, true, nullptr);
+  EXPECT_EQ(format[0].CreateDefaultField(nullptr)->ToString(), L"true");
+  EXPECT_TRUE(format[1].CreateDefaultField(nullptr)->To<bool>());
+  RecordFormat copy(format);
+  copy.Reserve(8);
+  EXPECT_TRUE(copy[1].CreateDefaultField(nullptr)->To<bool>());
+}
+
+}  // namespace
+}  // namespace vuri
