@@ -18,7 +18,7 @@
 namespace vuri {
 namespace {
 
-constexpr long long kMaxExactDouble = 9007199254740990LL;
+constexpr long long kReadMaxExactDouble = 9007199254740990LL;
 
 [[noreturn]] void ThrowCast(const IField& f, FieldType type, FieldType target) {
   detail::ThrowError<InvalidCastFieldException>(
@@ -51,7 +51,7 @@ long long TruncateTo64Checked(double v) {
 }
 
 double ExactDouble(long long v) {
-  if (v > kMaxExactDouble || v < -kMaxExactDouble) detail::ThrowRangeError();
+  if (v > kReadMaxExactDouble || v < -kReadMaxExactDouble) detail::ThrowRangeError();
   return static_cast<double>(v);
 }
 
