@@ -288,6 +288,37 @@ TEST_F(ClientNetworkTest, OperatorToolJoinsSendsAndReceives) {
   std::filesystem::remove_all(folder);
 }
 
+// The operator program in guid mode: it finds the client that joined the
+// code, asks no consent, and its "disconnect" command ends the client.
+TEST_F(ClientNetworkTest, OperatorToolFindsTheGuidClientAndDisconnectsIt) {
+  const std::string guid = "fedcba98-7654-3210-FEDC-ba9876543210";
+  client.options.guid = DecodeString(guid, Encoding::UTF8);
+  StartClient(local.Ws());
+  ASSERT_TRUE(RunUntil([&] { return local.Count("JOIN ") == 1; }));
+  std::mutex mutex;
+  std::vector<std::string> lines;
+  rtc::testing::PeerProcess tool;
+  tool.Start({OPERATOR_PATH, "--server", local.Ws(), "--guid", guid, "--bind", "127.0.0.1", "--timeout-s", "30",
+              "disconnect"},
+             [&](const std::string& line) {
+               std::lock_guard<std::mutex> lock(mutex);
+               lines.push_back(line);
+             });
+  auto has = [&](const std::string& text) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return std::find(lines.begin(), lines.end(), text) != lines.end();
+  };
+  ASSERT_TRUE(RunUntil([&] { return has("CONNECTED") && client.quit > 0; })) << [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    std::string all;
+    for (const auto& l : lines) all += l + "\n";
+    return all;
+  }();
+  EXPECT_EQ(client.authRequests, 0);
+  EXPECT_FALSE(has("STATUS 11"));  // no consent to wait for
+  tool.Write("quit");
+}
+
 TEST_F(ClientNetworkTest, TurnCredentialsNeverReachTheLog) {
   Server withTurn(SIGNALING_SERVER_PATH, {"--turn", "127.0.0.1:3478:turn-user-x:turn-pass-y:0"});
   StartClient(withTurn.Ws());
