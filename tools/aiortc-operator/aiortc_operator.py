@@ -16,7 +16,9 @@ trickled either way are taken), accepts the client's channels "main" and
   "PACKET <size>" for each message on "desktop_over_dc" (appended as it
   comes to the --save-packets file, when given);
 - sends each line read from stdin, in the same JSON form, as one record on
-  "main" (the record and one zero byte, as the client does).
+  "main" (the record and one zero byte, as the client does);
+- when the client's offer carries a video track, decodes it and prints
+  "VIDEO <width> <height>" for each decoded frame.
 Progress goes to stdout as "STATUS <what> ..." lines. Loopback only: the ICE
 agent gathers on 127.0.0.1 only. Ends when stdin closes, the client refuses,
 or the signaling connection drops.
@@ -29,6 +31,7 @@ import sys
 import aioice.ice
 import websockets
 from aiortc import RTCPeerConnection, RTCSessionDescription
+from aiortc.mediastreams import MediaStreamError
 from aiortc.sdp import candidate_from_sdp
 
 import peer_records
@@ -113,6 +116,19 @@ class Operator:
             with open(self.args.save_packets, "ab") as f:
                 f.write(message if isinstance(message, bytes) else message.encode())
         emit("PACKET %d" % len(message))
+
+        @self.pc.on("track")
+        def on_track(track):
+            emit("STATUS track %s" % track.kind)
+            asyncio.ensure_future(self.show_frames(track))
+
+    async def show_frames(self, track):
+        while True:
+            try:
+                frame = await track.recv()
+            except MediaStreamError:
+                return
+            emit("VIDEO %d %d" % (frame.width, frame.height))
 
     async def send(self, index, message):
         await self.ws.send(sj.encode(index, message))

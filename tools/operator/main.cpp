@@ -3,13 +3,18 @@
 // given as arguments or on stdin, one per line, printing every message it
 // receives on one line. Built from the operator-side connection stages.
 //
-//   operator --server URL --code ID [--bind ADDRESS] [--ca FILE]
-//            [--save-packets FILE] [--timeout-s N] [--exit-after-connected]
-//            [--files-dir DIR] [COMMAND...]
+//   operator --server URL (--code ID | --guid CODE) [--bind ADDRESS]
+//            [--ca FILE] [--save-packets FILE] [--timeout-s N]
+//            [--exit-after-connected] [--files-dir DIR] [COMMAND...]
+// --code asks for the client ID (or the client that joined the code ID);
+// --guid watches CODE at the server and asks for the first client other than
+// itself that the server announces under it (such a client asks its user no
+// consent, so there is no consent to wait for).
 // Commands: "mouse X Y [PRESSED BUTTON]", "key CODE PRESSED", "keyframe",
-// "display INDEX", "logs DAYS", "wait MS", "quit", and the clipboard and
-// file commands of transfers.h (received files go to --files-dir, by
-// default "received" in the current folder).
+// "display INDEX", "logs DAYS", "disconnect" (the disconnect notice to the
+// client), "wait MS", "quit", and the clipboard and file commands of
+// transfers.h (received files go to --files-dir, by default "received" in the
+// current folder).
 // Output lines: "STATUS n", "CONNECTED", "RECV <message type>",
 // "PACKET <size>", "STOPPED", "ERROR <text>". Received "desktop_over_dc"
 // packets are appended to the --save-packets file as they come.
@@ -42,14 +47,16 @@ namespace vuri {
 namespace farhand {
 namespace {
 
+// The operator's stages around the stage `TRequest` that picks the client.
+template <class TRequest>
 using OperatorPipeline =
-    Pipeline<Stage::ServerConnectReconnect, Stage::ServerRegister, Stage::RequestConnectionById, Stage::CreatePeer,
-             Stage::WaitForAuth, Stage::WaitProfileData, Stage::WaitForChannels,
-             Stage::ProcessNetwork<OperatorProcessor>>;
+    Pipeline<Stage::ServerConnectReconnect, Stage::ServerRegister, TRequest, Stage::CreatePeer, Stage::WaitForAuth,
+             Stage::WaitProfileData, Stage::WaitForChannels, Stage::ProcessNetwork<OperatorProcessor>>;
 
 struct Options {
   std::string server;
   std::string code;
+  std::string guid;
   std::string bind;
   std::string ca;
   std::string savePackets;
@@ -67,19 +74,17 @@ class Operator {
 
   int Run() {
     Subscribe();
-    PeerConnectionConfiguration configuration;
-    if (!options_.bind.empty()) configuration.BindAddress = options_.bind;
-    OperatorPipeline::Stages stages;
-    std::get<0>(stages) = std::make_unique<Stage::ServerConnectReconnect>(context_, network_, options_.server, 5,
-                                                                          options_.ca);
-    std::get<1>(stages) = std::make_unique<Stage::ServerRegister>(context_, network_);
-    std::get<2>(stages) = std::make_unique<Stage::RequestConnectionById>(context_, network_, options_.code);
-    std::get<3>(stages) = std::make_unique<Stage::CreatePeer>(context_, network_, configuration);
-    std::get<4>(stages) = std::make_unique<Stage::WaitForAuth>(context_, network_);
-    std::get<5>(stages) = std::make_unique<Stage::WaitProfileData>(context_, network_);
-    std::get<6>(stages) = std::make_unique<Stage::WaitForChannels>(context_, network_);
-    std::get<7>(stages) = std::make_unique<Stage::ProcessNetwork<OperatorProcessor>>(context_, network_);
-    pipeline_ = std::make_unique<OperatorPipeline>(context_, std::move(stages));
+    if (options_.guid.empty()) {
+      pipeline_ = MakePipeline(std::make_unique<Stage::RequestConnectionById>(context_, network_, options_.code));
+    } else {
+      // Watch the code once registered; the server answers with who joined.
+      watch_.Connect(std::function<void(const Events::Network::LocalIdChange&)>([this](const auto&) {
+        if (network_.mServer) {
+          network_.mServer->GetSignalServerProcessor()->Send(ConnectionGuidRequest{options_.guid, ""});
+        }
+      }));
+      pipeline_ = MakePipeline(std::make_unique<Stage::RequestConnectionGuid>(context_, network_));
+    }
 
     std::thread reader([this] {
       std::string line;
@@ -106,6 +111,24 @@ class Operator {
   }
 
  private:
+  template <class TRequest>
+  std::unique_ptr<IPipelineWrapper> MakePipeline(std::unique_ptr<TRequest> request) {
+    PeerConnectionConfiguration configuration;
+    if (!options_.bind.empty()) configuration.BindAddress = options_.bind;
+    typename OperatorPipeline<TRequest>::Stages stages;
+    std::get<0>(stages) = std::make_unique<Stage::ServerConnectReconnect>(context_, network_, options_.server, 5,
+                                                                          options_.ca);
+    std::get<1>(stages) = std::make_unique<Stage::ServerRegister>(context_, network_);
+    std::get<2>(stages) = std::move(request);
+    std::get<3>(stages) = std::make_unique<Stage::CreatePeer>(context_, network_, configuration);
+    // A client that joined a code asks its user nothing.
+    if (options_.guid.empty()) std::get<4>(stages) = std::make_unique<Stage::WaitForAuth>(context_, network_);
+    std::get<5>(stages) = std::make_unique<Stage::WaitProfileData>(context_, network_);
+    std::get<6>(stages) = std::make_unique<Stage::WaitForChannels>(context_, network_);
+    std::get<7>(stages) = std::make_unique<Stage::ProcessNetwork<OperatorProcessor>>(context_, network_);
+    return std::make_unique<PipelineWrapper<OperatorPipeline<TRequest>>>(context_, std::move(stages));
+  }
+
   template <class M>
   void Print() {
     watch_.Connect(std::function<void(const M&)>(
@@ -169,6 +192,15 @@ class Operator {
       waitUntil_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
       return;
     }
+    if (verb == "disconnect") {
+      if (!network_.mServer || !network_.mRemote) {
+        Out("ERROR no client: " + line);
+        return;
+      }
+      network_.mServer->GetSignalServerProcessor()->TransmitMessageToRemote(network_.mLocalId, network_.mRemote->id,
+                                                                            DisconnectNotify{});
+      return;
+    }
     if (!network_.mMainChannel) {
       Out("ERROR not connected: " + line);
       return;
@@ -213,7 +245,7 @@ class Operator {
   AppContext context_{events_, queue_, gui_, info_, programOptions_, co_};
   EventSubscriptionList watch_{events_};
   NetworkContext network_;
-  std::unique_ptr<OperatorPipeline> pipeline_;
+  std::unique_ptr<IPipelineWrapper> pipeline_;
   std::unique_ptr<OperatorTransfers> transfers_;
   std::vector<std::string> pending_;
   std::optional<std::chrono::steady_clock::time_point> waitUntil_;
@@ -238,6 +270,7 @@ int main(int argc, char** argv) {
     };
     if (arg == "--server") options.server = value();
     else if (arg == "--code") options.code = value();
+    else if (arg == "--guid") options.guid = value();
     else if (arg == "--bind") options.bind = value();
     else if (arg == "--ca") options.ca = value();
     else if (arg == "--save-packets") options.savePackets = value();
@@ -246,9 +279,10 @@ int main(int argc, char** argv) {
     else if (arg == "--files-dir") options.filesDir = value();
     else options.commands.push_back(arg);
   }
-  if (options.server.empty() || options.code.empty()) {
-    std::cerr << "usage: operator --server URL --code ID [--bind ADDRESS] [--ca FILE] [--save-packets FILE] "
-                 "[--timeout-s N] [--exit-after-connected] [--files-dir DIR] [COMMAND...]\n";
+  if (options.server.empty() || options.code.empty() == options.guid.empty()) {
+    std::cerr << "usage: operator --server URL (--code ID | --guid CODE) [--bind ADDRESS] [--ca FILE]\n"
+                 "                [--save-packets FILE] [--timeout-s N] [--exit-after-connected] [--files-dir DIR]\n"
+                 "                [COMMAND...]\n";
     return 2;
   }
   return vuri::farhand::Operator(options).Run();

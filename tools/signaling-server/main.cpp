@@ -3,8 +3,10 @@
 // RapidJSON code (independent of the client's codec), logs each message on
 // one line to stdout, answers registration, profile, join-by-code,
 // connection and TURN-server requests, relays relayed requests verbatim to the
-// connection registered under their receiver, records "connected
-// successfully" reports and pings each registered connection periodically.
+// connection registered under their receiver, tells a connection that
+// watches a code (ConnectionGuidRequest {code, ""}) who joined it
+// (GuidNotification {[id], code}: at once, and again at every join), records
+// "connected successfully" reports and pings each registered connection periodically.
 //
 //   signaling-server --state-dir DIR [--ws-port N] [--wss-port N]
 //       [--ping-interval-ms N] [--ping-count N] [--photo-link URL]
@@ -65,8 +67,10 @@ enum Index : unsigned {
   kPing = 15,
   kPong = 16,
   kDeprecated = 17,
+  kConnectionGuidRequest = 18,
   kConnectedSuccessfully = 21,
   kGuidJoinRequest = 22,
+  kGuidNotification = 23,
   kCount = 24,
 };
 bool IsRelay(unsigned index) {
@@ -201,7 +205,7 @@ class Server {
   }
   void Remove(const std::string& id) {
     connections_.erase(id);
-    for (auto it = guids_.begin(); it != guids_.end();) it = it->second == id ? guids_.erase(it) : std::next(it);
+    ForgetId(id);
     Log("CLOSE " + id);
   }
 
@@ -264,7 +268,22 @@ class Server {
         if (!guid || guid->empty()) return Error(c, kUnableToJoinGuid);
         guids_[*guid] = c.id;
         Log("JOIN " + c.id + " " + *guid);
+        // Everyone watching the code learns who joined it.
+        for (const auto& [watcher, code] : watchers_) {
+          if (code != *guid) continue;
+          auto found = connections_.find(watcher);
+          if (found != connections_.end()) Send(*found->second, Notification(*guid));
+        }
         return;
+      }
+      case kConnectionGuidRequest: {
+        // Watch a code: answered at once with who has joined it (maybe no
+        // one), then again at every join.
+        const auto guid = StringAt(body, 0);
+        if (!guid || guid->empty()) return Error(c, kDataIncorrect);
+        watchers_[c.id] = *guid;
+        Log("WATCH " + c.id + " " + *guid);
+        return Send(c, Notification(*guid));
       }
       case kConnectionRequest: {
         const auto target = StringAt(body, 0);
@@ -335,7 +354,7 @@ class Server {
       // A new registration on the same connection gets a new id.
       auto self = connections_[c.id];
       connections_.erase(c.id);
-      for (auto it = guids_.begin(); it != guids_.end();) it = it->second == c.id ? guids_.erase(it) : std::next(it);
+      ForgetId(c.id);
       const std::string old = c.id;
       c.id = boost::uuids::to_string(uuids_());
       connections_[c.id] = self;
@@ -345,6 +364,22 @@ class Server {
     Out out(kRegisterResult);
     Send(c, out.Str(c.id).Text());
     if (options_.garbageAfterRegister) Send(c, "garbage{");
+  }
+
+  // GuidNotification {[the id joined under `guid`, if any], `guid`}.
+  std::string Notification(const std::string& guid) {
+    Out out(kGuidNotification);
+    out.Key();
+    out.Raw().StartArray();
+    auto joined = guids_.find(guid);
+    if (joined != guids_.end()) out.Raw().String(joined->second.c_str());
+    out.Raw().EndArray();
+    return out.Str(guid).Text();
+  }
+
+  void ForgetId(const std::string& id) {
+    for (auto it = guids_.begin(); it != guids_.end();) it = it->second == id ? guids_.erase(it) : std::next(it);
+    watchers_.erase(id);
   }
 
   // Forwards the frame verbatim to the receiver; the sender must be the
@@ -365,6 +400,8 @@ class Server {
   boost::uuids::random_generator uuids_;
   std::map<std::string, std::shared_ptr<Connection>> connections_;
   std::map<std::string, std::string> guids_;
+  // Connection id -> the code it watches.
+  std::map<std::string, std::string> watchers_;
   int registerErrors_ = 0;
 };
 

@@ -89,6 +89,7 @@ ClientNetwork::ClientNetwork(AppContext& context, std::chrono::steady_clock::dur
   mPeerConfiguration.StunServers = ParseStunServers(Utf8(config.Get(kStunServersKey)));
   const std::string bind = Utf8(config.Get(kBindAddressKey));
   if (!bind.empty()) mPeerConfiguration.BindAddress = bind;
+  if (options.proxy) mPeerConfiguration.Proxy = ProxyParser::GetProxySettings(*options.proxy);
   mPeerConfiguration.RelayOnly = options.turn_only;
   mPeerConfiguration.StunOnly = options.stun_only;
 

@@ -13,7 +13,10 @@
 //     signaling server on 127.0.0.1, never a public host);
 //   kCaFileKey: PEM CAs trusted for a wss server besides the system store;
 //   kStunServersKey: "host:port" entries separated by commas (default none);
-//   kBindAddressKey: gather host candidates only on this local address.
+//   kBindAddressKey: gather host candidates only on this local address;
+//   the "proxy" option (ProxyParser): the HTTP proxy of the peer connection,
+//     none when the option is absent or cannot be read;
+//   "turn_only", "stun_only": relayed candidates only, no TURN server.
 // A "guid" option that is not a 36-byte identity (dashes at 8, 13, 18, 23,
 // hexadecimal digits elsewhere) raises Events::GeneralEvents::IncorrectGuid
 // and builds no pipeline: nothing connects.

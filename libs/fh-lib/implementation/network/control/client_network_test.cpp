@@ -20,6 +20,7 @@
 #include "base/codecs/encoding.h"
 #include "base/config/config.h"
 #include "libs/fh-lib/implementation/network/operator/operator_stages.h"
+#include "libs/fh-lib/implementation/network/testing/turn_server_process.h"
 #include "libs/fh-lib/implementation/network/stages/server_stages.h"
 #include "tools/signaling-server/local_server_process.h"
 
@@ -29,10 +30,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using Server = signaling_server::testing::LocalServerProcess;
+template <class TRequest>
 using OperatorPipeline =
-    Pipeline<Stage::ServerConnectReconnect, Stage::ServerRegister, Stage::RequestConnectionById, Stage::CreatePeer,
-             Stage::WaitForAuth, Stage::WaitProfileData, Stage::WaitForChannels,
-             Stage::ProcessNetwork<OperatorProcessor>>;
+    Pipeline<Stage::ServerConnectReconnect, Stage::ServerRegister, TRequest, Stage::CreatePeer, Stage::WaitForAuth,
+             Stage::WaitProfileData, Stage::WaitForChannels, Stage::ProcessNetwork<OperatorProcessor>>;
 
 struct App {
   EventSystem events;
@@ -66,26 +67,42 @@ struct App {
   }
 };
 
-// The operator: its own pipeline towards the client `code`.
+// The operator: its own pipeline towards a client.
 struct Operator : App {
   NetworkContext network;
-  std::unique_ptr<OperatorPipeline> pipeline;
+  std::unique_ptr<IPipelineWrapper> pipeline;
 
+  // Asks for the client `code` and waits for the user's consent.
   void Start(const std::string& url, const std::string& code) {
+    Build(url, std::make_unique<Stage::RequestConnectionById>(context, network, code), true);
+  }
+  // Watches `guid` at the server (after joining it itself when `joinItself`)
+  // and asks for whoever joins it; such a client asks no consent.
+  void StartGuid(const std::string& url, const std::string& guid, bool joinItself) {
+    watch.Connect(std::function<void(const Events::Network::LocalIdChange&)>([this, guid, joinItself](const auto&) {
+      if (joinItself) network.mServer->JoinGuid(guid, true, "");
+      network.mServer->GetSignalServerProcessor()->Send(ConnectionGuidRequest{guid, ""});
+    }));
+    Build(url, std::make_unique<Stage::RequestConnectionGuid>(context, network), false);
+  }
+  ~Operator() { pipeline.reset(); }
+
+ private:
+  template <class TRequest>
+  void Build(const std::string& url, std::unique_ptr<TRequest> request, bool consent) {
     PeerConnectionConfiguration configuration;
     configuration.BindAddress = "127.0.0.1";
-    OperatorPipeline::Stages stages;
+    typename OperatorPipeline<TRequest>::Stages stages;
     std::get<0>(stages) = std::make_unique<Stage::ServerConnectReconnect>(context, network, url, 5);
     std::get<1>(stages) = std::make_unique<Stage::ServerRegister>(context, network);
-    std::get<2>(stages) = std::make_unique<Stage::RequestConnectionById>(context, network, code);
+    std::get<2>(stages) = std::move(request);
     std::get<3>(stages) = std::make_unique<Stage::CreatePeer>(context, network, configuration);
-    std::get<4>(stages) = std::make_unique<Stage::WaitForAuth>(context, network);
+    if (consent) std::get<4>(stages) = std::make_unique<Stage::WaitForAuth>(context, network);
     std::get<5>(stages) = std::make_unique<Stage::WaitProfileData>(context, network);
     std::get<6>(stages) = std::make_unique<Stage::WaitForChannels>(context, network);
     std::get<7>(stages) = std::make_unique<Stage::ProcessNetwork<OperatorProcessor>>(context, network);
-    pipeline = std::make_unique<OperatorPipeline>(context, std::move(stages));
+    pipeline = std::make_unique<PipelineWrapper<OperatorPipeline<TRequest>>>(context, std::move(stages));
   }
-  ~Operator() { pipeline.reset(); }
 };
 
 class ClientNetworkTest : public ::testing::Test {
@@ -271,6 +288,37 @@ TEST_F(ClientNetworkTest, OperatorToolJoinsSendsAndReceives) {
   std::filesystem::remove_all(folder);
 }
 
+// The operator program in guid mode: it finds the client that joined the
+// code, asks no consent, and its "disconnect" command ends the client.
+TEST_F(ClientNetworkTest, OperatorToolFindsTheGuidClientAndDisconnectsIt) {
+  const std::string guid = "fedcba98-7654-3210-FEDC-ba9876543210";
+  client.options.guid = DecodeString(guid, Encoding::UTF8);
+  StartClient(local.Ws());
+  ASSERT_TRUE(RunUntil([&] { return local.Count("JOIN ") == 1; }));
+  std::mutex mutex;
+  std::vector<std::string> lines;
+  rtc::testing::PeerProcess tool;
+  tool.Start({OPERATOR_PATH, "--server", local.Ws(), "--guid", guid, "--bind", "127.0.0.1", "--timeout-s", "30",
+              "disconnect"},
+             [&](const std::string& line) {
+               std::lock_guard<std::mutex> lock(mutex);
+               lines.push_back(line);
+             });
+  auto has = [&](const std::string& text) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return std::find(lines.begin(), lines.end(), text) != lines.end();
+  };
+  ASSERT_TRUE(RunUntil([&] { return has("CONNECTED") && client.quit > 0; })) << [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    std::string all;
+    for (const auto& l : lines) all += l + "\n";
+    return all;
+  }();
+  EXPECT_EQ(client.authRequests, 0);
+  EXPECT_FALSE(has("STATUS 11"));  // no consent to wait for
+  tool.Write("quit");
+}
+
 TEST_F(ClientNetworkTest, TurnCredentialsNeverReachTheLog) {
   Server withTurn(SIGNALING_SERVER_PATH, {"--turn", "127.0.0.1:3478:turn-user-x:turn-pass-y:0"});
   StartClient(withTurn.Ws());
@@ -281,6 +329,165 @@ TEST_F(ClientNetworkTest, TurnCredentialsNeverReachTheLog) {
   EXPECT_TRUE(log.Has(L"Hostname: \"127.0.0.1\"\nPort: 3478\nRelayType: 0"));
   EXPECT_FALSE(log.Has(L"turn-user-x"));
   EXPECT_FALSE(log.Has(L"turn-pass-y"));
+}
+
+// Guid mode: the client joins its code and asks no consent; the operator
+// finds it through the server's notice (skipping a notice that names only
+// itself); the operator's disconnect notice ends the client.
+TEST_F(ClientNetworkTest, GuidModeJoinsWithoutConsentAndQuitsOnTheDisconnectNotice) {
+  const std::string guid = "0123abcd-0123-4567-89ab-0123456789ab";
+  op.emplace();
+  op->StartGuid(local.Ws(), guid, true);
+  // Waiting, then the notice of its own id alone, then waiting again.
+  ASSERT_TRUE(RunUntil([&] { return log.Count(L"REQUEST CONNECTION...") == 2; }));
+  ASSERT_FALSE(op->network.mLocalId.empty());
+  EXPECT_EQ(log.Count(L"\t" + DecodeString(op->network.mLocalId, Encoding::UTF8)), 2);  // handler and stage
+  EXPECT_TRUE(op->network.mGuidList.empty());  // only its own id: cleared, waiting
+  EXPECT_FALSE(op->network.mRemote.has_value());  // no connection request yet
+
+  client.options.guid = DecodeString(guid, Encoding::UTF8);
+  StartClient(local.Ws());
+  ASSERT_TRUE(RunUntil([&] { return client.connected == 1 && op->connected == 1; })) << client.statuses.size();
+  EXPECT_EQ(client.authRequests, 0);
+  EXPECT_TRUE(Contains(client.statuses, {2, 3, 6, 5, 17, 12, 14, 15}));
+  EXPECT_TRUE(Contains(op->statuses, {2, 6, 7, 8, 9, 16, 13, 14, 15}));
+  ASSERT_EQ(client.ids.size(), 1u);
+  EXPECT_EQ(op->network.mRemote->id, client.ids[0]);
+  EXPECT_EQ(client.quit, 0);
+
+  op->network.mServer->GetSignalServerProcessor()->TransmitMessageToRemote(op->network.mLocalId, client.ids[0],
+                                                                            DisconnectNotify{});
+  ASSERT_TRUE(RunUntil([&] { return client.quit > 0; }));
+  EXPECT_EQ(client.ids.size(), 1u);  // no new registration in guid mode
+}
+
+// The operator's connection data are taken only when sent by the operator
+// they name and addressed to this client.
+TEST_F(ClientNetworkTest, ConnectionDataIsTakenOnlyFromTheOperatorItNames) {
+  StartClient(local.Ws());
+  ASSERT_TRUE(RunUntil([&] { return !client.ids.empty(); }));
+  const std::string me = client.ids[0];
+  NetworkContext& network = controller->Network()->Context();
+  struct Case {
+    const char* name;
+    const char* from;
+    std::string to;
+    const char* named;
+    bool taken;
+  };
+  const Case cases[] = {{"sender is not the operator named", "op-a", me, "op-b", false},
+                        {"addressed to another client", "op-a", "someone-else", "op-a", false},
+                        {"no addressee", "op-a", "", "op-a", false},
+                        {"the operator itself", "op-a", me, "op-a", true}};
+  int dropped = 0;
+  for (const Case& c : cases) {
+    client.events.Emit<TransmitRequest<ConnectionData>>(
+        TransmitRequest<ConnectionData>{c.from, c.to, ConnectionData{PeerInfo{c.named, {}, std::nullopt}, {}}});
+    RunUntil([] { return false; }, 100ms);
+    if (!c.taken) ++dropped;
+    EXPECT_EQ(log.Count(L"Dropping relayed ConnectionData"), dropped) << c.name;
+    EXPECT_EQ(network.mRemote.has_value(), c.taken) << c.name;
+    EXPECT_EQ(network.mPeer.has_value(), c.taken) << c.name;
+  }
+  EXPECT_EQ(network.mRemote->id, "op-a");
+  ASSERT_TRUE(RunUntil([&] { return client.authRequests == 1; }));
+}
+
+// The signaling connection drops while the session runs: the session's
+// endpoints and peer go with the signaling client, and the client connects
+// and registers again.
+TEST_F(ClientNetworkTest, SignalingDropResetsTheSessionAndReconnects) {
+  StartClient(local.Ws(), 300ms);
+  ASSERT_TRUE(RunUntil([&] { return !client.ids.empty(); }));
+  StartOperator();
+  ASSERT_NO_FATAL_FAILURE(AnswerConsent(true));
+  ASSERT_TRUE(RunUntil([&] { return client.connected == 1; }));
+  NetworkContext& network = controller->Network()->Context();
+  ASSERT_TRUE(network.mMainChannel && network.mDesktopChannel && network.mPeer && network.mServer);
+  // Seen from a handler that runs after the stage's: all of it is gone.
+  bool allGone = false;
+  client.watch.Connect(std::function<void(const FhServer::Error&)>([&](const FhServer::Error&) {
+    allGone = !network.mMainChannel && !network.mDesktopChannel && !network.mPeer && !network.mServer;
+  }));
+  local.Stop();
+  ASSERT_TRUE(RunUntil([&] { return log.Has(L"Reconnect #1"); }));
+  EXPECT_TRUE(allGone);
+  EXPECT_EQ(client.events.GetList<RtcCandidate>().Size(), 0u);
+  EXPECT_EQ(client.events.GetList<RtcDataChannel::MessageString>().Size(), 0u);
+}
+
+// The socket drops while the client still gathers and relays candidates:
+// the peer goes before the signaling client, so no candidate reaches a
+// destroyed processor (AddressSanitizer watches this run).
+TEST_F(ClientNetworkTest, SocketDroppedDuringGatheringRelaysNothingThroughTheDestroyedClient) {
+  StartClient(local.Ws(), 300ms);
+  ASSERT_TRUE(RunUntil([&] { return !client.ids.empty(); }));
+  StartOperator();
+  int candidates = 0;
+  bool dropped = false;
+  client.watch.Connect(std::function<void(const RtcCandidate&)>([&](const RtcCandidate&) {
+    // The first candidate is relayed; the server goes at once, while the
+    // others are still being gathered.
+    if (++candidates == 1) {
+      local.Stop();
+      dropped = true;
+    }
+  }));
+  ASSERT_NO_FATAL_FAILURE(AnswerConsent(true));
+  ASSERT_TRUE(RunUntil([&] { return dropped; }));
+  ASSERT_TRUE(RunUntil([&] { return log.Has(L"Reconnect #1"); }));
+  RunUntil([] { return false; }, 500ms);
+  EXPECT_FALSE(controller->Network()->Context().mPeer.has_value());
+  EXPECT_EQ(client.connected, 0);
+}
+
+// Resumed without its event, an await fails ("Event is empty") instead of
+// handing out a default; at the consent question that is a refusal.
+TEST_F(ClientNetworkTest, AwaitResumedWithoutItsEventFailsAndRefusesConsent) {
+  StartClient(local.Ws());
+  ASSERT_TRUE(RunUntil([&] { return !client.ids.empty(); }));
+  ICoInvoker* consentStage = nullptr;
+  client.watch.Connect(std::function<void(const Events::Network::Status&)>([&](const Events::Network::Status& s) {
+    if (s.status == 10) consentStage = client.co.Top().invoker;
+  }));
+  StartOperator();
+  std::vector<AuthorizationDecision> decisions;
+  op->watch.Connect(std::function<void(const TransmitRequest<ConnectionAuth>&)>(
+      [&](const TransmitRequest<ConnectionAuth>& auth) { decisions.push_back(auth.payload.decision); }));
+  ASSERT_TRUE(RunUntil([&] { return client.authRequests > 0 && consentStage != nullptr; }));
+  consentStage->Resume();
+  EXPECT_EQ(log.Count(L"Event is empty"), 1);
+  EXPECT_TRUE(log.Has(L"AUTH DENIED"));
+  ASSERT_TRUE(RunUntil([&] { return client.ids.size() == 2 && !decisions.empty(); }));
+  EXPECT_EQ(decisions, std::vector<AuthorizationDecision>{1});
+  EXPECT_EQ(op->connected, 0);
+  EXPECT_FALSE(log.Has(L"AUTH DONE!"));
+}
+
+// Relay only: the client takes relayed candidates alone, through a local
+// coturn whose record the operator hands over; the connection is reported
+// as type 3, and the TURN user and password appear in no log.
+TEST_F(ClientNetworkTest, RelayOnlySessionThroughALocalTurnServerIsTypeThree) {
+  const std::string user = "fh-turn-user-" + std::to_string(getpid());
+  const std::string password = "fh-turn-secret-" + std::to_string(getpid());
+  testing::TurnServerProcess turn(user, password);
+  if (!turn.ready) GTEST_SKIP() << "turnserver cannot start here";
+  Server withTurn(SIGNALING_SERVER_PATH,
+                  {"--turn", "127.0.0.1:" + std::to_string(turn.port) + ":" + user + ":" + password + ":0"});
+  client.options.turn_only = true;
+  StartClient(withTurn.Ws());
+  ASSERT_TRUE(RunUntil([&] { return !client.ids.empty(); }));
+  op.emplace();
+  op->Start(withTurn.Ws(), client.ids.back());
+  ASSERT_NO_FATAL_FAILURE(AnswerConsent(true));
+  ASSERT_TRUE(RunUntil([&] { return client.connected == 1 && op->connected == 1; }, 40s));
+  ASSERT_TRUE(RunUntil([&] { return withTurn.Count("CONNECTED SUCCESSFULLY " + client.ids[0] + " type 3") == 1; }));
+  EXPECT_EQ(controller->Network()->Context().mPeer->GetConnectionType(), ConnectionType::Relayed);
+  EXPECT_TRUE(log.Has(L"Setting TransportPolicy to Relay, RelayOnly = true"));
+  for (const std::string& secret : {user, password}) {
+    EXPECT_FALSE(log.Has(DecodeString(secret, Encoding::UTF8))) << secret;
+    for (const std::string& line : withTurn.Lines()) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+  }
 }
 
 TEST_F(ClientNetworkTest, DefaultsAreLocalAndWithoutStun) {
@@ -295,6 +502,48 @@ TEST_F(ClientNetworkTest, DefaultsAreLocalAndWithoutStun) {
   EXPECT_TRUE(network->PeerConfiguration().StunServers.empty());
   EXPECT_TRUE(network->PeerConfiguration().TurnServers.empty());
   EXPECT_FALSE(network->PeerConfiguration().Proxy.has_value());
+}
+
+// The "proxy" option (Base64 of the object text, made here by Python's
+// json and base64 modules) becomes the peer connection's HTTP proxy; a value
+// that cannot be read leaves the client without one.
+TEST(ClientNetworkProxyTest, ProxyOptionBecomesThePeerConnectionsProxy) {
+  struct Case {
+    const char* name;
+    const wchar_t* value;
+    bool read;
+    const wchar_t* logged;
+  };
+  const Case cases[] = {
+      {"valid",
+       L"eyJVcmwiOiAiMTI3LjAuMC45IiwgIlBvcnQiOiAiMzEyOCIsICJMb2dpbiI6ICJwcm94eS1sb2dpbiIs"
+       L"ICJQYXNzd29yZCI6ICJwcm94eS1wYXNzIn0=",
+       true, nullptr},
+      {"port out of range",
+       L"eyJVcmwiOiAiMTI3LjAuMC45IiwgIlBvcnQiOiAiOTk5OTkiLCAiTG9naW4iOiAiIiwgIlBhc3N3b3JkIjogIiJ9", false,
+       L"Port parse error: result is out of range of giving type!"},
+      {"not Base64", L"%%%", false, L"acquired while trying to extract proxy settings"},
+  };
+  for (const Case& c : cases) {
+    testing::LogCapture log;
+    App app;
+    app.options.proxy = std::wstring(c.value);
+    app.options.fh_address = std::wstring(L"ws://127.0.0.1:1/signaling/");
+    ClientNetworkController controller(app.context);
+    app.Pump();
+    ASSERT_NE(controller.Network(), nullptr) << c.name;
+    const auto& proxy = controller.Network()->PeerConfiguration().Proxy;
+    ASSERT_EQ(proxy.has_value(), c.read) << c.name;
+    if (c.read) {
+      EXPECT_EQ(proxy->mUrl, "127.0.0.9");
+      EXPECT_EQ(proxy->mPort, 3128);
+      EXPECT_EQ(proxy->mLogin, "proxy-login");
+      EXPECT_EQ(proxy->mPassword, "proxy-pass");
+    } else {
+      EXPECT_EQ(log.Count(c.logged), 1) << c.name << "\n" << log.Dump();
+    }
+    EXPECT_FALSE(log.Has(L"proxy-pass")) << c.name;
+  }
 }
 
 }  // namespace

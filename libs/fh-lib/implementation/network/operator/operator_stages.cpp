@@ -1,5 +1,6 @@
 #include "libs/fh-lib/implementation/network/operator/operator_stages.h"
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <utility>
@@ -7,22 +8,87 @@
 #include "app/far-hand-client/implementation/events/event_co_awaiter.h"
 #include "app/far-hand-client/implementation/events/event_queuer.h"
 #include "app/far-hand-client/implementation/logging/client_log.h"
+#include "base/codecs/encoding.h"
 
 namespace vuri {
 namespace farhand {
 namespace Stage {
 
+namespace {
+
+std::wstring WideId(const std::string& id) { return DecodeString(id, Encoding::UTF8); }
+
+void LogGuidList(const std::vector<std::string>& ids) {
+  FH_LOG(kInfo, L"GuidNotification:");
+  for (const std::string& id : ids) FH_LOG(kInfo, L"\t%1%", WideId(id));
+}
+
+}  // namespace
+
+void RequestConnectionTo(AppContext& context, NetworkContext& network, const std::string& id) {
+  context.events.Emit<Events::Network::Status>(Events::Network::Status{7});
+  if (!network.mServer) throw std::runtime_error("NO SIGNALING SERVER CONNECTION");
+  PeerInfo answer = network.mServer->RequestConnection(id);
+  if (network.mRemote) {
+    network.mRemote->id = answer.id;
+    network.mRemote->profile = answer.profile;
+  } else {
+    network.mRemote = std::move(answer);
+  }
+}
+
+RequestConnection::RequestConnection(AppContext& context, NetworkContext& network)
+    : context_(context), network_(network) {}
+
+void RequestConnection::Do() {
+  context_.events.Emit<Events::Network::Status>(Events::Network::Status{6});
+  FH_LOG(kInfo, L"REQUEST CONNECTION...");
+  std::string id;
+  {
+    EventCoAwaiter<Events::Network::RequestConnection> awaiter(context_);
+    id = awaiter.Await().text;
+  }
+  RequestConnectionTo(context_, network_, id);
+}
+
 RequestConnectionById::RequestConnectionById(AppContext& context, NetworkContext& network, std::string id)
     : context_(context), network_(network), mId(std::move(id)) {}
 
-void RequestConnectionById::Do() {
-  context_.events.Emit<Events::Network::Status>(Events::Network::Status{7});
-  PeerInfo answer = network_.mServer->RequestConnection(mId);
-  if (network_.mRemote) {
-    network_.mRemote->id = answer.id;
-    network_.mRemote->profile = answer.profile;
-  } else {
-    network_.mRemote = std::move(answer);
+void RequestConnectionById::Do() { RequestConnectionTo(context_, network_, mId); }
+
+RequestConnectionGuid::RequestConnectionGuid(AppContext& context, NetworkContext& network)
+    : context_(context), subscriptions_(context.events), network_(network) {
+  subscriptions_.Connect(std::function<void(const GuidNotification&)>(
+      [this](const GuidNotification& notification) { Store(notification); }));
+}
+
+void RequestConnectionGuid::Store(const GuidNotification& notification) {
+  if (&notification.guids != &network_.mGuidList) network_.mGuidList = notification.guids;
+  LogGuidList(network_.mGuidList);
+}
+
+void RequestConnectionGuid::Do() {
+  context_.events.Emit<Events::Network::Status>(Events::Network::Status{6});
+  for (;;) {
+    if (network_.mGuidList.empty()) {
+      FH_LOG(kInfo, L"REQUEST CONNECTION...");
+      GuidNotification notification;
+      {
+        EventCoAwaiter<GuidNotification> awaiter(context_);
+        notification = awaiter.Await();
+      }
+      network_.mGuidList = std::move(notification.guids);
+      LogGuidList(network_.mGuidList);
+      continue;
+    }
+    const auto other = std::find_if(network_.mGuidList.begin(), network_.mGuidList.end(),
+                                    [this](const std::string& id) { return id != network_.mLocalId; });
+    if (other != network_.mGuidList.end()) {
+      const std::string id = *other;
+      RequestConnectionTo(context_, network_, id);
+      return;
+    }
+    network_.mGuidList.clear();
   }
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
 // The operator side of a connection (tools/operator and tests): after
-// connecting and registering (server_stages.h), it asks for a client by its
-// identity, waits for the client's consent, sends its connection data and
-// creates its peer, waits for the client's profile and for the channels the
-// client opens, then completes the ready handshake (ProcessNetwork with an
-// OperatorProcessor, which sends nothing by itself).
+// connecting and registering (server_stages.h), it asks for a client (by an
+// identity given to the constructor, by one raised with
+// Events::Network::RequestConnection, or by the first identity other than
+// its own that the service announces with GuidNotification), waits for the
+// client's consent, sends its connection data and creates its peer, waits
+// for the client's profile and for the channels the client opens, then
+// completes the ready handshake (ProcessNetwork with an OperatorProcessor,
+// which sends nothing by itself).
 //
 // Consent fails closed: only the decision 0 goes on. Threads: the logic
 // thread only.
@@ -27,18 +30,58 @@ struct OperatorProcessor {
 
 namespace Stage {
 
+// Asks the service for the client `id` and keeps the answer in mRemote.
+// Suspends the stage until the answer arrives.
+void RequestConnectionTo(AppContext& context, NetworkContext& network, const std::string& id);
+
+// Waits for the next Events::Network::RequestConnection raised while Do()
+// runs and asks for the client it names.
+class RequestConnection {
+ public:
+  struct Rollback {};
+  static constexpr bool Repeatable = false;
+  RequestConnection(AppContext& context, NetworkContext& network);
+  void Do();
+  void Reset() { network_.mRemote.reset(); }
+
+ private:
+  AppContext& context_;
+  NetworkContext& network_;
+};
+
 class RequestConnectionById {
  public:
   struct Rollback {};
   static constexpr bool Repeatable = false;
   RequestConnectionById(AppContext& context, NetworkContext& network, std::string id);
   void Do();
-  void Reset() {}
+  void Reset() { network_.mRemote.reset(); }
 
  private:
   AppContext& context_;
   NetworkContext& network_;
   std::string mId;
+};
+
+// Asks for the first identity other than the own one in the list that the
+// service announces (mGuidList). The list is kept from the constructor on,
+// so a notification that came before Do() is used without waiting; a list
+// that holds nothing but the own identity is cleared and the stage waits for
+// the next one.
+class RequestConnectionGuid {
+ public:
+  struct Rollback {};
+  static constexpr bool Repeatable = false;
+  RequestConnectionGuid(AppContext& context, NetworkContext& network);
+  void Do();
+  void Reset() { network_.mGuidList.clear(); }
+
+ private:
+  void Store(const GuidNotification& notification);
+
+  AppContext& context_;
+  EventSubscriptionList subscriptions_;
+  NetworkContext& network_;
 };
 
 class WaitForAuth {
@@ -61,7 +104,12 @@ class CreatePeer {
   static constexpr bool Repeatable = false;
   CreatePeer(AppContext& context, NetworkContext& network, PeerConnectionConfiguration configuration);
   void Do();
-  void Reset() { network_.ResetPeer(); }
+  // Drops the peer (and the endpoints on its channels) and forgets the
+  // client's profile notice.
+  void Reset() {
+    network_.ResetPeer();
+    network_.mRemoteProfileReceived = false;
+  }
 
  private:
   AppContext& context_;

@@ -27,6 +27,7 @@ FhPeer::FhPeer(AppContext& context, ConnectionID ownId, ConnectionID remoteId, F
 }
 
 FhPeer::~FhPeer() {
+  tracks_.clear();
   channels_.clear();
   connection_.reset();
   subscriptions_.DisconnectAll();
@@ -57,6 +58,16 @@ RtcDataChannel& FhPeer::CreateDataChannel(const std::string& label, bool reliabl
 }
 
 RtcDataChannel& FhPeer::GetDataChannel(const std::string& label) { return *channels_.at(label); }
+
+RtcVideoTrack& FhPeer::AddVideoTrack(const std::string& mid) {
+  FH_LOG(kInfo, L"Creating VideoTrack \"%1%\"", Wide(mid));
+  std::shared_ptr<RtcVideoTrack> track = connection_->AddVideoTrack(mid, 102, 1, "stream1");
+  auto& slot = tracks_[mid];
+  slot = std::move(track);
+  return *slot;
+}
+
+RtcVideoTrack& FhPeer::GetVideoTrack(const std::string& mid) { return *tracks_.at(mid); }
 
 ConnectionType FhPeer::GetConnectionType() const { return connection_->GetConnectionType(); }
 

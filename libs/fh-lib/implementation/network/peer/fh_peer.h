@@ -16,6 +16,9 @@
 // channel it accepts is announced again with RtcDataChannel::Open once it is
 // kept (its first Open may run before that).
 //
+// A send-only H.264 video track can be added before the first data channel;
+// nothing in a session does (video travels on "desktop_over_dc").
+//
 // Threads: the logic thread only. The signaling processor must outlive the
 // peer (the network context resets the peer before the signaling client).
 
@@ -50,6 +53,12 @@ class FhPeer {
   RtcDataChannel& CreateDataChannel(const std::string& label, bool reliable);
   // Throws std::out_of_range for an unknown label.
   RtcDataChannel& GetDataChannel(const std::string& label);
+  // Adds the send-only H.264 track `mid` (payload type 102, SSRC 1, stream
+  // "stream1") and keeps it (replacing one of the same media id). Only
+  // before the first data channel; the library's exception otherwise.
+  RtcVideoTrack& AddVideoTrack(const std::string& mid);
+  // Throws std::out_of_range for an unknown media id.
+  RtcVideoTrack& GetVideoTrack(const std::string& mid);
   ConnectionType GetConnectionType() const;
   // True when `channel` is one this peer keeps. Endpoints bind only such
   // channels: a refused channel's events may still arrive.
@@ -73,6 +82,7 @@ class FhPeer {
   ConnectionID remoteId_;
   std::set<std::string> ownLabels_;
   std::map<std::string, std::shared_ptr<RtcDataChannel>> channels_;
+  std::map<std::string, std::shared_ptr<RtcVideoTrack>> tracks_;
   FhSignalServerProcessor* processor_;
   std::unique_ptr<RtcPeerConnection> connection_;
 };

@@ -28,8 +28,8 @@ rtc::Configuration RtcPeerConnection::MakeConfiguration(const PeerConnectionConf
   }
   if (configuration.Proxy) {
     const ProxySettings& proxy = *configuration.Proxy;
-    FH_LOG(kDebug, L"Proxy host: %1%", DecodeString(proxy.host, Encoding::UTF8));
-    config.proxyServer.emplace(rtc::ProxyServer::Type::Http, proxy.host, proxy.port, proxy.login, proxy.password);
+    FH_LOG(kDebug, L"Proxy host: %1%", DecodeString(proxy.mUrl, Encoding::UTF8));
+    config.proxyServer.emplace(rtc::ProxyServer::Type::Http, proxy.mUrl, proxy.mPort, proxy.mLogin, proxy.mPassword);
   }
   config.bindAddress = configuration.BindAddress;
   return config;
@@ -71,6 +71,17 @@ std::shared_ptr<RtcDataChannel> RtcPeerConnection::CreateDataChannel(const std::
     init.reliability.maxRetransmits = 1;
   }
   return std::make_shared<RtcDataChannel>(context_, connection_->createDataChannel(label, init));
+}
+
+std::shared_ptr<RtcVideoTrack> RtcPeerConnection::AddVideoTrack(const std::string& name, std::uint8_t payloadType,
+                                                                std::uint32_t ssrc, const std::string& streamId) {
+  rtc::VideoTrackInit init;
+  init.mid = name;
+  init.payloadType = payloadType;
+  init.ssrc = ssrc;
+  init.cname = name;
+  init.msid = streamId;
+  return std::make_shared<RtcVideoTrack>(context_, connection_->addVideoTrack(init));
 }
 
 void RtcPeerConnection::SetRemoteDescription(const RtcDescription& description) {

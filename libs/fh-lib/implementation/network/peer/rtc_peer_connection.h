@@ -26,7 +26,9 @@
 #include "app/far-hand-client/implementation/app/app_context.h"
 #include "app/far-hand-client/implementation/events/event_queuer.h"
 #include "libs/fh-lib/implementation/network/peer/rtc_data_channel.h"
+#include "libs/fh-lib/implementation/network/peer/rtc_video_track.h"
 #include "libs/fh-lib/implementation/network/signaling/signaling_messages.h"
+#include "libs/platform-utils/proxy_parser.h"
 #include "libs/rtc/log.h"
 #include "libs/rtc/peer_connection.h"
 
@@ -38,18 +40,11 @@ struct StunServerInfo {
   std::uint16_t port = 0;
 };
 
-// An HTTP proxy for the ICE configuration (strings in UTF-8).
-struct ProxySettings {
-  std::string host;
-  std::uint16_t port = 0;
-  std::string login;
-  std::string password;
-};
-
 struct PeerConnectionConfiguration {
   std::vector<StunServerInfo> StunServers;
   // TURN servers (host, port, user, password, relay type 0 UDP, 1 TCP, 2 TLS).
   std::vector<TurnServer> TurnServers;
+  // The HTTP proxy of the "proxy" option (ProxyParser).
   std::optional<ProxySettings> Proxy;
   bool RelayOnly = false;
   bool StunOnly = false;
@@ -80,6 +75,12 @@ class RtcPeerConnection {
   // Reliable: reliable and ordered; otherwise unordered with at most one
   // retransmission.
   std::shared_ptr<RtcDataChannel> CreateDataChannel(const std::string& label, bool reliable);
+  // Adds the send-only H.264 video track `name` (its media id, CNAME and
+  // track id) with this RTP payload type, SSRC and media stream id. Only
+  // before the first data channel, whose offer then describes the track;
+  // the library's exception otherwise.
+  std::shared_ptr<RtcVideoTrack> AddVideoTrack(const std::string& name, std::uint8_t payloadType, std::uint32_t ssrc,
+                                               const std::string& streamId);
   void SetRemoteDescription(const RtcDescription& description);
   void AddRemoteCandidate(const RtcCandidate& candidate);
   std::optional<CandidatePair> GetSelectedCandidatePair() const;

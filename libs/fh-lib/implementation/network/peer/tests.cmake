@@ -12,3 +12,14 @@ kovu_tests(fh_peer_tests LIBS fh-lib LABELS unit tsan
 unset(CMAKE_CROSSCOMPILING_EMULATOR)
 target_compile_definitions(fh_peer_tests PRIVATE SIGNALING_SERVER_PATH="$<TARGET_FILE:signaling-server>")
 add_dependencies(fh_peer_tests signaling-server)
+
+# The video track against the aiortc operator (an independent receiver that
+# decodes the frames), on 127.0.0.1 inside a loopback-only network namespace
+# where the machine allows one.
+set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/libs/rtc/loopback_namespace.sh")
+kovu_tests(fh_peer_video_tests LIBS fh-lib LABELS interop SOURCES ${FH_DIR}/fh_peer_video_test.cpp)
+unset(CMAKE_CROSSCOMPILING_EMULATOR)
+target_compile_definitions(fh_peer_video_tests PRIVATE SIGNALING_SERVER_PATH="$<TARGET_FILE:signaling-server>"
+  AIORTC_OPERATOR_SCRIPT="${CMAKE_SOURCE_DIR}/tools/aiortc-operator/aiortc_operator.py"
+  H264_FRAMES_SCRIPT="${CMAKE_SOURCE_DIR}/libs/rtc/interop/h264_frames.py")
+add_dependencies(fh_peer_video_tests signaling-server)
