@@ -111,16 +111,16 @@ class Operator:
             else:
                 channel.on("message", self.on_packet)
 
+        @self.pc.on("track")
+        def on_track(track):
+            emit("STATUS track %s" % track.kind)
+            asyncio.ensure_future(self.show_frames(track))
+
     def on_packet(self, message):
         if self.args.save_packets:
             with open(self.args.save_packets, "ab") as f:
                 f.write(message if isinstance(message, bytes) else message.encode())
         emit("PACKET %d" % len(message))
-
-        @self.pc.on("track")
-        def on_track(track):
-            emit("STATUS track %s" % track.kind)
-            asyncio.ensure_future(self.show_frames(track))
 
     async def show_frames(self, track):
         while True:

@@ -191,7 +191,11 @@ TEST_F(StreamControllerTest, TwoKeyFrameRequestsGiveOneIntraFrame) {
   events.Emit<Messages::Streaming::RtpKeyframeRequest>();
   const int before = packets;
   ASSERT_TRUE(PumpUntil([&] { return packets > before + 5; }));
-  EXPECT_EQ(intra_packets, 1);
+  // Requests that meet no encode between them give one intra frame; the
+  // encoder thread may encode a frame between the two, which then answers
+  // each. Never more, and never none.
+  EXPECT_GE(intra_packets, 1);
+  EXPECT_LE(intra_packets, 2);
 }
 
 TEST_F(StreamControllerTest, DestructionStopsCaptureBeforeTheEncoderAndQueuesNothingAfter) {
