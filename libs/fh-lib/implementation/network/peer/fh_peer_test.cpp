@@ -13,6 +13,7 @@
 #include "app/far-hand-client/implementation/gui/fake_gui_context.h"
 #include "app/far-hand-client/implementation/testing/log_capture.h"
 #include "libs/fh-lib/implementation/network/peer/channel_processors.h"
+#include "libs/fh-lib/implementation/network/testing/peer_side.h"
 #include "libs/quillet/quillet/utils/co_invoker.h"
 #include "tools/signaling-server/local_server_process.h"
 
@@ -23,41 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 using Server = signaling_server::testing::LocalServerProcess;
 
-// One end of a session: its own logic queue and event system, a signaling
-// client registered at the local server, and (once made) a peer.
-struct Side {
-  EventSystem events;
-  SafeQueue queue;
-  CoContext co;
-  informers::InfoDataStorage info;
-  ProgramOptionsData options;
-  testing::FakeGUIContext gui;
-  AppContext context{events, queue, gui, info, options, co};
-  std::optional<FhServer> server;
-  CoInvoker stage{co, L"PipelineStage"};
-  std::optional<ConnectionID> id;
-  std::optional<FhPeer> peer;
-  EventSubscriptionList watch{events};
-
-  ~Side() {
-    peer.reset();
-    stage.Stop();
-    server.reset();
-  }
-  void Register(const std::string& url) {
-    stage.Start(
-        [this, url] {
-          server.emplace(context, url);
-          id = server->Register();
-        },
-        [](bool) {});
-  }
-  bool Pump() {
-    auto batch = queue.TakeAll();
-    for (auto& closure : batch) closure();
-    return !batch.empty();
-  }
-};
+using Side = testing::PeerSide;
 
 PeerConnectionConfiguration LoopbackConfiguration() {
   PeerConnectionConfiguration configuration;

@@ -26,6 +26,7 @@
 #include "app/far-hand-client/implementation/testing/log_capture.h"
 #include "libs/fh-lib/implementation/network/peer/channel_processors.h"
 #include "libs/fh-lib/implementation/network/peer/fh_peer.h"
+#include "libs/fh-lib/implementation/network/testing/peer_side.h"
 #include "libs/quillet/quillet/utils/co_invoker.h"
 #include "libs/rtc/test_process.h"
 #include "tools/signaling-server/local_server_process.h"
@@ -57,46 +58,7 @@ std::vector<std::vector<std::byte>> ReadUnits(const std::string& path) {
   return units;
 }
 
-// The client's end: a logic queue, a signaling client registered at the
-// local server, and (once made) the peer.
-struct Client {
-  EventSystem events;
-  SafeQueue queue;
-  CoContext co;
-  informers::InfoDataStorage info;
-  ProgramOptionsData options;
-  testing::FakeGUIContext gui;
-  AppContext context{events, queue, gui, info, options, co};
-  std::optional<FhServer> server;
-  CoInvoker stage{co, L"PipelineStage"};
-  std::optional<ConnectionID> id;
-  std::optional<FhPeer> peer;
-  EventSubscriptionList watch{events};
-
-  ~Client() {
-    peer.reset();
-    stage.Stop();
-    server.reset();
-  }
-  void Register(const std::string& url) {
-    stage.Start(
-        [this, url] {
-          server.emplace(context, url);
-          id = server->Register();
-        },
-        [](bool) {});
-  }
-  bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      auto batch = queue.TakeAll();
-      for (auto& closure : batch) closure();
-      if (batch.empty()) std::this_thread::sleep_for(1ms);
-    }
-    return true;
-  }
-};
+using Client = testing::PeerSide;
 
 TEST(FhPeerVideoTest, AiortcOperatorDecodesTheFramesSentOnTheTrack) {
   if (!ReceiverAvailable()) GTEST_SKIP() << "python3-aiortc with python3-av (libx264) is not installed";
@@ -147,6 +109,9 @@ TEST(FhPeerVideoTest, AiortcOperatorDecodesTheFramesSentOnTheTrack) {
   // The offer is made: a track can no longer join it.
   EXPECT_THROW(client.peer->AddVideoTrack("late"), std::logic_error);
   ASSERT_TRUE(client.RunUntil([&] { return open; }, 30s)) << log.Dump().size();
+  // The receiver's side of the handshake is done once it has taken the
+  // channel "main": frames sent before that could lose the key frame.
+  ASSERT_TRUE(client.RunUntil([&] { return count("STATUS channel main") > 0; }, 30s));
   EXPECT_EQ(count("STATUS track video"), 1);
 
   // 30 frames at 30 per second.
