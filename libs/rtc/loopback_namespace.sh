@@ -5,8 +5,17 @@
 # Where the machine does not allow such a namespace (no user namespaces, no
 # mount of /proc, no ip tool), the program runs as it is: its connections use
 # 127.0.0.1 only.
+#
+# With LOOPBACK_PRIVATE_TMP set, /tmp inside is a fresh one of its own. X
+# servers started inside need it: they judge the lock files in /tmp by process
+# ids, and the host's X servers are not visible in this process namespace, so
+# a shared /tmp would let them take over the host's display numbers.
 namespace="unshare --user --map-root-user --net --pid --fork --kill-child --mount --mount-proc"
-if command -v ip >/dev/null 2>&1 && $namespace sh -c 'ip link set lo up' >/dev/null 2>&1; then
-  exec $namespace sh -c 'ip link set lo up && exec "$0" "$@"' "$@"
+inner='ip link set lo up'
+if [ -n "${LOOPBACK_PRIVATE_TMP:-}" ]; then
+  inner="$inner && mount -t tmpfs -o mode=1777 tmpfs /tmp"
+fi
+if command -v ip >/dev/null 2>&1 && $namespace sh -c "$inner" >/dev/null 2>&1; then
+  exec $namespace sh -c "$inner"' && exec "$0" "$@"' "$@"
 fi
 exec "$@"

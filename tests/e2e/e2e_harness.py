@@ -58,7 +58,8 @@ def reexec_in_loopback_namespace():
     Where none can be made the script goes on as it is (127.0.0.1 only)."""
     if os.environ.get(_NAMESPACE_MARK):
         return
-    env = dict(os.environ, **{_NAMESPACE_MARK: "1"})
+    # The X server started inside gets a /tmp of its own for its lock file.
+    env = dict(os.environ, **{_NAMESPACE_MARK: "1", "LOOPBACK_PRIVATE_TMP": "1"})
     sys.stdout.flush()
     os.execve("/bin/sh", ["/bin/sh", NAMESPACE_SCRIPT, sys.executable] + sys.argv, env)
 
