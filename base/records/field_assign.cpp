@@ -10,6 +10,7 @@
 #include <cstring>
 #include <cwctype>
 #include <limits>
+#include <typeinfo>
 
 #include "base/codecs/encoding.h"
 #include "base/datetime/date_time_format.h"
@@ -25,51 +26,10 @@ namespace {
 
 // The source's text and run-time type name for the refusal message.
 template <class T>
-struct SourceName;
-template <>
-struct SourceName<bool> {
-  static constexpr const wchar_t* kId = L"b";
-};
-template <>
-struct SourceName<signed char> {
-  static constexpr const wchar_t* kId = L"a";
-};
-template <>
-struct SourceName<short> {
-  static constexpr const wchar_t* kId = L"s";
-};
-template <>
-struct SourceName<int> {
-  static constexpr const wchar_t* kId = L"i";
-};
-template <>
-struct SourceName<long long> {
-  static constexpr const wchar_t* kId = L"x";
-};
-template <>
-struct SourceName<float> {
-  static constexpr const wchar_t* kId = L"f";
-};
-template <>
-struct SourceName<double> {
-  static constexpr const wchar_t* kId = L"d";
-};
-template <>
-struct SourceName<Date> {
-  static constexpr const wchar_t* kId = L"N4vuri4DateE";
-};
-template <>
-struct SourceName<Time> {
-  static constexpr const wchar_t* kId = L"N4vuri4TimeE";
-};
-template <>
-struct SourceName<DateTime> {
-  static constexpr const wchar_t* kId = L"N4vuri8DateTimeE";
-};
-template <>
-struct SourceName<TimeInterval> {
-  static constexpr const wchar_t* kId = L"N4vuri12TimeIntervalE";
-};
+std::wstring SourceTypeName() {
+  const char* name = typeid(T).name();
+  return std::wstring(name, name + std::strlen(name));
+}
 
 template <class T>
 std::wstring SourceText(const T& v) {
@@ -82,7 +42,7 @@ template <class E, class T>
   const FieldType type = f.Type();
   detail::ThrowError<E>(-1, vuri::Format(L"Невозможно проинициализировать значением %1% типа %2% поле \"%3%\" с "
                                          L"типом данных %4%",
-                                         SourceText(v), SourceName<T>::kId, f.FieldName(), FieldTypeName(type)));
+                                         SourceText(v), SourceTypeName<T>(), f.FieldName(), FieldTypeName(type)));
 }
 
 // The field's type for the conversion matrices: 0 for a format without data.

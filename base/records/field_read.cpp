@@ -273,7 +273,6 @@ std::pair<int, std::string> Field::GetEncodedString() const {
 // --- the typed layer -------------------------------------------------------------------
 
 namespace {
-template <class E>
 [[noreturn]] void RefuseNarrowArrayView(const IField& f, FieldType code) {
   f.AssertType(code);
   detail::ThrowTypeMismatch(f, code == ftFloatArray ? ftDoubleArray : ftInt64Array);
@@ -282,27 +281,27 @@ template <class E>
 
 template <>
 FieldValue<OptArray<short>>& IField::As<OptArray<short>>() {
-  RefuseNarrowArrayView<short>(*this, ftInt16Array);
+  RefuseNarrowArrayView(*this, ftInt16Array);
 }
 template <>
 const FieldValue<OptArray<short>>& IField::As<OptArray<short>>() const {
-  RefuseNarrowArrayView<short>(*this, ftInt16Array);
+  RefuseNarrowArrayView(*this, ftInt16Array);
 }
 template <>
 FieldValue<OptArray<int>>& IField::As<OptArray<int>>() {
-  RefuseNarrowArrayView<int>(*this, ftInt32Array);
+  RefuseNarrowArrayView(*this, ftInt32Array);
 }
 template <>
 const FieldValue<OptArray<int>>& IField::As<OptArray<int>>() const {
-  RefuseNarrowArrayView<int>(*this, ftInt32Array);
+  RefuseNarrowArrayView(*this, ftInt32Array);
 }
 template <>
 FieldValue<OptArray<float>>& IField::As<OptArray<float>>() {
-  RefuseNarrowArrayView<float>(*this, ftFloatArray);
+  RefuseNarrowArrayView(*this, ftFloatArray);
 }
 template <>
 const FieldValue<OptArray<float>>& IField::As<OptArray<float>>() const {
-  RefuseNarrowArrayView<float>(*this, ftFloatArray);
+  RefuseNarrowArrayView(*this, ftFloatArray);
 }
 
 template <>

@@ -37,6 +37,23 @@ struct NetworkContext {
     mPeer.reset();
   }
 
+  // Takes a channel of this session's peer that has opened as the session's
+  // "main" or "desktop_over_dc" endpoint (one opened again replaces the old
+  // one). True once both endpoints are there.
+  bool TakeOpenedChannel(AppContext& context, const RtcDataChannel::Open& open) {
+    if (!mPeer || !mPeer->Holds(open.source)) return false;
+    auto* channel = const_cast<RtcDataChannel*>(open.source);
+    if (channel->GetLabel() == kMainChannelLabel) {
+      mMainChannel.reset();
+      mMainChannel.emplace(context, *channel);
+    }
+    if (channel->GetLabel() == kDesktopChannelLabel) {
+      mDesktopChannel.reset();
+      mDesktopChannel.emplace(context, *channel);
+    }
+    return mMainChannel && mDesktopChannel;
+  }
+
   std::optional<FhServer> mServer;
   ConnectionID mLocalId;
   EmptyRecord mReserved;

@@ -171,17 +171,7 @@ void WaitForChannels::Do() {
   EventCoAwaiter<ChannelsOpened> opened(context_);
   EventSubscriptionList local(context_.events);
   local.Connect(std::function<void(const RtcDataChannel::Open&)>([this](const RtcDataChannel::Open& open) {
-    if (!network_.mPeer || !network_.mPeer->Holds(open.source)) return;
-    auto* channel = const_cast<RtcDataChannel*>(open.source);
-    if (channel->GetLabel() == kMainChannelLabel) {
-      network_.mMainChannel.reset();
-      network_.mMainChannel.emplace(context_, *channel);
-    }
-    if (channel->GetLabel() == kDesktopChannelLabel) {
-      network_.mDesktopChannel.reset();
-      network_.mDesktopChannel.emplace(context_, *channel);
-    }
-    if (network_.mMainChannel && network_.mDesktopChannel) context_.events.Emit<ChannelsOpened>();
+    if (network_.TakeOpenedChannel(context_, open)) context_.events.Emit<ChannelsOpened>();
   }));
   opened.Await();
 }
