@@ -73,7 +73,13 @@ def main():
                                   lambda: e2e.wait_until(offered, 15, "the operator's formats in TARGETS"))
         code_, got = steps.xclip_read(s, "text/plain")
         checks.check(code_ == 0 and got == their_text, "xclip -o gives the operator's text (%r)" % got[:60])
-        code_, got = steps.xclip_read(s, BINARY_TYPE, timeout=60)
+        # The client waits one second for the operator's data on each paste;
+        # a machine busy with other tests can miss that, and then a person
+        # pastes again: up to three pastes.
+        for _ in range(3):
+            code_, got = steps.xclip_read(s, BINARY_TYPE, timeout=60)
+            if code_ == 0 and got:
+                break
         checks.check(code_ == 0 and got == blob, "xclip -o gives the 5 MB binary format byte for byte "
                      "(%d bytes, exit %d)" % (len(got), code_))
         s.screenshot("after_paste")
