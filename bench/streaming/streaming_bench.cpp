@@ -20,6 +20,11 @@
 // BM_FfmpegX264: FFmpeg's libx264, ultrafast and zerolatency, same frames
 // and bit rate.
 //
+// BM_StreamX11: the desktop drawn on a private Xvfb before each frame and
+// captured from it through the shared-memory capture, as the client does;
+// the difference to BM_Stream is the X server's copy into the segment and
+// the round trip, which no zero-copy stand-in shows.
+//
 // BM_StreamSpaced and BM_BareOpenH264Spaced start each frame one frame
 // period after the one before, as the client's capture thread does, instead
 // of at once: that is what a user gets, and it costs more per frame than a
@@ -53,6 +58,12 @@ extern "C" {
 #include "libs/fh-lib/implementation/remotecontrol/captured_frame_slot.h"
 #include "libs/fh-lib/implementation/remotecontrol/screen_capturer.h"
 #include "libs/fh-lib/implementation/remotecontrol/video_encoder_openh264.h"
+#include "libs/os-layer/screen_capturer.h"
+#include "libs/os-layer/testing/xvfb_server.h"
+// Xlib's macros last: they clash with names above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include "libs/os-layer/x11_connection.h"
 
 namespace {
 
@@ -274,6 +285,38 @@ class FrameSpacing {
   std::chrono::steady_clock::time_point next_{};
 };
 
+// Puts the desktop's pixels on the root window of an X server (its left
+// monitor, 1920x1080 at root x 0) and returns when the server has them.
+class XDesktop {
+ public:
+  explicit XDesktop(const std::string& name) : display_(XOpenDisplay(name.c_str())) {
+    if (display_) gc_ = XCreateGC(display_, DefaultRootWindow(display_), 0, nullptr);
+  }
+  ~XDesktop() {
+    if (!display_) return;
+    XFreeGC(display_, gc_);
+    XCloseDisplay(display_);
+  }
+  bool ok() const { return display_ != nullptr; }
+
+  void Show(const Desktop& desktop) {
+    // The pixels are BGRX, which is a 24-bit TrueColor server's 32-bit
+    // little-endian layout; Xlib only reads them here.
+    XImage* image =
+        XCreateImage(display_, DefaultVisual(display_, DefaultScreen(display_)), 24, ZPixmap, 0,
+                     reinterpret_cast<char*>(const_cast<std::uint8_t*>(desktop.pixels().data())), kWidth, kHeight,
+                     32, kWidth * 4);
+    XPutImage(display_, DefaultRootWindow(display_), gc_, image, 0, 0, 0, 0, kWidth, kHeight);
+    image->data = nullptr;  // not Xlib's to free
+    XDestroyImage(image);
+    XSync(display_, False);
+  }
+
+ private:
+  Display* display_;
+  GC gc_ = nullptr;
+};
+
 // The encoder's clock: one frame period further at every frame, as the
 // capture thread's pacing makes it.
 class PacedClock final : public vuri::farhand::SteadyClock {
@@ -291,6 +334,7 @@ struct StreamRun {
   bool paced_clock = true;  // false: the encoder reads the real time
   bool fresh_images = false;  // capture into a new image every frame
     bool spaced = false;  // FrameSpacing
+  bool x11 = false;     // the desktop on a private Xvfb, captured from it
 };
 
 vuri::farhand::VideoEncoderCreateInfo Settings(const benchmark::State& state) {
@@ -308,7 +352,26 @@ void RunStream(benchmark::State& state, const char* name, StreamRun run) {
   vuri::farhand::DisplayInfo display;
   display.mWidth = kWidth;
   display.mHeight = kHeight;
-  vuri::farhand::remotecontrol::ScreenCapturerCocoa capturer(display, std::make_unique<InPlaceCapturer>(desktop));
+  std::unique_ptr<vuri::os::testing::XvfbServer> server;
+  std::unique_ptr<XDesktop> x_desktop;
+  std::unique_ptr<vuri::os::ScreenCapturer> source = std::make_unique<InPlaceCapturer>(desktop);
+  if (run.x11) {
+    vuri::os::x11::InitThreads();
+    server = std::make_unique<vuri::os::testing::XvfbServer>();
+    if (!server->Start()) {
+      state.SkipWithError(("no Xvfb: " + server->error()).c_str());
+      return;
+    }
+    x_desktop = std::make_unique<XDesktop>(server->name());
+    if (!x_desktop->ok()) {
+      state.SkipWithError("cannot draw on the X server");
+      return;
+    }
+    // The server's 1920x1080 monitor left of the primary one.
+    display.mX = -kWidth;
+    source = vuri::os::CreateScreenCapturer(server->name());
+  }
+  vuri::farhand::remotecontrol::ScreenCapturerCocoa capturer(display, std::move(source));
   PacedClock clock;
   auto encoder = run.paced_clock ? vuri::farhand::VideoEncoderOpenH264::Create(Settings(state), clock)
                                  : vuri::farhand::VideoEncoderOpenH264::Create(Settings(state));
@@ -319,6 +382,7 @@ void RunStream(benchmark::State& state, const char* name, StreamRun run) {
   for (auto _ : state) {
     spacing.Wait();
     desktop.Frame(n++);
+    if (x_desktop) x_desktop->Show(desktop);
     clock.Tick();
     timer.Start();
     // Capture thread: into the spare buffer, then published.
@@ -459,6 +523,11 @@ int main(int argc, char** argv) {
   }));
   both(benchmark::RegisterBenchmark("BM_BareOpenH264Spaced",
                                     [](benchmark::State& s) { RunBareOpenH264(s, "BM_BareOpenH264Spaced", true); }));
+  both(benchmark::RegisterBenchmark("BM_StreamX11", [](benchmark::State& s) {
+    StreamRun run;
+    run.x11 = true;
+    RunStream(s, "BM_StreamX11", run);
+  }));
   frames(benchmark::RegisterBenchmark("BM_StreamFresh", [](benchmark::State& s) {
            StreamRun run;
            run.fresh_images = true;
