@@ -10,6 +10,7 @@
 
 #include "base/fields/field_factory.h"
 #include "base/records/fld_format.h"
+#include "base/records/record_format.h"
 #include "base/records/test_support.h"
 
 namespace vuri {
@@ -70,10 +71,16 @@ TEST(FieldFormatTypes, EveryTestOverEveryCode) {
       EXPECT_EQ(((*format).*t.test)(), expected) << t.name << " on code " << code;
     }
   }
-  EXPECT_GE(described, 36);
+  EXPECT_EQ(described, 41);  // 0..59 less the 19 codes without a class
 }
 
 TEST(FieldFormatTypes, FormatsWithExtraDataAnswerByTheirCode) {
+  const auto nested = CreateRecordFormat();
+  const auto record = CreateFieldFormat(L"r", ftRecord, std::shared_ptr<const RecordFormat>(nested), 0);
+  const auto records = CreateFieldFormat(L"s", ftRecordSet, std::shared_ptr<const RecordFormat>(nested), 0);
+  EXPECT_TRUE(record->IsRecord());
+  EXPECT_FALSE(record->IsRecordSet());
+  EXPECT_TRUE(records->IsRecordSet());
   const auto flags = CreateFieldFormat(L"g", ftFlags, FieldDictionary{{0, L"a"}}, 0);
   const auto link = CreateFieldFormat(L"l", ftLinkNTo1, std::wstring(L"t"), 0);
   EXPECT_TRUE(flags->IsFlags());
