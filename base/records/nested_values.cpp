@@ -68,7 +68,7 @@ std::wstring FieldText(const std::shared_ptr<RecordSet>& value) {
 }
 template <>
 void WriteFieldBytes(std::ostream& out, const std::shared_ptr<Record>& value) {
-  out << EncodeStrict(FieldText(value), Encoding::CP1251);
+  out << value;
 }
 template <>
 void WriteFieldBytes(std::ostream& out, const std::shared_ptr<RecordSet>& value) {

@@ -92,6 +92,16 @@ TEST(NestedValues, EqualityTextStreamsAndRefusals) {
   std::ostringstream bytes;
   a->WriteTo(bytes);
   EXPECT_EQ(bytes.str(), "{x: 1, s: \"a\"}");
+  EXPECT_EQ(ToString(a->Ref<std::shared_ptr<Record>>()), a->Ref<Record>().ToString());
+  std::ostringstream empty;
+  empty << std::shared_ptr<Record>();
+  EXPECT_EQ(empty.str(), "null");
+  // Text in CP1251: "я" is one byte there.
+  a->At(L"s").Assign(StringView(L"я"));
+  std::ostringstream cp1251;
+  a->WriteTo(cp1251);
+  EXPECT_EQ(cp1251.str(), "{x: 1, s: \"\xFF\"}");
+  a->At(L"s").Assign(StringView(L"a"));
 
   const struct {
     const char* name;
