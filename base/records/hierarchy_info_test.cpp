@@ -19,21 +19,21 @@ namespace {
 
 using testing::Outcome;
 
-struct FieldSpec {
+struct FieldEntry {
   const wchar_t* name;
   int flags;
 };
 
-std::shared_ptr<RecordFormat> FormatOf(const std::vector<FieldSpec>& fields, FieldType type = ftInt64) {
+std::shared_ptr<RecordFormat> FormatOf(const std::vector<FieldEntry>& fields, FieldType type = ftInt64) {
   auto format = CreateRecordFormat();
-  for (const FieldSpec& f : fields) format->Add(f.name, type, f.flags);
+  for (const FieldEntry& f : fields) format->Add(f.name, type, f.flags);
   return format;
 }
 
 TEST(HierarchyInfo, FindsItsFieldsInAFormat) {
   const struct {
     const char* name;
-    std::vector<FieldSpec> fields;
+    std::vector<FieldEntry> fields;
     std::wstring outcome;  // "id/parent/node/has" or the failure
   } cases[] = {
       {"at-name and hierarchy flag", {{L"@id", 0}, {L"p", foHIERARCHY}}, L"@id/p/p@/p$"},
