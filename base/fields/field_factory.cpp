@@ -37,6 +37,8 @@ bool VisitFieldClass(int32_t type, F&& f) {
     case ftDateTime: f(Tag<DateTime>()); return true;
     case ftBinary: f(Tag<Binary>()); return true;
     case ftBlob: f(Tag<BlobInfo>()); return true;
+    case ftRecord: f(Tag<std::shared_ptr<Record>>()); return true;
+    case ftRecordSet: f(Tag<std::shared_ptr<RecordSet>>()); return true;
     case ftLinkNTo1: f(Tag<LinkInfo>()); return true;
     case ftUuid: f(Tag<boost::uuids::uuid>()); return true;
     case ftXml: f(Tag<XmlInfo>()); return true;
@@ -53,6 +55,7 @@ bool VisitFieldClass(int32_t type, F&& f) {
     case ftFloatArray:
     case ftDoubleArray: f(Tag<OptArray<double>>()); return true;
     case ftObjectId: f(Tag<ObjectId>()); return true;
+    case ftRpcFile: f(Tag<RpcFile>()); return true;
     case ftSortingList: f(Tag<std::vector<dbi::ColumnSortParameters>>()); return true;
     case ftAnyValue: f(Tag<AnyValue>()); return true;
     case ftTimeInterval: f(Tag<TimeInterval>()); return true;
@@ -100,7 +103,7 @@ FieldData* ConstructFieldData(void* storage, FieldType type, bool not_nullable, 
   if (!not_nullable) return ConstructFieldDataNull(storage, type, read_only);
   const bool known = VisitFieldClass(type, [&](auto tag) {
     using T = typename decltype(tag)::type;
-    if (type == ftUntyped) {
+    if (type == ftUntyped || type == ftRecord || type == ftRecordSet) {
       result = new (storage) FieldValue<T>(true, read_only);
     } else {
       const T value = DefaultValue<T>();

@@ -12,9 +12,10 @@
 // Several codes share one class: the integer codes 3..6 hold long long,
 // 7 and 8 double, the integer arrays 36, 38, 39 OptArray<long long>, and
 // 46, 47 OptArray<double>. Codes without a value class are refused with
-// InvalidFieldTypeException "Неверный идентификатор типа поля!". Record,
-// record-set, rpc-file and navigation values (20, 21, 51, 53, 59) are not
-// part of this build and are refused the same way.
+// InvalidFieldTypeException "Неверный идентификатор типа поля!". The
+// navigation values (53, 59) are not part of this build and are refused the
+// same way. Record and record-set values (20, 21) hold a shared pointer;
+// their class is instantiated with the records (base/records).
 
 #include <cstddef>
 

@@ -27,8 +27,8 @@ struct Built {
 };
 
 // The codes without a value class in this build.
-const std::set<int> kRefused = {2, 10, 20, 21, 22, 24, 25, 26, 27, 28, 29, 30, 31, 32,
-                                33, 49, 50, 51, 53, 54, 55, 59};
+const std::set<int> kRefused = {2, 10, 22, 24, 25, 26, 27, 28, 29, 30, 31, 32,
+                                33, 49, 50, 53, 54, 55, 59};
 
 // The class each accepted code builds, by its type identity.
 const std::type_info& ExpectedClass(int code) {
@@ -47,6 +47,8 @@ const std::type_info& ExpectedClass(int code) {
     case 17: return typeid(FieldValue<DateTime>);
     case 18: return typeid(FieldValue<Binary>);
     case 19: return typeid(FieldValue<BlobInfo>);
+    case 20: return typeid(FieldValue<std::shared_ptr<Record>>);
+    case 21: return typeid(FieldValue<std::shared_ptr<RecordSet>>);
     case 23: return typeid(FieldValue<LinkInfo>);
     case 34: return typeid(FieldValue<boost::uuids::uuid>);
     case 35: return typeid(FieldValue<XmlInfo>);
@@ -60,6 +62,7 @@ const std::type_info& ExpectedClass(int code) {
     case 45: return typeid(FieldValue<OptArray<DateTime>>);
     case 46: case 47: return typeid(FieldValue<OptArray<double>>);
     case 48: return typeid(FieldValue<ObjectId>);
+    case 51: return typeid(FieldValue<RpcFile>);
     case 52: return typeid(FieldValue<SortingList>);
     case 56: return typeid(FieldValue<AnyValue>);
     case 57: return typeid(FieldValue<TimeInterval>);
@@ -85,14 +88,16 @@ TEST(FieldFactory, EveryCodeFromMinusOneTo60) {
     EXPECT_EQ(has_class, HasFieldValueClass(type)) << code;
     EXPECT_LE(FieldValueSize(type), sizeof(Storage)) << code;
 
-    // Not nullable, no initial value: the default value (undefined for 0).
+    // Not nullable, no initial value: the default value (undefined for 0,
+    // 20 and 21).
     {
       Built b;
       const bool refused = IsInvalidType([&] { b.data = ConstructFieldData(&b.storage, type, true, false, nullptr); });
       EXPECT_EQ(!has_class, refused) << code;
       if (b.data != nullptr) {
         EXPECT_EQ(ExpectedClass(code), typeid(*b.data)) << code;
-        EXPECT_EQ(code == 0 ? 0x3EBC0012u : 0x3EBC0002u, b.data->State()) << code;
+        const bool undefined = code == 0 || code == 20 || code == 21;
+        EXPECT_EQ(undefined ? 0x3EBC0012u : 0x3EBC0002u, b.data->State()) << code;
         EXPECT_GE(FieldValueSize(type), code >= 1 && code <= 58 ? 0u : FieldValueSize(ftUntyped));
       }
     }

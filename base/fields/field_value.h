@@ -36,6 +36,9 @@ class LinkInfo;
 class XmlInfo;
 class ObjectId;
 struct BlobInfo;
+class Record;
+class RecordSet;
+class RpcFile;
 template <class E>
 class OptArray;
 namespace dbi {

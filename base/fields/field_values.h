@@ -4,6 +4,7 @@
 // complete value classes of every instance.
 
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "base/values/binary.h"
 #include "base/values/decimal.h"
 #include "base/values/opt_array.h"
+#include "base/http/rpc_file.h"
 
 namespace vuri {
 
@@ -48,6 +50,23 @@ template <>
 void FieldValue<Binary>::FromString(const StringView& text);
 template <>
 void FieldValue<SortingList>::FromString(const StringView& text);
+template <>
+void FieldValue<RpcFile>::FromString(const StringView& text);
+// Nested records and record sets: equal when both hold the same object or
+// equal objects (IsEqual, ValueEquals); the typed assignment, IsEqualValue
+// and IsSameValue look at the object's identity only.
+template <>
+void FieldValue<std::shared_ptr<Record>>::FromString(const StringView& text);
+template <>
+bool FieldValue<std::shared_ptr<Record>>::IsEqual(const FieldData& other) const;
+template <>
+bool FieldValue<std::shared_ptr<Record>>::ValueEquals(const std::shared_ptr<Record>& value) const;
+template <>
+void FieldValue<std::shared_ptr<RecordSet>>::FromString(const StringView& text);
+template <>
+bool FieldValue<std::shared_ptr<RecordSet>>::IsEqual(const FieldData& other) const;
+template <>
+bool FieldValue<std::shared_ptr<RecordSet>>::ValueEquals(const std::shared_ptr<RecordSet>& value) const;
 
 // The value classes of this build, instantiated in field_values_*.cpp.
 #define VURI_FIELD_VALUE_CLASSES_(X)       \
@@ -56,6 +75,8 @@ void FieldValue<SortingList>::FromString(const StringView& text);
   X(bool)                                  \
   X(boost::uuids::uuid)                    \
   X(std::wstring)                          \
+  X(std::shared_ptr<Record>)               \
+  X(std::shared_ptr<RecordSet>)            \
   X(EnumInfo)                              \
   X(LinkInfo)                              \
   X(TriFlags)                              \
@@ -72,6 +93,7 @@ void FieldValue<SortingList>::FromString(const StringView& text);
   X(void*)                                 \
   X(AnyValue)                              \
   X(SortingList)                           \
+  X(RpcFile)                               \
   X(OptArray<short>)                       \
   X(OptArray<int>)                         \
   X(OptArray<long long>)                   \

@@ -17,3 +17,13 @@
 #include "base/values/binary.h"
 #include "base/values/any_value.h"
 #include "base/values/opt_array.h"
+#include "base/http/rpc_file.h"
+#include "base/export.h"
+
+namespace vuri {
+// Nested record values are held by shared pointer; their classes are
+// declared here with the library's export so that FieldValue of them stays
+// visible (see above).
+class VURI_EXPORT Record;
+class VURI_EXPORT RecordSet;
+}  // namespace vuri

@@ -193,6 +193,20 @@ class VURI_EXPORT IField : public IFieldView {
   virtual void Assign(const ObjectId& v) = 0;
   virtual void Assign(BlobInfo&& v) = 0;
   virtual void Assign(const Binary& v) = 0;
+  // Nested records and record sets: a pointer is shared with the caller (an
+  // empty one assigns NULL as AssignNull does); a record or record set
+  // passed by reference is copied into a new object of the field's own,
+  // unless the field already holds that very object.
+  virtual void Assign(const std::shared_ptr<Record>& v) = 0;
+  virtual void Assign(const Record& v) = 0;
+  virtual void Assign(Record&& v) = 0;
+  virtual void Assign(const std::shared_ptr<RecordSet>& v) = 0;
+  virtual void Assign(const RecordSet& v) = 0;
+  virtual void Assign(RecordSet&& v) = 0;
+  // A file field (51) stores the file; any other field reads its value from
+  // the file's content stream, from the stream's present position.
+  virtual void Assign(const RpcFile& v) = 0;
+  virtual void Assign(RpcFile&& v) = 0;
   // Sets the undefined mark alone and returns the value object.
   virtual FieldData* SetUndefined() = 0;
   virtual void ReadFrom(std::istream& in) = 0;
@@ -254,6 +268,14 @@ class VURI_EXPORT IField : public IFieldView {
   virtual void AssertCopiable() const = 0;  // unguarded
   virtual void AssertType(FieldType required) const = 0;
   virtual void AssertType(FieldType a, FieldType b) const = 0;
+  // The field of the record that this record field holds (Ref<Record>, so
+  // the mutable forms set the changed mark), by index or by name.
+  virtual const IField& At(size_t i) const = 0;
+  virtual IField& At(size_t i) = 0;
+  virtual const IField& At(const std::wstring& name) const = 0;
+  virtual IField& At(const std::wstring& name) = 0;
+  virtual const IField& At(const wchar_t* name) const = 0;
+  virtual IField& At(const wchar_t* name) = 0;
   // Null, changed, not undefined; no nullable or read-only check.
   virtual void SetNullUnchecked() = 0;
   // Values before null and undefined fields; incomparable types throw
@@ -303,6 +325,15 @@ class VURI_EXPORT IField : public IFieldView {
   bool operator==(const IField& other) const { return Equal(other); }
   bool operator!=(const IField& other) const { return !Equal(other); }
   bool operator<(const IField& other) const { return Less(other); }
+  // Fields of a nested record (At); an int index is widened with its sign.
+  const IField& operator[](unsigned long i) const { return At(static_cast<size_t>(i)); }
+  IField& operator[](unsigned long i) { return At(static_cast<size_t>(i)); }
+  const IField& operator[](int i) const { return At(static_cast<size_t>(static_cast<unsigned long>(i))); }
+  IField& operator[](int i) { return At(static_cast<size_t>(static_cast<unsigned long>(i))); }
+  const IField& operator[](const std::wstring& name) const { return At(name); }
+  IField& operator[](const std::wstring& name) { return At(name); }
+  const IField& operator[](const wchar_t* name) const { return At(name); }
+  IField& operator[](const wchar_t* name) { return At(name); }
 
  protected:
   IField() = default;

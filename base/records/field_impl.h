@@ -128,6 +128,14 @@ class Field final : public IField {
   void Assign(const ObjectId& v) override;
   void Assign(BlobInfo&& v) override;
   void Assign(const Binary& v) override;
+  void Assign(const std::shared_ptr<Record>& v) override;
+  void Assign(const Record& v) override;
+  void Assign(Record&& v) override;
+  void Assign(const std::shared_ptr<RecordSet>& v) override;
+  void Assign(const RecordSet& v) override;
+  void Assign(RecordSet&& v) override;
+  void Assign(const RpcFile& v) override;
+  void Assign(RpcFile&& v) override;
   FieldData* SetUndefined() override;
   void ReadFrom(std::istream& in) override;
   void ReadFrom(std::wistream& in) override;
@@ -187,6 +195,12 @@ class Field final : public IField {
   void AssertCopiable() const override;
   void AssertType(FieldType required) const override;
   void AssertType(FieldType a, FieldType b) const override;
+  const IField& At(size_t i) const override;
+  IField& At(size_t i) override;
+  const IField& At(const std::wstring& name) const override;
+  IField& At(const std::wstring& name) override;
+  const IField& At(const wchar_t* name) const override;
+  IField& At(const wchar_t* name) override;
   void SetNullUnchecked() override;
   bool Less(const IField& other) const override;
 

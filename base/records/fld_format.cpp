@@ -267,6 +267,14 @@ FieldType FldFormat::Type() const {
   return data_->Type();
 }
 
+bool FldFormat::IsOneOf(std::initializer_list<FieldType> codes) const {
+  const FieldType type = Type();
+  for (FieldType code : codes) {
+    if (code == type) return true;
+  }
+  return false;
+}
+
 uint64_t FldFormat::Flags() const {
   CheckInitialized();
   return data_->Flags();

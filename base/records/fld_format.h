@@ -112,13 +112,37 @@ class VURI_EXPORT IFldFormat {
   virtual bool CanHold(double v) const = 0;
   virtual bool CanHold(const std::wstring& text) const = 0;
   virtual bool CanHold(const wchar_t* text) const = 0;
+  // Type tests: true exactly for the codes named (IsBinary and IsBlob are
+  // the same test, code 18).
   virtual bool IsEnum() const = 0;
   virtual bool IsFlags() const = 0;
+  virtual bool IsFlagsMask() const = 0;
+  virtual bool HasDate() const = 0;
+  virtual bool HasTime() const = 0;
+  virtual bool IsDateOrTime() const = 0;
+  virtual bool IsTimeOrInterval() const = 0;
   virtual bool IsMoney() const = 0;
+  virtual bool IsUuid() const = 0;
   virtual bool IsLink() const = 0;
   virtual bool IsBinary() const = 0;
+  virtual bool IsFile() const = 0;
+  virtual bool IsIdentifier() const = 0;
   virtual bool IsRecord() const = 0;
   virtual bool IsRecordSet() const = 0;
+  virtual bool IsBlob() const = 0;
+  virtual bool IsBoolArray() const = 0;
+  virtual bool IsUuidArray() const = 0;
+  virtual bool IsInt16Array() const = 0;
+  virtual bool IsInt32Array() const = 0;
+  virtual bool IsInt64Array() const = 0;
+  virtual bool IsFloatArray() const = 0;
+  virtual bool IsDoubleArray() const = 0;
+  virtual bool IsTextArray() const = 0;
+  virtual bool IsMoneyArray() const = 0;
+  virtual bool IsDateArray() const = 0;
+  virtual bool IsTimeArray() const = 0;
+  virtual bool IsDateTimeArray() const = 0;
+  virtual bool IsTimeIntervalArray() const = 0;
   virtual bool IsCompatibleType(FieldType other) const = 0;
   virtual IFldFormat* CloneTo(void* place, void* data_place, void* value_place) const = 0;
 

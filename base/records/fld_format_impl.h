@@ -10,6 +10,7 @@
 // field bound to this format.
 
 #include <cstddef>
+#include <initializer_list>
 #include <memory>
 
 #include "base/records/field_impl.h"
@@ -120,11 +121,33 @@ class FldFormat final : public IFldFormat {
   bool CanHold(const wchar_t* text) const override;
   bool IsEnum() const override { return Type() == ftEnum; }
   bool IsFlags() const override { return Type() == ftFlags; }
+  bool IsFlagsMask() const override { return Type() == ftFlagsMask; }
+  bool HasDate() const override { return IsOneOf({ftDate, ftDateTime}); }
+  bool HasTime() const override { return IsOneOf({ftTime, ftDateTime, ftTimeInterval}); }
+  bool IsDateOrTime() const override { return IsOneOf({ftDate, ftTime, ftDateTime}); }
+  bool IsTimeOrInterval() const override { return IsOneOf({ftTime, ftTimeInterval}); }
   bool IsMoney() const override { return Type() == ftMoney; }
+  bool IsUuid() const override { return Type() == ftUuid; }
   bool IsLink() const override { return Type() == ftLinkNTo1; }
   bool IsBinary() const override { return Type() == ftBinary; }
+  bool IsFile() const override { return Type() == ftBlob; }
+  bool IsIdentifier() const override { return Type() == ftObjectId; }
   bool IsRecord() const override { return Type() == ftRecord; }
   bool IsRecordSet() const override { return Type() == ftRecordSet; }
+  bool IsBlob() const override { return Type() == ftBinary; }
+  bool IsBoolArray() const override { return Type() == ftBoolArray; }
+  bool IsUuidArray() const override { return Type() == ftUuidArray; }
+  bool IsInt16Array() const override { return Type() == ftInt16Array; }
+  bool IsInt32Array() const override { return Type() == ftInt32Array; }
+  bool IsInt64Array() const override { return Type() == ftInt64Array; }
+  bool IsFloatArray() const override { return Type() == ftFloatArray; }
+  bool IsDoubleArray() const override { return Type() == ftDoubleArray; }
+  bool IsTextArray() const override { return Type() == ftStringArray; }
+  bool IsMoneyArray() const override { return Type() == ftMoneyArray; }
+  bool IsDateArray() const override { return Type() == ftDateArray; }
+  bool IsTimeArray() const override { return Type() == ftTimeArray; }
+  bool IsDateTimeArray() const override { return Type() == ftDateTimeArray; }
+  bool IsTimeIntervalArray() const override { return Type() == ftTimeIntervalArray; }
   bool IsCompatibleType(FieldType other) const override;
   IFldFormat* CloneTo(void* place, void* data_place, void* value_place) const override;
 
@@ -136,6 +159,8 @@ class FldFormat final : public IFldFormat {
   bool Bit(uint32_t bit) const;
   void SetBit(uint32_t bit, bool on);
   void RebuildDefault();
+  // The type (CheckInitialized first) is one of `codes`.
+  bool IsOneOf(std::initializer_list<FieldType> codes) const;
   bool CanHoldInteger(long long v, int width) const;
   bool CanHoldFloating(double v, bool is_double) const;
   template <class D>

@@ -3,9 +3,11 @@
 #include "base/records/record.h"
 
 #include <algorithm>
+#include <ostream>
 #include <unordered_map>
 
 #include "base/fields/field_exceptions.h"
+#include "base/fields/text_codec.h"
 #include "base/strings/format.h"
 
 namespace vuri {
@@ -341,5 +343,13 @@ std::wstring ToString(const Record& record) {
 }
 
 void Stringify<Record>::ToString(const Allocator<wchar_t>& a, const Record& record) { a.Write(vuri::ToString(record)); }
+
+std::wstring Record::ToString() const { return vuri::ToString(*this); }
+
+std::wstring ToString(const std::shared_ptr<Record>& record) { return ToString(*record); }
+
+std::ostream& operator<<(std::ostream& out, const std::shared_ptr<Record>& record) {
+  return out << detail::EncodeStrict(record ? ToString(*record) : std::wstring(L"null"), Encoding::CP1251);
+}
 
 }  // namespace vuri

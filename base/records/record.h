@@ -21,6 +21,7 @@
 // be used on different threads; one record object is used by one thread at
 // a time, also for reading (a moved-from record creates its Data on read).
 
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -230,6 +231,8 @@ class VURI_EXPORT Record : public IRecordView {
   void MergeWith(const Record& b, bool only_not_null);
 
   bool operator==(const Record& other) const;
+  // The record's text (vuri::ToString below).
+  std::wstring ToString() const;
   bool operator!=(const Record& other) const { return !(*this == other); }
 
   // Whether the two records hold one storage (a copy until one changes).
@@ -256,6 +259,11 @@ struct VURI_EXPORT Stringify<Record> {
 };
 
 VURI_EXPORT std::wstring ToString(const Record& record);
+// The text of the record the pointer holds; the pointer must hold one.
+VURI_EXPORT std::wstring ToString(const std::shared_ptr<Record>& record);
+// The record's text, or "null" for an empty pointer, in CP1251 (a character
+// that CP1251 lacks throws the codec's error before anything is written).
+VURI_EXPORT std::ostream& operator<<(std::ostream& out, const std::shared_ptr<Record>& record);
 
 // Reads the value of a record view's first field as T (IFieldView::GetValue);
 // a view without fields fails in IRecordView::At. `out` is unchanged when

@@ -7,6 +7,7 @@
 #include "base/codecs/action_trace.h"
 #include "base/fields/field_exceptions.h"
 #include "base/records/record.h"
+#include "base/records/record_set.h"
 #include "base/strings/format.h"
 
 namespace vuri {
@@ -28,6 +29,28 @@ const IFldFormat& FormatAt(const RecordFormat& format, size_t i) {
 const std::wstring& EmptyObjectName() {
   static const std::wstring* empty = new std::wstring();
   return *empty;
+}
+
+// A copied nested record or record set gets an object of its own, so that
+// each storage's nested values change apart; the state word is kept.
+template <class T>
+void OwnNestedCopy(Field& field) {
+  auto& value = static_cast<FieldValue<std::shared_ptr<T>>&>(*field.Data());
+  if (!value.IsReadable()) return;
+  const bool changed = value.IsChanged();
+  std::shared_ptr<T>& pointer = value.Ref();
+  if (pointer) pointer = std::make_shared<T>(*pointer);
+  value.SetChangedMark(changed);
+}
+
+void OwnNestedValue(Field& field) {
+  if (!field.IsSet()) return;
+  const FieldType type = field.Type();
+  if (type == ftRecord) {
+    OwnNestedCopy<Record>(field);
+  } else if (type == ftRecordSet) {
+    OwnNestedCopy<RecordSet>(field);
+  }
 }
 
 }  // namespace
@@ -63,7 +86,10 @@ Record::Data::Data(const Data& other, bool copy, void*) {
   for (size_t i = 0; i < other.fields_.size(); ++i) {
     const IFldFormat& ff = FormatAt(*format_, i);
     fields_.emplace_back();
-    if (other.fields_[i].IsSet()) fields_.back().InitFrom(other.fields_[i], true, BytesOf(values_) + pos, &ff);
+    if (other.fields_[i].IsSet()) {
+      fields_.back().InitFrom(other.fields_[i], true, BytesOf(values_) + pos, &ff);
+      OwnNestedValue(fields_.back());
+    }
     pos += ValueSlotSize(ff.Type());
   }
   if (other.object_) object_ = std::make_unique<std::wstring>(*other.object_);

@@ -52,6 +52,8 @@ VURI_FIELD_CODE_(Binary, 18)
 VURI_FIELD_CODE_(BlobInfo, 19)
 VURI_FIELD_CODE_(LinkInfo, 23)
 VURI_FIELD_CODE_(boost::uuids::uuid, 34)
+VURI_FIELD_CODE_(std::shared_ptr<Record>, 20)
+VURI_FIELD_CODE_(std::shared_ptr<RecordSet>, 21)
 VURI_FIELD_CODE_(XmlInfo, 35)
 VURI_FIELD_CODE_(OptArray<long long>, 36)
 VURI_FIELD_CODE_(OptArray<std::wstring>, 37)
@@ -66,6 +68,7 @@ VURI_FIELD_CODE_(OptArray<DateTime>, 45)
 VURI_FIELD_CODE_(OptArray<float>, 46)
 VURI_FIELD_CODE_(OptArray<double>, 47)
 VURI_FIELD_CODE_(ObjectId, 48)
+VURI_FIELD_CODE_(RpcFile, 51)
 VURI_FIELD_CODE_(std::vector<dbi::ColumnSortParameters>, 52)
 VURI_FIELD_CODE_(AnyValue, 56)
 VURI_FIELD_CODE_(TimeInterval, 57)
@@ -188,6 +191,17 @@ const T& IField::Ref() const {
   AssertHasValue();
   return As<T>().Ref();
 }
+// The record or record set that a field of type 20 or 21 holds (the
+// mutable forms set the changed mark); a field without a value, or holding
+// an empty pointer, throws FieldReadNullException.
+template <>
+VURI_EXPORT Record& IField::Ref<Record>();
+template <>
+VURI_EXPORT const Record& IField::Ref<Record>() const;
+template <>
+VURI_EXPORT RecordSet& IField::Ref<RecordSet>();
+template <>
+VURI_EXPORT const RecordSet& IField::Ref<RecordSet>() const;
 template <>
 VURI_EXPORT HashTable& IField::Ref<HashTable>();
 template <>
@@ -272,6 +286,16 @@ template <>
 VURI_EXPORT OptArray<double> IField::To<OptArray<double>>() const;
 template <>
 VURI_EXPORT HashTable IField::To<HashTable>() const;
+// Copies of the nested record (its ordinary copy) and record set.
+template <>
+VURI_EXPORT Record IField::To<Record>() const;
+template <>
+VURI_EXPORT RecordSet IField::To<RecordSet>() const;
+// Refused always: the pointer is read with Ref or FldGetter.
+template <>
+VURI_EXPORT std::shared_ptr<Record> IField::To<std::shared_ptr<Record>>() const;
+template <>
+VURI_EXPORT std::shared_ptr<RecordSet> IField::To<std::shared_ptr<RecordSet>>() const;
 
 template <class T>
 boost::optional<T> IField::Optional() const {

@@ -4,7 +4,8 @@
 // The data channel runs on both packet sizes: 1200-byte SCTP packets (what
 // every real network path and every other implementation gets; second
 // argument 0) and the loopback-only large packets of two peers of ours
-// (second argument 1).
+// (second argument 1). Throughput runs also report the CPU time of the whole
+// process (both ends) per MiB carried.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <ctime>
 #include <thread>
 
 #include "libs/rtc/rtc.h"
@@ -26,6 +28,12 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+double ProcessCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
 
 // A connected offerer/answerer pair; the answerer echoes messages of one
 // byte and counts the others.
@@ -204,6 +212,7 @@ void Throughput(benchmark::State& state) {
   rtc::binary message(static_cast<size_t>(state.range(0)), std::byte{0x5a});
   const size_t perIteration = std::max<size_t>(1, (8u << 20) / message.size());
   uint64_t sent = 0;
+  const double cpuBefore = ProcessCpuSeconds();
   for (auto _ : state) {
     for (size_t i = 0; i < perIteration; ++i) {
       pair.Send(message);
@@ -212,6 +221,9 @@ void Throughput(benchmark::State& state) {
     pair.WaitReceived(sent);
   }
   state.SetBytesProcessed(static_cast<int64_t>(sent));
+  // Both ends run in this process: the CPU time of every thread per MiB
+  // carried, which a busy machine changes less than the wall-clock rate.
+  if (sent) state.counters["cpu_ms_per_MiB"] = (ProcessCpuSeconds() - cpuBefore) * 1000 / (double(sent) / (1 << 20));
 }
 
 template <typename Pair>

@@ -2,8 +2,10 @@
 // 1920x1080 desktop-like frames: a light desktop with windows and lines of
 // text, a terminal window whose output scrolls up by one line of text every
 // frame, and a window with a changing picture that moves 8 pixels a frame.
-// Counters: p50 and p99 in milliseconds, and the bit rate reached over the
-// target at 25 frames a second.
+// Counters: p50, p99 and the largest time of a frame in milliseconds; with
+// one encoder thread also p50 and p99 of the thread's CPU time, which a busy
+// machine disturbs less; and the bit rate reached over the target at 25
+// frames a second.
 //
 // BM_Stream: ScreenCapturerCocoa over a zero-copy capturer (as the shared-
 // memory capture hands out its segment) and VideoEncoderOpenH264, with 1 and
@@ -13,19 +15,35 @@
 // stamps frames with the real time instead, which here is a few milliseconds
 // apart, to show what the rate control makes of that; BM_StreamFresh captures
 // into a fresh image every frame (an 8 MB allocation, cleared) instead of the
-// buffer handed back. BM_BareOpenH264:
-// libyuv's ARGBToI420 and OpenH264 called directly with the same settings.
+// buffer handed back. BM_BareOpenH264: libyuv's ARGBToI420 and OpenH264
+// called directly with the encoder's settings (FillOpenH264Parameters).
 // BM_FfmpegX264: FFmpeg's libx264, ultrafast and zerolatency, same frames
 // and bit rate.
 //
+// BM_StreamX11: the desktop drawn on a private Xvfb before each frame and
+// captured from it through the shared-memory capture, as the client does;
+// the difference to BM_Stream is the X server's copy into the segment and
+// the round trip, which no zero-copy stand-in shows.
+//
+// BM_StreamSpaced and BM_BareOpenH264Spaced start each frame one frame
+// period after the one before, as the client's capture thread does, instead
+// of at once: that is what a user gets, and it costs more per frame than a
+// run of frames back to back (caches and clock speed after a pause).
+//
 // STREAM_BENCH_FRAMES sets the frames per run (default 150; use 1500 or more
-// for a steady p99).
+// for a steady p99). STREAM_BENCH_DUMP names a file that gets one line per
+// frame: run, frame, milliseconds, CPU milliseconds, milliseconds to the end
+// of the conversion (anchors only), bytes, and 1 for a key frame.
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <random>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -40,6 +58,12 @@ extern "C" {
 #include "libs/fh-lib/implementation/remotecontrol/captured_frame_slot.h"
 #include "libs/fh-lib/implementation/remotecontrol/screen_capturer.h"
 #include "libs/fh-lib/implementation/remotecontrol/video_encoder_openh264.h"
+#include "libs/os-layer/screen_capturer.h"
+#include "libs/os-layer/testing/xvfb_server.h"
+// Xlib's macros last: they clash with names above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include "libs/os-layer/x11_connection.h"
 
 namespace {
 
@@ -51,7 +75,6 @@ constexpr int kHeight = 1080;
 constexpr int kFps = 25;
 constexpr std::uint64_t kBitrate = 4147200;
 int frames_per_run = 150;
-bool fresh_images = false;
 
 // The terminal: its place and a tall strip of text lines that scrolls
 // through it, one line a frame.
@@ -164,25 +187,134 @@ class InPlaceCapturer final : public vuri::os::ScreenCapturer {
   const Desktop& desktop_;
 };
 
+// True when the Annex-B bytes hold an IDR slice (NAL type 5).
+bool HasIdr(const std::uint8_t* data, std::size_t size) {
+  for (std::size_t i = 0; i + 3 < size; ++i) {
+    if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && (data[i + 3] & 0x1f) == 5) return true;
+  }
+  return false;
+}
+
+// Stands for the bytes of a key frame where the anchor reports the type itself.
+const std::uint8_t kIdrMark[] = {0, 0, 1, 0x65};
+
+// Where STREAM_BENCH_DUMP points: one line a frame from every run.
+std::FILE* dump_file = nullptr;
+
+// The CPU time the calling thread has used.
+std::chrono::nanoseconds ThreadCpuTime() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+double Percentile(std::vector<double> values, int percent) {
+  std::sort(values.begin(), values.end());
+  return values[std::min(values.size() - 1, values.size() * percent / 100)];
+}
+
 // Times each frame and reports the percentiles and the bit rate reached.
+// Besides the elapsed time it takes the CPU time of the calling thread,
+// which a busy machine disturbs less; with one encoder thread that thread
+// does all the work of a frame.
 class FrameTimer {
  public:
-  void Add(std::chrono::steady_clock::duration d, std::size_t bytes) {
-    times_.push_back(std::chrono::duration<double, std::milli>(d).count());
+  FrameTimer(const char* name, const benchmark::State& state)
+      : name_(name + ("/" + std::to_string(state.range(0)))), threads_(state.range(0)) {}
+
+  void Start() {
+    start_ = std::chrono::steady_clock::now();
+    cpu_start_ = ThreadCpuTime();
+  }
+  // Ends the frame begun by Start. `data` holds the packet's bytes, or
+  // kIdrMark for a key frame whose bytes the anchor does not gather;
+  // `converted` is when the conversion ended, when known.
+  void Stop(const std::uint8_t* data, std::size_t bytes, std::chrono::steady_clock::time_point converted = {}) {
+    const auto cpu = ThreadCpuTime() - cpu_start_;
+    const auto now = std::chrono::steady_clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - start_).count();
+    if (dump_file) {
+      const bool idr = data == kIdrMark || (data && HasIdr(data, bytes));
+      const double convert_ms =
+          converted < start_ ? 0 : std::chrono::duration<double, std::milli>(converted - start_).count();
+      std::fprintf(dump_file, "%s %zu %.3f %.3f %.3f %zu %d\n", name_.c_str(), times_.size(), ms,
+                   std::chrono::duration<double, std::milli>(cpu).count(), convert_ms, bytes, idr ? 1 : 0);
+    }
+    times_.push_back(ms);
+    cpu_times_.push_back(std::chrono::duration<double, std::milli>(cpu).count());
     bytes_ += bytes;
   }
   void Report(benchmark::State& state) {
-    std::sort(times_.begin(), times_.end());
     if (times_.empty()) return;
-    state.counters["p50_ms"] = times_[times_.size() / 2];
-    state.counters["p99_ms"] = times_[std::min(times_.size() - 1, times_.size() * 99 / 100)];
+    state.counters["p50_ms"] = Percentile(times_, 50);
+    state.counters["p99_ms"] = Percentile(times_, 99);
+    state.counters["max_ms"] = Percentile(times_, 100);
+    if (threads_ == 1) {
+      state.counters["cpu_p50_ms"] = Percentile(cpu_times_, 50);
+      state.counters["cpu_p99_ms"] = Percentile(cpu_times_, 99);
+    }
     const double seconds = double(times_.size()) / kFps;
     state.counters["bitrate_vs_target"] = double(bytes_) * 8 / seconds / double(kBitrate);
   }
 
  private:
+  std::string name_;
+  std::int64_t threads_;
+  std::chrono::steady_clock::time_point start_;
+  std::chrono::nanoseconds cpu_start_{};
   std::vector<double> times_;
+  std::vector<double> cpu_times_;
   std::size_t bytes_ = 0;
+};
+
+// Spaces the frames of a run as the capture thread does: each one starts a
+// frame period after the one before, so the work meets the caches and the
+// processor's clock as they are after a pause. Without spacing, frames
+// follow each other at once.
+class FrameSpacing {
+ public:
+  explicit FrameSpacing(bool on) : on_(on) {}
+  void Wait() {
+    if (!on_) return;
+    if (next_ != std::chrono::steady_clock::time_point{}) std::this_thread::sleep_until(next_);
+    next_ = std::chrono::steady_clock::now() + std::chrono::microseconds(1000000 / kFps);
+  }
+
+ private:
+  bool on_;
+  std::chrono::steady_clock::time_point next_{};
+};
+
+// Puts the desktop's pixels on the root window of an X server (its left
+// monitor, 1920x1080 at root x 0) and returns when the server has them.
+class XDesktop {
+ public:
+  explicit XDesktop(const std::string& name) : display_(XOpenDisplay(name.c_str())) {
+    if (display_) gc_ = XCreateGC(display_, DefaultRootWindow(display_), 0, nullptr);
+  }
+  ~XDesktop() {
+    if (!display_) return;
+    XFreeGC(display_, gc_);
+    XCloseDisplay(display_);
+  }
+  bool ok() const { return display_ != nullptr; }
+
+  void Show(const Desktop& desktop) {
+    // The pixels are BGRX, which is a 24-bit TrueColor server's 32-bit
+    // little-endian layout; Xlib only reads them here.
+    XImage* image =
+        XCreateImage(display_, DefaultVisual(display_, DefaultScreen(display_)), 24, ZPixmap, 0,
+                     reinterpret_cast<char*>(const_cast<std::uint8_t*>(desktop.pixels().data())), kWidth, kHeight,
+                     32, kWidth * 4);
+    XPutImage(display_, DefaultRootWindow(display_), gc_, image, 0, 0, 0, 0, kWidth, kHeight);
+    image->data = nullptr;  // not Xlib's to free
+    XDestroyImage(image);
+    XSync(display_, False);
+  }
+
+ private:
+  Display* display_;
+  GC gc_ = nullptr;
 };
 
 // The encoder's clock: one frame period further at every frame, as the
@@ -197,30 +329,64 @@ class PacedClock final : public vuri::farhand::SteadyClock {
   TimePoint now_{};
 };
 
-void RunStream(benchmark::State& state, bool paced) {
-  Desktop desktop;
-  vuri::farhand::DisplayInfo display;
-  display.mWidth = kWidth;
-  display.mHeight = kHeight;
-  vuri::farhand::remotecontrol::ScreenCapturerCocoa capturer(display, std::make_unique<InPlaceCapturer>(desktop));
+// How a run of our stream differs from BM_Stream.
+struct StreamRun {
+  bool paced_clock = true;  // false: the encoder reads the real time
+  bool fresh_images = false;  // capture into a new image every frame
+    bool spaced = false;  // FrameSpacing
+  bool x11 = false;     // the desktop on a private Xvfb, captured from it
+};
+
+vuri::farhand::VideoEncoderCreateInfo Settings(const benchmark::State& state) {
   vuri::farhand::VideoEncoderCreateInfo info;
   info.mWidth = kWidth;
   info.mHeight = kHeight;
   info.mFps = kFps;
   info.mBitrate = kBitrate;
   info.mThreadCount = static_cast<int>(state.range(0));
+  return info;
+}
+
+void RunStream(benchmark::State& state, const char* name, StreamRun run) {
+  Desktop desktop;
+  vuri::farhand::DisplayInfo display;
+  display.mWidth = kWidth;
+  display.mHeight = kHeight;
+  std::unique_ptr<vuri::os::testing::XvfbServer> server;
+  std::unique_ptr<XDesktop> x_desktop;
+  std::unique_ptr<vuri::os::ScreenCapturer> source = std::make_unique<InPlaceCapturer>(desktop);
+  if (run.x11) {
+    vuri::os::x11::InitThreads();
+    server = std::make_unique<vuri::os::testing::XvfbServer>();
+    if (!server->Start()) {
+      state.SkipWithError(("no Xvfb: " + server->error()).c_str());
+      return;
+    }
+    x_desktop = std::make_unique<XDesktop>(server->name());
+    if (!x_desktop->ok()) {
+      state.SkipWithError("cannot draw on the X server");
+      return;
+    }
+    // The server's 1920x1080 monitor left of the primary one.
+    display.mX = -kWidth;
+    source = vuri::os::CreateScreenCapturer(server->name());
+  }
+  vuri::farhand::remotecontrol::ScreenCapturerCocoa capturer(display, std::move(source));
   PacedClock clock;
-  auto encoder = paced ? vuri::farhand::VideoEncoderOpenH264::Create(info, clock)
-                       : vuri::farhand::VideoEncoderOpenH264::Create(info);
+  auto encoder = run.paced_clock ? vuri::farhand::VideoEncoderOpenH264::Create(Settings(state), clock)
+                                 : vuri::farhand::VideoEncoderOpenH264::Create(Settings(state));
   vuri::farhand::CapturedFrameSlot slot;
-  FrameTimer timer;
+  FrameTimer timer(name, state);
+  FrameSpacing spacing(run.spaced);
   int n = 0;
   for (auto _ : state) {
+    spacing.Wait();
     desktop.Frame(n++);
+    if (x_desktop) x_desktop->Show(desktop);
     clock.Tick();
-    const auto start = std::chrono::steady_clock::now();
+    timer.Start();
     // Capture thread: into the spare buffer, then published.
-    Image image = fresh_images ? Image() : slot.TakeSpare();
+    Image image = run.fresh_images ? Image() : slot.TakeSpare();
     capturer.AcquireNextFrame(image);
     slot.Publish(std::move(image));
     // Encoder thread: take, encode, hand the buffer back.
@@ -228,59 +394,36 @@ void RunStream(benchmark::State& state, bool paced) {
     VideoPacket packet;
     encoder->EncodeFrame(taken, packet);
     slot.Recycle(std::move(taken));
-    timer.Add(std::chrono::steady_clock::now() - start, packet.size());
+    timer.Stop(reinterpret_cast<const std::uint8_t*>(packet.data()), packet.size());
     benchmark::DoNotOptimize(packet.data());
   }
   timer.Report(state);
 }
 
-void BM_Stream(benchmark::State& state) { RunStream(state, true); }
-void BM_StreamUnpaced(benchmark::State& state) { RunStream(state, false); }
-void BM_StreamFresh(benchmark::State& state) {
-  fresh_images = true;
-  RunStream(state, true);
-  fresh_images = false;
-}
-
-void BM_BareOpenH264(benchmark::State& state) {
+void RunBareOpenH264(benchmark::State& state, const char* name, bool spaced) {
   Desktop desktop;
-  const int threads = static_cast<int>(state.range(0));
   ISVCEncoder* encoder = nullptr;
   WelsCreateSVCEncoder(&encoder);
   SEncParamExt param;
   encoder->GetDefaultParams(&param);
-  param.iUsageType = CAMERA_VIDEO_REAL_TIME;
-  param.iPicWidth = kWidth;
-  param.iPicHeight = kHeight;
-  param.fMaxFrameRate = kFps;
-  param.iRCMode = RC_BITRATE_MODE;
-  param.iTargetBitrate = param.iMaxBitrate = kBitrate;
-  param.iTemporalLayerNum = param.iSpatialLayerNum = 1;
-  param.uiIntraPeriod = 250;
-  param.bEnableFrameSkip = true;
-  param.iLoopFilterDisableIdc = 0;
-  param.bEnableDenoise = false;
-  param.iMultipleThreadIdc = threads;
-  param.sSpatialLayers[0].iVideoWidth = kWidth;
-  param.sSpatialLayers[0].iVideoHeight = kHeight;
-  param.sSpatialLayers[0].fFrameRate = kFps;
-  param.sSpatialLayers[0].iSpatialBitrate = param.sSpatialLayers[0].iMaxSpatialBitrate = kBitrate;
-  param.sSpatialLayers[0].sSliceArgument.uiSliceMode = threads > 1 ? SM_FIXEDSLCNUM_SLICE : SM_SINGLE_SLICE;
-  param.sSpatialLayers[0].sSliceArgument.uiSliceNum = threads;
+  vuri::farhand::FillOpenH264Parameters(Settings(state), param);
   int quiet = WELS_LOG_QUIET;
   encoder->SetOption(ENCODER_OPTION_TRACE_LEVEL, &quiet);
   encoder->InitializeExt(&param);
   std::vector<std::uint8_t> i420(kWidth * kHeight * 3 / 2);
-  FrameTimer timer;
+  FrameTimer timer(name, state);
+  FrameSpacing spacing(spaced);
   int n = 0;
   for (auto _ : state) {
+    spacing.Wait();
     desktop.Frame(n);
-    const auto start = std::chrono::steady_clock::now();
+    timer.Start();
     std::uint8_t* y = i420.data();
     std::uint8_t* u = y + kWidth * kHeight;
     std::uint8_t* v = u + kWidth * kHeight / 4;
     libyuv::ARGBToI420(desktop.pixels().data(), kWidth * 4, y, kWidth, u, kWidth / 2, v, kWidth / 2, kWidth,
                        kHeight);
+    const auto converted = std::chrono::steady_clock::now();
     SSourcePicture picture{};
     picture.iColorFormat = videoFormatI420;
     picture.iPicWidth = kWidth;
@@ -297,7 +440,7 @@ void BM_BareOpenH264(benchmark::State& state) {
     for (int l = 0; l < out.iLayerNum; ++l) {
       for (int k = 0; k < out.sLayerInfo[l].iNalCount; ++k) bytes += out.sLayerInfo[l].pNalLengthInByte[k];
     }
-    timer.Add(std::chrono::steady_clock::now() - start, bytes);
+    timer.Stop(out.eFrameType == videoFrameTypeIDR ? kIdrMark : nullptr, bytes, converted);
   }
   timer.Report(state);
   encoder->Uninitialize();
@@ -334,23 +477,26 @@ void BM_FfmpegX264(benchmark::State& state) {
   frame->height = kHeight;
   av_frame_get_buffer(frame, 0);
   AVPacket* packet = av_packet_alloc();
-  FrameTimer timer;
+  FrameTimer timer("BM_FfmpegX264", state);
   int n = 0;
   for (auto _ : state) {
     desktop.Frame(n);
-    const auto start = std::chrono::steady_clock::now();
+    timer.Start();
     av_frame_make_writable(frame);
     libyuv::ARGBToI420(desktop.pixels().data(), kWidth * 4, frame->data[0], frame->linesize[0], frame->data[1],
                        frame->linesize[1], frame->data[2], frame->linesize[2], kWidth, kHeight);
+    const auto converted = std::chrono::steady_clock::now();
     frame->pts = n++;
     std::size_t bytes = 0;
+    bool key = false;
     if (avcodec_send_frame(context, frame) == 0) {
       while (avcodec_receive_packet(context, packet) == 0) {
         bytes += packet->size;
+        key = key || (packet->flags & AV_PKT_FLAG_KEY);
         av_packet_unref(packet);
       }
     }
-    timer.Add(std::chrono::steady_clock::now() - start, bytes);
+    timer.Stop(key ? kIdrMark : nullptr, bytes, converted);
   }
   timer.Report(state);
   av_packet_free(&packet);
@@ -361,22 +507,41 @@ void BM_FfmpegX264(benchmark::State& state) {
 
 int main(int argc, char** argv) {
   if (const char* frames = std::getenv("STREAM_BENCH_FRAMES")) frames_per_run = std::max(10, std::atoi(frames));
-  for (auto* b : {benchmark::RegisterBenchmark("BM_Stream", BM_Stream),
-                  benchmark::RegisterBenchmark("BM_BareOpenH264", BM_BareOpenH264),
-                  benchmark::RegisterBenchmark("BM_FfmpegX264", BM_FfmpegX264)}) {
-    b->Arg(1)->Arg(4)->Iterations(frames_per_run)->Unit(benchmark::kMillisecond);
-  }
-  benchmark::RegisterBenchmark("BM_StreamFresh", BM_StreamFresh)
-      ->Arg(1)
-      ->Iterations(frames_per_run)
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BM_StreamUnpaced", BM_StreamUnpaced)
-      ->Arg(1)
-      ->Iterations(frames_per_run)
-      ->Unit(benchmark::kMillisecond);
+  if (const char* dump = std::getenv("STREAM_BENCH_DUMP")) dump_file = std::fopen(dump, "w");
+  const auto frames = [](benchmark::internal::Benchmark* b) {
+    return b->Iterations(frames_per_run)->Unit(benchmark::kMillisecond);
+  };
+  const auto both = [&](benchmark::internal::Benchmark* b) { frames(b->Arg(1)->Arg(4)); };
+  both(benchmark::RegisterBenchmark("BM_Stream", [](benchmark::State& s) { RunStream(s, "BM_Stream", {}); }));
+  both(benchmark::RegisterBenchmark("BM_BareOpenH264",
+                                    [](benchmark::State& s) { RunBareOpenH264(s, "BM_BareOpenH264", false); }));
+  both(benchmark::RegisterBenchmark("BM_FfmpegX264", BM_FfmpegX264));
+  both(benchmark::RegisterBenchmark("BM_StreamSpaced", [](benchmark::State& s) {
+    StreamRun run;
+    run.spaced = true;
+    RunStream(s, "BM_StreamSpaced", run);
+  }));
+  both(benchmark::RegisterBenchmark("BM_BareOpenH264Spaced",
+                                    [](benchmark::State& s) { RunBareOpenH264(s, "BM_BareOpenH264Spaced", true); }));
+  both(benchmark::RegisterBenchmark("BM_StreamX11", [](benchmark::State& s) {
+    StreamRun run;
+    run.x11 = true;
+    RunStream(s, "BM_StreamX11", run);
+  }));
+  frames(benchmark::RegisterBenchmark("BM_StreamFresh", [](benchmark::State& s) {
+           StreamRun run;
+           run.fresh_images = true;
+           RunStream(s, "BM_StreamFresh", run);
+         })->Arg(1));
+  frames(benchmark::RegisterBenchmark("BM_StreamUnpaced", [](benchmark::State& s) {
+           StreamRun run;
+           run.paced_clock = false;
+           RunStream(s, "BM_StreamUnpaced", run);
+         })->Arg(1));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  if (dump_file) std::fclose(dump_file);
   return 0;
 }

@@ -97,10 +97,22 @@ void DtlsSession::Start(Outcome& outcome) {
 
 void DtlsSession::Receive(const uint8_t* data, size_t size, Outcome& outcome) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (failed_) return;
-  incoming_ = data;
-  incomingSize_ = size;
-  Step(outcome);
+  // OpenSSL reads one datagram of at most its buffer's size at a time, and a
+  // datagram may hold several records (a handshake flight, or the datagrams
+  // of one burst that the receiving socket joined): it gets them one record
+  // at a time. What does not parse as records goes on as it is.
+  while (size > 0 && !failed_) {
+    size_t take = size;
+    if (size >= kRecordHeader) {
+      size_t record = kRecordHeader + (size_t(data[11]) << 8 | data[12]);
+      if (record < size) take = record;
+    }
+    incoming_ = data;
+    incomingSize_ = take;
+    Step(outcome);
+    data += take;
+    size -= take;
+  }
   incoming_ = nullptr;
   incomingSize_ = 0;
 }

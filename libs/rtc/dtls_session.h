@@ -60,7 +60,8 @@ class DtlsSession {
 
   // Starts the handshake (the client sends its hello; the server waits).
   void Start(Outcome& outcome);
-  // Feeds one datagram received from the peer.
+  // Feeds one datagram received from the peer: one or more records, one
+  // after the other (a receiving socket may join the datagrams of a burst).
   void Receive(const uint8_t* data, size_t size, Outcome& outcome);
   // Runs the handshake's retransmission timer.
   void HandleTimeout(Outcome& outcome);
@@ -79,6 +80,8 @@ class DtlsSession {
   void Hold();
   void Release();
   static constexpr size_t kMaxHeld = 64;
+  // A DTLS 1.2 record header: type, version, epoch, sequence number, length.
+  static constexpr size_t kRecordHeader = 13;
 
   // The peer certificate's fingerprint with the named digest; empty before
   // the handshake.

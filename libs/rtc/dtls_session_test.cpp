@@ -100,5 +100,42 @@ TEST(DtlsSessionTest, FullBatchesGoAtOnceAndCloseSendsTheRest) {
   for (size_t i = 0; i < total; ++i) EXPECT_EQ(pair.serverGot[i], std::to_string(i)) << "record " << i;
 }
 
+// A datagram may hold several records: the datagrams of a burst that the
+// receiving socket joined, whole or with damage after the records.
+TEST(DtlsSessionTest, JoinedDatagramsGiveEveryRecord) {
+  struct Case {
+    const char* name;
+    size_t records;
+    std::vector<uint8_t> after;  // bytes after the last record
+    size_t expected;
+  };
+  const std::vector<Case> cases = {
+      {"one record", 1, {}, 1},
+      {"a joined burst", 40, {}, 40},
+      {"a burst with a cut-off record after it", 5, {23, 0xfe, 0xfd, 0, 1, 0, 0, 0, 0, 0, 99, 0, 200, 1, 2}, 5},
+      {"a burst with a stray byte after it", 5, {0}, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pair pair;
+    ASSERT_TRUE(pair.Connect());
+    pair.client.Hold();
+    std::vector<std::string> sent;
+    for (size_t i = 0; i < c.records; ++i) {
+      sent.push_back("record " + std::to_string(i) + std::string(i * 37 % 1200, 'x'));
+      ASSERT_TRUE(pair.client.Send(sent.back().data(), sent.back().size()));
+    }
+    pair.client.Release();
+    Datagram joined;
+    for (const Datagram& d : pair.toServer) joined.insert(joined.end(), d.begin(), d.end());
+    pair.toServer.clear();
+    joined.insert(joined.end(), c.after.begin(), c.after.end());
+    pair.toServer.push_back(joined);
+    pair.Pump();
+    ASSERT_EQ(pair.serverGot.size(), c.expected);
+    for (size_t i = 0; i < c.expected; ++i) EXPECT_EQ(pair.serverGot[i], sent[i]) << "record " << i;
+  }
+}
+
 }  // namespace
 }  // namespace rtc::detail

@@ -14,9 +14,13 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "libs/rtc/datagram_sender.h"
 #include "libs/rtc/dcep.h"
 #include "libs/rtc/log.h"
 #include "libs/rtc/sctp_checksum.h"
+
+static_assert(rtc::detail::DtlsSession::kMaxHeld <= rtc::detail::DatagramSender::kMaxBatch,
+              "a held batch leaves in one call");
 
 namespace rtc::detail {
 
@@ -299,8 +303,7 @@ void PeerImpl::Shutdown(bool reportClosed) {
   dtls_.reset();
   {
     std::lock_guard<std::mutex> directLock(directMutex_);
-    if (directFd_ >= 0) close(directFd_);
-    directFd_ = -1;
+    direct_.reset();
   }
   if (agent_) {
     g_signal_handlers_disconnect_by_data(agent_, this);
@@ -791,10 +794,16 @@ void PeerImpl::OnIceState(unsigned state) {
 }
 
 void PeerImpl::OnIcePair(NiceCandidate* local, NiceCandidate* remote) {
+  auto loopbackHost = [](const NiceCandidate* candidate) {
+    if (candidate->type != NICE_CANDIDATE_TYPE_HOST) return false;
+    const NiceAddress& a = candidate->addr;
+    if (a.s.addr.sa_family == AF_INET) return (ntohl(a.s.ip4.sin_addr.s_addr) >> 24) == 127;
+    return a.s.addr.sa_family == AF_INET6 && IN6_IS_ADDR_LOOPBACK(&a.s.ip6.sin6_addr);
+  };
   // A burst of SCTP packets overflows the default UDP receive buffer, and
   // every drop costs a retransmission: widen the selected socket's buffers
   // (up to what the system allows).
-  int directFd = -1;
+  std::unique_ptr<DatagramSender> direct;
   if (GSocket* socket = nice_agent_get_selected_socket(agent_, streamId_, 1)) {
     int fd = g_socket_get_fd(socket);
     int size = 4 << 20;
@@ -806,27 +815,26 @@ void PeerImpl::OnIcePair(NiceCandidate* local, NiceCandidate* remote) {
     int type = 0;
     socklen_t typeLength = sizeof type;
     if (local->type != NICE_CANDIDATE_TYPE_RELAYED && local->transport == NICE_CANDIDATE_TRANSPORT_UDP &&
-        getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &typeLength) == 0 && type == SOCK_DGRAM)
-      directFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &typeLength) == 0 && type == SOCK_DGRAM) {
+      int directFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+      if (directFd >= 0) {
+        sockaddr_storage to{};
+        nice_address_copy_to_sockaddr(&remote->addr, reinterpret_cast<sockaddr*>(&to));
+        direct = std::make_unique<DatagramSender>(
+            directFd, reinterpret_cast<sockaddr*>(&to),
+            to.ss_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in));
+      }
+      // Between two loopback addresses only a peer's segmented runs arrive
+      // joined, and each of their datagrams is a DTLS record, which
+      // DtlsSession::Receive takes apart again: one read per run.
+      if (loopbackHost(local) && loopbackHost(remote)) JoinReceivedRuns(fd);
+    }
     g_object_unref(socket);
   }
   {
     std::lock_guard<std::mutex> lock(directMutex_);
-    if (directFd_ >= 0) close(directFd_);
-    directFd_ = directFd;
-    directToLength_ = 0;
-    if (directFd_ >= 0) {
-      std::memset(&directTo_, 0, sizeof directTo_);
-      nice_address_copy_to_sockaddr(&remote->addr, reinterpret_cast<sockaddr*>(&directTo_));
-      directToLength_ = directTo_.ss_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
-    }
+    direct_ = std::move(direct);
   }
-  auto loopbackHost = [](const NiceCandidate* candidate) {
-    if (candidate->type != NICE_CANDIDATE_TYPE_HOST) return false;
-    const NiceAddress& a = candidate->addr;
-    if (a.s.addr.sa_family == AF_INET) return (ntohl(a.s.ip4.sin_addr.s_addr) >> 24) == 127;
-    return a.s.addr.sa_family == AF_INET6 && IN6_IS_ADDR_LOOPBACK(&a.s.ip6.sin6_addr);
-  };
   bool largePackets;
   {
     std::lock_guard<std::mutex> lock(infoMutex_);
@@ -1335,28 +1343,8 @@ void PeerImpl::CloseChannel(const std::shared_ptr<ChannelCore>& core) {
 void PeerImpl::SendDatagrams(const iovec* datagrams, size_t count) {
   {
     std::lock_guard<std::mutex> lock(directMutex_);
-    if (directFd_ >= 0) {
-      mmsghdr messages[DtlsSession::kMaxHeld];
-      count = std::min(count, DtlsSession::kMaxHeld);
-      for (size_t i = 0; i < count; ++i) {
-        messages[i] = mmsghdr{};
-        messages[i].msg_hdr.msg_name = &directTo_;
-        messages[i].msg_hdr.msg_namelen = directToLength_;
-        messages[i].msg_hdr.msg_iov = const_cast<iovec*>(&datagrams[i]);
-        messages[i].msg_hdr.msg_iovlen = 1;
-      }
-      // Like any datagram path this one may drop: what the socket refuses
-      // (its buffer full) is lost, and SCTP sends it again.
-      size_t done = 0;
-      while (done < count) {
-        int sent = sendmmsg(directFd_, messages + done, static_cast<unsigned>(count - done), MSG_DONTWAIT);
-        if (sent < 0 && errno == EINTR) continue;
-        if (sent <= 0) {
-          ++done;  // skip the datagram the socket refused
-          continue;
-        }
-        done += static_cast<size_t>(sent);
-      }
+    if (direct_) {
+      direct_->Send(datagrams, count);
       return;
     }
   }

@@ -22,6 +22,7 @@
 #include "libs/rtc/certificate.h"
 #include "libs/rtc/common.h"
 #include "libs/rtc/configuration.h"
+#include "libs/rtc/datagram_sender.h"
 #include "libs/rtc/description.h"
 #include "libs/rtc/dispatcher.h"
 #include "libs/rtc/dtls_session.h"
@@ -237,11 +238,9 @@ class PeerImpl : public std::enable_shared_from_this<PeerImpl> {
   bool receiveHold_ = false;       // the DTLS session is held until the loop's next pass
 
   // The selected pair's socket (our duplicate) and the peer's address, when
-  // datagrams may go to it directly; -1 otherwise.
+  // datagrams may go to it directly; null otherwise.
   std::mutex directMutex_;
-  int directFd_ = -1;
-  sockaddr_storage directTo_{};
-  socklen_t directToLength_ = 0;
+  std::unique_ptr<DatagramSender> direct_;
 
   // Read by the getters on any thread.
   mutable std::mutex infoMutex_;

@@ -1,8 +1,10 @@
 """Drives records_model_tool with random sequences of record operations
 (add, set, remove by name and by index list, rename, reserve, copy,
-assignment) over three record slots and checks every outcome and every
+assignment, nesting a copy of a record and setting a field inside it) over
+three record slots and checks every outcome and every
 record's text form against a small model of names, types and values."""
 
+import copy
 import random
 import subprocess
 import sys
@@ -23,6 +25,8 @@ def value_text(kind, value):
         return "%.15g" % value
     if kind == "bool":
         return "true" if value else "false"
+    if kind == "rec":
+        return record_text(value)
     return '"' + value.replace('"', '\\"') + '"'
 
 
@@ -99,8 +103,17 @@ class Model:
             fields[i][0] = op[3]
         elif verb == "reserve":
             pass
+        elif verb == "nest":
+            if self.find(slot, op[2]) is not None:
+                return "ERR Exception"
+            fields.append([op[2], "rec", copy.deepcopy(self.slots[op[3]])])
+        elif verb == "setin":
+            nested = fields[self.find(slot, op[2])][2]
+            for field in nested:
+                if field[0] == op[3]:
+                    field[2] = op[4]
         elif verb in ("copy", "assign"):
-            self.slots[op[2]] = [list(f) for f in fields]
+            self.slots[op[2]] = copy.deepcopy(fields)
         return "ok"
 
 
@@ -108,13 +121,20 @@ def random_op(rng, model):
     slot = rng.randrange(3)
     fields = model.slots[slot]
     roll = rng.random()
+    nested = [(f[0], g[0]) for f in fields if f[1] == "rec" for g in f[2] if g[1] == "int"]
+    if roll < 0.04:
+        return ["nest", slot, rng.choice(NAMES), rng.randrange(3)]
+    if roll < 0.08 and nested:
+        name, inner = rng.choice(nested)
+        return ["setin", slot, name, inner, rng.randint(-1000, 1000)]
     if roll < 0.35 or not fields:
         kind = rng.choice(TYPES)
         return ["add", slot, rng.choice(NAMES), kind, random_value(rng, kind)]
-    if roll < 0.55:
+    plain = [f for f in fields if f[1] != "rec"]
+    if roll < 0.55 and plain:
         absent = [n for n in NAMES if n not in [f[0] for f in fields]]
         if rng.random() < 0.9 or not absent:
-            name, kind, _ = rng.choice(fields)
+            name, kind, _ = rng.choice(plain)
         else:
             name, kind = rng.choice(absent), "int"
         return ["set", slot, name, kind, random_value(rng, kind)]

@@ -1,5 +1,5 @@
 // Applies a sequence of record operations read from stdin (one per line,
-// tab-separated, UTF-8) to three record slots and prints, after each, the
+// tab-separated, UTF-8; nested records included) to three record slots and prints, after each, the
 // outcome ("ok" or "ERR <class>") and the text form of every slot. The
 // records model test drives it and checks it against a model of its own.
 
@@ -64,6 +64,12 @@ void Apply(std::vector<vuri::Record>& slots, const std::vector<std::string>& op)
     r.RenameField(Wide(op.at(2)), Wide(op.at(3)));
   } else if (verb == "reserve") {
     r.Reserve(std::stoul(op.at(2)));
+  } else if (verb == "nest") {
+    // A record field holding a copy of another slot.
+    const vuri::Record source = slots.at(std::stoul(op.at(3)));
+    r.AppendField(Wide(op.at(2)), vuri::ftRecord).Assign(source);
+  } else if (verb == "setin") {
+    r[Wide(op.at(2))][Wide(op.at(3))].Assign(std::stoll(op.at(4)));
   } else if (verb == "copy") {
     slots.at(std::stoul(op.at(2))) = vuri::Record(r);
   } else if (verb == "assign") {

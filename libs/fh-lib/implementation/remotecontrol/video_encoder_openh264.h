@@ -2,7 +2,8 @@
 
 // The H.264 encoder over OpenH264, with the pixel conversion BGRX to I420 by
 // libyuv. Real-time camera usage, bit-rate rate control, frame skipping and
-// the loop filter on, as many slices as threads, no B-frames. Each frame is
+// the loop filter on, as many slices as threads, no B-frames, one reference
+// frame, low complexity and no scene-change analysis. Each frame is
 // stamped with the milliseconds since the encoder was made, read from its
 // clock when the frame is encoded: the rate control spends the bit rate over
 // the time between frames, so the clock must be the one the frames are paced
@@ -17,9 +18,15 @@
 #include "libs/fh-lib/implementation/remotecontrol/video_encoder.h"
 
 class ISVCEncoder;
+struct TagEncParamExt;
 
 namespace vuri {
 namespace farhand {
+
+// Writes the encoder's settings for `info` into `param`, which must hold
+// OpenH264's defaults (ISVCEncoder::GetDefaultParams). The encoder uses it,
+// and so do measurements that call OpenH264 without this class.
+void FillOpenH264Parameters(const VideoEncoderCreateInfo& info, TagEncParamExt& param);
 
 class VideoEncoderOpenH264 final : public VideoEncoder {
  public:

@@ -1,6 +1,8 @@
 // The OpenH264 encoder against FFmpeg's H.264 decoder: a synthetic stream
 // decodes at the right size, and a key-frame request gives exactly one IDR.
+// A busy stream holds the bit rate it was given.
 
+#include <random>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@ extern "C" {
 
 #include "libs/fh-lib/implementation/remotecontrol/video_encoder_openh264.h"
 #include "app/far-hand-client/implementation/testing/log_capture.h"
+#include "libs/fh-lib/implementation/remotecontrol/testing/session_fixture.h"
 
 namespace vuri {
 namespace farhand {
@@ -136,6 +139,56 @@ TEST(VideoEncoderOpenH264, AStreamOfHundredFramesDecodesAtItsSize) {
     ASSERT_LT(asked + 1, types.size());
     EXPECT_TRUE(Has(types[asked], 7));
     EXPECT_FALSE(Has(types[asked + 1], 5));
+  }
+}
+
+// Ten seconds of a picture that changes everywhere it can (a moving window
+// and a block of noise drawn anew every frame), paced at 25 frames a second:
+// the packets add up to the target bit rate within 15 %, with the rate
+// control skipping frames rather than overshooting, and the whole stream
+// still decodes.
+TEST(VideoEncoderOpenH264, ABusyStreamHoldsItsBitRate) {
+  struct Case {
+    std::uint32_t width, height;
+    std::uint64_t bitrate;
+    int threads;
+  };
+  const Case cases[] = {{320, 192, 2 * 320 * 192, 1}, {320, 192, 2 * 320 * 192, 2}, {320, 240, 300000, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " at " << c.bitrate << " bit/s, "
+                                    << c.threads << " threads");
+    VideoEncoderCreateInfo info;
+    info.mWidth = c.width;
+    info.mHeight = c.height;
+    info.mBitrate = c.bitrate;
+    info.mThreadCount = c.threads;
+    testing::ManualClock clock;
+    auto encoder = VideoEncoderOpenH264::Create(info, clock);
+    ASSERT_TRUE(encoder);
+    Decoder decoder;
+    std::mt19937 random(11);
+    std::size_t bytes = 0;
+    int packets = 0;
+    const int frames = 250;
+    for (int n = 0; n < frames; ++n) {
+      clock.Advance(std::chrono::milliseconds(40));
+      Image image = Frame(c.width, c.height, n);
+      for (std::uint32_t y = c.height / 2; y < c.height / 2 + 64; ++y) {
+        for (std::uint32_t x = 16; x < 16 + 96; ++x) {
+          std::uint8_t* p = &image.mData[(std::size_t{y} * c.width + x) * 4];
+          p[0] = p[1] = p[2] = static_cast<std::uint8_t>(random());
+        }
+      }
+      VideoPacket packet;
+      if (!encoder->EncodeFrame(image, packet)) continue;
+      ++packets;
+      bytes += packet.size();
+      ASSERT_TRUE(decoder.Send(&packet)) << "packet " << packets;
+    }
+    decoder.Send(nullptr);
+    EXPECT_EQ(decoder.frames, packets);
+    const double rate = double(bytes) * 8 / (frames / 25.0);
+    EXPECT_NEAR(rate / double(c.bitrate), 1.0, 0.15) << rate << " bit/s from " << packets << " packets";
   }
 }
 
