@@ -104,6 +104,12 @@ void WriteFieldValue(IObjectWriter& writer, const IField& field, FieldType type,
                      const RecordFormat* record_format) {
   const bool has_value = field.ContainsValue();
   if (type == ftObjectId && !has_value) {
+    // At protocol 1 an identifier is described and read as a plain integer:
+    // a null one is a plain null there, or it could not be read back.
+    if (writer.ProtocolVersion() == 1) {
+      writer.WriteNull();
+      return;
+    }
     writer.BeginArray();
     writer.WriteNull();
     writer.EndArray();
