@@ -232,5 +232,273 @@ TEST(RecordFormTest, RecordRoundTripsAtEveryVersion) {
   }
 }
 
+template <class F>
+std::string Failure(F&& f) {
+  try {
+    f();
+  } catch (const Exception& e) {
+    return Utf8(e.ErrorMessage());
+  }
+  return "no error";
+}
+
+bool Contains(const std::string& text, const std::wstring& part) { return text.find(Utf8(part)) != std::string::npos; }
+
+TEST(RecordFormTest, ReadingErrors) {
+  const struct {
+    const char* name;
+    int version;
+    bool record_set;
+    const char* json;
+    const wchar_t* message;
+  } cases[] = {
+      {"record in an array", 6, false, "[]",
+       L"Во время разбора записи из JSON произошла ошибка: запись должна содержаться внутри объекта JSON"},
+      {"record data null", 3, false, R"({"d":null})", L"Блок данных записи (секция \"d\") должен быть массивом"},
+      {"record set scalar", 6, true, "5", L"Выборка должна содержаться внутри объекта JSON"},
+      {"record set data scalar", 6, true, R"({"d":5})", L"Блок данных должен быть массивом"},
+      {"row not an array", 6, true, R"({"s":[{"n":"a","t":"Строка"}],"d":[5]})", L"Запись выборки должна быть массивом"},
+      {"string as object type", 6, true, R"({"s":[{"n":"a","t":{"n":"Строка"}}],"d":[]})",
+       L"Неожиданный тип формата поля Строка"},
+      {"array without element type", 6, true, R"({"s":[{"n":"a","t":{"n":"Массив"}}],"d":[]})",
+       L"Не указан тип массива (в формате отсутствует тэг \"t\")"},
+      {"array of records", 6, true, R"({"s":[{"n":"a","t":{"n":"Массив","t":"Запись"}}],"d":[]})",
+       L"Неподдерживаемый тип сложного формата"},
+      {"type as array", 6, true, R"({"s":[{"n":"a","t":[]}],"d":[]})", L"Неправильное описание формата поля a"},
+      {"enumeration key not a number", 6, true, R"({"s":[{"n":"a","t":{"n":"Перечисляемое","s":{"x":"A"}}}]})",
+       L"Ошибка при разборе описания перечисляемого типа либо типа \"флаги\""},
+      {"enumeration names repeated", 6, true,
+       R"({"s":[{"n":"a","t":{"n":"Перечисляемое","s":{"1":"A","2":"A"}}}]})",
+       L"Описание поля флагов или перечисляемого поля не может содержать одноименные элементы ( A )"},
+      {"flag number 32", 6, true, R"({"s":[{"n":"a","t":{"n":"Флаги","s":{"32":"A"}}}]})",
+       L"Недопустимый номер флага 32"},
+      {"flag number -1", 2, false, R"({"d":{"a":null},"s":{"a":{"Флаги":{"-1":"A"}}}})",
+       L"Недопустимый номер флага -1"},
+      {"unknown type name", 6, true, R"({"s":[{"n":"a","t":"Нечто"}]})",
+       L"Неизвестная строковая константа типа поля Нечто"},
+      {"array for a string cell", 6, true, R"({"s":[{"n":"a","t":"Строка"}],"d":[[[1]]]})",
+       L"Unable to parse value of field \"a\" due to the following error:\n>> Значение поля a не может быть массивом"},
+      {"more flags than described", 6, true,
+       R"({"s":[{"n":"a","t":{"n":"Флаги","s":{"0":"A","1":"B","2":"C"}}}],"d":[[[true,true,true,true]]]})",
+       L"Число флагов в формате поля \"3\" не совпадает с числом полученных флагов \"4\""},
+      {"old form data scalar", 2, false, R"({"d":5,"s":5})",
+       L"Блок данных должен быть объектом. Убедитесь, что Вы используете стандартный сериализатор VURI"},
+      {"old form object for a string", 2, false, R"({"d":{"a":{}},"s":{"a":"Строка"}})",
+       L"Значение поля \"a\" не может объектом"},
+      {"old form fewer flags", 2, false, R"({"d":{"a":[true,false]},"s":{"a":{"Флаги":{"0":"A","1":"B","2":"C"}}}})",
+       L"Несоответствие количества флагов формату поля a"},
+      {"old form bad flag", 2, false, R"({"d":{"a":[true,null,"x"]},"s":{"a":{"Флаги":{"0":"A","1":"B","2":"C"}}}})",
+       L"Недопустимое значение x флага C в поле a"},
+      {"old form description", 2, false, R"({"d":{"a":1},"s":{"a":[]}})", L"Ошибка в описании формата записи"},
+  };
+  for (const auto& c : cases) {
+    JsonObjectReader reader(c.json, c.version);
+    const std::string message = Failure([&] {
+      if (c.record_set) {
+        std::shared_ptr<RecordSet> set;
+        ReadValue(reader, set);
+      } else {
+        std::shared_ptr<Record> record;
+        ReadValue(reader, record);
+      }
+    });
+    EXPECT_TRUE(Contains(message, c.message)) << c.name << ": " << message;
+  }
+  JsonObjectReader null_reader("null", 6);
+  RecordSet set(PersonFormat(), L"");
+  EXPECT_EQ(Utf8(L"Неверный тип аргумента (передан NULL, ожидался набор записей)"),
+            Failure([&] { ReadValue(null_reader, set); }));
+}
+
+TEST(RecordFormTest, NullAndEmptyForms) {
+  JsonObjectReader null_reader("null", 6);
+  std::shared_ptr<Record> record = std::make_shared<Record>();
+  ReadValue(null_reader, record);
+  EXPECT_FALSE(record);
+  boost::optional<RecordSet> set = RecordSet(PersonFormat(), L"");
+  ReadValue(null_reader, set);
+  EXPECT_FALSE(set);
+  // The old form's empty data array gives an empty record, not an error.
+  JsonObjectReader empty_old(R"({"d":[],"s":5})", 2);
+  Record read = Person(PersonFormat(), 1, L"x");
+  ReadValue(empty_old, read);
+  EXPECT_EQ(0u, read.Count());
+}
+
+// Formats that write no value into a row, or have no description, are
+// refused before any row is written short.
+TEST(RecordFormTest, WritingErrors) {
+  auto format_of = [](std::initializer_list<std::pair<const wchar_t*, FieldType>> fields, int key_flags = 0) {
+    auto format = std::make_shared<RecordFormat>();
+    for (const auto& f : fields) format->Add(StringView(f.first), f.second, key_flags);
+    return std::shared_ptr<const RecordFormat>(format);
+  };
+  const struct {
+    const char* name;
+    std::shared_ptr<const RecordFormat> format;
+    int version;
+    bool record_set;
+    const wchar_t* message;
+  } cases[] = {
+      {"two keys", format_of({{L"a", ftInt64}, {L"b", ftInt32}}, foPRIMARY_KEY), 6, true,
+       L"Формат не может содержать второй первичный ключ (b)"},
+      {"string key", format_of({{L"a", ftString}}, foPRIMARY_KEY), 6, false, L"Поле \"a\" не может быть первичным ключом"},
+      {"sort list column", format_of({{L"a", ftSortingList}}), 6, true, L"Неподдерживаемый формат поля"},
+      {"sort list in an old record", format_of({{L"a", ftSortingList}}), 2, false,
+       L"Неподдерживаемый формат поля записи"},
+      {"hierarchy at v0", format_of({{L"a", ftObjectId}, {L"a$", ftBool}}), 0, false,
+       L"Тип 'Иерархия' поддерживается только на версии протокола <= 2 "},
+  };
+  for (const auto& c : cases) {
+    // Record sets without rows: this build's fields hold no value of some
+    // of these types.
+    const std::string message = Failure([&] {
+      if (c.record_set) {
+        WriteJson(RecordSet(c.format, L""), c.version);
+      } else {
+        WriteJson(Record(c.format), c.version);
+      }
+    });
+    EXPECT_EQ(Utf8(c.message), message) << c.name;
+  }
+  // The row types refused in record sets are written in a record.
+  auto sorted = format_of({{L"a", ftSortingList}});
+  Record record(sorted);
+  record[size_t{0}].Assign(std::vector<dbi::ColumnSortParameters>{{L"x", 1, 0}});
+  EXPECT_EQ(Utf8(LR"({"f":0,"d":[{"f":1,"d":[["x",true,false]],"s":[{"n":"n","t":"Строка"},{"n":"o","t":"Логическое"},{"n":"l","t":"Логическое"}],"_type":"recordset"}],"s":[{"n":"a","t":"Выборка"}],"_type":"record"})"),
+            WriteJson(record, 6));
+}
+
+// Identifier Раздел with node-kind (@) and has-children ($) companions.
+std::shared_ptr<const RecordFormat> HierarchyFormat(bool with_has_children) {
+  auto format = std::make_shared<RecordFormat>();
+  format->Add(L"Раздел", ftObjectId, 0);
+  format->Add(L"Раздел@", ftBool, 0);
+  if (with_has_children) format->Add(L"Раздел$", ftBool, 0);
+  return format;
+}
+
+TEST(RecordFormTest, HierarchyColumnsPerVersion) {
+  for (bool with_has_children : {true, false}) {
+    const auto format = HierarchyFormat(with_has_children);
+    RecordSet set(format, L"");
+    Record row(format);
+    row[size_t{0}].Assign(ObjectId(L"т", 5));
+    row[size_t{1}].Assign(true);
+    if (with_has_children) row[size_t{2}].Assign(false);
+    set.AddRow(row);
+    const std::string v1 = WriteJson(set, 1);
+    const std::string v2 = WriteJson(set, 2);
+    const std::string v3 = WriteJson(set, 3);
+    EXPECT_TRUE(Contains(v1, LR"("d":[[[true,5]]])")) << v1;
+    EXPECT_TRUE(Contains(v1, LR"("s":[{"n":"Раздел","t":{"n":"Иерархия","b":true,"f":null}}])")) << v1;
+    EXPECT_TRUE(Contains(v2, with_has_children ? LR"("d":[[[[5,"т"],true,false]]])" : LR"("d":[[[[5,"т"],true,null]]])"))
+        << v2;
+    // From protocol 3 the columns stay separate; a lone "@" companion gets
+    // an extra "$" entry and an extra null in each row.
+    EXPECT_TRUE(Contains(v3, with_has_children ? LR"("d":[[[5,"т"],true,false]])" : LR"("d":[[[5,"т"],true,null]])"))
+        << v3;
+    EXPECT_TRUE(Contains(v3, LR"({"n":"Раздел$","t":"Логическое","s":"Иерархия"})")) << v3;
+    // Protocol 2 reads the merged column back into the three fields.
+    JsonObjectReader reader(v2, 2);
+    std::shared_ptr<RecordSet> read;
+    ReadValue(reader, read);
+    ASSERT_EQ(3u, read->Format()->Count());
+
+    EXPECT_EQ(5, *(*read)[0][size_t{0}].Ref<ObjectId>().Id());
+    EXPECT_TRUE((*read)[0][size_t{1}].GetBool());
+    if (with_has_children) {
+      EXPECT_FALSE((*read)[0][size_t{2}].GetBool());
+    } else {
+      EXPECT_TRUE((*read)[0][size_t{2}].IsNull());
+    }
+  }
+}
+
+// At protocol 6 a format is described once per call; an equal format that
+// is another object shares its number.
+TEST(RecordFormTest, FormatNumbersWithinOneCall) {
+  auto format = std::make_shared<RecordFormat>();
+  format->Add(L"a", ftSortingList, 0);
+  format->Add(L"b", ftSortingList, 0);
+  Record record{std::shared_ptr<const RecordFormat>(format)};
+  record[size_t{0}].Assign(std::vector<dbi::ColumnSortParameters>{{L"x", 1, 0}});
+  record[size_t{1}].Assign(std::vector<dbi::ColumnSortParameters>{{L"y", 0, 1}});
+  const std::string json = WriteJson(record, 6);
+  const std::string nested_first = Utf8(LR"({"f":1,"d":[["x",true,false]],"s":[)");
+  const std::string nested_second = Utf8(LR"({"f":1,"d":[["y",false,true]],"_type":"recordset"})");
+  EXPECT_NE(std::string::npos, json.find(nested_first)) << json;
+  EXPECT_NE(std::string::npos, json.find(nested_second)) << json;
+  // At protocol 5 every object is described.
+  const std::string v5 = WriteJson(record, 5);
+  EXPECT_NE(std::string::npos, v5.find(Utf8(LR"({"d":[["y",false,true]],"s":[)"))) << v5;
+}
+
+// Rows of one record set share its format; a second top-level call does not
+// know the first call's numbers.
+TEST(RecordFormTest, FormatCacheIsPerCall) {
+  JsonObjectReader with_s(Utf8(LR"({"f":7,"s":[{"n":"a","t":"Строка"}],"d":["x"]})"), 6);
+  Record first;
+  ReadValue(with_s, first);
+  ASSERT_EQ(1u, first.Count());
+  JsonObjectReader without_s(R"({"f":7,"d":[]})", 6);
+  Record second = first;
+  ReadValue(without_s, second);
+  EXPECT_EQ(0u, second.Count());
+  // Protocol 5 does not read "f" at all.
+  JsonObjectReader v5(Utf8(LR"({"f":"not a number","s":[{"n":"a","t":"Строка"}],"d":["x"]})"), 5);
+  Record third;
+  ReadValue(v5, third);
+  EXPECT_EQ(L"x", third[size_t{0}].GetString());
+}
+
+TEST(RecordFormTest, CursorRowLimits) {
+  auto format = std::make_shared<RecordFormat>();
+  format->Add(L"n", ftInt64, 0);
+  RecordSet set(std::shared_ptr<const RecordFormat>(format), L"");
+  for (long long i = 0; i < 5; ++i) {
+    Record row(set.Format());
+    row[size_t{0}].Assign(i);
+    set.AddRow(row);
+  }
+  const struct {
+    unsigned long limit;
+    bool from_end;
+    const char* rows;
+  } cases[] = {{2, false, "[[0],[1]]"}, {2, true, "[[3],[4]]"}, {10, false, "[[0],[1],[2],[3],[4]]"},
+               {10, true, "[[0],[1],[2],[3],[4]]"}, {0, false, "[[0],[1],[2],[3],[4]]"}};
+  for (const auto& c : cases) {
+    for (bool inner : {true, false}) {
+      JsonObjectWriter writer(3);
+      writer.BeginObject();
+      if (inner) {
+        WriteCursor(writer, &set, c.limit, c.from_end);
+      } else {
+        // A cursor without an inner record set is read by stepping.
+        std::shared_ptr<ICursor> cursor = set.Cursor();
+        struct Outer : ICursor {
+          std::shared_ptr<ICursor> inner;
+          unsigned long CurrentAvailableRows() const override { return inner->CurrentAvailableRows(); }
+          const RecordSet* InnerRecordSet() const override { return nullptr; }
+          bool ImplIsEmpty() const override { return inner->IsEmpty(); }
+          bool ImplNext() override { return inner->Next(); }
+          const Record& ImplData() const override { return inner->Data(); }
+          std::shared_ptr<const RecordFormat> ImplFormat() const override { return inner->Format(); }
+          std::shared_ptr<ICursor> ImplClone() const override {
+            auto copy = std::make_shared<Outer>();
+            copy->inner = inner->Clone();
+            return copy;
+          }
+        } outer;
+        outer.inner = cursor;
+        WriteCursor(writer, &outer, c.limit, c.from_end);
+      }
+      writer.EndObject();
+      EXPECT_NE(std::string::npos, writer.Text().find(std::string("\"d\":") + c.rows))
+          << c.limit << " " << c.from_end << " " << inner << " " << writer.Text();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vuri
