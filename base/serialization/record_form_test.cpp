@@ -452,6 +452,36 @@ TEST(RecordFormTest, FormatCacheIsPerCall) {
   EXPECT_EQ(L"x", third[size_t{0}].GetString());
 }
 
+// Enumerations: "null" first for a nullable one from protocol 2; with the
+// localisation parameter a localised copy follows (names repeated when no
+// translator is installed).
+TEST(RecordFormTest, EnumerationDictionaries) {
+  auto format = std::make_shared<RecordFormat>();
+  format->Add(StringView(L"e"), ftEnum, Dictionary({{0, L"Нет"}, {1, L"Да"}}), 0);
+  const Record record{std::shared_ptr<const RecordFormat>(format)};
+  const std::string s = Utf8(LR"({"0":"Нет","1":"Да"})");
+  const std::string with_null = Utf8(LR"({"null":null,"0":"Нет","1":"Да"})");
+  EXPECT_NE(std::string::npos, WriteJson(record, 2).find(Utf8(LR"("s":{"e":{"Перечисляемое":)") + with_null))
+      << WriteJson(record, 2);
+  EXPECT_NE(std::string::npos, WriteJson(record, 1).find(Utf8(LR"("s":{"e":{"Перечисляемое":)") + s + "}}"))
+      << WriteJson(record, 1);
+  Config::Instance().Set(kSerializationLocalizationKey, L"true");
+  const std::string v6 = WriteJson(record, 6);
+  const std::string v2 = WriteJson(record, 2);
+  Config::Instance().Set(kSerializationLocalizationKey, L"false");
+  EXPECT_NE(std::string::npos,
+            v6.find(Utf8(LR"({"n":"Перечисляемое","s":)") + with_null + R"(,"sl":)" + with_null + "}"))
+      << v6;
+  EXPECT_NE(std::string::npos, v2.find(Utf8(LR"(,"Перечисляемое Локализованное":)") + with_null)) << v2;
+  // Either way it reads back as one enumeration field with both entries.
+  JsonObjectReader reader(v6, 6);
+  Record read;
+  ReadValue(reader, read);
+  ASSERT_EQ(1u, read.Count());
+  EXPECT_EQ(ftEnum, read.TypeOf(size_t{0}));
+  EXPECT_EQ(2u, read.Format()->FormatOf(0).DictionarySize());
+}
+
 TEST(RecordFormTest, CursorRowLimits) {
   auto format = std::make_shared<RecordFormat>();
   format->Add(L"n", ftInt64, 0);
