@@ -482,6 +482,28 @@ TEST(RecordFormTest, EnumerationDictionaries) {
   EXPECT_EQ(2u, read.Format()->FormatOf(0).DictionarySize());
 }
 
+TEST(RecordFormTest, CursorValues) {
+  RecordSet set(PersonFormat(), L"");
+  set.AddRow(Person(set.Format(), 1, L"а"));
+  set.AddRow(Person(set.Format(), 2, L"б"));
+  const std::shared_ptr<ICursor> cursor = set.Cursor();
+  const std::string json = WriteJson(cursor, 6);
+  EXPECT_EQ(WriteJson(set, 6), json);
+  EXPECT_EQ("null", WriteJson(std::shared_ptr<ICursor>(), 6));
+  std::shared_ptr<ICursor> read;
+  JsonObjectReader reader(json, 6);
+  Serialization<std::shared_ptr<ICursor>>::Read(reader, read);
+  ASSERT_TRUE(read);
+  ASSERT_TRUE(read->Next());
+  EXPECT_EQ(L"а", read->Data()[size_t{1}].GetString());
+  ASSERT_TRUE(read->Next());
+  EXPECT_FALSE(read->Next());
+  // Null leaves the target as it was.
+  JsonObjectReader null_reader("null", 6);
+  Serialization<std::shared_ptr<ICursor>>::Read(null_reader, read);
+  EXPECT_TRUE(read);
+}
+
 TEST(RecordFormTest, CursorRowLimits) {
   auto format = std::make_shared<RecordFormat>();
   format->Add(L"n", ftInt64, 0);
