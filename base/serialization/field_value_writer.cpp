@@ -19,24 +19,6 @@ namespace {
 
 bool HasFlag(const IFldFormat* format, uint64_t mask) { return format != nullptr && (format->Flags() & mask) != 0; }
 
-void WriteDecimalText(IObjectWriter& writer, const Decimal& value, const IFldFormat* format) {
-  LocaleChanger c_locale("C");
-  const std::wstring text = value.ToString();
-  const bool as_string = format != nullptr && writer.ProtocolVersion() >= 4 &&
-                         (format->Precision() > 3 || HasFlag(format, foMONEY_AS_STRING));
-  if (as_string) {
-    writer.WriteString(StringView(text));
-  } else {
-    writer.WriteNumber(StringView(text));
-  }
-}
-
-void WriteDateTimeText(IObjectWriter& writer, const DateTime& value, const IFldFormat* format) {
-  const bool no_zone = format != nullptr && writer.ProtocolVersion() >= 5 && HasFlag(format, foNO_TIME_ZONE);
-  const std::wstring text = no_zone ? value.ToString() : value.ToStringWithTimezone();
-  writer.WriteString(StringView(text));
-}
-
 void WriteTimeText(IObjectWriter& writer, const Time& value) {
   const std::wstring text =
       value.ToString(writer.ProtocolVersion() >= 5 ? TIME_WITHOUT_TIMEZONE_FORMAT : TIME_WITH_TIMEZONE_FORMAT);
@@ -100,6 +82,24 @@ void WriteFlags(IObjectWriter& writer, const IField& field, const IFldFormat* fo
 
 }  // namespace
 
+void WriteMoneyText(IObjectWriter& writer, const Decimal& value, const IFldFormat* format) {
+  LocaleChanger c_locale("C");
+  const std::wstring text = value.ToString();
+  const bool as_string = format != nullptr && writer.ProtocolVersion() >= 4 &&
+                         (format->Precision() > 3 || HasFlag(format, foMONEY_AS_STRING));
+  if (as_string) {
+    writer.WriteString(StringView(text));
+  } else {
+    writer.WriteNumber(StringView(text));
+  }
+}
+
+void WriteDateTimeText(IObjectWriter& writer, const DateTime& value, const IFldFormat* format) {
+  const bool no_zone = format != nullptr && writer.ProtocolVersion() >= 5 && HasFlag(format, foNO_TIME_ZONE);
+  const std::wstring text = no_zone ? value.ToString() : value.ToStringWithTimezone();
+  writer.WriteString(StringView(text));
+}
+
 void WriteFieldValue(IObjectWriter& writer, const IField& field, FieldType type, const IFldFormat* format,
                      const RecordFormat* record_format) {
   const bool has_value = field.ContainsValue();
@@ -141,7 +141,7 @@ void WriteFieldValue(IObjectWriter& writer, const IField& field, FieldType type,
     case ftInt64: writer.WriteInt(field.Ref<long long>()); return;
     case ftFloat: WriteValue(writer, static_cast<float>(field.Ref<double>())); return;
     case ftDouble: WriteValue(writer, field.Ref<double>()); return;
-    case ftMoney: WriteDecimalText(writer, field.Ref<Decimal>(), format); return;
+    case ftMoney: WriteMoneyText(writer, field.Ref<Decimal>(), format); return;
     case ftString: writer.WriteString(StringView(field.Ref<std::wstring>())); return;
     case ftFlagsMask: Serialization<FlagsMask>::Write(writer, field.Ref<FlagsMask>()); return;
     case ftEnum: writer.WriteInt(field.Ref<EnumInfo>().Value()); return;
@@ -176,7 +176,7 @@ void WriteFieldValue(IObjectWriter& writer, const IField& field, FieldType type,
       return;
     case ftBoolArray: WriteArray(writer, field.Ref<OptArray<bool>>(), [&](bool e) { writer.WriteBool(e); }); return;
     case ftMoneyArray:
-      WriteArray(writer, field.Ref<OptArray<Decimal>>(), [&](const Decimal& e) { WriteDecimalText(writer, e, format); });
+      WriteArray(writer, field.Ref<OptArray<Decimal>>(), [&](const Decimal& e) { WriteMoneyText(writer, e, format); });
       return;
     case ftUuidArray:
       WriteArray(writer, field.Ref<OptArray<boost::uuids::uuid>>(),

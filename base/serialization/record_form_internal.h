@@ -19,6 +19,8 @@
 
 namespace vuri {
 
+class DateTime;
+class Decimal;
 class IField;
 class IFldFormat;
 class Record;
@@ -71,6 +73,15 @@ void WriteRecordFormat(IObjectWriter& writer, const RecordFormat& format, const 
 // no value form in rows ("Неподдерживаемый формат поля"): 22 at v >= 3, and
 // in record sets 52 and 53.
 void CheckRowColumns(const RecordFormat& format, int version, bool record_set);
+
+// The text of a money value: WriteString when a field format is given, the
+// writer's protocol is 4 or more and the format's precision is above 3 or it
+// asks for money as text; WriteNumber otherwise. Under the "C" locale.
+void WriteMoneyText(IObjectWriter& writer, const Decimal& value, const IFldFormat* format);
+// The text of a date-time: without its zone when a field format is given,
+// the writer's protocol is 5 or more and the format asks for no zone; with
+// its zone otherwise.
+void WriteDateTimeText(IObjectWriter& writer, const DateTime& value, const IFldFormat* format);
 
 // One field value in the form of its type (no nested records).
 void WriteFieldValue(IObjectWriter& writer, const IField& field, FieldType type, const IFldFormat* format,
