@@ -2,7 +2,9 @@
 // the JSON adapter of the tests (the library's writers and readers over
 // RapidJSON), against RapidJSON writing and parsing the same rows directly
 // from and into plain structs, in the same run. The write benchmark also
-// runs over growing row counts to show that time grows linearly with rows.
+// runs over growing row counts to show that time grows linearly with rows;
+// BM_ReadRecordSetStorageOnly shows how much of reading is the rows' own
+// storage.
 #include <benchmark/benchmark.h>
 
 #include <rapidjson/document.h>
@@ -150,6 +152,22 @@ void BM_ReadRecordSet(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ReadRecordSet)->Arg(kRows)->Unit(benchmark::kMillisecond);
+
+// The part of BM_ReadRecordSet that is record storage alone: the rows the
+// reader appends (copies of a blank record over the set's format) and their
+// release, with no document and no values.
+void BM_ReadRecordSetStorageOnly(benchmark::State& state) {
+  const vuri::RecordSet sample = MakeSet(MakeRows(1));
+  for (auto _ : state) {
+    vuri::RecordSet set(sample.Format(), L"");
+    const vuri::Record blank(set.Format());
+    set.Reserve(static_cast<size_t>(state.range(0)));
+    for (long i = 0; i < state.range(0); ++i) set.AddRow(blank);
+    benchmark::DoNotOptimize(set.Size());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReadRecordSetStorageOnly)->Arg(kRows)->Unit(benchmark::kMillisecond);
 
 void BM_AnchorRapidJsonParse(benchmark::State& state) {
   const std::string text = WriteAnchor(MakeRows(state.range(0)));

@@ -275,7 +275,7 @@ void ReadFieldNode(const IObjectReader& node, IField& field) {
 }
 
 void ReadRecordSetCell(const IObjectReader& node, Record& row, size_t& index, const RecordFormat& format,
-                       FormatCache& cache) {
+                       FormatCache& cache, std::wstring& text) {
   (void)cache;
   IField& field = row[index];
   const FieldType type = field.Type();
@@ -346,7 +346,10 @@ void ReadRecordSetCell(const IObjectReader& node, Record& row, size_t& index, co
           }
           case ftFloat:
           case ftDouble:
-          case ftMoney: field.Assign(StringView(detail::ReadScalar<std::wstring>(node))); break;
+          case ftMoney:
+            detail::ReadScalarInto(node, text);
+            field.Assign(StringView(text));
+            break;
           case ftDateTime: field.Assign(ReadWithForm<DateTime>(node)); break;
           case ftBinary: field.Assign(ReadWithForm<Binary>(node)); break;
           case ftRecord:
@@ -365,7 +368,8 @@ void ReadRecordSetCell(const IObjectReader& node, Record& row, size_t& index, co
               ReadFieldNode(node, field);
               break;
             }
-            field.Assign(StringView(ReadNodeString(node)));
+            node.ReadString(text);
+            field.Assign(StringView(text));
             break;
         }
         break;

@@ -112,9 +112,10 @@ void ReadFormatArray(const IObjectReader& node, RecordFormat& format);
 void ReadFormatObject(const IObjectReader& node, RecordFormat& format);
 
 // One element of a record-set row into row[index]; advances `index` (past
-// the hierarchy companions when they are consumed too).
+// the hierarchy companions when they are consumed too). `text` is storage
+// for the cell's text on its way into the field, reused from cell to cell.
 void ReadRecordSetCell(const IObjectReader& node, Record& row, size_t& index, const RecordFormat& format,
-                       FormatCache& cache);
+                       FormatCache& cache, std::wstring& text);
 // The field value reader of Serialization<IField>::Read without the
 // null-node step.
 void ReadFieldNode(const IObjectReader& node, IField& field);

@@ -251,12 +251,13 @@ void ReadRows(const IObjectReader& d, RecordSet& set, FormatCache& cache) {
   const Record blank(set.Format());
   const RecordFormat& format = *set.Format();
   set.Reserve(d.NumberOfChildItems());
+  std::wstring text;
   d.DoIterateArray([&](const IObjectReader& element) {
     if (element.GetNodeKind() != IObjectReader::nkARRAY) ThrowTraced(L"Запись выборки должна быть массивом");
     set.AddRow(blank);
     Record& row = set.MutableRow(set.Size() - 1);
     size_t i = 0;
-    element.DoIterateArray([&](const IObjectReader& cell) { ReadRecordSetCell(cell, row, i, format, cache); });
+    element.DoIterateArray([&](const IObjectReader& cell) { ReadRecordSetCell(cell, row, i, format, cache, text); });
   });
 }
 
