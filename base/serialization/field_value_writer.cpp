@@ -40,9 +40,9 @@ void WriteArray(IObjectWriter& writer, const OptArray<E>& array, WriteElement&& 
 
 // Step 2: a node-kind companion whose identifier has no "$" companion writes
 // an extra null for the "$" entry its description adds.
-bool IsLoneNodeKindCompanion(const IField& field, const RecordFormat* record_format) {
-  if (record_format == nullptr || !field.HasFormat()) return false;
-  const std::wstring& name = field.FieldName();
+bool IsLoneNodeKindCompanion(const IFldFormat& format, const RecordFormat* record_format) {
+  if (record_format == nullptr) return false;
+  const std::wstring& name = format.Name();
   if (name.empty() || name.back() != L'@') return false;
   const std::wstring base = name.substr(0, name.size() - 1);
   const size_t id = record_format->TestName(StringView(base));
@@ -115,7 +115,7 @@ void WriteFieldValue(IObjectWriter& writer, const IField& field, FieldType type,
     writer.EndArray();
     return;
   }
-  if (type == ftBool && format != nullptr && IsLoneNodeKindCompanion(field, record_format)) {
+  if (type == ftBool && format != nullptr && IsLoneNodeKindCompanion(*format, record_format)) {
     if (has_value) {
       writer.WriteBool(field.Ref<bool>());
     } else {

@@ -119,9 +119,10 @@ void WriteHierarchyValue(IObjectWriter& writer, const HierarchyCell& cell) {
 }
 
 // One row value in a record set's or cursor's "d".
-void WriteRowCell(IObjectWriter& writer, const Record& row, size_t i, const HierarchyHelper& hierarchy,
+// `old_form`: the writer's protocol is 2 or less.
+void WriteRowCell(IObjectWriter& writer, const Record& row, size_t i, bool old_form, const HierarchyHelper& hierarchy,
                   FormatRegistry& registry, const RecordFormat& format) {
-  if (writer.ProtocolVersion() <= 2) {
+  if (old_form) {
     if (hierarchy.IsCompanion(i)) return;
     if (const bool* no_node_kind = hierarchy.Identifier(i)) {
       WriteHierarchyValue(writer, MakeHierarchyValue(row, i, *no_node_kind));
@@ -136,10 +137,12 @@ void WriteRows(IObjectWriter& writer, Rows&& for_each_row, const HierarchyHelper
                FormatRegistry& registry) {
   writer.BeginMember(StringView(L"d"));
   writer.BeginArray();
+  const bool old_form = writer.ProtocolVersion() <= 2;
   for_each_row([&](const Record& row) {
     const RecordFormat& format = *row.Format();
     writer.BeginArray();
-    for (size_t i = 0; i < row.Count(); ++i) WriteRowCell(writer, row, i, hierarchy, registry, format);
+    const size_t count = row.Count();
+    for (size_t i = 0; i < count; ++i) WriteRowCell(writer, row, i, old_form, hierarchy, registry, format);
     writer.EndArray();
   });
   writer.EndArray();
