@@ -279,7 +279,7 @@ void ReadRecordSetCell(const IObjectReader& node, Record& row, size_t& index, co
   (void)cache;
   IField& field = row[index];
   const FieldType type = field.Type();
-  const IFldFormat& field_format = format[index];
+  const size_t cell = index;  // `index` may move on past hierarchy companions
   try {
     switch (node.GetNodeKind()) {
       case IObjectReader::nkOBJECT:
@@ -299,11 +299,11 @@ void ReadRecordSetCell(const IObjectReader& node, Record& row, size_t& index, co
           field.Assign(ReadWithForm<FlagsMask>(node));
         } else if (IsArrayType(type)) {
           ReadArrayField(node, field, type);
-        } else if (type == ftObjectId && (field_format.Flags() & (foHIERARCHY | foNOT_HIERARCHY)) != 0) {
+        } else if (type == ftObjectId && (format[cell].Flags() & (foHIERARCHY | foNOT_HIERARCHY)) != 0) {
           if (node.ProtocolVersion() >= 3) ThrowHierarchyVersionError();
           const HierarchyValue value = ReadHierarchyValue(node);
           field.Assign(value.parent);
-          if ((field_format.Flags() & foHIERARCHY) != 0) {
+          if ((format[cell].Flags() & foHIERARCHY) != 0) {
             IField& node_kind = row[++index];
             if (value.node) {
               node_kind.Assign(*value.node);
@@ -374,7 +374,7 @@ void ReadRecordSetCell(const IObjectReader& node, Record& row, size_t& index, co
         }
         break;
       case IObjectReader::nkNULL:
-        if ((field_format.Flags() & foVALUE_ONLY) != 0) {
+        if ((format[cell].Flags() & foVALUE_ONLY) != 0) {
           field.SetNullUnchecked();
         } else {
           field.SetNull();

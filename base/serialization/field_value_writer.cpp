@@ -132,7 +132,6 @@ void WriteFieldValue(IObjectWriter& writer, const IField& field, FieldType type,
     writer.WriteNull();
     return;
   }
-  const int v = writer.ProtocolVersion();
   switch (type) {
     case ftBool: writer.WriteBool(field.Ref<bool>()); return;
     case ftInt8:
@@ -197,7 +196,7 @@ void WriteFieldValue(IObjectWriter& writer, const IField& field, FieldType type,
     case ftDoubleArray: WriteArray(writer, field.Ref<OptArray<double>>(), [&](double e) { WriteValue(writer, e); }); return;
     case ftObjectId: {
       const ObjectId& id = field.Ref<ObjectId>();
-      if (v == 1) {
+      if (writer.ProtocolVersion() == 1) {
         if (id.Id()) {
           writer.WriteInt(*id.Id());
         } else {
