@@ -8,6 +8,9 @@
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
+#include <rapidjson/internal/dtoa.h>
+#include <rapidjson/internal/ieee754.h>
+#include <rapidjson/internal/itoa.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -27,11 +30,38 @@ std::string ToUtf8(const StringView& text) {
   return out;
 }
 
-std::wstring FromUtf8(const char* data, std::size_t size) {
-  std::wstring out;
+// Decodes into `out`, reusing its storage.
+void FromUtf8(const char* data, std::size_t size, std::wstring& out) {
+  out.clear();
   StlContainerAllocator<std::wstring> a(out);
   WriteDecodedUtf8(a, BinaryStringView(data, size));
+}
+
+std::wstring FromUtf8(const char* data, std::size_t size) {
+  std::wstring out;
+  FromUtf8(data, size, out);
   return out;
+}
+
+// The text that rapidjson's writer gives a number or null, without a
+// writer: numbers as the writer renders them (shortest round-trip doubles,
+// plain integers), null as "null". Only ASCII comes out.
+void ScalarTextOf(const rapidjson::Value& v, std::wstring& out) {
+  char text[32];
+  char* end = text;
+  if (v.IsNull()) {
+    out.assign(L"null");
+    return;
+  }
+  if (v.IsDouble()) {
+    // The writer refuses NaN and infinities and writes nothing for them.
+    if (!rapidjson::internal::Double(v.GetDouble()).IsNanOrInf()) end = rapidjson::internal::dtoa(v.GetDouble(), text);
+  } else if (v.IsInt64()) {
+    end = rapidjson::internal::i64toa(v.GetInt64(), text);
+  } else {
+    end = rapidjson::internal::u64toa(v.GetUint64(), text);
+  }
+  out.assign(text, end);
 }
 
 const rapidjson::Value& V(const void* p) { return *static_cast<const rapidjson::Value*>(p); }
@@ -47,6 +77,13 @@ const rapidjson::Value& V(const void* p) { return *static_cast<const rapidjson::
 struct JsonObjectWriter::Impl {
   rapidjson::StringBuffer buffer;
   rapidjson::Writer<rapidjson::StringBuffer> writer{buffer};
+  std::string utf8;  // the last text converted, kept for its storage
+
+  const std::string& Utf8(const StringView& text) {
+    utf8.clear();
+    vuri::detail::AppendUtf8Replacing(text, utf8);
+    return utf8;
+  }
 };
 
 JsonObjectWriter::JsonObjectWriter(int protocol_version) : impl_(new Impl), version_(protocol_version) {}
@@ -57,11 +94,11 @@ std::string JsonObjectWriter::Text() const { return std::string(impl_->buffer.Ge
 void JsonObjectWriter::WriteInt(long long value) { impl_->writer.Int64(value); }
 void JsonObjectWriter::WriteUInt(unsigned long long value) { impl_->writer.Uint64(value); }
 void JsonObjectWriter::WriteString(const StringView& text) {
-  const std::string bytes = ToUtf8(text);
+  const std::string& bytes = impl_->Utf8(text);
   impl_->writer.String(bytes.data(), static_cast<rapidjson::SizeType>(bytes.size()));
 }
 void JsonObjectWriter::WriteNumber(const StringView& text) {
-  const std::string bytes = ToUtf8(text);
+  const std::string& bytes = impl_->Utf8(text);
   impl_->writer.RawValue(bytes.data(), bytes.size(), rapidjson::kNumberType);
 }
 void JsonObjectWriter::WriteBool(bool value) { impl_->writer.Bool(value); }
@@ -104,7 +141,7 @@ void JsonObjectWriter::WriteBinary(std::istream& in) {
 void JsonObjectWriter::BeginObject() { impl_->writer.StartObject(); }
 void JsonObjectWriter::EndObject() { impl_->writer.EndObject(); }
 void JsonObjectWriter::BeginMember(const StringView& key) {
-  const std::string bytes = ToUtf8(key);
+  const std::string& bytes = impl_->Utf8(key);
   impl_->writer.Key(bytes.data(), static_cast<rapidjson::SizeType>(bytes.size()));
 }
 void JsonObjectWriter::EndMember(const StringView&) {}
@@ -150,7 +187,7 @@ IObjectReader::ScalarKind JsonObjectReader::GetScalarKind() const {
 void JsonObjectReader::Read(std::wstring& value) const {
   const rapidjson::Value& v = V(value_);
   if (!v.IsString()) WrongKind("a string");
-  value = FromUtf8(v.GetString(), v.GetStringLength());
+  FromUtf8(v.GetString(), v.GetStringLength(), value);
 }
 void JsonObjectReader::Read(long long& value) const {
   const rapidjson::Value& v = V(value_);
@@ -186,14 +223,11 @@ void JsonObjectReader::Read(RpcFile& value) const {
 void JsonObjectReader::ReadString(std::wstring& value) const {
   const rapidjson::Value& v = V(value_);
   if (v.IsString()) {
-    value = FromUtf8(v.GetString(), v.GetStringLength());
+    FromUtf8(v.GetString(), v.GetStringLength(), value);
   } else if (v.IsBool()) {
     value = v.GetBool() ? L"true" : L"false";
   } else if (v.IsNumber() || v.IsNull()) {
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    v.Accept(writer);
-    value = FromUtf8(buffer.GetString(), buffer.GetSize());
+    ScalarTextOf(v, value);
   } else {
     WrongKind("a scalar");
   }

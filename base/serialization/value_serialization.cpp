@@ -8,6 +8,7 @@
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
 #include "base/codecs/throw_helpers.h"
+#include "base/fields/field_type.h"
 #include "base/datetime/date.h"
 #include "base/datetime/date_time.h"
 #include "base/datetime/date_time_format.h"
@@ -21,6 +22,8 @@
 #include "base/fields/object_id.h"
 #include "base/fields/tri_flags.h"
 #include "base/fields/xml_info.h"
+#include "base/records/fld_format.h"
+#include "base/serialization/record_form_internal.h"
 #include "base/strings/char_class.h"
 #include "base/strings/destringify.h"
 #include "base/strings/format.h"
@@ -48,6 +51,15 @@ std::wstring ReadAnyText(const IObjectReader& reader) {
 }
 
 void WriteText(IObjectWriter& writer, const std::wstring& text) { writer.WriteString(StringView(text)); }
+
+// A field format whose type cannot hold the value being written.
+[[noreturn]] void ThrowFormatMismatch(const std::wstring& value_text, const IFldFormat& format,
+                                      const wchar_t* value_type) {
+  std::wstring message = Format(StringView(L"Ошибка сериализации значения \"%1%\": тип %2% поля формата \"%3%\" "
+                                           L"не соответствует типу \"%4%\""),
+                                value_text, static_cast<int>(format.Type()), format.Name(), value_type);
+  detail::ThrowErrorWithTrace(StringView(message));
+}
 
 }  // namespace
 
@@ -146,6 +158,14 @@ void Serialization<DateTime>::Write(IObjectWriter& writer, const DateTime& value
   WriteText(writer, value.ToStringWithTimezone());
 }
 
+void Serialization<DateTime>::Write(IObjectWriter& writer, const IFldFormat& format, const DateTime& value) {
+  const FieldType type = format.Type();
+  if (type != ftDateTime && type != ftDate && type != ftDateTimeArray && type != ftDateArray) {
+    ThrowFormatMismatch(value.ToString(), format, L"DateTime");
+  }
+  objform::WriteDateTimeText(writer, value, &format);
+}
+
 void Serialization<DateTime>::Read(const IObjectReader& reader, DateTime& value) {
   const std::wstring text = ReadText(reader);
   if (text.size() > 10 && text.find_first_of(L"+-", 10) != std::wstring::npos) {
@@ -181,6 +201,14 @@ void Serialization<Decimal>::Write(IObjectWriter& writer, const Decimal& value) 
   } else {
     writer.WriteNumber(StringView(text));
   }
+}
+void Serialization<Decimal>::Write(IObjectWriter& writer, const IFldFormat& format, const Decimal& value) {
+  const FieldType type = format.Type();
+  if (type != ftMoney && type != ftMoneyArray) {
+    LocaleChanger c_locale("C");
+    ThrowFormatMismatch(value.ToString(), format, L"Decimal");
+  }
+  objform::WriteMoneyText(writer, value, &format);
 }
 void Serialization<Decimal>::Read(const IObjectReader& reader, Decimal& value) {
   LocaleChanger c_locale("C");

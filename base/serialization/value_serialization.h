@@ -84,11 +84,31 @@ VURI_DECLARE_SERIALIZATION_(Time);
 // Always written with its zone; texts without a zone read at protocol 4 or
 // less are taken as the time of the fixed reference zone (UTC+4 before
 // 2014-10-26, UTC+3 from then on) and moved to local time.
-VURI_DECLARE_SERIALIZATION_(DateTime);
+template <>
+struct VURI_EXPORT Serialization<DateTime> {
+  static void Read(const IObjectReader& reader, DateTime& value);
+  static void Write(IObjectWriter& writer, const DateTime& value);
+  // The value of a record field with `format`: without its zone from
+  // protocol 5 on when the format asks for no zone, else with it. A format
+  // of a type other than date and time, date, or their arrays is refused
+  // (logged, vuri::Exception with the action trace) before anything is
+  // written.
+  static void Write(IObjectWriter& writer, const IFldFormat& format, const DateTime& value);
+};
 VURI_DECLARE_SERIALIZATION_(TimeInterval);
 // WriteString from protocol 4 on when the value's precision is 4 or more,
 // otherwise WriteNumber.
-VURI_DECLARE_SERIALIZATION_(Decimal);
+template <>
+struct VURI_EXPORT Serialization<Decimal> {
+  static void Read(const IObjectReader& reader, Decimal& value);
+  static void Write(IObjectWriter& writer, const Decimal& value);
+  // The value of a record field with `format`: WriteNumber up to protocol 3;
+  // from protocol 4 on WriteString when the format's precision is 4 or more
+  // or the format asks for money as text, else WriteNumber. A format of a
+  // type other than money or money array is refused (logged,
+  // vuri::Exception with the action trace) before anything is written.
+  static void Write(IObjectWriter& writer, const IFldFormat& format, const Decimal& value);
+};
 // Protocol 1: the id alone; later: [id] or [id, name].
 VURI_DECLARE_SERIALIZATION_(ObjectId);
 // [[indexes], [states], splice-all].

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/codecs/action_trace.h"
+#include "base/codecs/exception.h"
 #include "base/codecs/utf8_basic.h"
 #include "base/datetime/date.h"
 #include "base/datetime/date_time.h"
@@ -17,6 +19,7 @@
 #include "base/fields/object_id.h"
 #include "base/fields/tri_flags.h"
 #include "base/fields/xml_info.h"
+#include "base/records/record_format.h"
 #include "base/serialization/fake_json_object.h"
 #include "base/serialization/fake_recording_writer.h"
 #include "base/strings/destringify.h"
@@ -255,6 +258,128 @@ TEST(ValueSerializationTest, RoundTrips) {
 
   AnyValue any = FromJson("{\"a\":[1,2.5,\"x\",null,true],\"b\":{}}", AnyValue());
   EXPECT_EQ("{\"a\":[1,2.5,\"x\",null,true],\"b\":{}}", ToJson(any));
+}
+
+// The variants that take the field format of the record field holding the
+// value: the format, not the value, decides the text form.
+TEST(ValueSerializationTest, FieldFormatVariants) {
+  RecordFormat formats;
+  formats.Add(L"dt", ftDateTime);
+  formats.Add(L"nz", ftDateTime, foNO_TIME_ZONE);
+  formats.Add(L"d", ftDate, foNO_TIME_ZONE);
+  formats.Add(L"da", ftDateArray, foNO_TIME_ZONE);
+  formats.Add(L"dta", ftDateTimeArray, foNO_TIME_ZONE);
+  formats.Add(StringView(L"m2"), ftMoney, PrecisionSetter{2}, 0);
+  formats.Add(StringView(L"m4"), ftMoney, PrecisionSetter{4}, 0);
+  formats.Add(StringView(L"m2t"), ftMoney, PrecisionSetter{2}, foMONEY_AS_STRING);
+  formats.Add(StringView(L"ma4"), ftMoneyArray, PrecisionSetter{4}, 0);
+  // Adding may move the formats: bound once all are in.
+  const IFldFormat& date_time = formats[size_t{0}];
+  const IFldFormat& no_zone = formats[size_t{1}];
+  const IFldFormat& date_no_zone = formats[size_t{2}];
+  const IFldFormat& dates_no_zone = formats[size_t{3}];
+  const IFldFormat& date_times_no_zone = formats[size_t{4}];
+  const IFldFormat& money2 = formats[size_t{5}];
+  const IFldFormat& money4 = formats[size_t{6}];
+  const IFldFormat& money2_text = formats[size_t{7}];
+  const IFldFormat& monies4 = formats[size_t{8}];
+
+  const DateTime when(2015, 3, 1, 10, 20, 30);
+  const std::wstring zoned = L"str:" + when.ToStringWithTimezone();
+  const std::wstring plain = L"str:" + when.ToString();
+  ASSERT_NE(zoned, plain);
+  const Decimal p2 = Dec(L"1.50", 2);
+  const Decimal p4 = Dec(L"1.5000", 4);
+  const struct {
+    const char* name;
+    const IFldFormat& format;
+    int version;
+    bool decimal;
+    const Decimal* value;
+    std::wstring expected;
+  } cases[] = {
+      {"date-time, no flag, v6", date_time, 6, false, nullptr, zoned},
+      {"date-time without zone, v5", no_zone, 5, false, nullptr, plain},
+      {"date-time without zone, v4", no_zone, 4, false, nullptr, zoned},
+      {"date format without zone, v6", date_no_zone, 6, false, nullptr, plain},
+      {"date array without zone, v6", dates_no_zone, 6, false, nullptr, plain},
+      {"date-time array without zone, v5", date_times_no_zone, 5, false, nullptr, plain},
+      {"money p2, v4", money2, 4, true, &p2, L"num:1.50"},
+      {"money p4, v4", money4, 4, true, &p4, L"str:1.5000"},
+      {"money p4, v3", money4, 3, true, &p4, L"num:1.5000"},
+      {"money p2 as text, v4", money2_text, 4, true, &p2, L"str:1.50"},
+      {"money p2 as text, v3", money2_text, 3, true, &p2, L"num:1.50"},
+      // The format's precision counts, not the value's.
+      {"money p2 holding a p4 value, v6", money2, 6, true, &p4, L"num:1.5000"},
+      {"money p4 holding a p2 value, v4", money4, 4, true, &p2, L"str:1.50"},
+      {"money array p4, v6", monies4, 6, true, &p2, L"str:1.50"},
+  };
+  for (const auto& c : cases) {
+    RecordingWriter writer(c.version);
+    if (c.decimal) {
+      Serialization<Decimal>::Write(writer, c.format, *c.value);
+    } else {
+      Serialization<DateTime>::Write(writer, c.format, when);
+    }
+    EXPECT_EQ(c.expected, writer.Joined()) << c.name;
+  }
+}
+
+void DescribeSerializationStep(TraceBuilder& builder, void* data) { builder.Append(static_cast<const wchar_t*>(data)); }
+
+TEST(ValueSerializationTest, FieldFormatOfAnotherTypeIsRefused) {
+  RecordFormat formats;
+  formats.Add(StringView(L"m"), ftMoney, PrecisionSetter{2}, 0);
+  formats.Add(L"s", ftString);
+  formats.Add(L"dt", ftDateTime);
+  formats.Add(L"t", ftTime);
+  // Adding may move the formats: bound once all are in.
+  const IFldFormat& money = formats[size_t{0}];
+  const IFldFormat& text = formats[size_t{1}];
+  const IFldFormat& date_time = formats[size_t{2}];
+  const IFldFormat& time = formats[size_t{3}];
+  const DateTime when(2015, 3, 1, 10, 20, 30);
+  const Decimal amount = Dec(L"1.50", 2);
+  const std::wstring mismatch =
+      L"Ошибка сериализации значения \"%1%\": тип %2% поля формата \"%3%\" не соответствует типу ";
+  const struct {
+    const char* name;
+    std::function<void(IObjectWriter&)> write;
+    std::wstring message;
+  } cases[] = {
+      {"date-time with a money format", [&](IObjectWriter& w) { Serialization<DateTime>::Write(w, money, when); },
+       Format(StringView(mismatch + L"\"DateTime\""), when.ToString(), 9, L"m")},
+      {"date-time with a time format", [&](IObjectWriter& w) { Serialization<DateTime>::Write(w, time, when); },
+       Format(StringView(mismatch + L"\"DateTime\""), when.ToString(), 16, L"t")},
+      {"decimal with a text format", [&](IObjectWriter& w) { Serialization<Decimal>::Write(w, text, amount); },
+       Format(StringView(mismatch + L"\"Decimal\""), L"1.50", 11, L"s")},
+      {"decimal with a date-time format",
+       [&](IObjectWriter& w) { Serialization<Decimal>::Write(w, date_time, amount); },
+       Format(StringView(mismatch + L"\"Decimal\""), L"1.50", 17, L"dt")},
+  };
+  for (const auto& c : cases) {
+    for (bool traced : {false, true}) {
+      RecordingWriter writer(6);
+      try {
+        if (traced) {
+          detail::InfoStackAgent step(&DescribeSerializationStep, const_cast<wchar_t*>(L"writing the reply"));
+          c.write(writer);
+        } else {
+          c.write(writer);
+        }
+        ADD_FAILURE() << c.name;
+      } catch (const Exception& e) {
+        const std::wstring expected =
+            traced ? L"При выполнении следующей последовательности действий:\n>>\twriting the reply\n"
+                     L"произошла ошибка:\n" + c.message
+                   : c.message;
+        EXPECT_EQ(expected, e.ErrorMessage()) << c.name;
+        EXPECT_EQ(-1, e.ErrorCode()) << c.name;
+        EXPECT_EQ(INTERNAL_SERVER_ERROR_MSG, e.ErrorUserMessage()) << c.name;
+      }
+      EXPECT_TRUE(writer.events.empty()) << c.name << ": nothing is written";
+    }
+  }
 }
 
 TEST(ValueSerializationTest, TimeZoneSuffixFollowsVersion) {

@@ -1,0 +1,166 @@
+#!/usr/bin/env python3
+"""Checks the object form of record sets and records with Python's json.
+
+1. The probe's version x type matrix: every document parses; members come
+   in the order the form gives for each version; every row has exactly as
+   many values as the description has entries; money, date-time and
+   hierarchy descriptions change at the documented versions.
+2. Record sets built here (random columns and rows, nulls, escapes and
+   characters outside the BMP) are read by the probe and written back
+   unchanged at versions 3 to 6.
+"""
+import json
+import random
+import subprocess
+import sys
+
+PROBE = sys.argv[1]
+
+
+def pairs(items):
+    return items  # keep member order: objects become lists of pairs
+
+
+def load(text):
+    return json.loads(text, object_pairs_hook=pairs, parse_float=str)
+
+
+def keys(obj):
+    return [k for k, _ in obj]
+
+
+def member(obj, key):
+    for k, v in obj:
+        if k == key:
+            return v
+    raise KeyError(key)
+
+
+def expected_order(version, kind, has_key):
+    data = ["d"] + (["k"] if has_key else [])
+    fmt = ["s"] + (["f"] if version in (4, 5) else [])
+    order = (["f"] if version >= 6 else []) + data + fmt
+    if version >= 3:
+        order.append("_type")
+    return order
+
+
+def check_matrix():
+    out = subprocess.run([PROBE, "matrix"], check=True, capture_output=True, text=True).stdout
+    seen = 0
+    for line in out.splitlines():
+        version, name, text = line.split("\t", 2)
+        version = int(version)
+        doc = load(text)
+        seen += 1
+        where = f"{name} v{version}"
+        has_key = name != "hierarchy"
+        assert keys(doc) == expected_order(version, name, has_key), (where, keys(doc))
+        if version >= 3:
+            assert member(doc, "_type") == ("record" if name == "record" else "recordset"), where
+        if version >= 4:
+            number = member(doc, "f")
+            assert number == 0, (where, number)
+        s = member(doc, "s")
+        d = member(doc, "d")
+        if name == "record" and version <= 2:
+            # The object form: "d" and "s" keyed by field name, same order.
+            assert keys(d) == keys(s), where
+            continue
+        entries = s
+        names = [member(e, "n") for e in entries]
+        rows = [d] if name == "record" else d
+        for row in rows:
+            assert len(row) == len(entries), (where, len(row), len(entries))
+        types = {member(e, "n"): member(e, "t") for e in entries}
+        if name in ("matrix", "record"):
+            money = types["money"]
+            if version >= 4:
+                assert dict(money) == {"n": "Деньги", "p": 4}, (where, money)
+                assert dict(types["money_text"]) == {"n": "Деньги", "p": 2, "l": True}, where
+                assert rows[0][names.index("money")] == "1.2345", where
+                assert rows[0][names.index("money_text")] == "3.50", where
+            else:
+                assert money == "Деньги", where
+                # Written as a number: parse_float keeps its text.
+                assert rows[0][names.index("money")] == "1.2345", where
+            local = types["local"]
+            if version >= 5:
+                assert dict(local) == {"n": "Дата и время", "tz": False}, where
+            else:
+                assert local == "Дата и время", where
+            assert types["text"] == "Текст", where
+            assert types["c22"] == ("Число целое" if version == 1 else "Идентификатор"), where
+            enum = dict(types["enum"])
+            dictionary = member(types["enum"], "s")
+            assert keys(dictionary) == (["0", "3"] if version == 1 else ["null", "0", "3"]), (where, dictionary)
+            assert keys(member(types["flags"], "s")) == ["0", "3"], where
+            assert enum["n"] == "Перечисляемое", where
+            assert member(doc, "k") == "key", where
+        if name == "hierarchy":
+            if version <= 2:
+                assert names == ["Раздел", "x"], (where, names)
+                assert dict(types["Раздел"]) == {"n": "Иерархия", "b": True, "f": None}, where
+                node = d[0][0]
+                assert node == ([None, 2] if version == 1 else [[2, "n"], None, None]), (where, node)
+            else:
+                assert names == ["Раздел", "Раздел@", "Раздел$", "x"], (where, names)
+                marks = [dict(e).get("s") for e in entries]
+                assert marks == ["Иерархия"] * 3 + [None], (where, marks)
+    assert seen == 18, seen
+
+
+COLUMN_TYPES = ["Логическое", "Число целое", "Строка", "Число вещественное"]
+ALPHABET = "az09 \"\\/\n\t\u00e9\u0436\u4e2d\U0001f600"
+
+
+def random_value(rng, type_name):
+    if rng.random() < 0.2:
+        return None
+    if type_name == "Логическое":
+        return rng.random() < 0.5
+    if type_name == "Число целое":
+        return rng.choice([0, -1, 2 ** 63 - 1, -(2 ** 63), rng.randint(-10 ** 9, 10 ** 9)])
+    if type_name == "Строка":
+        return "".join(rng.choice(ALPHABET) for _ in range(rng.randint(0, 6)))
+    return rng.choice([0.5, -2.25, 1e300, 5e-324, rng.uniform(-1e6, 1e6)])
+
+
+def random_set(rng, version):
+    columns = [(f"c{i}", rng.choice(COLUMN_TYPES)) for i in range(rng.randint(1, 6))]
+    rows = [[random_value(rng, t) for _, t in columns] for _ in range(rng.randint(0, 5))]
+    doc = {}
+    if version >= 6:
+        doc["f"] = 0
+    doc["d"] = rows
+    doc["s"] = [{"n": n, "t": t} for n, t in columns]
+    if version in (4, 5):
+        doc["f"] = 0
+    if version >= 3:
+        doc["_type"] = "recordset"
+    return doc
+
+
+def check_echo():
+    rng = random.Random(20261214)
+    for version in (3, 4, 5, 6):
+        docs = [random_set(rng, version) for _ in range(60)]
+        text = "".join(json.dumps(d, ensure_ascii=rng.random() < 0.5) + "\n" for d in docs)
+        out = subprocess.run([PROBE, "echo", str(version)], input=text, check=True, capture_output=True,
+                             text=True).stdout.splitlines()
+        assert len(out) == len(docs), (version, len(out))
+        for doc, line in zip(docs, out):
+            assert not line.startswith("error:"), (version, line, doc)
+            back = json.loads(line, object_pairs_hook=pairs)
+            assert keys(back) == list(doc.keys()), (version, line)
+            assert json.loads(line) == doc, (version, json.dumps(doc, ensure_ascii=False), line)
+
+
+def main():
+    check_matrix()
+    check_echo()
+    print("ok")
+
+
+if __name__ == "__main__":
+    main()

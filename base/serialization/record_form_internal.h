@@ -1,0 +1,143 @@
+#pragma once
+
+// The pieces that the writers and readers of records, record sets, formats
+// and field values share inside the library (record_form.h is the public
+// face). Not exported.
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <boost/container/flat_map.hpp>
+#include <boost/optional.hpp>
+
+#include "base/fields/field_type.h"
+#include "base/serialization/object_reader.h"
+
+namespace vuri {
+
+class DateTime;
+class Decimal;
+class IField;
+class IFldFormat;
+class Record;
+class RecordFormat;
+class RecordSet;
+namespace dbi {
+struct ColumnSortParameters;
+}
+
+namespace objform {
+
+// The numbering of record formats within one top-level write call. Every
+// numbered format is kept alive until the call ends, so no address is
+// reused within it.
+struct FormatRegistry {
+  long long next = 0;
+  std::map<const RecordFormat*, long long> numbers;
+  std::vector<std::shared_ptr<const RecordFormat>> kept;
+};
+
+// The hierarchy columns of a format written at v <= 2: the companion fields
+// ("<id>@" node kind, "<id>$" has children) left out of "d" and "s", and per
+// identifier whether it lacks the node-kind companion. Empty at v >= 3.
+struct HierarchyHelper {
+  std::vector<size_t> companions;
+  boost::container::flat_map<size_t, bool> identifiers;
+
+  bool IsCompanion(size_t i) const;
+  // Null unless `i` is an identifier; else its no-node-kind flag.
+  const bool* Identifier(size_t i) const;
+};
+
+HierarchyHelper BuildHierarchyHelper(const RecordFormat& format, int version);
+
+// v < 4: writes nothing and returns true. Otherwise writes the member "f"
+// and returns whether the format got a new number.
+bool RegisterFormat(FormatRegistry& registry, IObjectWriter& writer,
+                    const std::shared_ptr<const RecordFormat>& format);
+
+void WriteRecordObject(IObjectWriter& writer, const Record& record, FormatRegistry& registry);
+void WriteRecordSetObject(IObjectWriter& writer, const RecordSet& set, FormatRegistry& registry);
+
+// The member "s": the array form (record sets, cursors; records from v 3),
+// and the array form at v >= 3 / object form at v <= 2 (records). `rows`
+// refuses the column types whose values a row cannot carry.
+void WriteProcResultFormat(IObjectWriter& writer, const RecordFormat& format, const HierarchyHelper& hierarchy);
+void WriteRecordFormat(IObjectWriter& writer, const RecordFormat& format, const HierarchyHelper& hierarchy);
+
+// Refuses, before anything is written, a format with a column whose type has
+// no value form in rows ("Неподдерживаемый формат поля"): 22 at v >= 3, and
+// in record sets 52 and 53.
+void CheckRowColumns(const RecordFormat& format, int version, bool record_set);
+
+// The text of a money value: WriteString when a field format is given, the
+// writer's protocol is 4 or more and the format's precision is above 3 or it
+// asks for money as text; WriteNumber otherwise. Under the "C" locale.
+void WriteMoneyText(IObjectWriter& writer, const Decimal& value, const IFldFormat* format);
+// The text of a date-time: without its zone when a field format is given,
+// the writer's protocol is 5 or more and the format asks for no zone; with
+// its zone otherwise.
+void WriteDateTimeText(IObjectWriter& writer, const DateTime& value, const IFldFormat* format);
+
+// One field value in the form of its type (no nested records).
+void WriteFieldValue(IObjectWriter& writer, const IField& field, FieldType type, const IFldFormat* format,
+                     const RecordFormat* record_format);
+// A record's field: nested records, record sets, sort lists and navigation
+// as objects with the call's registry, everything else WriteFieldValue.
+void WriteRecordField(IObjectWriter& writer, const IField& field, FormatRegistry& registry,
+                      const RecordFormat* record_format);
+
+// The sort list of a field of type 52: null when empty, else a record set
+// of the columns "n", "o" and "l".
+void WriteSortListObject(IObjectWriter& writer, const std::vector<dbi::ColumnSortParameters>& list,
+                         FormatRegistry& registry);
+
+// ---- reading ----
+
+// Format number -> parsed format, for one top-level read call. Entries are
+// never replaced; lookups hand out clones.
+using FormatCache = std::unordered_map<long long, std::shared_ptr<RecordFormat>>;
+
+void ReadRecordObject(const IObjectReader& reader, std::unique_ptr<Record>& target,
+                      const std::shared_ptr<const RecordFormat>& given, FormatCache& cache);
+void ReadRecordSetObject(const IObjectReader& reader, boost::optional<RecordSet>& target,
+                         const std::shared_ptr<const RecordFormat>& given, FormatCache& cache);
+
+// The "s" section in the array form and in the object form.
+void ReadFormatArray(const IObjectReader& node, RecordFormat& format);
+void ReadFormatObject(const IObjectReader& node, RecordFormat& format);
+
+// One element of a record-set row into row[index]; advances `index` (past
+// the hierarchy companions when they are consumed too). `text` is storage
+// for the cell's text on its way into the field, reused from cell to cell.
+void ReadRecordSetCell(const IObjectReader& node, Record& row, size_t& index, const RecordFormat& format,
+                       FormatCache& cache, std::wstring& text);
+// The field value reader of Serialization<IField>::Read without the
+// null-node step.
+void ReadFieldNode(const IObjectReader& node, IField& field);
+
+// The node read with Read(std::wstring&) / with ReadString.
+inline std::wstring ReadNodeText(const IObjectReader& node) {
+  std::wstring text;
+  node.Read(text);
+  return text;
+}
+inline std::wstring ReadNodeString(const IObjectReader& node) {
+  std::wstring text;
+  node.ReadString(text);
+  return text;
+}
+
+// Logs and throws RPCTypeSystemException (code -1).
+[[noreturn]] void ThrowTypeSystemError(const std::wstring& message);
+// Wraps an error met while reading `field`.
+[[noreturn]] void RethrowFieldParseError(const IField& field, const Exception& error);
+// The hierarchy columns' only form is that of v 1 and 2.
+[[noreturn]] void ThrowHierarchyVersionError();
+
+}  // namespace objform
+}  // namespace vuri

@@ -1,0 +1,408 @@
+// Reading records and record sets from objects: the format number cache of
+// one call, the format sections, the key member, the data of protocol 3 and
+// later, and the old record form of protocols 1 and 2.
+
+#include <string>
+#include <vector>
+
+#include "base/codecs/action_trace.h"
+#include "base/codecs/throw_helpers.h"
+#include "base/fields/field_values.h"
+#include "base/records/fld_format.h"
+#include "base/records/record.h"
+#include "base/records/record_set.h"
+#include "base/serialization/record_form.h"
+#include "base/serialization/record_form_internal.h"
+#include "base/serialization/scalar_readers.h"
+#include "base/serialization/value_serialization.h"
+#include "base/strings/format.h"
+
+namespace vuri {
+namespace objform {
+namespace {
+
+const wchar_t kOldDataError[] =
+    L"Блок данных должен быть объектом. Убедитесь, что Вы используете стандартный сериализатор VURI и в параметры "
+    L"VuriObject().call() передаете объект, построенный по правилам внутреннего JSON протокола 2";
+
+void ThrowTraced(const wchar_t* message) { detail::ThrowParseError(trace_utils::BuildTraceErrorMessage(message)); }
+
+std::shared_ptr<RecordFormat> NewFormat(const wchar_t* name) {
+  auto format = CreateRecordFormat(name);
+  format->Reserve(10);
+  return format;
+}
+
+// The format number "f" (protocol 6 on, no given format).
+boost::optional<long long> ReadFormatNumber(const IObjectReader& reader) {
+  boost::optional<long long> number;
+  if (reader.ProtocolVersion() < 6 || !reader.HasMember(StringView(L"f"))) return number;
+  reader.DoApplyTo(StringView(L"f"), [&number](const IObjectReader& f) {
+    if (auto* custom = f.CustomReaderFor<boost::optional<long long>>()) {
+      custom->Read(number);
+    } else if (f.GetNodeKind() != IObjectReader::nkNULL) {
+      long long n = 0;
+      f.Read(n);
+      number = n;
+    }
+  });
+  return number;
+}
+
+std::shared_ptr<RecordFormat> FromCache(const FormatCache& cache, const boost::optional<long long>& number) {
+  if (!number) return nullptr;
+  auto it = cache.find(*number);
+  return it == cache.end() ? nullptr : it->second->Clone();
+}
+
+void KeepInCache(FormatCache& cache, const boost::optional<long long>& number, const RecordFormat& format) {
+  if (number) cache.emplace(*number, format.Clone());
+}
+
+void ReadKeyField(const IObjectReader& reader, RecordFormat& format) {
+  if (!reader.HasMember(StringView(L"k"))) return;
+  reader.DoApplyTo(StringView(L"k"), [&format](const IObjectReader& k) {
+    if (k.GetNodeKind() != IObjectReader::nkSCALAR) return;
+    const size_t i = format.TestName(StringView(ReadNodeText(k)));
+    if (i < format.Count()) format[i].SetFlags(foPRIMARY_KEY);
+  });
+}
+
+// The element rule of a record's "d" array and of rows read with a given
+// format.
+void ReadFieldElement(const IObjectReader& element, IField& field) {
+  if (auto* custom = element.CustomReaderFor<IField>()) {
+    custom->Read(field);
+    return;
+  }
+  Serialization<IField>::Read(element, field);
+}
+
+void ReadRecordData(const IObjectReader& reader, Record& record) {
+  reader.DoApplyTo(StringView(L"d"), [&record](const IObjectReader& d) {
+    if (d.GetNodeKind() != IObjectReader::nkARRAY) {
+      detail::ThrowParseError(L"Блок данных записи (секция \"d\") должен быть массивом");
+    }
+    size_t i = 0;
+    d.DoIterateArray([&](const IObjectReader& element) { ReadFieldElement(element, record[i++]); });
+  });
+}
+
+// The flags rule of the old record form: the element texts go to the
+// described flags in order.
+void AssignFlagsText(IField& field, const std::wstring& text) {
+  std::vector<std::wstring> elements;
+  ParseScalarArrayText(text, elements);
+  TriFlags flags;
+  size_t k = 0;
+  for (const auto& entry : field.Format().Dictionary()) {
+    if (k >= elements.size()) {
+      ThrowTypeSystemError(Format(StringView(L"Несоответствие количества флагов формату поля %1%"), field.FieldName()));
+    }
+    const std::wstring& element = elements[k++];
+    if (entry.first < 0 || entry.first >= static_cast<int>(TriFlags::kFlagCount)) {
+      detail::ThrowParseError(Format(StringView(L"Недопустимый номер флага %1%"), entry.first));
+    }
+    const unsigned long index = static_cast<unsigned long>(entry.first);
+    if (element == L"true") {
+      flags.Set(index, true);
+    } else if (element == L"false") {
+      flags.Set(index, false);
+    } else if (element == L"null") {
+      flags.Set(index, nullptr);
+    } else {
+      ThrowTypeSystemError(Format(StringView(L"Недопустимое значение %1% флага %2% в поле %3%"), element,
+                                  entry.second, field.FieldName()));
+    }
+  }
+  field.Assign(flags);
+}
+
+void AssignOldText(IField& field, const std::wstring& text) {
+  switch (field.Type()) {
+    case ftMoney: {
+      field.Assign(StringView(text));
+      if (field.ContainsValue()) {
+        Decimal value = field.Ref<Decimal>();
+        value.SetPrecision(field.Format().Precision(), DecimalRounding::HalfAwayFromZero);
+        field.Assign(value);
+      }
+      return;
+    }
+    case ftFlags: AssignFlagsText(field, text); return;
+    default: field.Assign(StringView(text)); return;
+  }
+}
+
+// An array for a field of a type without an array form, as the text
+// {"a","b"} with inner double quotes doubled.
+std::wstring ArrayAsText(const IObjectReader& node) {
+  std::vector<std::wstring> elements;
+  node.DoIterateArray([&elements](const IObjectReader& child) { ReadScalarArrayElementText(child, elements); });
+  std::wstring text = L"{";
+  for (size_t i = 0; i < elements.size(); ++i) {
+    if (i > 0) text += L',';
+    text += L'"';
+    for (wchar_t c : elements[i]) {
+      if (c == L'"') text += L'"';
+      text += c;
+    }
+    text += L'"';
+  }
+  text += L'}';
+  return text;
+}
+
+void ReadOldValue(const IObjectReader& node, Record& record, const StringView& name) {
+  IField& field = record[name];
+  const FieldType type = field.Type();
+  switch (node.GetNodeKind()) {
+    case IObjectReader::nkOBJECT:
+      if (type != ftAnyValue) {
+        detail::ThrowParseError(Format(StringView(L"Значение поля \"%1%\" не может объектом"), name));
+      }
+      ReadFieldNode(node, field);
+      return;
+    case IObjectReader::nkARRAY:
+      if (type == ftFlagsMask) {
+        FlagsMask mask;
+        Serialization<FlagsMask>::Read(node, mask);
+        field.Assign(mask);
+      } else if ((type >= ftInt64Array && type <= ftDoubleArray) || type == ftTimeIntervalArray ||
+                 type == ftAnyValue) {
+        ReadFieldNode(node, field);
+      } else if (type == ftObjectId && (field.Format().Flags() & (foHIERARCHY | foNOT_HIERARCHY)) != 0) {
+        const HierarchyValue value = ReadHierarchyValue(node);
+        field.Assign(value.parent);
+        const std::wstring base = name.to_string();
+        auto assign = [&record](const std::wstring& companion, const boost::optional<bool>& v) {
+          IField& f = record[StringView(companion)];
+          if (v) {
+            f.Assign(*v);
+          } else {
+            f.SetNull();
+          }
+        };
+        if ((field.Format().Flags() & foHIERARCHY) != 0) assign(base + L"@", value.node);
+        assign(base + L"$", value.has_children);
+      } else if (type == ftObjectId) {
+        ReadFieldNode(node, field);
+      } else {
+        AssignOldText(field, ArrayAsText(node));
+      }
+      return;
+    case IObjectReader::nkSCALAR:
+      if (type == ftMoney || type == ftFlags) {
+        std::wstring text;
+        node.ReadString(text);
+        AssignOldText(field, text);
+      } else {
+        ReadFieldNode(node, field);
+      }
+      return;
+    default:
+      if (field.IsNotNullable()) {
+        field.Format().InitByDefault(field);
+      } else {
+        field.SetNull();
+      }
+      return;
+  }
+}
+
+void ReadOldRecord(const IObjectReader& reader, std::unique_ptr<Record>& target) {
+  std::unique_ptr<IObjectReader> d = reader[StringView(L"d")];
+  const IObjectReader::NodeKind kind = d->GetNodeKind();
+  if (kind == IObjectReader::nkARRAY && !d->HasElement(0)) {
+    target.reset(new Record());
+    detail::LogErrorBeforeThrow(StringView(kOldDataError));
+    return;
+  }
+  if (kind != IObjectReader::nkOBJECT) detail::ThrowParseError(kOldDataError);
+  std::shared_ptr<RecordFormat> format = NewFormat(L"deserialized_record");
+  if (reader.HasMember(StringView(L"s"))) {
+    reader.DoApplyTo(StringView(L"s"), [&format](const IObjectReader& s) { ReadFormatObject(s, *format); });
+  }
+  ReadKeyField(reader, *format);
+  target.reset(new Record(std::move(format)));
+  Record& record = *target;
+  d->DoIterateObject([&record](const StringView& name, const IObjectReader& value) {
+    ReadOldValue(value, record, name);
+  });
+}
+
+void ReadRowsWithFormat(const IObjectReader& d, RecordSet& set) {
+  if (d.GetNodeKind() != IObjectReader::nkARRAY) detail::ThrowParseError(L"Блок данных должен быть массивом");
+  const Record blank(set.Format());
+  d.DoIterateArray([&](const IObjectReader& element) {
+    set.AddRow(blank);
+    if (element.GetNodeKind() != IObjectReader::nkARRAY) {
+      detail::ThrowParseError(L"Запись выборки должна быть массивом");
+    }
+    Record& row = set.MutableRow(set.Size() - 1);
+    size_t i = 0;
+    element.DoIterateArray([&](const IObjectReader& cell) { ReadFieldElement(cell, row[i++]); });
+  });
+}
+
+void ReadRows(const IObjectReader& d, RecordSet& set, FormatCache& cache) {
+  if (d.GetNodeKind() == IObjectReader::nkNULL) return;
+  if (d.GetNodeKind() != IObjectReader::nkARRAY) ThrowTraced(L"Блок данных должен быть массивом");
+  const Record blank(set.Format());
+  const RecordFormat& format = *set.Format();
+  set.Reserve(d.NumberOfChildItems());
+  std::wstring text;
+  d.DoIterateArray([&](const IObjectReader& element) {
+    if (element.GetNodeKind() != IObjectReader::nkARRAY) ThrowTraced(L"Запись выборки должна быть массивом");
+    set.AddRow(blank);
+    Record& row = set.MutableRow(set.Size() - 1);
+    size_t i = 0;
+    element.DoIterateArray([&](const IObjectReader& cell) { ReadRecordSetCell(cell, row, i, format, cache, text); });
+  });
+}
+
+}  // namespace
+
+void ReadRecordObject(const IObjectReader& reader, std::unique_ptr<Record>& target,
+                      const std::shared_ptr<const RecordFormat>& given, FormatCache& cache) {
+  const IObjectReader::NodeKind kind = reader.GetNodeKind();
+  if (kind == IObjectReader::nkNULL) {
+    target.reset();
+    return;
+  }
+  if (kind != IObjectReader::nkOBJECT) {
+    detail::ThrowParseError(
+        L"Во время разбора записи из JSON произошла ошибка: запись должна содержаться внутри объекта JSON");
+  }
+  const int version = reader.ProtocolVersion();
+  if (version < 3) {
+    if (!given) {
+      ReadOldRecord(reader, target);
+      return;
+    }
+    target.reset(new Record(given));
+    Record& record = *target;
+    reader.DoApplyTo(StringView(L"d"), [&record](const IObjectReader& d) {
+      for (size_t i = 0; i < record.Count(); ++i) {
+        d.DoApplyTo(StringView(record.FieldName(i)),
+                    [&record, i](const IObjectReader& value) { ReadFieldElement(value, record[i]); });
+      }
+    });
+    return;
+  }
+  if (given) {
+    target.reset(new Record(given));
+  } else {
+    const boost::optional<long long> number = ReadFormatNumber(reader);
+    std::shared_ptr<RecordFormat> format = FromCache(cache, number);
+    if (!format) {
+      format = NewFormat(L"deserialized_record");
+      if (reader.HasMember(StringView(L"s"))) {
+        reader.DoApplyTo(StringView(L"s"), [&format](const IObjectReader& s) { ReadFormatArray(s, *format); });
+      }
+      KeepInCache(cache, number, *format);
+    }
+    ReadKeyField(reader, *format);
+    target.reset(new Record(std::move(format)));
+  }
+  ReadRecordData(reader, *target);
+}
+
+void ReadRecordSetObject(const IObjectReader& reader, boost::optional<RecordSet>& target,
+                         const std::shared_ptr<const RecordFormat>& given, FormatCache& cache) {
+  const IObjectReader::NodeKind kind = reader.GetNodeKind();
+  if (kind == IObjectReader::nkNULL) {
+    target = boost::none;
+    return;
+  }
+  if (kind != IObjectReader::nkOBJECT) detail::ThrowParseError(L"Выборка должна содержаться внутри объекта JSON");
+  if (given) {
+    target = RecordSet(given, std::wstring());
+    RecordSet& set = *target;
+    reader.DoApplyTo(StringView(L"d"), [&set](const IObjectReader& d) { ReadRowsWithFormat(d, set); });
+    return;
+  }
+  const boost::optional<long long> number = ReadFormatNumber(reader);
+  std::shared_ptr<RecordFormat> format = FromCache(cache, number);
+  if (!format) {
+    format = NewFormat(L"deserialized_recordset");
+    if (reader.HasMember(StringView(L"s"))) {
+      reader.DoApplyTo(StringView(L"s"), [&format](const IObjectReader& s) { ReadFormatArray(s, *format); });
+    }
+    KeepInCache(cache, number, *format);
+  }
+  ReadKeyField(reader, *format);
+  target = RecordSet(std::shared_ptr<const RecordFormat>(std::move(format)), std::wstring());
+  RecordSet& set = *target;
+  if (reader.HasMember(StringView(L"d"))) {
+    reader.DoApplyTo(StringView(L"d"), [&](const IObjectReader& d) { ReadRows(d, set, cache); });
+  }
+}
+
+}  // namespace objform
+
+void ReadValue(const IObjectReader& reader, std::unique_ptr<Record>& value, std::shared_ptr<const RecordFormat> format) {
+  objform::FormatCache cache;
+  objform::ReadRecordObject(reader, value, format, cache);
+}
+
+void ReadValue(const IObjectReader& reader, std::shared_ptr<Record>& value, std::shared_ptr<const RecordFormat> format) {
+  objform::FormatCache cache;
+  std::unique_ptr<Record> record;
+  objform::ReadRecordObject(reader, record, format, cache);
+  value = std::move(record);
+}
+
+void ReadValue(const IObjectReader& reader, Record& value, std::shared_ptr<const RecordFormat> format) {
+  objform::FormatCache cache;
+  std::unique_ptr<Record> record;
+  objform::ReadRecordObject(reader, record, format, cache);
+  value = record ? std::move(*record) : Record();
+}
+
+void ReadValue(const IObjectReader& reader, boost::optional<RecordSet>& value,
+               std::shared_ptr<const RecordFormat> format) {
+  objform::FormatCache cache;
+  objform::ReadRecordSetObject(reader, value, format, cache);
+}
+
+void ReadValue(const IObjectReader& reader, std::unique_ptr<RecordSet>& value,
+               std::shared_ptr<const RecordFormat> format) {
+  objform::FormatCache cache;
+  boost::optional<RecordSet> set;
+  objform::ReadRecordSetObject(reader, set, format, cache);
+  value.reset(set ? new RecordSet(std::move(*set)) : nullptr);
+}
+
+void ReadValue(const IObjectReader& reader, std::shared_ptr<RecordSet>& value,
+               std::shared_ptr<const RecordFormat> format) {
+  objform::FormatCache cache;
+  boost::optional<RecordSet> set;
+  objform::ReadRecordSetObject(reader, set, format, cache);
+  value = set ? std::make_shared<RecordSet>(std::move(*set)) : nullptr;
+}
+
+void ReadValue(const IObjectReader& reader, RecordSet& value, std::shared_ptr<const RecordFormat> format) {
+  if (reader.GetNodeKind() == IObjectReader::nkNULL) {
+    detail::ThrowParseError(L"Неверный тип аргумента (передан NULL, ожидался набор записей)");
+  }
+  objform::FormatCache cache;
+  boost::optional<RecordSet> set;
+  objform::ReadRecordSetObject(reader, set, format, cache);
+  value = std::move(*set);
+}
+
+void Serialization<Record>::Read(const IObjectReader& reader, Record& value) { ReadValue(reader, value, nullptr); }
+
+void Serialization<RecordSet>::Read(const IObjectReader& reader, RecordSet& value) {
+  ReadValue(reader, value, nullptr);
+}
+
+void Serialization<std::shared_ptr<ICursor>>::Read(const IObjectReader& reader, std::shared_ptr<ICursor>& value) {
+  if (reader.GetNodeKind() == IObjectReader::nkNULL) return;
+  std::shared_ptr<RecordSet> set;
+  ReadValue(reader, set, nullptr);
+  if (set) value = set->Cursor();
+}
+
+}  // namespace vuri

@@ -1,0 +1,357 @@
+// Writing records, record sets and cursors as objects: the format numbering
+// of one call, the member order, the data rows, the key member, and the
+// merged hierarchy columns of protocols 1 and 2.
+
+#include <algorithm>
+#include <string>
+
+#include "base/codecs/throw_helpers.h"
+#include "base/config/config.h"
+#include "base/config/config_value.h"
+#include "base/fields/field_values.h"
+#include "base/records/record.h"
+#include "base/records/record_set.h"
+#include "base/serialization/record_form.h"
+#include "base/serialization/record_form_internal.h"
+#include "base/serialization/value_serialization.h"
+
+namespace vuri {
+
+const wchar_t kRecordMemberOrderKey[] = L"Ядро.Сервер приложений.ОбратныйПорядокСериализацииЗаписей";
+
+namespace objform {
+namespace {
+
+enum class WriterKind { kRecord, kRecordSet, kCursor };
+
+// Each of the three writers keeps its own live value, made on first use.
+bool DataFirst(WriterKind kind) {
+  static Value<bool> record = Config::Instance().GetValue<bool>(kRecordMemberOrderKey, true);
+  static Value<bool> record_set = Config::Instance().GetValue<bool>(kRecordMemberOrderKey, true);
+  static Value<bool> cursor = Config::Instance().GetValue<bool>(kRecordMemberOrderKey, true);
+  switch (kind) {
+    case WriterKind::kRecord: return record.Get();
+    case WriterKind::kRecordSet: return record_set.Get();
+    case WriterKind::kCursor: return cursor.Get();
+  }
+  return true;
+}
+
+void WriteTypeMember(IObjectWriter& writer, const wchar_t* type) {
+  if (writer.ProtocolVersion() < 3) return;
+  writer.BeginMember(StringView(L"_type"));
+  writer.WriteString(StringView(type));
+  writer.EndMember(StringView(L"_type"));
+}
+
+void WriteKeyField(IObjectWriter& writer, const RecordFormat& format) {
+  bool written = false;
+  for (size_t i = 0; i < format.Count(); ++i) {
+    const IFldFormat& field = format[i];
+    if ((field.Flags() & foPRIMARY_KEY) == 0) continue;
+    if (written) {
+      detail::ThrowParseError(Format(StringView(L"Формат не может содержать второй первичный ключ (%1%)"),
+                                     field.Name()));
+    }
+    const FieldType type = field.Type();
+    if (type < ftInt8 || type > ftInt64) {
+      detail::ThrowParseError(Format(StringView(L"Поле \"%1%\" не может быть первичным ключом"), field.Name()));
+    }
+    writer.BeginMember(StringView(L"k"));
+    writer.WriteString(StringView(field.Name()));
+    writer.EndMember(StringView(L"k"));
+    written = true;
+  }
+}
+
+struct HierarchyCell {
+  ObjectId id;
+  boost::optional<bool> node;
+  boost::optional<bool> has_children;
+  bool no_node_kind = false;
+};
+
+boost::optional<bool> OptionalBool(const Record& record, const std::wstring& name) {
+  const IField* field = record.TestField(StringView(name));
+  if (field == nullptr || field->IsNotContainValue()) return boost::none;
+  return field->GetBool();
+}
+
+HierarchyCell MakeHierarchyValue(const Record& record, size_t index, bool no_node_kind) {
+  HierarchyCell cell;
+  const IField& id = record[index];
+  if (id.ContainsValue()) cell.id = id.Ref<ObjectId>();
+  cell.no_node_kind = no_node_kind;
+  const std::wstring& name = id.FieldName();
+  if (!no_node_kind) cell.node = OptionalBool(record, name + L"@");
+  cell.has_children = OptionalBool(record, name + L"$");
+  return cell;
+}
+
+void WriteOptionalBool(IObjectWriter& writer, const boost::optional<bool>& value) {
+  if (value) {
+    writer.WriteBool(*value);
+  } else {
+    writer.WriteNull();
+  }
+}
+
+void WriteHierarchyValue(IObjectWriter& writer, const HierarchyCell& cell) {
+  const int v = writer.ProtocolVersion();
+  const boost::optional<bool> node = cell.no_node_kind ? boost::optional<bool>(true) : cell.node;
+  if (v == 1) {
+    writer.BeginArray();
+    WriteOptionalBool(writer, node);
+    if (cell.id.Id()) {
+      writer.WriteInt(*cell.id.Id());
+    } else {
+      writer.WriteNull();
+    }
+    writer.EndArray();
+    return;
+  }
+  if (v != 2) ThrowHierarchyVersionError();
+  writer.BeginArray();
+  Serialization<ObjectId>::Write(writer, cell.id);
+  WriteOptionalBool(writer, node);
+  WriteOptionalBool(writer, cell.has_children);
+  writer.EndArray();
+}
+
+// One row value in a record set's or cursor's "d".
+// `old_form`: the writer's protocol is 2 or less.
+void WriteRowCell(IObjectWriter& writer, const Record& row, size_t i, bool old_form, const HierarchyHelper& hierarchy,
+                  FormatRegistry& registry, const RecordFormat& format) {
+  if (old_form) {
+    if (hierarchy.IsCompanion(i)) return;
+    if (const bool* no_node_kind = hierarchy.Identifier(i)) {
+      WriteHierarchyValue(writer, MakeHierarchyValue(row, i, *no_node_kind));
+      return;
+    }
+  }
+  WriteRecordField(writer, row[i], registry, &format);
+}
+
+template <class Rows>
+void WriteRows(IObjectWriter& writer, Rows&& for_each_row, const HierarchyHelper& hierarchy,
+               FormatRegistry& registry) {
+  writer.BeginMember(StringView(L"d"));
+  writer.BeginArray();
+  const bool old_form = writer.ProtocolVersion() <= 2;
+  for_each_row([&](const Record& row) {
+    const RecordFormat& format = *row.Format();
+    writer.BeginArray();
+    const size_t count = row.Count();
+    for (size_t i = 0; i < count; ++i) WriteRowCell(writer, row, i, old_form, hierarchy, registry, format);
+    writer.EndArray();
+  });
+  writer.EndArray();
+  writer.EndMember(StringView(L"d"));
+}
+
+void WriteRecordData(IObjectWriter& writer, const Record& record, const HierarchyHelper& hierarchy,
+                     FormatRegistry& registry) {
+  const RecordFormat& format = *record.Format();
+  writer.BeginMember(StringView(L"d"));
+  if (writer.ProtocolVersion() >= 3) {
+    writer.BeginArray();
+    for (size_t i = 0; i < record.Count(); ++i) WriteRecordField(writer, record[i], registry, &format);
+    writer.EndArray();
+  } else {
+    writer.BeginObject();
+    for (size_t i = 0; i < record.Count(); ++i) {
+      if (hierarchy.IsCompanion(i)) continue;
+      const std::wstring& name = record.FieldName(i);
+      writer.BeginMember(StringView(name));
+      if (const bool* no_node_kind = hierarchy.Identifier(i)) {
+        WriteHierarchyValue(writer, MakeHierarchyValue(record, i, *no_node_kind));
+      } else {
+        WriteRecordField(writer, record[i], registry, &format);
+      }
+      writer.EndMember(StringView(name));
+    }
+    writer.EndObject();
+  }
+  writer.EndMember(StringView(L"d"));
+}
+
+// The format, data and key members in the configured order.
+template <class WriteData, class WriteFormat>
+void WriteContent(IObjectWriter& writer, WriterKind kind, const std::shared_ptr<const RecordFormat>& format,
+                  FormatRegistry& registry, WriteData&& write_data, WriteFormat&& write_format) {
+  const bool data_first = DataFirst(kind);
+  const int v = writer.ProtocolVersion();
+  CheckRowColumns(*format, v, kind != WriterKind::kRecord);
+  const bool is_new = v >= 6 ? RegisterFormat(registry, writer, format) : true;
+  auto format_members = [&] {
+    if (is_new) write_format();
+    if (v <= 5) RegisterFormat(registry, writer, format);
+  };
+  if (!data_first) format_members();
+  write_data();
+  WriteKeyField(writer, *format);
+  if (data_first) format_members();
+}
+
+}  // namespace
+
+bool HierarchyHelper::IsCompanion(size_t i) const {
+  return std::find(companions.begin(), companions.end(), i) != companions.end();
+}
+
+const bool* HierarchyHelper::Identifier(size_t i) const {
+  auto it = identifiers.find(i);
+  return it == identifiers.end() ? nullptr : &it->second;
+}
+
+HierarchyHelper BuildHierarchyHelper(const RecordFormat& format, int version) {
+  HierarchyHelper helper;
+  if (version >= 3) return helper;
+  for (size_t i = 0; i < format.Count(); ++i) {
+    if (format[i].Type() != ftObjectId) continue;
+    const std::wstring& name = format[i].Name();
+    bool found = false;
+    bool no_node_kind = false;
+    for (const wchar_t* suffix : {L"$", L"@"}) {
+      const size_t j = format.TestName(StringView(name + suffix));
+      if (j < format.Count() && format[j].Type() == ftBool) {
+        helper.companions.push_back(j);
+        no_node_kind = suffix[0] == L'$';
+        found = true;
+      }
+    }
+    if (found) helper.identifiers[i] = no_node_kind;
+  }
+  return helper;
+}
+
+bool RegisterFormat(FormatRegistry& registry, IObjectWriter& writer,
+                    const std::shared_ptr<const RecordFormat>& format) {
+  if (writer.ProtocolVersion() < 4) return true;
+  long long number = 0;
+  bool is_new = false;
+  auto it = registry.numbers.find(format.get());
+  if (it != registry.numbers.end()) {
+    number = it->second;
+  } else {
+    auto equal = std::find_if(registry.numbers.begin(), registry.numbers.end(),
+                              [&format](const auto& entry) { return *entry.first == *format; });
+    if (equal != registry.numbers.end()) {
+      number = equal->second;
+    } else {
+      number = registry.next++;
+      is_new = true;
+    }
+    registry.numbers.emplace(format.get(), number);
+    registry.kept.push_back(format);
+  }
+  writer.BeginMember(StringView(L"f"));
+  writer.WriteInt(number);
+  writer.EndMember(StringView(L"f"));
+  return is_new;
+}
+
+void WriteRecordObject(IObjectWriter& writer, const Record& record, FormatRegistry& registry) {
+  writer.BeginObject();
+  const std::shared_ptr<const RecordFormat> format = record.Format();
+  const HierarchyHelper hierarchy = BuildHierarchyHelper(*format, writer.ProtocolVersion());
+  WriteContent(
+      writer, WriterKind::kRecord, format, registry,
+      [&] { WriteRecordData(writer, record, hierarchy, registry); },
+      [&] { WriteRecordFormat(writer, *format, hierarchy); });
+  WriteTypeMember(writer, L"record");
+  writer.EndObject();
+}
+
+void WriteRecordSetObject(IObjectWriter& writer, const RecordSet& set, FormatRegistry& registry) {
+  writer.BeginObject();
+  const std::shared_ptr<const RecordFormat>& format = set.Format();
+  const HierarchyHelper hierarchy = BuildHierarchyHelper(*format, writer.ProtocolVersion());
+  WriteContent(
+      writer, WriterKind::kRecordSet, format, registry,
+      [&] {
+        WriteRows(
+            writer,
+            [&set](auto&& visit) {
+              for (auto it = set.Begin(); it != set.End(); ++it) visit(*it);
+            },
+            hierarchy, registry);
+      },
+      [&] { WriteProcResultFormat(writer, *format, hierarchy); });
+  WriteTypeMember(writer, L"recordset");
+  writer.EndObject();
+}
+
+void ThrowHierarchyVersionError() {
+  detail::ThrowParseError(L"Тип 'Иерархия' поддерживается только на версии протокола <= 2 ");
+}
+
+}  // namespace objform
+
+void Serialization<Record>::Write(IObjectWriter& writer, const Record& value) {
+  objform::FormatRegistry registry;
+  objform::WriteRecordObject(writer, value, registry);
+}
+
+void Serialization<RecordSet>::Write(IObjectWriter& writer, const RecordSet& value) {
+  objform::FormatRegistry registry;
+  objform::WriteRecordSetObject(writer, value, registry);
+}
+
+void WriteCursor(IObjectWriter& writer, const ICursor* cursor, unsigned long limit, bool from_end) {
+  using namespace objform;
+  if (cursor == nullptr) {
+    writer.WriteNull();
+    return;
+  }
+  FormatRegistry registry;
+  const std::shared_ptr<const RecordFormat> format = cursor->Format();
+  const HierarchyHelper hierarchy = BuildHierarchyHelper(*format, writer.ProtocolVersion());
+  auto write_format = [&] { WriteProcResultFormat(writer, *format, hierarchy); };
+  if (const RecordSet* set = cursor->InnerRecordSet()) {
+    const size_t rows = set->Size();
+    const size_t first = (limit > 0 && from_end && rows > limit) ? rows - limit : 0;
+    const size_t end = (limit == 0 || from_end) ? rows : std::min<size_t>(limit, rows);
+    WriteContent(
+        writer, WriterKind::kCursor, format, registry,
+        [&] {
+          WriteRows(
+              writer,
+              [&](auto&& visit) {
+                for (size_t i = first; i < end; ++i) visit((*set)[i]);
+              },
+              hierarchy, registry);
+        },
+        write_format);
+  } else {
+    std::shared_ptr<ICursor> copy = cursor->Clone();
+    const unsigned long available = cursor->CurrentAvailableRows();
+    const unsigned long skip = (limit > 0 && from_end && available > limit) ? available - limit : 0;
+    if (limit == 0) limit = available - skip;
+    copy->RewindUntil(skip);
+    WriteContent(
+        writer, WriterKind::kCursor, format, registry,
+        [&] {
+          WriteRows(
+              writer,
+              [&](auto&& visit) {
+                for (unsigned long n = 0; n < limit && copy->MoveNext(); ++n) visit(copy->GetCurrent());
+              },
+              hierarchy, registry);
+        },
+        write_format);
+  }
+  WriteTypeMember(writer, L"recordset");
+}
+
+void Serialization<std::shared_ptr<ICursor>>::Write(IObjectWriter& writer, const std::shared_ptr<ICursor>& value) {
+  if (!value) {
+    writer.WriteNull();
+    return;
+  }
+  writer.BeginObject();
+  WriteCursor(writer, value.get(), 0, false);
+  writer.EndObject();
+}
+
+}  // namespace vuri

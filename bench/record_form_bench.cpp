@@ -1,0 +1,192 @@
+// Writing and reading a record set of 10^5 rows in the object form through
+// the JSON adapter of the tests (the library's writers and readers over
+// RapidJSON), against RapidJSON writing and parsing the same rows directly
+// from and into plain structs, in the same run. The write benchmark also
+// runs over growing row counts to show that time grows linearly with rows;
+// BM_ReadRecordSetStorageOnly shows how much of reading is the rows' own
+// storage.
+#include <benchmark/benchmark.h>
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/codecs/utf8_basic.h"
+#include "base/fields/field_values.h"
+#include "base/records/record.h"
+#include "base/records/record_set.h"
+#include "base/serialization/fake_json_object.h"
+#include "base/serialization/record_form.h"
+#include "base/strings/allocator.h"
+
+namespace {
+
+constexpr long kRows = 100000;
+
+struct Row {
+  long long id;
+  std::wstring name;
+  double amount;
+  bool active;
+};
+
+std::vector<Row> MakeRows(long count) {
+  std::mt19937_64 rng(22);
+  std::vector<Row> rows(static_cast<size_t>(count));
+  for (auto& r : rows) {
+    r.id = static_cast<long long>(rng() >> 20);
+    r.name = L"имя " + std::to_wstring(rng() % 100000);
+    r.amount = static_cast<double>(rng() % 1000000) / 100.0;
+    r.active = (rng() & 1) != 0;
+  }
+  return rows;
+}
+
+vuri::RecordSet MakeSet(const std::vector<Row>& rows) {
+  auto format = std::make_shared<vuri::RecordFormat>();
+  format->Add(L"id", vuri::ftInt64, 0);
+  format->Add(L"name", vuri::ftString, 0);
+  format->Add(L"amount", vuri::ftDouble, 0);
+  format->Add(L"active", vuri::ftBool, 0);
+  const std::shared_ptr<const vuri::RecordFormat> shared = format;
+  vuri::RecordSet set(shared, L"");
+  set.Reserve(rows.size());
+  vuri::Record row(shared);
+  for (const auto& r : rows) {
+    row[size_t{0}].Assign(r.id);
+    row[size_t{1}].Assign(vuri::StringView(r.name));
+    row[size_t{2}].Assign(r.amount);
+    row[size_t{3}].Assign(r.active);
+    set.AddRow(row);
+  }
+  return set;
+}
+
+std::string Utf8(const std::wstring& text) {
+  std::string out;
+  vuri::detail::AppendUtf8Replacing(vuri::StringView(text), out);
+  return out;
+}
+
+std::wstring Wide(const char* text, size_t size) {
+  std::wstring out;
+  vuri::StlContainerAllocator<std::wstring> a(out);
+  vuri::detail::WriteDecodedUtf8(a, vuri::BinaryStringView(text, size));
+  return out;
+}
+
+std::string WriteOurs(const vuri::RecordSet& set) {
+  vuri::testing::JsonObjectWriter writer(6);
+  vuri::Serialization<vuri::RecordSet>::Write(writer, set);
+  return writer.Text();
+}
+
+// The same document as the form at protocol 6, written straight from rows.
+std::string WriteAnchor(const std::vector<Row>& rows) {
+  rapidjson::StringBuffer buffer;
+  rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
+  w.StartObject();
+  w.Key("f");
+  w.Int64(0);
+  w.Key("d");
+  w.StartArray();
+  for (const auto& r : rows) {
+    w.StartArray();
+    w.Int64(r.id);
+    const std::string name = Utf8(r.name);
+    w.String(name.data(), static_cast<rapidjson::SizeType>(name.size()));
+    w.Double(r.amount);
+    w.Bool(r.active);
+    w.EndArray();
+  }
+  w.EndArray();
+  w.Key("s");
+  w.StartArray();
+  const char* names[] = {"id", "name", "amount", "active"};
+  const char* types[] = {"Число целое", "Строка", "Число вещественное", "Логическое"};
+  for (int i = 0; i < 4; ++i) {
+    w.StartObject();
+    w.Key("n");
+    w.String(names[i]);
+    w.Key("t");
+    w.String(types[i]);
+    w.EndObject();
+  }
+  w.EndArray();
+  w.Key("_type");
+  w.String("recordset");
+  w.EndObject();
+  return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+void BM_WriteRecordSet(benchmark::State& state) {
+  const vuri::RecordSet set = MakeSet(MakeRows(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(WriteOurs(set));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_WriteRecordSet)->Arg(kRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteRecordSet)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_AnchorRapidJsonWrite(benchmark::State& state) {
+  const std::vector<Row> rows = MakeRows(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(WriteAnchor(rows));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_AnchorRapidJsonWrite)->Arg(kRows)->Unit(benchmark::kMillisecond);
+
+void BM_ReadRecordSet(benchmark::State& state) {
+  const std::string text = WriteOurs(MakeSet(MakeRows(state.range(0))));
+  for (auto _ : state) {
+    vuri::testing::JsonObjectReader reader(text, 6);
+    std::shared_ptr<vuri::RecordSet> set;
+    vuri::ReadValue(reader, set);
+    benchmark::DoNotOptimize(set->Size());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReadRecordSet)->Arg(kRows)->Unit(benchmark::kMillisecond);
+
+// The part of BM_ReadRecordSet that is record storage alone: the rows the
+// reader appends (copies of a blank record over the set's format) and their
+// release, with no document and no values.
+void BM_ReadRecordSetStorageOnly(benchmark::State& state) {
+  const vuri::RecordSet sample = MakeSet(MakeRows(1));
+  for (auto _ : state) {
+    vuri::RecordSet set(sample.Format(), L"");
+    const vuri::Record blank(set.Format());
+    set.Reserve(static_cast<size_t>(state.range(0)));
+    for (long i = 0; i < state.range(0); ++i) set.AddRow(blank);
+    benchmark::DoNotOptimize(set.Size());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReadRecordSetStorageOnly)->Arg(kRows)->Unit(benchmark::kMillisecond);
+
+void BM_AnchorRapidJsonParse(benchmark::State& state) {
+  const std::string text = WriteAnchor(MakeRows(state.range(0)));
+  for (auto _ : state) {
+    rapidjson::Document doc;
+    doc.Parse(text.data(), text.size());
+    std::vector<Row> rows;
+    const rapidjson::Value& d = doc["d"];
+    rows.reserve(d.Size());
+    for (const auto& cell : d.GetArray()) {
+      rows.push_back(Row{cell[0].GetInt64(), Wide(cell[1].GetString(), cell[1].GetStringLength()),
+                         cell[2].GetDouble(), cell[3].GetBool()});
+    }
+    benchmark::DoNotOptimize(rows.size());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_AnchorRapidJsonParse)->Arg(kRows)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
