@@ -440,6 +440,56 @@ bool RecordSet::operator==(const RecordSet& other) const {
   return true;
 }
 
+// --- cells ------------------------------------------------------------------------------------
+
+IField& RecordSet::CellField(size_t row, size_t column) const {
+  const RSImpl& impl = Impl();
+  impl.CheckRow(row);
+  const size_t columns = impl.format->Count();
+  if (column >= columns) {
+    detail::ThrowRecordSetBounds(
+        0, vuri::Format(L"Выход за границы набора данных. Запрошен столбец %1%, всего столбцов %2%", column, columns));
+  }
+  return (*impl.rows[row])[column];
+}
+
+IField& RecordSet::MutableCell(size_t row, size_t column) {
+  MutableImpl();
+  return CellField(row, column);
+}
+
+bool RecordSet::Get(size_t row, size_t column, std::ostream& out) const {
+  const IField& cell = CellField(row, column);
+  if (cell.IsNull()) return false;
+  cell.WriteTo(out);
+  return true;
+}
+
+RecordSet& RecordSet::operator()(size_t row, size_t column, std::nullptr_t) {
+  MutableCell(row, column).AssignNull(false);
+  return *this;
+}
+
+RecordSet& RecordSet::operator()(size_t row, size_t column, const IField& value) {
+  MutableCell(row, column).Assign(value);
+  return *this;
+}
+
+RecordSet& RecordSet::operator()(size_t row, size_t column, std::istream& in) {
+  MutableCell(row, column).ReadFrom(in);
+  return *this;
+}
+
+RecordSet& RecordSet::operator()(size_t row, size_t column, const wchar_t* text) {
+  MutableCell(row, column).From(text);
+  return *this;
+}
+
+RecordSet& RecordSet::operator()(size_t row, size_t column, StringView text) {
+  MutableCell(row, column).Assign(text);
+  return *this;
+}
+
 // --- keys -------------------------------------------------------------------------------------
 
 const std::wstring& RecordSet::KeyName() const { return Impl().KeyName(); }

@@ -30,7 +30,10 @@
 
 #include <cstddef>
 #include <functional>
+#include <iosfwd>
 #include <iterator>
+#include <type_traits>
+#include <utility>
 #include <memory>
 #include <string>
 
@@ -48,6 +51,26 @@
 namespace vuri {
 
 class RecordSet;
+
+namespace detail {
+
+// How RecordSet::Get<T> reads a cell: T by value through IField::To<T>
+// (char as signed char), T const& through IField::Ref<T> (which marks the
+// value changed).
+template <class T>
+struct CellRead {
+  static T Read(IField& f) { return f.To<T>(); }
+};
+template <>
+struct CellRead<char> {
+  static char Read(IField& f) { return static_cast<char>(f.To<signed char>()); }
+};
+template <class T>
+struct CellRead<const T&> {
+  static const T& Read(IField& f) { return f.Ref<T>(); }
+};
+
+}  // namespace detail
 
 // A row iterator: the pair (record set, row index). Dereferencing reads the
 // row through the set's Row(). S is RecordSet or const RecordSet.
@@ -145,6 +168,7 @@ class VURI_EXPORT RecordSet : public ICursor {
   const std::shared_ptr<const RecordFormat>& Format() const;
   // The column of a name; an absent name throws FieldNameNotFoundException.
   size_t ColumnByName(StringView name) const;
+  size_t ColumnByName(const std::wstring& name) const { return ColumnByName(StringView(name)); }
   // Room for `n` rows.
   void Reserve(size_t n);
 
@@ -205,6 +229,63 @@ class VURI_EXPORT RecordSet : public ICursor {
   iterator End() { return end(); }
   const_iterator Begin() const { return begin(); }
   const_iterator End() const { return end(); }
+
+  // --- cells ---------------------------------------------------------------
+  // A cell is field `column` of row `row`. The row is tested first ("...
+  // Запрошена строка ..."), then the column ("Выход за границы набора
+  // данных. Запрошен столбец %1%, всего столбцов %2%"), both code 0; a
+  // column name the format lacks throws FieldNameNotFoundException before
+  // the row is tested. Readers do not detach shared storage; writers do.
+  // No cell operation touches the key index.
+  template <class T>
+  T Get(size_t row, size_t column) const {
+    return detail::CellRead<T>::Read(CellField(row, column));
+  }
+  template <class T>
+  T Get(size_t row, const std::wstring& column) const {
+    const size_t c = ColumnByName(StringView(column));
+    return Get<T>(row, c);
+  }
+  // Writes the cell's value to `out` (IField::WriteTo); false, writing
+  // nothing, for a cell without value.
+  bool Get(size_t row, size_t column, std::ostream& out) const;
+  bool Get(size_t row, const std::wstring& column, std::ostream& out) const {
+    const size_t c = ColumnByName(StringView(column));
+    return Get(row, c, out);
+  }
+  bool IsNull(size_t row, size_t column) const { return CellField(row, column).IsNull(); }
+  bool IsUndefined(size_t row, size_t column) const { return CellField(row, column).IsUndefined(); }
+  bool IsContainValue(size_t row, size_t column) const { return CellField(row, column).ContainsValue(); }
+  bool IsNull(size_t row, const std::wstring& column) const { return IsNull(row, ColumnByName(StringView(column))); }
+  bool IsUndefined(size_t row, const std::wstring& column) const {
+    return IsUndefined(row, ColumnByName(StringView(column)));
+  }
+  bool IsContainValue(size_t row, const std::wstring& column) const {
+    return IsContainValue(row, ColumnByName(StringView(column)));
+  }
+
+  // Writers: assign the value to the cell (converting as the field does)
+  // and return the set, so writes chain.
+  template <class V>
+  RecordSet& operator()(size_t row, size_t column, const V& value) {
+    MutableCell(row, column).From(value);
+    return *this;
+  }
+  RecordSet& operator()(size_t row, size_t column, std::nullptr_t);
+  RecordSet& operator()(size_t row, size_t column, const IField& value);
+  RecordSet& operator()(size_t row, size_t column, std::istream& in);
+  // A null pointer is empty text.
+  RecordSet& operator()(size_t row, size_t column, const wchar_t* text);
+  RecordSet& operator()(size_t row, size_t column, StringView text);
+  RecordSet& operator()(size_t row, size_t column, const std::wstring& text) {
+    return (*this)(row, column, StringView(text));
+  }
+  template <class C, class V, class = std::enable_if_t<std::is_same<C, std::wstring>::value>>
+  RecordSet& operator()(size_t row, const C& column, V&& value) {
+    MutableImpl();
+    const size_t c = ColumnByName(StringView(column));
+    return (*this)(row, c, std::forward<V>(value));
+  }
 
   // --- keys ----------------------------------------------------------------
   const std::wstring& KeyName() const;
@@ -281,6 +362,9 @@ class VURI_EXPORT RecordSet : public ICursor {
   const RSImpl& Impl() const;
   // The storage for change: created, or copied away from other sharers.
   RSImpl& MutableImpl();
+  // The field of a cell, after the row and column bounds tests.
+  IField& CellField(size_t row, size_t column) const;
+  IField& MutableCell(size_t row, size_t column);
   void CheckIterator(const RecordSet* owner, const wchar_t* message) const;
 
   mutable std::shared_ptr<RSImpl> impl_;
