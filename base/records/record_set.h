@@ -32,6 +32,7 @@
 #include <functional>
 #include <iosfwd>
 #include <iterator>
+#include <map>
 #include <type_traits>
 #include <utility>
 #include <memory>
@@ -41,6 +42,7 @@
 
 #include "base/export.h"
 #include "base/records/cursor.h"
+#include "base/records/fld_fmt_kinds.h"
 #include "base/records/record.h"
 #include "base/strings/allocator.h"
 #include "base/strings/enumerator.h"
@@ -51,6 +53,16 @@
 namespace vuri {
 
 class RecordSet;
+class TriFlags;
+class FlagsMask;
+class EnumInfo;
+class ObjectId;
+class RpcFile;
+class HashTable;
+class MixedArray;
+struct BlobInfo;
+class Binary;
+struct PrecisionSetter;
 
 namespace detail {
 
@@ -69,6 +81,54 @@ template <class T>
 struct CellRead<const T&> {
   static const T& Read(IField& f) { return f.Ref<T>(); }
 };
+
+// The field type code of the columns that RecordSet::InsCol<T> makes.
+template <class T>
+struct ColumnTypeOf;
+#define VURI_COLUMN_TYPE_(T, code) \
+  template <>                      \
+  struct ColumnTypeOf<T> {         \
+    static constexpr FieldType value = code; \
+  }
+VURI_COLUMN_TYPE_(bool, ftBool);
+VURI_COLUMN_TYPE_(short, ftInt16);
+VURI_COLUMN_TYPE_(int, ftInt32);
+VURI_COLUMN_TYPE_(long long, ftInt64);
+VURI_COLUMN_TYPE_(float, ftFloat);
+VURI_COLUMN_TYPE_(double, ftDouble);
+VURI_COLUMN_TYPE_(Decimal, ftMoney);
+VURI_COLUMN_TYPE_(std::wstring, ftString);
+VURI_COLUMN_TYPE_(TriFlags, ftFlags);
+VURI_COLUMN_TYPE_(FlagsMask, ftFlagsMask);
+VURI_COLUMN_TYPE_(EnumInfo, ftEnum);
+VURI_COLUMN_TYPE_(Date, ftDate);
+VURI_COLUMN_TYPE_(Time, ftTime);
+VURI_COLUMN_TYPE_(DateTime, ftDateTime);
+VURI_COLUMN_TYPE_(Binary, ftBinary);
+VURI_COLUMN_TYPE_(BlobInfo, ftBlob);
+VURI_COLUMN_TYPE_(Record, ftRecord);
+VURI_COLUMN_TYPE_(RecordSet, ftRecordSet);
+VURI_COLUMN_TYPE_(boost::uuids::uuid, ftUuid);
+VURI_COLUMN_TYPE_(OptArray<long long>, ftInt64Array);
+VURI_COLUMN_TYPE_(OptArray<std::wstring>, ftStringArray);
+VURI_COLUMN_TYPE_(OptArray<short>, ftInt16Array);
+VURI_COLUMN_TYPE_(OptArray<int>, ftInt32Array);
+VURI_COLUMN_TYPE_(OptArray<bool>, ftBoolArray);
+VURI_COLUMN_TYPE_(OptArray<Decimal>, ftMoneyArray);
+VURI_COLUMN_TYPE_(OptArray<boost::uuids::uuid>, ftUuidArray);
+VURI_COLUMN_TYPE_(OptArray<Date>, ftDateArray);
+VURI_COLUMN_TYPE_(OptArray<Time>, ftTimeArray);
+VURI_COLUMN_TYPE_(OptArray<DateTime>, ftDateTimeArray);
+VURI_COLUMN_TYPE_(OptArray<float>, ftFloatArray);
+VURI_COLUMN_TYPE_(OptArray<double>, ftDoubleArray);
+VURI_COLUMN_TYPE_(ObjectId, ftObjectId);
+VURI_COLUMN_TYPE_(RpcFile, ftRpcFile);
+VURI_COLUMN_TYPE_(HashTable, ftAnyValue);
+VURI_COLUMN_TYPE_(MixedArray, ftAnyValue);
+VURI_COLUMN_TYPE_(AnyValue, ftAnyValue);
+VURI_COLUMN_TYPE_(TimeInterval, ftTimeInterval);
+VURI_COLUMN_TYPE_(OptArray<TimeInterval>, ftTimeIntervalArray);
+#undef VURI_COLUMN_TYPE_
 
 }  // namespace detail
 
@@ -287,6 +347,55 @@ class VURI_EXPORT RecordSet : public ICursor {
     return (*this)(row, c, std::forward<V>(value));
   }
 
+  // --- columns -------------------------------------------------------------
+  // Each builds the new format and rows beside the old ones and installs
+  // them at the end: a failure leaves the set as it was. Keys, key index
+  // and row order are not touched.
+
+  // Inserts a column of T's type at `position` (Format()->Count() appends;
+  // beyond it is a bounds error); existing rows get NULL there. Returns the
+  // position.
+  template <class T>
+  size_t InsCol(size_t position, const std::wstring& name, int flags) {
+    return InsertColumn(position, name, detail::ColumnTypeOf<T>::value, flags, nullptr, nullptr);
+  }
+  template <class T>
+  size_t AddCol(const std::wstring& name, int flags) {
+    return InsCol<T>(Format()->Count(), name, flags);
+  }
+  // Flags (TriFlags) and enumeration (EnumInfo) columns with value names.
+  template <class T>
+  size_t InsCol(size_t position, const std::wstring& name, FieldDictionary names, int flags) {
+    return InsertColumn(position, name, detail::ColumnTypeOf<T>::value, flags, &names, nullptr);
+  }
+  template <class T>
+  size_t AddCol(const std::wstring& name, FieldDictionary names, int flags) {
+    return InsCol<T>(Format()->Count(), name, std::move(names), flags);
+  }
+  // Money (Decimal) and money-array columns of a precision.
+  template <class T>
+  size_t AddCol(const std::wstring& name, const PrecisionSetter& precision, int flags) {
+    return InsertColumn(Format()->Count(), name, detail::ColumnTypeOf<T>::value, flags, nullptr, &precision);
+  }
+  // Deletes the columns of these indexes or names (order and repeats do not
+  // matter; every name and index is checked before anything changes).
+  void DelCol(size_t column);
+  void DelCol(const ArrayView<const unsigned long>& columns);
+  void DelCol(const std::vector<unsigned long>& columns);
+  void DelCol(IEnumerator<unsigned long>& columns);
+  void DelCol(const std::wstring& name);
+  void DelCol(const StringView& name);
+  void DelCol(const std::vector<std::wstring>& names);
+  void DelCol(IEnumerator<StringView>& names);
+  // Replaces the column's format by a copy of `format` (moved last, values
+  // converted, renamed when the format's name differs).
+  void ChangeColumnFormat(const std::wstring& name, const IFldFormat& format);
+  // Moves every row to `format`: fields paired by name, or through
+  // `renames` (current name -> new name); values converted; unpaired new
+  // fields start as a new record starts them. Returns true.
+  bool Migrate(std::shared_ptr<const RecordFormat> format,
+               const std::map<std::wstring, std::wstring>& renames = std::map<std::wstring, std::wstring>());
+
   // --- keys ----------------------------------------------------------------
   const std::wstring& KeyName() const;
   const std::wstring& KeyColumn() const { return KeyName(); }
@@ -362,6 +471,10 @@ class VURI_EXPORT RecordSet : public ICursor {
   const RSImpl& Impl() const;
   // The storage for change: created, or copied away from other sharers.
   RSImpl& MutableImpl();
+  size_t InsertColumn(size_t position, const std::wstring& name, FieldType type, int flags,
+                      FieldDictionary* names, const PrecisionSetter* precision);
+  // `columns` strictly ascending.
+  void DeleteColumns(const ArrayView<const unsigned long>& columns);
   // The field of a cell, after the row and column bounds tests.
   IField& CellField(size_t row, size_t column) const;
   IField& MutableCell(size_t row, size_t column);
