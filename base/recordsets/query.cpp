@@ -2,6 +2,7 @@
 
 #include "base/recordsets/query.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <utility>
@@ -59,6 +60,23 @@ std::vector<size_t> AppendSide(RecordFormat& result, const RecordFormat& side, c
     selected.push_back(c);
   }
   return selected;
+}
+
+bool IsIntegerType(FieldType t) { return t >= ftInt8 && t <= ftInt64; }
+
+// The integer keys of one column of `set` with their rows, ordered by key
+// and, among equal keys, by row (the order of the ordered multimap over the
+// cells); empty optional when a key cell is null.
+boost::optional<std::vector<std::pair<long long, size_t>>> IntegerKeys(const RecordSet& set, size_t column) {
+  std::vector<std::pair<long long, size_t>> keys;
+  keys.reserve(set.Size());
+  for (size_t r = 0; r < set.Size(); ++r) {
+    const IField& cell = set.Row(r)[column];
+    if (cell.IsNull()) return boost::none;
+    keys.emplace_back(cell.ToInt64(), r);
+  }
+  std::sort(keys.begin(), keys.end());
+  return keys;
 }
 
 void FillLeft(Record& out, const Record& row, const std::vector<size_t>& selected) {
@@ -161,6 +179,45 @@ Query& Query::Join(Kind kind, const RecordSet& left, const RecordSet& right) {
   const std::vector<size_t>& indexed_keys = right_join ? left_keys : right_keys;
   const std::vector<size_t>& probing_keys = right_join ? right_keys : left_keys;
 
+  auto emit = [&](const Record& row, const Record* other) {
+    if (other == nullptr) {
+      if (kind == Kind::kInner) return;
+      Record& out = result.AddRow();
+      if (right_join) {
+        FillRight(out, row, right_selected);
+      } else {
+        FillLeft(out, row, left_selected);
+      }
+      return;
+    }
+    Record& out = result.AddRow();
+    FillLeft(out, right_join ? *other : row, left_selected);
+    FillRight(out, right_join ? row : *other, right_selected);
+  };
+
+  // One integer key column without nulls on either side: the cells compare
+  // as their numbers, so a sorted vector of (key, row) gives the same pairs
+  // in the same order as the multimap below, without its allocations.
+  boost::optional<std::vector<std::pair<long long, size_t>>> fast;
+  if (indexed_keys.size() == 1 && IsIntegerType(indexed.Format()->TypeOf(indexed_keys[0])) &&
+      IsIntegerType(probing.Format()->TypeOf(probing_keys[0]))) {
+    fast = IntegerKeys(indexed, indexed_keys[0]);
+    for (size_t p = 0; fast && p < probing.Size(); ++p) {
+      if (probing.Row(p)[probing_keys[0]].IsNull()) fast = boost::none;
+    }
+  }
+  if (fast) {
+    const std::vector<std::pair<long long, size_t>>& keys = *fast;
+    for (size_t p = 0; p < probing.Size(); ++p) {
+      const Record& row = probing.Row(p);
+      const long long key = row[probing_keys[0]].ToInt64();
+      auto it = std::lower_bound(keys.begin(), keys.end(), std::make_pair(key, size_t{0}));
+      if (it == keys.end() || it->first != key) emit(row, nullptr);
+      for (; it != keys.end() && it->first == key; ++it) emit(row, &indexed.Row(it->second));
+    }
+    return Finish(std::move(result));
+  }
+
   std::multimap<KeyTuple, size_t, KeyTupleLess> index;
   KeyTuple tuple(indexed_keys.size());
   for (size_t r = 0; r < indexed.Size(); ++r) {
@@ -172,24 +229,14 @@ Query& Query::Join(Kind kind, const RecordSet& left, const RecordSet& right) {
     const Record& row = probing.Row(p);
     for (size_t k = 0; k < probing_keys.size(); ++k) tuple[k] = &row[probing_keys[k]];
     auto range = index.equal_range(tuple);
-    if (range.first == range.second) {
-      if (kind == Kind::kInner) continue;
-      Record& out = result.AddRow();
-      if (right_join) {
-        FillRight(out, row, right_selected);
-      } else {
-        FillLeft(out, row, left_selected);
-      }
-      continue;
-    }
-    for (auto it = range.first; it != range.second; ++it) {
-      const Record& other = indexed.Row(it->second);
-      Record& out = result.AddRow();
-      FillLeft(out, right_join ? other : row, left_selected);
-      FillRight(out, right_join ? row : other, right_selected);
-    }
+    if (range.first == range.second) emit(row, nullptr);
+    for (auto it = range.first; it != range.second; ++it) emit(row, &indexed.Row(it->second));
   }
+  return Finish(std::move(result));
+}
 
+Query& Query::Finish(RecordSet&& result) {
+  Impl& q = *impl_;
   if (q.kept) {
     *q.kept = std::move(result);
   } else {

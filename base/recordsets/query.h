@@ -63,6 +63,8 @@ class VURI_EXPORT Query {
   enum class Kind { kInner, kLeft, kRight };
   Query& Join(Kind kind, const RecordSet& left, const RecordSet& right);
   const RecordSet& Kept() const;
+  // Keeps the result and clears the settings.
+  Query& Finish(RecordSet&& result);
 
   std::unique_ptr<Impl> impl_;
 };

@@ -54,9 +54,9 @@ std::string Text(const IField& f) { return f.IsNull() ? "NULL" : std::to_string(
 // A table `name`(pos, id, <value>) of n rows with ids in [0, keys) and the
 // same rows as a record set over (id, <value>).
 RecordSet RandomTable(std::mt19937& rng, Sql& sql, const std::string& name, const std::wstring& value, size_t n,
-                      int keys) {
+                      int keys, FieldType id_type) {
   auto format = CreateRecordFormat();
-  format->Add(L"id", ftInt64, 0);
+  format->Add(L"id", id_type, 0);
   format->Add(value, ftInt64, 0);
   RecordSet set(format, L"");
   const std::string column(value.begin(), value.end());
@@ -89,11 +89,15 @@ std::vector<std::wstring> Columns(const RecordSet& set) {
 
 TEST(Query, JoinsEqualSqlOnRandomTablesWithDuplicateKeys) {
   std::mt19937 rng(31);
-  for (const auto& sizes : std::vector<std::pair<size_t, size_t>>{{0, 5}, {5, 0}, {1, 1}, {30, 40}, {120, 90}}) {
-    SCOPED_TRACE(std::to_string(sizes.first) + " x " + std::to_string(sizes.second));
+  // Integer keys take the sorted-vector path, real keys the ordered
+  // multimap over the cells.
+  for (const auto& sizes : std::vector<std::pair<size_t, size_t>>{{0, 5}, {5, 0}, {1, 1}, {30, 40}, {120, 90}})
+  for (FieldType id_type : {ftInt64, ftInt32, ftDouble}) {
+    SCOPED_TRACE(std::to_string(sizes.first) + " x " + std::to_string(sizes.second) + " type " +
+                 std::to_string(id_type));
     Sql sql;
-    const RecordSet l = RandomTable(rng, sql, "l", L"a", sizes.first, 12);
-    const RecordSet r = RandomTable(rng, sql, "r", L"b", sizes.second, 12);
+    const RecordSet l = RandomTable(rng, sql, "l", L"a", sizes.first, 12, id_type);
+    const RecordSet r = RandomTable(rng, sql, "r", L"b", sizes.second, 12, id_type == ftDouble ? ftDouble : ftInt64);
     const std::map<std::wstring, std::wstring> on = {{L"id", L"id"}};
 
     RecordSet inner = Query().On(on).InnerJoin(l, r).Select();
