@@ -3,7 +3,9 @@
 //
 //   BM_RecordSetSort/N     / BM_SqliteOrderBy/N      sort by an int64 key, all
 //                            rows delivered in order; BM_VectorSort/N (std::sort
-//                            of a vector of structs) is the floor
+//                            of a vector of structs) is the floor, and
+//                            BM_RecordPointerSort/N the cost of the same
+//                            comparison on the rows without the check
 //   BM_RecordSetFilter     / BM_SqliteWhere          10 % of 10^5 rows kept
 //   BM_RecordSetGroup      / BM_SqliteGroupBy        10^5 rows into 10^3 groups
 //   BM_RecordSetJoin       / BM_SqliteJoin           10^5 x 10^5 inner join
@@ -104,11 +106,10 @@ class Db {
 bool ById(const Record& a, const Record& b) { return a[size_t{0}].ToInt64() < b[size_t{0}].ToInt64(); }
 
 void BM_RecordSetSort(benchmark::State& state) {
-  const RecordSet source = SetOf(Data(static_cast<size_t>(state.range(0)), 1));
+  const std::vector<Row> data = Data(static_cast<size_t>(state.range(0)), 1);
   for (auto _ : state) {
     state.PauseTiming();
-    RecordSet set(source);
-    set.SwapRows(0, 0);  // the copy's own rows, made outside the timing
+    RecordSet set = SetOf(data);
     state.ResumeTiming();
     set.SortRows(&ById);
     benchmark::DoNotOptimize(set.Row(0));
@@ -137,6 +138,23 @@ void BM_VectorSort(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_VectorSort)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The same rows sorted as plain pointers with the same comparison, called
+// once per comparison: what the record access itself costs.
+void BM_RecordPointerSort(benchmark::State& state) {
+  const RecordSet source = SetOf(Data(static_cast<size_t>(state.range(0)), 1));
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<const Record*> rows;
+    rows.reserve(source.Size());
+    for (const Record& row : source) rows.push_back(&row);
+    state.ResumeTiming();
+    std::sort(rows.begin(), rows.end(), [](const Record* a, const Record* b) { return ById(*a, *b); });
+    benchmark::DoNotOptimize(rows.data());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_RecordPointerSort)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 constexpr size_t kRows = 100000;
 

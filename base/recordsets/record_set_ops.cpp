@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <map>
-#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -27,16 +26,16 @@ void RecordSet::SortRows(bool (*less)(const Record&, const Record&)) {
 
 void RecordSet::SortRowsFunc(const std::function<bool(const Record&, const Record&)>& less) {
   RSImpl& impl = MutableImpl();
-  const RSImpl::Rows& rows = impl.rows;
-  // The order is worked out on a permutation and installed only when the
-  // sort completes: a comparison that throws leaves the rows as they were.
-  std::vector<size_t> order(rows.size());
-  std::iota(order.begin(), order.end(), size_t{0});
-  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    const Record& ra = *rows[a];
-    const Record& rb = *rows[b];
-    const bool ab = less(ra, rb);
-    const bool ba = less(rb, ra);
+  // The order is worked out on (row, index) pairs and installed only when
+  // the sort completes: a comparison that throws leaves the rows as they
+  // were.
+  using Entry = std::pair<const Record*, size_t>;
+  std::vector<Entry> order;
+  order.reserve(impl.rows.size());
+  for (size_t i = 0; i < impl.rows.size(); ++i) order.emplace_back(impl.rows[i].get(), i);
+  std::sort(order.begin(), order.end(), [&](const Entry& a, const Entry& b) {
+    const bool ab = less(*a.first, *b.first);
+    const bool ba = less(*b.first, *a.first);
     if (ab && ba) {
       detail::LogErrorBeforeThrow(StringView(L"Ошибка сортировки."));
       detail::ThrowError(L"Противоречивая сравнивающая функция.");
@@ -45,7 +44,7 @@ void RecordSet::SortRowsFunc(const std::function<bool(const Record&, const Recor
   });
   RSImpl::Rows sorted;
   sorted.reserve(order.size());
-  for (size_t i : order) sorted.push_back(std::move(impl.rows[i]));
+  for (const Entry& e : order) sorted.push_back(std::move(impl.rows[e.second]));
   impl.rows.swap(sorted);
   impl.ReindexFrom(0);
 }
