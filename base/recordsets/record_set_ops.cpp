@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -195,19 +196,34 @@ RecordSet RecordSet::ArrayAggregateImpl(IEnumerator<StringView>& groups, const S
   RecordSet result(std::move(result_format), std::wstring());
 
   // One result row per group, in the order the groups first occur.
-  std::map<std::vector<const IField*>, size_t, GroupTupleLess> known;
   std::vector<size_t> group_of(impl.rows.size());
+  auto new_group = [&](const Record& row) {
+    const size_t index = result.Size();
+    Record& out = result.AddRow();
+    for (size_t g = 0; g < group_columns.size(); ++g) out[g] = row[group_columns[g]];
+    return index;
+  };
+  // One integer group column without nulls: its cells compare as their
+  // numbers, so a hash of the numbers finds the same groups.
+  bool by_number = group_columns.size() == 1 && format.TypeOf(group_columns[0]) >= ftInt8 &&
+                   format.TypeOf(group_columns[0]) <= ftInt64;
+  for (size_t r = 0; by_number && r < impl.rows.size(); ++r) by_number = !(*impl.rows[r])[group_columns[0]].IsNull();
+  if (by_number) {
+    std::unordered_map<long long, size_t> numbers;
+    for (size_t r = 0; r < impl.rows.size(); ++r) {
+      const Record& row = *impl.rows[r];
+      auto found = numbers.find(row[group_columns[0]].ToInt64());
+      if (found == numbers.end()) found = numbers.emplace(row[group_columns[0]].ToInt64(), new_group(row)).first;
+      group_of[r] = found->second;
+    }
+  }
+  std::map<std::vector<const IField*>, size_t, GroupTupleLess> known;
   std::vector<const IField*> tuple(group_columns.size());
-  for (size_t r = 0; r < impl.rows.size(); ++r) {
+  for (size_t r = 0; !by_number && r < impl.rows.size(); ++r) {
     const Record& row = *impl.rows[r];
     for (size_t g = 0; g < group_columns.size(); ++g) tuple[g] = &row[group_columns[g]];
     auto found = known.find(tuple);
-    if (found == known.end()) {
-      const size_t index = result.Size();
-      Record& out = result.AddRow();
-      for (size_t g = 0; g < group_columns.size(); ++g) out[g] = *tuple[g];
-      found = known.emplace(tuple, index).first;
-    }
+    if (found == known.end()) found = known.emplace(tuple, new_group(row)).first;
     group_of[r] = found->second;
   }
   switch (array_type) {

@@ -157,6 +157,20 @@ TEST(RecordSetQuery, SortFilterAndGroupEqualSql) {
                       count ? std::to_string(sum) : "NULL"});
     }
     EXPECT_EQ(ours, ref.Query("SELECT grp, COUNT(*), COUNT(val), SUM(val) FROM t GROUP BY grp ORDER BY MIN(pos)"));
+
+    // Grouped by a column with nulls: the cells' own ordering, nulls in one
+    // group as SQL has them.
+    std::vector<StringView> by_val = {StringView(L"val")};
+    detail::GenericContainerEnumeratorImpl<const std::vector<StringView>> val_names(by_val);
+    RecordSet by_value = set.ArrayAggregateImpl(val_names, StringView(L"grp"), StringView(L"grps"));
+    std::vector<std::vector<std::string>> per_value;
+    for (const Record& row : by_value) {
+      const OptArray<long long>& grps = row[L"grps"].Ref<OptArray<long long>>();
+      long long sum = 0;
+      for (const auto& g : grps) sum += *g;
+      per_value.push_back({Text(row[L"val"]), std::to_string(grps.size()), std::to_string(sum)});
+    }
+    EXPECT_EQ(per_value, ref.Query("SELECT val, COUNT(*), CAST(TOTAL(grp) AS INTEGER) FROM t GROUP BY val ORDER BY MIN(pos)"));
   }
 }
 
