@@ -222,7 +222,7 @@ TEST(RecordSet, IsACursorAndIsBuiltFromOne) {
     set.AddRow(row);
   }
   std::shared_ptr<ICursor> cursor = set.Cursor();
-  EXPECT_EQ(cursor->InnerRecordSet(), nullptr);
+  EXPECT_EQ(cursor->InnerRecordSet()->Size(), 5u);
   cursor->RewindUntil(0);
   cursor->RewindUntil(2);
   ASSERT_TRUE(cursor->Next());

@@ -1,0 +1,251 @@
+// Navigation requests, navigation results and the list-method parameters.
+
+#include "base/fields/value_types.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/records/test_support.h"
+#include "base/recordsets/navigation.h"
+#include "base/recordsets/navigation_params.h"
+#include "base/recordsets/navigation_result.h"
+
+namespace vuri {
+namespace {
+
+using dbi::Navigation;
+using dbi::NavigationResult;
+using testing::Outcome;
+
+std::wstring Unavailable(const wchar_t* property, const wchar_t* kind) {
+  return std::wstring(L"Exception: Свойство ") + property + L" недоступно для навигации с типом " + kind;
+}
+
+TEST(Navigation, PropertiesOfEachKind) {
+  const Navigation null;
+  EXPECT_TRUE(null.IsNull());
+  EXPECT_FALSE(null.IsNext());
+  EXPECT_EQ(null.Limit(), 0u);
+  EXPECT_EQ(null.RecsOnPage(), 0u);
+  EXPECT_EQ(null.Page(), 0);
+  EXPECT_EQ(Outcome([&] { null.Offset(); }), Unavailable(L"Offset", L"ntNULL"));
+
+  Navigation page(20, 3, true);
+  EXPECT_EQ(page.Offset(), 60);
+  EXPECT_EQ(page.Limit(), 20u);
+  page.SetPage(5);
+  EXPECT_EQ(page.Offset(), 100);
+  EXPECT_EQ(Outcome([&] { page.Position(); }), Unavailable(L"Position", L"ntPAGE"));
+
+  const Navigation offset(dbi::NavigationOffsetTag(), -5, 10, false);
+  EXPECT_EQ(offset.Offset(), -5);
+  EXPECT_EQ(Outcome([&] { offset.RecsOnPage(); }), Unavailable(L"RecsOnPage", L"ntOFFSET"));
+
+  Record key;
+  key.AddInt64(L"id", 1);
+  const Navigation position(dbi::NavigationPositionTag(), key, 5, dbi::noBEFORE, true);
+  EXPECT_EQ(position.Order(), dbi::noBEFORE);
+  EXPECT_EQ(position.Direction(), dbi::ndBACKWARD);
+  EXPECT_EQ((*position.Position())[L"id"].To<long long>(), 1);
+  const Navigation copy(position);
+  EXPECT_TRUE(copy == position);
+  EXPECT_FALSE(Navigation(dbi::NavigationPositionTag(), key, 5, dbi::noBEFORE, true) == position);
+  EXPECT_FALSE(page == offset);
+  EXPECT_EQ(null.ToString(), L"");
+}
+
+// The offset of a page navigation is the wrapping 32-bit product, never an
+// overflow of signed arithmetic.
+TEST(Navigation, PageOffsetWrapsAs32Bits) {
+  struct Case {
+    unsigned long per_page;
+    int32_t page;
+    int32_t offset;
+  };
+  const std::vector<Case> cases = {
+      {25, 2, 50},
+      {0x10000, 0x8000, INT32_MIN},
+      {0x10000, 0x10000, 0},
+      {0x1'0000'0003UL, 2, 6},
+      {3, -1, -3},
+      {100000, 100000, static_cast<int32_t>(10000000000ULL % 4294967296ULL)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Navigation(c.per_page, c.page, false).Offset(), c.offset) << c.per_page << " x " << c.page;
+  }
+}
+
+TEST(Navigation, MultiRootNeedsIdAndNav) {
+  auto no_nav = CreateRecordFormat();
+  no_nav->Add(L"id", ftInt64, 0);
+  EXPECT_EQ(Outcome([&] { Navigation(dbi::NavigationMultiRootTag(), RecordSet(no_nav, L"")); }),
+            L"Exception: В множественной навигации не задано поле \"nav\"");
+  auto text_nav = CreateRecordFormat();
+  text_nav->Add(L"id", ftInt64, 0);
+  text_nav->Add(L"nav", ftString, 0);
+  EXPECT_NE(Outcome([&] { Navigation(dbi::NavigationMultiRootTag(), RecordSet(text_nav, L"")); }).find(L"\"nav\""),
+            std::wstring::npos);
+}
+
+TEST(NavigationResult, KindsAndChecks) {
+  const NavigationResult none;
+  EXPECT_EQ(none.GetType(), dbi::nrNONE);
+  EXPECT_EQ(Outcome([&] { none.GetIsNext(); }),
+            L"Exception: Чтение результата навигации неподходящего типа. Метод \"GetIsNext\" доступен только для "
+            L"NavigationResult типа \"nrIS_NEXT\", а был вызван для типа \"nrNONE\"");
+  const NavigationResult data(true, false);
+  EXPECT_TRUE(data.HaveDataBefore());
+  EXPECT_FALSE(data.HaveDataAfter());
+  EXPECT_EQ(Outcome([&] { data.GetRecCount(); }),
+            L"Exception: Чтение результата навигации неподходящего типа. Метод \"GetRecCount\" доступен только для "
+            L"NavigationResult типа \"nrREC_COUNT\", а был вызван для типа \"nrHAVE_DATA\"");
+  EXPECT_FALSE(NavigationResult(true) == NavigationResult(true, true));
+  EXPECT_TRUE(NavigationResult(7UL) == NavigationResult(7UL));
+  EXPECT_FALSE(NavigationResult(7UL) == NavigationResult(8UL));
+  EXPECT_EQ(dbi::NavigationResultTypeName(9), L"Результат навигации типа 9");
+  NavigationResult moved(NavigationResult(3UL));
+  NavigationResult assigned;
+  assigned = moved;
+  EXPECT_EQ(assigned.GetRecCount(), 3u);
+  EXPECT_EQ(assigned.ToString(), L"");
+}
+
+// The navigation record of list methods, read and written back.
+TEST(NavigationParams, ReadingTheNavigationRecord) {
+  struct Case {
+    const char* name;
+    std::function<void(Record&)> fill;
+    std::wstring outcome;
+    std::function<void(const Navigation&)> check;
+  };
+  const std::wstring limit_positive =
+      L"Exception: Атрибут записи \"Навигация\" \"Limit\", который отвечает за количество запрашиваемых записей, "
+      L"должен быть положительным!";
+  const std::wstring page_size =
+      L"Exception: Не найден обязательный атрибут записи  \"Навигация\" \"РазмерСтраницы\", который отвечает за "
+      L"количество записей на странице и должен быть неотрицательным!";
+  const std::vector<Case> cases = {
+      {"page", [](Record& r) { r.AddInt64(L"Страница", 2); r.AddInt64(L"РазмерСтраницы", 25); }, L"ok",
+       [](const Navigation& n) {
+         EXPECT_EQ(n.Type(), dbi::ntPAGE);
+         EXPECT_EQ(n.Offset(), 50);
+         EXPECT_TRUE(n.IsNext());
+       }},
+      {"negative page size", [](Record& r) { r.AddInt64(L"Страница", 2); r.AddInt64(L"РазмерСтраницы", -1); },
+       page_size, nullptr},
+      {"no page size", [](Record& r) { r.AddInt64(L"Страница", 2); }, page_size, nullptr},
+      {"zero limit", [](Record& r) { r.AddInt64(L"Offset", 10); r.AddInt64(L"Limit", 0); }, limit_positive, nullptr},
+      {"offset",
+       [](Record& r) {
+         r.AddInt64(L"Offset", 10);
+         r.AddInt64(L"Limit", 4);
+         r.AddBoolean(L"HasMore", false);
+       },
+       L"ok",
+       [](const Navigation& n) {
+         EXPECT_EQ(n.Offset(), 10);
+         EXPECT_EQ(n.Limit(), 4u);
+         EXPECT_FALSE(n.IsNext());
+       }},
+      {"empty record", [](Record&) {},
+       L"Exception: Не найден обязательный атрибут записи \"Навигация\" \"Страница\", который отвечает за номер "
+       L"выводимой страницы!",
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    Record r;
+    c.fill(r);
+    Navigation n;
+    EXPECT_EQ(Outcome([&] { n = bl::GetNavigationParam(r); }), c.outcome) << c.name;
+    if (c.check) c.check(n);
+  }
+}
+
+TEST(NavigationParams, RoundTripsThroughTheRecord) {
+  const std::vector<Navigation> navigations = {
+      Navigation(25, 2, true),
+      Navigation(0, 0, false),
+      Navigation(dbi::NavigationOffsetTag(), 10, 3, true),
+      Navigation(dbi::NavigationOffsetTag(), -7, 1, false),
+  };
+  for (const Navigation& n : navigations) {
+    const Record r = bl::CreateNavigationParam(n);
+    EXPECT_TRUE(bl::GetNavigationParam(r) == n) << ToString(r);
+  }
+  EXPECT_EQ(ToString(bl::CreateNavigationParam(Navigation(25, 2, true))),
+            L"{РазмерСтраницы: 25, Страница: 2, ЕстьЕще: true}");
+  EXPECT_EQ(Outcome([] { bl::CreateNavigationParam(Navigation()); }),
+            L"Exception: Сериализация неподдерживаемого типа навигации: 3");
+}
+
+// Limit and offset of a query; refused inputs leave both outputs untouched.
+TEST(NavigationParams, CalcLimitOffset) {
+  struct Case {
+    const char* name;
+    Navigation navigation;
+    unsigned long total;
+    std::wstring outcome;
+    unsigned long limit, offset;
+  };
+  const unsigned long kUntouched = 777;
+  const std::vector<Case> cases = {
+      {"page", Navigation(10, 2, false), 0, L"ok", 10, 20},
+      {"page with more", Navigation(10, 2, true), 0, L"ok", 11, 20},
+      {"last page, remainder", Navigation(10, -1, false), 35, L"ok", 10, 30},
+      {"last page, exact", Navigation(10, -1, true), 30, L"ok", 11, 20},
+      {"last page, one record", Navigation(10, -1, false), 1, L"ok", 10, 0},
+      {"large page in 64 bits", Navigation(1000000, 100000, false), 0, L"ok", 1000000, 100000000000UL},
+      {"last page, 0 per page", Navigation(0, -1, false), 35,
+       L"Exception: Последняя страница не определена: 0 записей на странице, всего записей 35", kUntouched,
+       kUntouched},
+      {"last page, no records", Navigation(10, -1, false), 0,
+       L"Exception: Последняя страница не определена: 10 записей на странице, всего записей 0", kUntouched,
+       kUntouched},
+      {"page below -1", Navigation(10, -2, false), 100, L"Exception: Неверный номер страницы навигации: -2",
+       kUntouched, kUntouched},
+      {"offset", Navigation(dbi::NavigationOffsetTag(), 5, 10, true), 0, L"ok", 11, 5},
+      {"offset from the end", Navigation(dbi::NavigationOffsetTag(), -10, 10, true), 25, L"ok", 11, 14},
+      {"offset before the start", Navigation(dbi::NavigationOffsetTag(), -10, 10, true), 5, L"ok", 5, 0},
+      {"offset far before the start", Navigation(dbi::NavigationOffsetTag(), -100, 10, false), 5, L"ok", 0, 0},
+      {"offset from the end of a huge total", Navigation(dbi::NavigationOffsetTag(), -10, 10, false), 5000000000UL,
+       L"ok", 10, 4999999990UL},
+      {"most negative offset", Navigation(dbi::NavigationOffsetTag(), INT32_MIN, 10, true), 3, L"ok", 0, 0},
+      {"position", Navigation(dbi::NavigationPositionTag(), 8, dbi::noAFTER, true), 100, L"ok", 9, 0},
+      {"null", Navigation(), 10, L"Exception: При построении запроса передана пустая навигация!", kUntouched,
+       kUntouched},
+  };
+  for (const Case& c : cases) {
+    unsigned long limit = kUntouched;
+    unsigned long offset = kUntouched;
+    EXPECT_EQ(Outcome([&] { bl::CalcLimitOffset(c.navigation, limit, offset, c.total); }), c.outcome) << c.name;
+    EXPECT_EQ(limit, c.limit) << c.name;
+    EXPECT_EQ(offset, c.offset) << c.name;
+  }
+}
+
+TEST(NavigationParams, SortingList) {
+  auto format = CreateRecordFormat();
+  format->Add(L"n", ftString, 0);
+  format->Add(L"o", ftBool, 0);
+  format->Add(L"l", ftBool, 0);
+  RecordSet sorting(format, L"");
+  Record& row = sorting.AddRow();
+  row[L"n"].Assign(StringView(L"Name"));
+  row[L"o"].Assign(true);
+  row[L"l"].Assign(false);
+  std::vector<dbi::ColumnSortParameters> list;
+  bl::LoadUsersSortingList(RecordSet(format, L""), list);
+  EXPECT_TRUE(list.empty());
+  bl::LoadUsersSortingList(sorting, list);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].n, L"Name");
+  EXPECT_EQ(list[0].o, 1);
+  EXPECT_EQ(list[0].l, 0);
+}
+
+}  // namespace
+}  // namespace vuri

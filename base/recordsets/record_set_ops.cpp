@@ -1,0 +1,273 @@
+// The higher operations of RecordSet: sorting, filtering, grouping into
+// arrays, and the metadata items.
+
+#include "base/fields/value_types.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "base/codecs/throw_helpers.h"
+#include "base/records/fld_format.h"
+#include "base/records/record_set.h"
+#include "base/recordsets/rs_impl.h"
+#include "base/values/decimal.h"
+#include "base/values/opt_array.h"
+
+namespace vuri {
+
+// --- sorting ----------------------------------------------------------------------------------
+
+void RecordSet::SortRows(bool (*less)(const Record&, const Record&)) {
+  SortRowsFunc(less ? std::function<bool(const Record&, const Record&)>(less)
+                    : std::function<bool(const Record&, const Record&)>());
+}
+
+void RecordSet::SortRowsFunc(const std::function<bool(const Record&, const Record&)>& less) {
+  RSImpl& impl = MutableImpl();
+  // The order is worked out on (row, index) pairs and installed only when
+  // the sort completes: a comparison that throws leaves the rows as they
+  // were.
+  using Entry = std::pair<const Record*, size_t>;
+  std::vector<Entry> order;
+  order.reserve(impl.rows.size());
+  for (size_t i = 0; i < impl.rows.size(); ++i) order.emplace_back(impl.rows[i].get(), i);
+  std::sort(order.begin(), order.end(), [&](const Entry& a, const Entry& b) {
+    const bool ab = less(*a.first, *b.first);
+    const bool ba = less(*b.first, *a.first);
+    if (ab && ba) {
+      detail::LogErrorBeforeThrow(StringView(L"Ошибка сортировки."));
+      detail::ThrowError(L"Противоречивая сравнивающая функция.");
+    }
+    return ab;
+  });
+  RSImpl::Rows sorted;
+  sorted.reserve(order.size());
+  for (const Entry& e : order) sorted.push_back(std::move(impl.rows[e.second]));
+  impl.rows.swap(sorted);
+  impl.ReindexFrom(0);
+}
+
+// --- filtering --------------------------------------------------------------------------------
+
+RecordSet RecordSet::Filter(const Record& pattern, int options) const {
+  // The storage is reached as a changing operation reaches it.
+  RSImpl& impl = const_cast<RecordSet*>(this)->MutableImpl();
+  RecordSet result(impl.format, impl.KeyName());
+  struct Condition {
+    size_t column;
+    bool null;
+    const IField* value;
+  };
+  std::vector<Condition> conditions;
+  bool complete = true;
+  for (size_t i = 0; i < pattern.Count(); ++i) {
+    const IField& f = pattern[i];
+    const size_t c = impl.format->TestName(StringView(f.FieldName()));
+    if (c >= impl.format->Count()) {
+      complete = false;
+      break;
+    }
+    conditions.push_back({c, f.IsNull(), &f});
+  }
+  if (complete) {
+    for (const std::unique_ptr<Record>& row : impl.rows) {
+      bool keep = true;
+      for (const Condition& cond : conditions) {
+        const IField& cell = (*row)[cond.column];
+        if (cell.IsNull() != cond.null || (!cond.null && !(cell == *cond.value))) {
+          keep = false;
+          break;
+        }
+      }
+      if (keep) result.AddRow(*row);
+    }
+  }
+  if (options & 1) result.metadata_.Reset(metadata_, true, nullptr, true, nullptr);
+  return result;
+}
+
+void RecordSet::Filter(FunctionView<bool(const Record&)> keep) {
+  MutableImpl();
+  for (size_t i = 0; i < impl_->rows.size();) {
+    if (keep(*impl_->rows[i])) {
+      ++i;
+    } else {
+      DelRow(i);
+    }
+  }
+}
+
+RecordSet RecordSet::FilterCopy(FunctionView<bool(const Record&)> keep) const {
+  RSImpl& impl = const_cast<RecordSet*>(this)->MutableImpl();
+  RecordSet result(impl.format, std::wstring());
+  result.metadata_.Reset(metadata_, true, nullptr, true, nullptr);
+  for (const std::unique_ptr<Record>& row : impl.rows) {
+    if (keep(*row)) result.AddRow(*row);
+  }
+  return result;
+}
+
+// --- grouping ---------------------------------------------------------------------------------
+
+namespace {
+
+// The cells of one source row's group columns, ordered cell by cell.
+struct GroupTupleLess {
+  bool operator()(const std::vector<const IField*>& a, const std::vector<const IField*>& b) const {
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (*a[i] < *b[i]) return true;
+      if (*b[i] < *a[i]) return false;
+    }
+    return false;
+  }
+};
+
+std::vector<size_t> ResolveGroupColumns(const RecordFormat& format, IEnumerator<StringView>& names,
+                                        const wchar_t* empty_message) {
+  std::vector<size_t> columns;
+  while (names.MoveNext()) {
+    const StringView& name = names.GetCurrent();
+    const size_t c = format.TestName(name);
+    if (c >= format.Count()) detail::ThrowError(L"RecordSet::Aggregate: no field %1% present", name.to_string());
+    columns.push_back(c);
+  }
+  if (columns.empty()) detail::ThrowError(empty_message);
+  return columns;
+}
+
+// The array column type and the typed collection for one aggregated type.
+template <class E>
+struct ArrayOf {
+  static E Read(const IField& cell) { return cell.To<E>(); }
+};
+
+template <class E>
+void CollectArrays(const RecordSet& source, size_t value_column, const std::vector<size_t>& group_of,
+                   RecordSet& result) {
+  std::vector<OptArray<E>> arrays(result.Size());
+  for (size_t r = 0; r < source.Size(); ++r) {
+    const IField& cell = source.Row(r)[value_column];
+    if (cell.IsNull()) {
+      arrays[group_of[r]].push_back(boost::none);
+    } else {
+      arrays[group_of[r]].push_back(ArrayOf<E>::Read(cell));
+    }
+  }
+  const size_t last = result.Format()->Count() - 1;
+  for (size_t g = 0; g < arrays.size(); ++g) result.Row(g)[last].Assign(std::move(arrays[g]));
+}
+
+}  // namespace
+
+RecordSet RecordSet::ArrayAggregateImpl(IEnumerator<StringView>& groups, const StringView& value_name,
+                                        const StringView& result_name) const {
+  const RSImpl& impl = Impl();
+  const RecordFormat& format = *impl.format;
+  const std::vector<size_t> group_columns =
+      ResolveGroupColumns(format, groups, L"RecordSet::ArrayAggregate: empty field set for aggregation specified");
+  auto result_format = CreateRecordFormat();
+  for (size_t c : group_columns) result_format->AddFieldFormat(format.GetUnchecked(c));
+  const size_t value_column = format.IndexByName(value_name);
+  const FieldType type = format.TypeOf(value_column);
+  FieldType array_type;
+  switch (type) {
+    case ftBool: array_type = ftBoolArray; break;
+    case ftInt16:
+    case ftInt32:
+    case ftInt64: array_type = ftInt64Array; break;
+    case ftFloat:
+    case ftDouble: array_type = ftDoubleArray; break;
+    case ftMoney: array_type = ftMoneyArray; break;
+    case ftString: array_type = ftStringArray; break;
+    case ftDate: array_type = ftDateArray; break;
+    case ftTime: array_type = ftTimeArray; break;
+    case ftDateTime: array_type = ftDateTimeArray; break;
+    case ftUuid: array_type = ftUuidArray; break;
+    case ftTimeInterval: array_type = ftTimeIntervalArray; break;
+    default:
+      detail::ThrowFormattedError(
+          L"RecordSet::ArrayAggregate: type of field \"%1%\" (%2%) does not support aggregation to array",
+          value_name.to_string(), std::wstring(FieldTypeName(type)));
+  }
+  result_format->Add(result_name, array_type, 0);
+  RecordSet result(std::move(result_format), std::wstring());
+
+  // One result row per group, in the order the groups first occur.
+  std::vector<size_t> group_of(impl.rows.size());
+  auto new_group = [&](const Record& row) {
+    const size_t index = result.Size();
+    Record& out = result.AddRow();
+    for (size_t g = 0; g < group_columns.size(); ++g) out[g] = row[group_columns[g]];
+    return index;
+  };
+  // One integer group column without nulls: its cells compare as their
+  // numbers, so a hash of the numbers finds the same groups.
+  bool by_number = group_columns.size() == 1 && format.TypeOf(group_columns[0]) >= ftInt8 &&
+                   format.TypeOf(group_columns[0]) <= ftInt64;
+  for (size_t r = 0; by_number && r < impl.rows.size(); ++r) by_number = !(*impl.rows[r])[group_columns[0]].IsNull();
+  if (by_number) {
+    std::unordered_map<long long, size_t> numbers;
+    for (size_t r = 0; r < impl.rows.size(); ++r) {
+      const Record& row = *impl.rows[r];
+      auto found = numbers.find(row[group_columns[0]].ToInt64());
+      if (found == numbers.end()) found = numbers.emplace(row[group_columns[0]].ToInt64(), new_group(row)).first;
+      group_of[r] = found->second;
+    }
+  }
+  std::map<std::vector<const IField*>, size_t, GroupTupleLess> known;
+  std::vector<const IField*> tuple(group_columns.size());
+  for (size_t r = 0; !by_number && r < impl.rows.size(); ++r) {
+    const Record& row = *impl.rows[r];
+    for (size_t g = 0; g < group_columns.size(); ++g) tuple[g] = &row[group_columns[g]];
+    auto found = known.find(tuple);
+    if (found == known.end()) found = known.emplace(tuple, new_group(row)).first;
+    group_of[r] = found->second;
+  }
+  switch (array_type) {
+    case ftBoolArray: CollectArrays<bool>(*this, value_column, group_of, result); break;
+    case ftInt64Array: CollectArrays<long long>(*this, value_column, group_of, result); break;
+    case ftDoubleArray: CollectArrays<double>(*this, value_column, group_of, result); break;
+    case ftMoneyArray: CollectArrays<Decimal>(*this, value_column, group_of, result); break;
+    case ftStringArray: CollectArrays<std::wstring>(*this, value_column, group_of, result); break;
+    case ftDateArray: CollectArrays<Date>(*this, value_column, group_of, result); break;
+    case ftTimeArray: CollectArrays<Time>(*this, value_column, group_of, result); break;
+    case ftDateTimeArray: CollectArrays<DateTime>(*this, value_column, group_of, result); break;
+    case ftUuidArray: CollectArrays<boost::uuids::uuid>(*this, value_column, group_of, result); break;
+    default: CollectArrays<TimeInterval>(*this, value_column, group_of, result); break;
+  }
+  return result;
+}
+
+// --- metadata ---------------------------------------------------------------------------------
+
+const IField& RecordSet::MetadataItem(const std::wstring& key) const {
+  if (key.empty()) throw Exception(-1, L"Передан пустой ключ метаданных");
+  const IField* item = metadata_.TestField(StringView(key));
+  if (item == nullptr) throw Exception(-1, L"Метаданные с ключом \"" + key + L"\" не заданы");
+  return *item;
+}
+
+void RecordSet::CheckMetadata(const StringView& key) {
+  if (key.empty()) throw Exception(-1, L"Передан пустой ключ метаданных");
+  metadata_.RemoveIfPresent(key);
+}
+
+void RecordSet::SetMetadata(const Record& metadata) { metadata_.Reset(metadata, true, nullptr, true, nullptr); }
+
+void RecordSet::SetMetadata(const IField& item) {
+  const std::wstring key = item.FieldName();
+  CheckMetadata(StringView(key));
+  const FieldType type = item.Type();
+  IField* added;
+  if (type == ftFlags || type == ftEnum) {
+    added = &metadata_.AppendField(StringView(key), type, item.Format().Dictionary(), 0);
+  } else {
+    added = &metadata_.AppendField(StringView(key), type, 0);
+  }
+  *added = item;
+}
+
+}  // namespace vuri

@@ -1,0 +1,280 @@
+// Sorting, filtering and grouping of record sets, checked against SQLite on
+// random tables (SQLite serves only as the reference here).
+
+#include "base/fields/value_types.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <boost/optional/optional_io.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "base/records/record_set.h"
+#include "base/records/test_support.h"
+#include "base/values/opt_array.h"
+
+namespace vuri {
+namespace {
+
+using testing::Outcome;
+
+// An in-memory SQLite database with one table t(pos, id, grp, val) that
+// mirrors a record set row by row (pos = row index).
+class Reference {
+ public:
+  Reference() {
+    EXPECT_EQ(sqlite3_open(":memory:", &db_), SQLITE_OK);
+    Exec("CREATE TABLE t(pos INTEGER, id INTEGER, grp INTEGER, val INTEGER)");
+  }
+  ~Reference() { sqlite3_close(db_); }
+
+  void Exec(const std::string& sql) {
+    char* error = nullptr;
+    ASSERT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+  }
+  // Every row of a query, each column as text ("NULL" for null).
+  std::vector<std::vector<std::string>> Query(const std::string& sql) {
+    sqlite3_stmt* st = nullptr;
+    std::vector<std::vector<std::string>> out;
+    EXPECT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sql;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      std::vector<std::string> row;
+      for (int c = 0; c < sqlite3_column_count(st); ++c) {
+        const unsigned char* text = sqlite3_column_text(st, c);
+        row.push_back(text ? reinterpret_cast<const char*>(text) : "NULL");
+      }
+      out.push_back(row);
+    }
+    sqlite3_finalize(st);
+    return out;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+std::string Text(const IField& f) { return f.IsNull() ? "NULL" : std::to_string(f.To<long long>()); }
+
+// A random set of `n` rows: id in [0, n/2) (so with duplicates), grp in
+// [0, groups), val in [0, 100) or null one time in five; and the same rows
+// in the reference table.
+RecordSet RandomSet(std::mt19937& rng, size_t n, int groups, Reference& ref) {
+  auto format = CreateRecordFormat();
+  format->Add(L"id", ftInt64, 0);
+  format->Add(L"grp", ftInt32, 0);
+  format->Add(L"val", ftInt64, 0);
+  RecordSet set(format, L"id");
+  std::string insert = "INSERT INTO t VALUES ";
+  for (size_t r = 0; r < n; ++r) {
+    Record& row = set.AddRow();
+    row[L"id"].Assign(static_cast<long long>(rng() % (n / 2 + 1)));
+    row[L"grp"].Assign(static_cast<int>(rng() % groups));
+    if (rng() % 5 != 0) row[L"val"].Assign(static_cast<long long>(rng() % 100));
+    insert += (r ? ",(" : "(") + std::to_string(r) + "," + Text(row[L"id"]) + "," + Text(row[L"grp"]) + "," +
+              Text(row[L"val"]) + ")";
+  }
+  if (n > 0) ref.Exec(insert);
+  set.SetKeyName(L"id");
+  return set;
+}
+
+std::vector<std::vector<std::string>> Rows(const RecordSet& set, const std::vector<std::wstring>& columns) {
+  std::vector<std::vector<std::string>> out;
+  for (const Record& row : set) {
+    std::vector<std::string> texts;
+    for (const std::wstring& c : columns) texts.push_back(Text(row[c]));
+    out.push_back(texts);
+  }
+  return out;
+}
+
+bool ByGroupThenValue(const Record& a, const Record& b) {
+  const IField& ga = a[L"grp"];
+  const IField& gb = b[L"grp"];
+  if (ga.To<long long>() != gb.To<long long>()) return ga.To<long long>() < gb.To<long long>();
+  // Nulls first, as SQLite orders them.
+  const IField& va = a[L"val"];
+  const IField& vb = b[L"val"];
+  if (va.IsNull() || vb.IsNull()) return va.IsNull() && !vb.IsNull();
+  return va.To<long long>() < vb.To<long long>();
+}
+
+TEST(RecordSetQuery, SortFilterAndGroupEqualSql) {
+  std::mt19937 rng(20261214);
+  for (size_t n : {0u, 1u, 2u, 17u, 400u}) {
+    SCOPED_TRACE("rows " + std::to_string(n));
+    Reference ref;
+    RecordSet set = RandomSet(rng, n, 7, ref);
+
+    RecordSet sorted(set);
+    sorted.SortRows(&ByGroupThenValue);
+    EXPECT_EQ(Rows(sorted, {L"grp", L"val"}), ref.Query("SELECT grp, val FROM t ORDER BY grp, val"));
+    for (const auto& key : ref.Query("SELECT DISTINCT id FROM t")) {
+      const long long id = std::stoll(key[0]);
+      ASSERT_TRUE(sorted.TryFindRowByKey(id)) << id;
+      EXPECT_EQ(sorted.TryFindRowByKey(id)->operator[](L"id").To<long long>(), id);
+    }
+
+    Record pattern;
+    pattern.AddInt32(L"grp", 3);
+    EXPECT_EQ(Rows(set.Filter(pattern, 0), {L"id", L"grp", L"val"}),
+              ref.Query("SELECT id, grp, val FROM t WHERE grp = 3 ORDER BY pos"));
+    Record null_pattern;
+    null_pattern.AppendField(L"val", ftInt64);
+    EXPECT_EQ(Rows(set.Filter(null_pattern, 0), {L"id", L"val"}),
+              ref.Query("SELECT id, val FROM t WHERE val IS NULL ORDER BY pos"));
+    auto over_50 = [](const Record& r) { return r[L"val"].IsNotNull() && r[L"val"].To<long long>() > 50; };
+    EXPECT_EQ(Rows(set.FilterCopy(over_50), {L"id", L"val"}),
+              ref.Query("SELECT id, val FROM t WHERE val > 50 ORDER BY pos"));
+    RecordSet in_place(set);
+    in_place.Filter(over_50);
+    EXPECT_EQ(Rows(in_place, {L"id", L"val"}), ref.Query("SELECT id, val FROM t WHERE val > 50 ORDER BY pos"));
+    EXPECT_EQ(set.Size(), n);
+
+    std::vector<StringView> groups = {StringView(L"grp")};
+    detail::GenericContainerEnumeratorImpl<const std::vector<StringView>> names(groups);
+    RecordSet arrays = set.ArrayAggregateImpl(names, StringView(L"val"), StringView(L"vals"));
+    std::vector<std::vector<std::string>> ours;
+    for (const Record& row : arrays) {
+      const OptArray<long long>& vals = row[L"vals"].Ref<OptArray<long long>>();
+      long long sum = 0;
+      long long count = 0;
+      for (const auto& v : vals) {
+        if (v) {
+          sum += *v;
+          ++count;
+        }
+      }
+      ours.push_back({Text(row[L"grp"]), std::to_string(vals.size()), std::to_string(count),
+                      count ? std::to_string(sum) : "NULL"});
+    }
+    EXPECT_EQ(ours, ref.Query("SELECT grp, COUNT(*), COUNT(val), SUM(val) FROM t GROUP BY grp ORDER BY MIN(pos)"));
+
+    // Grouped by a column with nulls: the cells' own ordering, nulls in one
+    // group as SQL has them.
+    std::vector<StringView> by_val = {StringView(L"val")};
+    detail::GenericContainerEnumeratorImpl<const std::vector<StringView>> val_names(by_val);
+    RecordSet by_value = set.ArrayAggregateImpl(val_names, StringView(L"grp"), StringView(L"grps"));
+    std::vector<std::vector<std::string>> per_value;
+    for (const Record& row : by_value) {
+      const OptArray<long long>& grps = row[L"grps"].Ref<OptArray<long long>>();
+      long long sum = 0;
+      for (const auto& g : grps) sum += *g;
+      per_value.push_back({Text(row[L"val"]), std::to_string(grps.size()), std::to_string(sum)});
+    }
+    EXPECT_EQ(per_value, ref.Query("SELECT val, COUNT(*), CAST(TOTAL(grp) AS INTEGER) FROM t GROUP BY val ORDER BY MIN(pos)"));
+  }
+}
+
+// A comparison that fails part-way (contradiction, or an exception of its
+// own) leaves every row in place and the key index valid.
+TEST(RecordSetQuery, FailedSortLeavesRowsAndIndex) {
+  std::mt19937 rng(7);
+  Reference ref;
+  const RecordSet original = RandomSet(rng, 200, 5, ref);
+  struct Case {
+    const char* name;
+    std::function<bool(const Record&, const Record&)> less;
+    std::wstring outcome;
+  };
+  int calls = 0;
+  const std::vector<Case> cases = {
+      {"less or equal", [](const Record& a, const Record& b) { return !ByGroupThenValue(b, a); },
+       L"Exception: Противоречивая сравнивающая функция."},
+      {"throws after a while",
+       [&calls](const Record& a, const Record& b) {
+         if (++calls == 500) throw Exception(-1, L"stop");
+         return ByGroupThenValue(a, b);
+       },
+       L"Exception: stop"},
+  };
+  for (const Case& c : cases) {
+    RecordSet set(original);
+    RecordSet other(original);
+    EXPECT_EQ(Outcome([&] { set.SortRowsFunc(c.less); }), c.outcome) << c.name;
+    EXPECT_TRUE(set == original) << c.name;
+    EXPECT_TRUE(other == original) << c.name;
+    for (const auto& key : ref.Query("SELECT id, MAX(pos) FROM t GROUP BY id")) {
+      EXPECT_EQ(set.TryFindIndexByKey(std::stoll(key[0])), boost::optional<size_t>(std::stoul(key[1])))
+          << c.name << " key " << key[0];
+    }
+  }
+  RecordSet one(original);
+  one.DelRows(1, one.Size());
+  one.SortRowsFunc(cases[0].less);
+  EXPECT_EQ(one.Size(), 1u);
+  RecordSet two(original);
+  EXPECT_THROW(two.SortRowsFunc(std::function<bool(const Record&, const Record&)>()), std::bad_function_call);
+}
+
+TEST(RecordSetQuery, FilterEdgesAndMetadataCopies) {
+  std::mt19937 rng(3);
+  Reference ref;
+  RecordSet set = RandomSet(rng, 20, 3, ref);
+  Record item;
+  item.AddString(L"note", L"m");
+  set.SetMetadata(item[size_t{0}]);
+  Record missing;
+  missing.AddInt32(L"absent", 1);
+  RecordSet none = set.Filter(missing, 1);
+  EXPECT_EQ(none.Size(), 0u);
+  EXPECT_EQ(none.Format(), set.Format());
+  EXPECT_EQ(none.KeyName(), L"id");
+  EXPECT_EQ(none.MetadataItem(L"note").To<std::wstring>(), L"m");
+  EXPECT_EQ(set.Filter(Record(), 0).Size(), 20u);
+  EXPECT_EQ(Outcome([&] { set.Filter(Record(), 0).MetadataItem(L"note"); }),
+            L"Exception: Метаданные с ключом \"note\" не заданы");
+  RecordSet copy = set.FilterCopy([](const Record&) { return true; });
+  EXPECT_EQ(copy.KeyName(), L"");
+  EXPECT_EQ(copy.MetadataItem(L"note").To<std::wstring>(), L"m");
+  EXPECT_EQ(Outcome([&] { set.MetadataItem(L""); }), L"Exception: Передан пустой ключ метаданных");
+  Record replaced;
+  replaced.AddInt64(L"note", 5);
+  set.SetMetadata(replaced[size_t{0}]);
+  EXPECT_EQ(set.Metadata().Count(), 1u);
+  EXPECT_EQ(set.MetadataItem(L"note").To<long long>(), 5);
+}
+
+TEST(RecordSetQuery, ArrayAggregateTypesAndErrors) {
+  auto format = CreateRecordFormat();
+  format->Add(L"a", ftInt32, 0);
+  format->Add(L"small", ftInt8, 0);
+  format->Add(L"s", ftString, 0);
+  format->Add(L"d", ftDouble, 0);
+  RecordSet set(format, L"");
+  for (int a : {1, 2, 1}) {
+    Record& row = set.AddRow();
+    row[L"a"].Assign(a);
+    row[L"s"].Assign(StringView(L"t" + std::to_wstring(a)));
+    if (a == 2) row[L"d"].Assign(0.5);
+  }
+  auto aggregate = [&](std::vector<StringView> groups, const wchar_t* value) {
+    detail::GenericContainerEnumeratorImpl<const std::vector<StringView>> names(groups);
+    return set.ArrayAggregateImpl(names, StringView(value), StringView(L"out"));
+  };
+  RecordSet strings = aggregate({StringView(L"a")}, L"s");
+  EXPECT_EQ(ToString(strings), L"[{a: 1, out: [\"t1\",\"t1\"]}, {a: 2, out: [\"t2\"]}]");
+  RecordSet doubles = aggregate({StringView(L"a")}, L"d");
+  EXPECT_EQ(doubles.Format()->TypeOf(1), ftDoubleArray);
+  EXPECT_FALSE(doubles[0][L"out"].Ref<OptArray<double>>()[0]);
+  EXPECT_EQ(Outcome([&] { aggregate({StringView(L"a")}, L"small"); }),
+            L"Exception: RecordSet::ArrayAggregate: type of field \"small\" (число целое 8 бит) does not support "
+            L"aggregation to array");
+  EXPECT_EQ(Outcome([&] { aggregate({}, L"s"); }),
+            L"Exception: RecordSet::ArrayAggregate: empty field set for aggregation specified");
+  EXPECT_EQ(Outcome([&] { aggregate({StringView(L"zz")}, L"s"); }),
+            L"Exception: RecordSet::Aggregate: no field zz present");
+  EXPECT_EQ(Outcome([&] { aggregate({StringView(L"a"), StringView(L"a")}, L"s"); }).substr(0, 30),
+            L"Exception: Ошибка! Поле с имен");
+}
+
+}  // namespace
+}  // namespace vuri

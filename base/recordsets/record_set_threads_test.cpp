@@ -1,0 +1,49 @@
+// Copies of one record set used on different threads: each copy detaches
+// its own rows on its first change while the others read the shared ones.
+
+#include "base/fields/value_types.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "base/records/record_set.h"
+
+namespace vuri {
+namespace {
+
+TEST(RecordSetThreads, CopiesChangeIndependentlyOnTheirThreads) {
+  auto format = CreateRecordFormat();
+  format->Add(L"id", ftInt64, 0);
+  format->Add(L"v", ftInt64, 0);
+  RecordSet source(format, L"id");
+  for (long long i = 0; i < 200; ++i) {
+    Record& row = source.AddRow();
+    row[size_t{0}].Assign(i);
+    row[size_t{1}].Assign(i);
+  }
+  source.SetKeyName(L"id");
+  const int kThreads = 4;
+  std::vector<RecordSet> copies(kThreads, source);
+  std::vector<long long> sums(kThreads + 1, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      RecordSet& mine = copies[t];
+      if (t % 2 == 0) {
+        for (size_t r = 0; r < mine.Size(); ++r) mine(r, size_t{1}, static_cast<long long>(t));
+        mine.DelRow(0);
+      }
+      for (size_t r = 0; r < mine.Size(); ++r) sums[t] += mine.RowByKey(static_cast<long long>(r + (t % 2 == 0)))
+                                                              [size_t{1}].ToInt64();
+    });
+  }
+  for (const Record& row : static_cast<const RecordSet&>(source)) sums[kThreads] += row[size_t{1}].ToInt64();
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(sums[t], t % 2 == 0 ? 199LL * t : 199LL * 100) << t;
+  EXPECT_EQ(sums[kThreads], 199LL * 100);
+}
+
+}  // namespace
+}  // namespace vuri

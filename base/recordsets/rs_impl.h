@@ -1,0 +1,80 @@
+#pragma once
+
+// The storage of a RecordSet (internal to the library): the format, the rows
+// as separate heap objects, the key name and its index, and the position of
+// the set's own cursor face. Record sets share one storage until one of them
+// changes it (RecordSet::MutableImpl copies it then).
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/optional.hpp>
+#include <boost/thread/mutex.hpp>
+
+#include "base/records/record_set.h"
+
+namespace vuri {
+
+class RecordSet::RSImpl {
+ public:
+  using Rows = std::vector<std::unique_ptr<Record>>;
+
+  RSImpl(std::shared_ptr<const RecordFormat> format, const std::wstring& key_name);
+  // Same format object and key name, every row copied, the same index,
+  // position 0.
+  RSImpl(const RSImpl& other);
+  RSImpl& operator=(const RSImpl&) = delete;
+
+  // The key of row i: empty without a key column or for a null cell.
+  boost::optional<long long> RowKey(size_t i) const;
+  void IndexRow(size_t i);
+  // Erases the entry of row i's key, whatever row it names.
+  void UnindexRow(size_t i);
+  // Enters rows i.. in increasing order.
+  void ReindexFrom(size_t i);
+  // After rows were removed before `below` (rows from `below` on are
+  // indexed again): every key in `removed` that lost its entry is given back
+  // to the last earlier row that holds it, so that an equal key of an
+  // earlier row stays findable.
+  void RestoreKeys(const std::vector<long long>& removed, size_t below);
+  bool HasKeyColumn() const { return key_column_ < format->Count(); }
+  // Installs a new format (a column operation) and finds the key column in it.
+  void SetFormat(std::shared_ptr<const RecordFormat> new_format);
+  void SetKeyName(const std::wstring& name);
+  const std::wstring& KeyName() const { return key_name_; }
+
+  // A row in this format made from `r` (see RecordSet::AddRow).
+  std::unique_ptr<Record> MakeRow(const Record& r) const;
+  std::unique_ptr<Record> MakeRow(Record&& r) const;
+  std::unique_ptr<Record> NewRow() const { return std::make_unique<Record>(format); }
+
+  // "Выход за границы набора данных. Запрошена строка %1%, всего строк %2%".
+  [[noreturn]] void ThrowRowBounds(size_t row) const;
+  void CheckRow(size_t row) const {
+    if (row >= rows.size()) ThrowRowBounds(row);
+  }
+
+  std::shared_ptr<const RecordFormat> format;
+  Rows rows;
+  boost::mutex column_lock;
+  std::map<long long, size_t> index;
+  size_t position = 0;
+
+ private:
+  void FindKeyColumn();
+
+  std::wstring key_name_;
+  size_t key_column_ = 0;
+};
+
+namespace detail {
+
+// Raises a bounds error of record sets: logged, vuri::Exception subclass
+// with `code` and the internal-error user message.
+[[noreturn]] void ThrowRecordSetBounds(int code, const std::wstring& message);
+
+}  // namespace detail
+}  // namespace vuri
