@@ -2,7 +2,9 @@
 // screenshot and click tests: the real window, GUI context, logic thread and
 // dialog, with the network's events replaced by a fixed script.
 //
-// Usage: dialog_states <waiting|consent|connected|disconnect> [picture URL]
+// Usage: dialog_states <waiting|consent|consent_long|connected|disconnect> [picture URL]
+//
+// consent_long: an operator whose id is as long as the server's ids are.
 
 #include <cstdio>
 #include <memory>
@@ -19,6 +21,8 @@ namespace farhand {
 namespace {
 
 namespace Net = Events::Network;
+
+const char* const kLongOperatorId = "3f2b8c1e-7d4a-4e9b-a6c2-5f1d8e0b9a47";
 
 UserProfileData Profile(const char* name, const char* company, const char* details, const std::string& picture) {
   UserProfileData p;
@@ -42,8 +46,8 @@ class DialogStateRoot final : public IController {
     }
     q.Emit<Net::RemoteProfileDataReceived>(
         Profile("Анна Смирнова", "Служба поддержки", "Старший специалист", picture));
-    if (state == "consent") {
-      q.Emit<Net::StartConnection>(std::string("op-17"));
+    if (state == "consent" || state == "consent_long") {
+      q.Emit<Net::StartConnection>(std::string(state == "consent" ? "op-17" : kLongOperatorId));
       q.Emit<Net::RequireAuthentication>();
       q.Emit<Net::Status>(NetworkStatus{11});
       return;
@@ -69,7 +73,7 @@ class DialogStateRoot final : public IController {
 int main(int argc, char** argv) {
   using namespace vuri::farhand;
   if (argc < 2) {
-    std::fprintf(stderr, "usage: dialog_states <waiting|consent|connected|disconnect> [picture URL]\n");
+    std::fprintf(stderr, "usage: dialog_states <waiting|consent|consent_long|connected|disconnect> [picture URL]\n");
     return 2;
   }
   const std::string state = argv[1];
