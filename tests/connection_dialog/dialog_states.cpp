@@ -10,11 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "app/far-hand-client/implementation/app/application.h"
 #include "app/far-hand-client/implementation/app/program_options.h"
-#include "app/far-hand-client/implementation/app/version.h"
 #include "app/far-hand-client/implementation/connection_dialog/connection_dialog_controller.h"
 #include "app/far-hand-client/implementation/events/event_queuer.h"
+#include "tests/support/client_window_main.h"
 
 namespace vuri {
 namespace farhand {
@@ -78,12 +77,8 @@ int main(int argc, char** argv) {
   }
   const std::string state = argv[1];
   const std::string picture = argc > 2 ? argv[2] : "";
-  ApplicationCreateInfo info;
-  info.version = kClientVersion;
-  info.gui.title = kApplicationName;
-  auto app = Application::Create(std::move(info), [&](EventSystem& events, SafeQueue& queue, GUIContext& gui,
-                                                      informers::InfoDataStorage& storage, CoContext& co) {
+  return vuri::farhand::testing::RunClientWindow([&](EventSystem& events, SafeQueue& queue, GUIContext& gui,
+                                                    informers::InfoDataStorage& storage, CoContext& co) {
     return std::make_unique<DialogStateRoot>(events, queue, gui, storage, co, state, picture);
   });
-  return app ? app->Exec() : 1;
 }
