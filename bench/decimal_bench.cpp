@@ -54,25 +54,20 @@ void GmpOperation(benchmark::State& state, const char* right, Op op) {
   }
 }
 
-void BM_Add_Decimal(benchmark::State& state) {
-  DecimalOperation(state, [](const vuri::Decimal& a, const vuri::Decimal& b) { return a.Add(b); });
-}
-BENCHMARK(BM_Add_Decimal);
+// BM_<Name>_Decimal for Decimal::<Method> and its anchor BM_<Name>_Gmp, the
+// GMP call `gmp` with `right` as the right operand.
+#define DECIMAL_AND_GMP(Name, Method, right, gmp)                                                  \
+  void BM_##Name##_Decimal(benchmark::State& state) {                                              \
+    DecimalOperation(state, [](const vuri::Decimal& a, const vuri::Decimal& b) { return a.Method(b); }); \
+  }                                                                                                \
+  BENCHMARK(BM_##Name##_Decimal);                                                                  \
+  void BM_##Name##_Gmp(benchmark::State& state) {                                                  \
+    GmpOperation(state, right, [](mpz_ptr r, mpz_srcptr a, mpz_srcptr b) { gmp(r, a, b); });         \
+  }                                                                                                \
+  BENCHMARK(BM_##Name##_Gmp)
 
-void BM_Add_Gmp(benchmark::State& state) {
-  GmpOperation(state, kRightAligned, [](mpz_ptr r, mpz_srcptr a, mpz_srcptr b) { mpz_add(r, a, b); });
-}
-BENCHMARK(BM_Add_Gmp);
-
-void BM_Multiply_Decimal(benchmark::State& state) {
-  DecimalOperation(state, [](const vuri::Decimal& a, const vuri::Decimal& b) { return a.Mul(b); });
-}
-BENCHMARK(BM_Multiply_Decimal);
-
-void BM_Multiply_Gmp(benchmark::State& state) {
-  GmpOperation(state, kRightDigits, [](mpz_ptr r, mpz_srcptr a, mpz_srcptr b) { mpz_mul(r, a, b); });
-}
-BENCHMARK(BM_Multiply_Gmp);
+DECIMAL_AND_GMP(Add, Add, kRightAligned, mpz_add);
+DECIMAL_AND_GMP(Multiply, Mul, kRightDigits, mpz_mul);
 
 void BM_Divide_Decimal(benchmark::State& state) {
   DecimalOperation(state, [](const vuri::Decimal& a, const vuri::Decimal& b) { return a.Div(b); });
