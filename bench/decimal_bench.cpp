@@ -36,54 +36,53 @@ struct Mpz {
   mpz_t v;
 };
 
-void BM_Add_Decimal(benchmark::State& state) {
+// One decimal operation `op(left, right)` on the two operands.
+template <class Op>
+void DecimalOperation(benchmark::State& state, Op op) {
   const vuri::Decimal a = Make(kLeft), b = Make(kRight);
-  for (auto _ : state) benchmark::DoNotOptimize(a.Add(b));
+  for (auto _ : state) benchmark::DoNotOptimize(op(a, b));
 }
-BENCHMARK(BM_Add_Decimal);
 
-void BM_Add_Gmp(benchmark::State& state) {
-  Mpz a(kLeftDigits), b(kRightAligned);
+// Its GMP anchor: `op(result, left, right)` on the unscaled left and `right`.
+template <class Op>
+void GmpOperation(benchmark::State& state, const char* right, Op op) {
+  Mpz a(kLeftDigits), b(right);
   for (auto _ : state) {
     Mpz r;
-    mpz_add(r.v, a.v, b.v);
+    op(r.v, a.v, b.v);
     benchmark::DoNotOptimize(r.v);
   }
 }
-BENCHMARK(BM_Add_Gmp);
 
-void BM_Multiply_Decimal(benchmark::State& state) {
-  const vuri::Decimal a = Make(kLeft), b = Make(kRight);
-  for (auto _ : state) benchmark::DoNotOptimize(a.Mul(b));
-}
-BENCHMARK(BM_Multiply_Decimal);
+// BM_<Name>_Decimal for Decimal::<Method> and its anchor BM_<Name>_Gmp, the
+// GMP call `gmp` with `right` as the right operand.
+#define DECIMAL_AND_GMP(Name, Method, right, gmp)                                                  \
+  void BM_##Name##_Decimal(benchmark::State& state) {                                              \
+    DecimalOperation(state, [](const vuri::Decimal& a, const vuri::Decimal& b) { return a.Method(b); }); \
+  }                                                                                                \
+  BENCHMARK(BM_##Name##_Decimal);                                                                  \
+  void BM_##Name##_Gmp(benchmark::State& state) {                                                  \
+    GmpOperation(state, right, [](mpz_ptr r, mpz_srcptr a, mpz_srcptr b) { gmp(r, a, b); });         \
+  }                                                                                                \
+  BENCHMARK(BM_##Name##_Gmp)
 
-void BM_Multiply_Gmp(benchmark::State& state) {
-  Mpz a(kLeftDigits), b(kRightDigits);
-  for (auto _ : state) {
-    Mpz r;
-    mpz_mul(r.v, a.v, b.v);
-    benchmark::DoNotOptimize(r.v);
-  }
-}
-BENCHMARK(BM_Multiply_Gmp);
+DECIMAL_AND_GMP(Add, Add, kRightAligned, mpz_add);
+DECIMAL_AND_GMP(Multiply, Mul, kRightDigits, mpz_mul);
 
 void BM_Divide_Decimal(benchmark::State& state) {
-  const vuri::Decimal a = Make(kLeft), b = Make(kRight);
-  for (auto _ : state) benchmark::DoNotOptimize(a.Div(b));
+  DecimalOperation(state, [](const vuri::Decimal& a, const vuri::Decimal& b) { return a.Div(b); });
 }
 BENCHMARK(BM_Divide_Decimal);
 
 // The dividend scaled by 10^4 so that the quotient keeps the left's scale.
 void BM_Divide_Gmp(benchmark::State& state) {
-  Mpz a(kLeftDigits), b(kRightDigits), p;
+  Mpz p;
   mpz_ui_pow_ui(p.v, 10, 4);
-  for (auto _ : state) {
-    Mpz scaled, r;
-    mpz_mul(scaled.v, a.v, p.v);
-    mpz_tdiv_q(r.v, scaled.v, b.v);
-    benchmark::DoNotOptimize(r.v);
-  }
+  GmpOperation(state, kRightDigits, [&p](mpz_ptr r, mpz_srcptr a, mpz_srcptr b) {
+    Mpz scaled;
+    mpz_mul(scaled.v, a, p.v);
+    mpz_tdiv_q(r, scaled.v, b);
+  });
 }
 BENCHMARK(BM_Divide_Gmp);
 

@@ -14,19 +14,11 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import xvfb as xvfb_server  # noqa: E402  (tests/support/xvfb.py)
+from dialog_screens import Checks, colour_count, find_window  # noqa: E402
 
 CLIENT, CLOSER, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
-FAILURES = []
-
-
-def check(condition, what):
-    if not condition:
-        FAILURES.append(what)
-        print("FAILED:", what, flush=True)
-
-
-def start_xvfb():
-    return xvfb_server.start_xvfb("1280x1024x24")
+CHECKS = Checks()
+check = CHECKS.check
 
 
 def client_env(display, home):
@@ -47,21 +39,8 @@ def log_text(home):
     return text
 
 
-def find_window(display, proc, timeout=20):
-    env = dict(os.environ, DISPLAY=display)
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline and proc.poll() is None:
-        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^FarhandClient$"],
-                                env=env, capture_output=True, text=True, timeout=10)
-        ids = result.stdout.split()
-        if ids:
-            return ids[0]
-        time.sleep(0.1)
-    return None
-
-
 def main():
-    xvfb, display = start_xvfb()
+    xvfb, display = xvfb_server.start_xvfb("1280x1024x24")
     home = tempfile.mkdtemp(prefix="fh_client_window_")
     try:
         # The version option: four numbers and a line feed, nothing else.
@@ -79,17 +58,16 @@ def main():
         if window:
             # The first frames may take a moment on a loaded machine.
             shot = os.path.join(OUT, "client_window.png")
-            colours = ""
+            colours = 0
             deadline = time.monotonic() + 20
             while time.monotonic() < deadline:
                 subprocess.run(["import", "-display", display, "-window", "root", shot], check=True, timeout=30)
-                colours = subprocess.run(["identify", "-format", "%k", shot], capture_output=True, text=True,
-                                         timeout=30).stdout.strip()
-                if colours.isdigit() and int(colours) > 4:
+                colours = colour_count(shot)
+                if colours > 4:
                     break
                 time.sleep(0.3)
             print("screenshot:", shot, "colours:", colours, flush=True)
-            check(colours.isdigit() and int(colours) > 4, "the screenshot is not blank (%s colours)" % colours)
+            check(colours > 4, "the screenshot is not blank (%s colours)" % colours)
 
             closed_at = time.monotonic()
             subprocess.run([CLOSER, window], env=dict(os.environ, DISPLAY=display), check=True, timeout=10)
@@ -114,7 +92,7 @@ def main():
                      "Application initialized with event handling mode : waiting"]:
             check(line in log, "the log holds %r" % line)
         check("secret-sid-value" not in log, "the session id never reaches the log")
-        if FAILURES:
+        if CHECKS.failures:
             print(output)
             print(log[-6000:])
 
@@ -130,11 +108,7 @@ def main():
     finally:
         xvfb_server.stop_xvfb(xvfb)
         shutil.rmtree(home, ignore_errors=True)
-    if FAILURES:
-        print("%d failure(s)" % len(FAILURES))
-        return 1
-    print("all checks passed")
-    return 0
+    return CHECKS.result()
 
 
 if __name__ == "__main__":

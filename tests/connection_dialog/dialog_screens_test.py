@@ -3,6 +3,8 @@
 state (PNG files in the output folder) that must not be blank and must show
 the dialog's title band, and a click on the copy button that puts the code on
 the X clipboard. The operator's picture comes from a server on 127.0.0.1.
+A consent box whose title holds a long operator id keeps its title bar's
+buttons in place, cuts the title before them and shows it whole on hover.
 
 Usage: dialog_screens_test.py <dialog_states> <output folder>
 """
@@ -19,22 +21,23 @@ import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import xvfb as xvfb_server  # noqa: E402  (tests/support/xvfb.py)
+from dialog_screens import (TITLE_BLUE, Checks, colour_count, find_window, shoot,  # noqa: E402
+                            stop, title_bands)
 
 PROGRAM, OUT = sys.argv[1], sys.argv[2]
-FAILURES = []
-TITLE_BLUE = (0, 63, 96)
+CHECKS = Checks()
+check = CHECKS.check
 PLAIN_OUTLINE = (88, 122, 176)
+# A question box is 400 pixels wide; its title bar ends in minimise (40) and
+# close (36), and the title must end before them.
+BOX_WIDTH = 400
+BUTTONS_WIDTH = 76
+TITLE_ROOM = BOX_WIDTH - BUTTONS_WIDTH
 FACE = (240, 180, 60)
 # The light style's modal dimming blends toward (0.2, 0.2, 0.2) by up to 35 %,
 # fading in over a few frames, so a screenshot may catch any share of it.
 DIM_GREY = 0.2 * 255
 DIM_MAX = 0.35
-
-
-def check(condition, what):
-    if not condition:
-        FAILURES.append(what)
-        print("FAILED:", what, flush=True)
 
 
 def face_png(side=64):
@@ -80,18 +83,6 @@ class PictureHandler(http.server.BaseHTTPRequestHandler):
         pass
 
 
-def start_xvfb():
-    return xvfb_server.start_xvfb("1024x768x24")
-
-
-def read_ppm(path):
-    """(width, height, rgb bytes) of a screenshot, through ImageMagick."""
-    data = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True, check=True,
-                          timeout=30).stdout
-    parts = data.split(maxsplit=4)
-    return int(parts[1]), int(parts[2]), parts[4]
-
-
 def pixels_like(width, height, rgb, colour, min_share=0.35):
     """Pixels that are `colour` blended over white by at least `min_share`."""
     found = []
@@ -106,17 +97,21 @@ def pixels_like(width, height, rgb, colour, min_share=0.35):
 
 
 def title_band(width, height, rgb):
-    """(left, top, right, bottom) of the first title band: the rows mostly in
-    title blue (the window's 1-pixel border is not a band), or None."""
-    band = None
-    for y in range(0, height):
-        row = y * width * 3
-        xs = [x for x in range(0, width) if tuple(rgb[row + 3 * x: row + 3 * x + 3]) == TITLE_BLUE]
-        if len(xs) > 150:
-            band = (min(xs), y, max(xs), y) if band is None else (band[0], band[1], band[2], y)
-        elif band is not None:
-            break
-    return band
+    """The first title band, or None."""
+    bands = title_bands(width, height, rgb)
+    return bands[0] if bands else None
+
+
+def box_band(width, height, rgb):
+    """The question box's title band (the box is 400 pixels wide; the dialog
+    behind it is wider), or None."""
+    boxes = [b for b in title_bands(width, height, rgb) if abs(b[2] - b[0] + 1 - BOX_WIDTH) <= 2]
+    return boxes[0] if boxes else None
+
+
+def strip(rgb, width, left, top, right, bottom):
+    """The pixels of a rectangle (edges included), row by row."""
+    return b"".join(rgb[(y * width + left) * 3:(y * width + right + 1) * 3] for y in range(top, bottom + 1))
 
 
 def is_face(r, g, b):
@@ -145,46 +140,59 @@ def run_state(display, home, state, picture):
     return subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
 
 
-def find_window(display, proc, timeout=20):
+def changed_pixels(before, after, width, area):
+    """(x, y) of the pixels of `area` (left, top, right, bottom) that differ."""
+    left, top, right, bottom = area
+    found = []
+    for y in range(top, bottom + 1):
+        for x in range(left, right + 1):
+            i = (y * width + x) * 3
+            if before[i:i + 3] != after[i:i + 3]:
+                found.append((x, y))
+    return found
+
+
+def check_long_title(display, shot, width, height, rgb, buttons):
+    """The consent box with a long operator id in its title: the title bar's
+    buttons stand where the short title's box has them, a gap of title blue
+    parts the cut title from them, and hovering the title shows it whole
+    (wider than the box)."""
+    band = box_band(width, height, rgb)
+    if not check(band is not None, "consent_long: the box's title band is drawn"):
+        return
+    left, top, right, bottom = band
+    if buttons is not None:
+        check(strip(rgb, width, right - BUTTONS_WIDTH + 1, top, right, bottom) == buttons,
+              "consent_long: minimise and close stand where the short title's box has them")
+    gap = strip(rgb, width, left + TITLE_ROOM - 6, top, left + TITLE_ROOM - 1, bottom)
+    check(gap == bytes(TITLE_BLUE) * (len(gap) // 3),
+          "consent_long: the title ends before the buttons (columns %d-%d are title blue)"
+          % (left + TITLE_ROOM - 6, left + TITLE_ROOM - 1))
+
     env = dict(os.environ, DISPLAY=display)
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline and proc.poll() is None:
-        ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^FarhandClient$"], env=env,
-                             capture_output=True, text=True, timeout=10).stdout.split()
-        if ids:
-            return ids[0]
-        time.sleep(0.1)
-    return None
+    subprocess.run(["xdotool", "mousemove", str(left + 60), str((top + bottom) // 2)], env=env, check=True,
+                   timeout=10)
+    below = (left, bottom + 3, min(width - 1, right + 200), min(height - 1, bottom + 45))
 
+    def tooltip(w, h, after):
+        changed = changed_pixels(rgb, after, w, below)
+        return len(changed) > 200 and max(x for x, _ in changed) > right + 20
 
-def shoot(display, path, ready):
-    """Screenshots until `ready(width, height, rgb)` holds (at most 20 s)."""
-    deadline = time.monotonic() + 20
-    while True:
-        subprocess.run(["import", "-display", display, "-window", "root", path], check=True, timeout=30)
-        width, height, rgb = read_ppm(path)
-        if ready(width, height, rgb) or time.monotonic() > deadline:
-            return width, height, rgb
-        time.sleep(0.3)
-
-
-def stop(proc):
-    proc.terminate()
-    try:
-        proc.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        proc.wait()
+    hover = shot.replace(".png", "_hover.png")
+    _, _, after = shoot(display, hover, tooltip)
+    print("consent_long: %s" % hover, flush=True)
+    check(tooltip(width, height, after), "consent_long: hovering the cut title shows it whole, wider than the box")
 
 
 def main():
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), PictureHandler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     picture = "http://127.0.0.1:%d/face.png" % server.server_address[1]
-    xvfb, display = start_xvfb()
+    xvfb, display = xvfb_server.start_xvfb("1024x768x24")
     home = tempfile.mkdtemp(prefix="fh_dialog_screens_")
+    buttons = None  # the short title's box: its title bar buttons' pixels
     try:
-        for state in ["waiting", "consent", "connected", "disconnect"]:
+        for state in ["waiting", "consent", "consent_long", "connected", "disconnect"]:
             proc = run_state(display, home, state, picture)
             window = find_window(display, proc)
             check(window is not None, "%s: the window appears" % state)
@@ -192,24 +200,31 @@ def main():
                 stop(proc)
                 continue
             shot = os.path.join(OUT, "dialog_%s.png" % state)
+            asks = state.startswith("consent")
+
             def ready(width, height, rgb):
-                band = title_band(width, height, rgb)
+                band = box_band(width, height, rgb) if asks else title_band(width, height, rgb)
                 if not band:
                     return False
-                if state in ("consent", "connected", "disconnect"):
+                if state != "waiting":
                     return shows_face(rgb, width, height)  # the operator's picture has arrived
                 return True
 
             width, height, rgb = shoot(display, shot, ready)
-            colours = subprocess.run(["identify", "-format", "%k", shot], capture_output=True, text=True,
-                                     timeout=30).stdout.strip()
+            colours = colour_count(shot)
             print("%s: %s, %s colours" % (state, shot, colours), flush=True)
-            check(colours.isdigit() and int(colours) > 20, "%s: the screenshot is not blank" % state)
+            check(colours > 20, "%s: the screenshot is not blank" % state)
             band = title_band(width, height, rgb)
             check(band is not None, "%s: the title band is drawn" % state)
             if state != "waiting":
                 check(shows_face(rgb, width, height), "%s: the operator's picture is shown" % state)
-
+            if state == "consent":
+                box = box_band(width, height, rgb)
+                if check(box is not None, "consent: the box's title band is drawn"):
+                    left, top, right, bottom = box
+                    buttons = strip(rgb, width, right - BUTTONS_WIDTH + 1, top, right, bottom)
+            if state == "consent_long":
+                check_long_title(display, shot, width, height, rgb, buttons)
             if state == "waiting" and band:
                 # The copy button: the leftmost pill outline under the title band.
                 left, top, right, bottom = band
@@ -239,17 +254,13 @@ def main():
                     print("clipboard after the click at (%d, %d): %r" % (cx, cy, text), flush=True)
                     check(text == "123456789", "the copy button puts the code on the clipboard (%r)" % text)
             stop(proc)
-            if FAILURES:
+            if CHECKS.failures:
                 print(proc.stdout.read().decode("utf-8", "replace")[-3000:])
     finally:
         server.shutdown()
         xvfb_server.stop_xvfb(xvfb)
         shutil.rmtree(home, ignore_errors=True)
-    if FAILURES:
-        print("%d failure(s)" % len(FAILURES))
-        return 1
-    print("all checks passed")
-    return 0
+    return CHECKS.result()
 
 
 if __name__ == "__main__":

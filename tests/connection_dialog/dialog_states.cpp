@@ -2,23 +2,26 @@
 // screenshot and click tests: the real window, GUI context, logic thread and
 // dialog, with the network's events replaced by a fixed script.
 //
-// Usage: dialog_states <waiting|consent|connected|disconnect> [picture URL]
+// Usage: dialog_states <waiting|consent|consent_long|connected|disconnect> [picture URL]
+//
+// consent_long: an operator whose id is as long as the server's ids are.
 
 #include <cstdio>
 #include <memory>
 #include <string>
 
-#include "app/far-hand-client/implementation/app/application.h"
 #include "app/far-hand-client/implementation/app/program_options.h"
-#include "app/far-hand-client/implementation/app/version.h"
 #include "app/far-hand-client/implementation/connection_dialog/connection_dialog_controller.h"
 #include "app/far-hand-client/implementation/events/event_queuer.h"
+#include "tests/support/client_window_main.h"
 
 namespace vuri {
 namespace farhand {
 namespace {
 
 namespace Net = Events::Network;
+
+const char* const kLongOperatorId = "3f2b8c1e-7d4a-4e9b-a6c2-5f1d8e0b9a47";
 
 UserProfileData Profile(const char* name, const char* company, const char* details, const std::string& picture) {
   UserProfileData p;
@@ -42,8 +45,8 @@ class DialogStateRoot final : public IController {
     }
     q.Emit<Net::RemoteProfileDataReceived>(
         Profile("Анна Смирнова", "Служба поддержки", "Старший специалист", picture));
-    if (state == "consent") {
-      q.Emit<Net::StartConnection>(std::string("op-17"));
+    if (state == "consent" || state == "consent_long") {
+      q.Emit<Net::StartConnection>(std::string(state == "consent" ? "op-17" : kLongOperatorId));
       q.Emit<Net::RequireAuthentication>();
       q.Emit<Net::Status>(NetworkStatus{11});
       return;
@@ -69,17 +72,13 @@ class DialogStateRoot final : public IController {
 int main(int argc, char** argv) {
   using namespace vuri::farhand;
   if (argc < 2) {
-    std::fprintf(stderr, "usage: dialog_states <waiting|consent|connected|disconnect> [picture URL]\n");
+    std::fprintf(stderr, "usage: dialog_states <waiting|consent|consent_long|connected|disconnect> [picture URL]\n");
     return 2;
   }
   const std::string state = argv[1];
   const std::string picture = argc > 2 ? argv[2] : "";
-  ApplicationCreateInfo info;
-  info.version = kClientVersion;
-  info.gui.title = kApplicationName;
-  auto app = Application::Create(std::move(info), [&](EventSystem& events, SafeQueue& queue, GUIContext& gui,
-                                                      informers::InfoDataStorage& storage, CoContext& co) {
+  return vuri::farhand::testing::RunClientWindow([&](EventSystem& events, SafeQueue& queue, GUIContext& gui,
+                                                    informers::InfoDataStorage& storage, CoContext& co) {
     return std::make_unique<DialogStateRoot>(events, queue, gui, storage, co, state, picture);
   });
-  return app ? app->Exec() : 1;
 }

@@ -1,12 +1,6 @@
 #!/usr/bin/env python3
-"""A whole session of the real client with the aiortc operator (an independent
-peer on aiortc): it joins by the code the client registered, the consent box
-appears (screenshot) and a click on its permit button connects; the operator
-selects display 0 and FFmpeg's decoder (PyAV) reads at least 20 frames of that
-display's size from what arrived within 3 s; a square moved on the screen
-shows at its new place in the last frames; a mouse message moves the X pointer
-and a click reaches a test window; typed keys arrive in it; the cursor shape
-arrives.
+"""The whole session of operator_session_test.py with the aiortc operator (an
+independent peer on aiortc, its own wire forms) in place of tools/operator.
 
 usage: aiortc_session_test.py <far-hand-client> <signaling-server> <operator> <x_session_probe> <output folder>
 """
@@ -14,20 +8,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import e2e_harness as e2e  # noqa: E402
 import session_checks  # noqa: E402
 
-e2e.reexec_in_loopback_namespace()
-CLIENT, SERVER, OPERATOR, PROBE, OUT = sys.argv[1:6]
-
-
-def main():
-    checks = e2e.Checks()
-    with e2e.Session(CLIENT, SERVER, OUT, "aiortc_session", operator=OPERATOR, probe=PROBE) as s:
-        session_checks.whole_session(s, session_checks.AiortcOperator, checks)
-        checks.check(s.client_ran_cleanly(), "the client is still running, without a sanitizer report")
-    return checks.finish()
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(session_checks.run_whole_session("aiortc_session", session_checks.AiortcOperator))

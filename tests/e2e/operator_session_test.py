@@ -13,20 +13,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import e2e_harness as e2e  # noqa: E402
 import session_checks  # noqa: E402
 
-e2e.reexec_in_loopback_namespace()
-CLIENT, SERVER, OPERATOR, PROBE, OUT = sys.argv[1:6]
-
-
-def main():
-    checks = e2e.Checks()
-    with e2e.Session(CLIENT, SERVER, OUT, "operator_session", operator=OPERATOR, probe=PROBE) as s:
-        session_checks.whole_session(s, session_checks.CppOperator, checks)
-        checks.check(s.client_ran_cleanly(), "the client is still running, without a sanitizer report")
-    return checks.finish()
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(session_checks.run_whole_session("operator_session", session_checks.CppOperator))

@@ -5,6 +5,7 @@ steps into its operator's commands and reads its operator's output lines.
 """
 import json
 import os
+import sys
 import time
 
 import e2e_harness as e2e
@@ -173,3 +174,19 @@ def whole_session(s, driver, checks):
     check_step(checks, "the cursor shape arrives at the operator",
                lambda: operator.process.wait_line(operator.cursor, 5))
     operator.quit()
+
+
+def run_whole_session(name, driver):
+    """The whole-session test with one operator driver, for a test script's
+    main: the script is run again in a loopback-only namespace first, then
+    the session named `name` (its logs and pictures carry the name) goes
+    through whole_session. The script's arguments: <far-hand-client>
+    <signaling-server> <operator> <x_session_probe> <output folder>. Returns
+    the exit code."""
+    e2e.reexec_in_loopback_namespace()
+    client, server, operator, probe, out = sys.argv[1:6]
+    checks = e2e.Checks()
+    with e2e.Session(client, server, out, name, operator=operator, probe=probe) as s:
+        whole_session(s, driver, checks)
+        checks.check(s.client_ran_cleanly(), "the client is still running, without a sanitizer report")
+    return checks.finish()

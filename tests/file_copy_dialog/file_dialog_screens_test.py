@@ -15,38 +15,12 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import xvfb as xvfb_server  # noqa: E402  (tests/support/xvfb.py)
+from dialog_screens import Checks, colour_count, shoot, stop, title_bands  # noqa: E402
 
 PROGRAM, OUT = sys.argv[1], sys.argv[2]
-FAILURES = []
-TITLE_BLUE = (0, 63, 96)
+CHECKS = Checks()
+check = CHECKS.check
 BOX_HEIGHT = 170
-
-
-def check(condition, what):
-    if not condition:
-        FAILURES.append(what)
-        print("FAILED:", what, flush=True)
-
-
-def read_ppm(path):
-    data = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True, check=True,
-                          timeout=30).stdout
-    parts = data.split(maxsplit=4)
-    return int(parts[1]), int(parts[2]), parts[4]
-
-
-def title_bands(width, height, rgb):
-    """(left, top, right, bottom) of every band of rows mostly in title blue."""
-    bands, band = [], None
-    for y in range(height):
-        row = y * width * 3
-        xs = [x for x in range(width) if tuple(rgb[row + 3 * x: row + 3 * x + 3]) == TITLE_BLUE]
-        if len(xs) > 150:
-            band = (min(xs), y, max(xs), y) if band is None else (band[0], band[1], band[2], y)
-        elif band is not None:
-            bands.append(band)
-            band = None
-    return bands
 
 
 def centred(bands, width):
@@ -75,25 +49,6 @@ class Output:
         return False
 
 
-def shoot(display, path, ready):
-    deadline = time.monotonic() + 40
-    while True:
-        subprocess.run(["import", "-display", display, "-window", "root", path], check=True, timeout=30)
-        width, height, rgb = read_ppm(path)
-        if ready(width, height, rgb) or time.monotonic() > deadline:
-            return width, height, rgb
-        time.sleep(0.3)
-
-
-def stop(proc):
-    proc.terminate()
-    try:
-        proc.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        proc.wait()
-
-
 def main():
     xvfb, display = xvfb_server.start_xvfb("1024x768x24")
     home = tempfile.mkdtemp(prefix="fh_file_dialog_screens_")
@@ -110,12 +65,11 @@ def main():
                     return bool(bands)
                 return bool(centred(bands, w))
 
-            width, height, rgb = shoot(display, shot, ready)
+            width, height, rgb = shoot(display, shot, ready, timeout=40)
             bands = title_bands(width, height, rgb)
-            colours = subprocess.run(["identify", "-format", "%k", shot], capture_output=True, text=True,
-                                     timeout=30).stdout.strip()
+            colours = colour_count(shot)
             print("%s: %s, %s colours, title bands %s" % (state, shot, colours, bands), flush=True)
-            check(colours.isdigit() and int(colours) > 20, "%s: the screenshot is not blank" % state)
+            check(colours > 20, "%s: the screenshot is not blank" % state)
             check(bands, "%s: a title band is drawn" % state)
             if state == "progress" and bands:
                 left, top, right, _ = bands[0]
@@ -143,11 +97,11 @@ def main():
                 check(sent, "overwrite: 'Нет' sends CANCEL_RECEIVING")
                 check("SENT 1" not in output.lines, "overwrite: nothing was allowed to start")
             stop(proc)
-            if FAILURES:
+            if CHECKS.failures:
                 print("\n".join(output.lines[-40:]))
     finally:
-        xvfb.terminate()
-    return 1 if FAILURES else 0
+        xvfb_server.stop_xvfb(xvfb)
+    return CHECKS.result()
 
 
 if __name__ == "__main__":

@@ -11,13 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "app/far-hand-client/implementation/app/application.h"
 #include "app/far-hand-client/implementation/app/program_options.h"
-#include "app/far-hand-client/implementation/app/version.h"
 #include "app/far-hand-client/implementation/events/event_queuer.h"
 #include "app/far-hand-client/implementation/file_copy_dialog/file_copy_dialog_controller.h"
 #include "libs/fh-lib/implementation/files/file_receiver.h"
 #include "libs/fh-lib/implementation/files/file_sender.h"
+#include "tests/support/client_window_main.h"
 
 namespace vuri {
 namespace farhand {
@@ -68,12 +67,8 @@ int main(int argc, char** argv) {
   }
   const std::string state = argv[1];
   const std::string folder = argv[2];
-  ApplicationCreateInfo info;
-  info.version = kClientVersion;
-  info.gui.title = kApplicationName;
-  auto app = Application::Create(std::move(info), [&](EventSystem& events, SafeQueue& queue, GUIContext& gui,
-                                                      informers::InfoDataStorage& storage, CoContext& co) {
+  return vuri::farhand::testing::RunClientWindow([&](EventSystem& events, SafeQueue& queue, GUIContext& gui,
+                                                    informers::InfoDataStorage& storage, CoContext& co) {
     return std::make_unique<FileDialogStateRoot>(events, queue, gui, storage, co, state, folder);
   });
-  return app ? app->Exec() : 1;
 }

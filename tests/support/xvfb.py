@@ -37,6 +37,12 @@ def start_xvfb(geometry="1280x1024x24", timeout=10, extra_args=()):
 
 def stop_xvfb(proc):
     """Stops a server made by start_xvfb, by its own process."""
+    stop_process(proc)
+
+
+def stop_process(proc):
+    """Ends a process the test started, by its own pid: terminate, then kill
+    after 10 s."""
     proc.terminate()
     try:
         proc.wait(timeout=10)

@@ -4,7 +4,8 @@
 // The texts and the show flag live in the owning controller's state (a
 // MessageBoxState); MessageBoxView<Yes, No, Close> draws it and queues Yes
 // for the first button, No for the second and Close for the title bar's
-// close button or the Escape key. The box never clears the show flag: the
+// close button or the Escape key. A title wider than the title bar leaves
+// room for is cut with "...". The box never clears the show flag: the
 // controller does, on the logic thread, and the next frame closes the box.
 
 #include <cstdint>
@@ -65,7 +66,12 @@ class MessageBoxView final : public IView {
 
   // `id` is the popup's identity; the part before "##" is never shown.
   MessageBoxView(AppContext& context, const MessageBoxState& state, std::string id)
-      : mContext(context), mState(state), mId(std::move(id)), mDraw(context) {}
+      : mContext(context), mState(state), mId(std::move(id)), mDraw(context) {
+    // A title too long for the bar (an operator's id in the consent box) is
+    // cut with "..." before the bar's buttons and shown whole on hover.
+    mWindow.mTitleWidthLimitOn = true;
+    mWindow.mTitleWidthLimit = kWidth - ViewDrawContext::TitleBarButtonsWidth(false);
+  }
 
   void Draw() override {
     const EventQueuer queuer(mContext.queue, mContext.events);

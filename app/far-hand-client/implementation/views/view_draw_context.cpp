@@ -123,7 +123,7 @@ std::int32_t ViewDrawContext::DrawTitleBar(std::int32_t kind, const std::string&
     ImGui::SetCursorPosX(kTitleStart);
     const float titleWidth = DrawTitleText(title, state);
     const bool maximise = kind == 1 && ownPlatformWindow;
-    const float buttons = 40.0f + (maximise ? 40.0f : 0.0f) + 36.0f;
+    const float buttons = TitleBarButtonsWidth(maximise);
     ImGui::SameLine(0, 0);
     ImGui::Dummy(ImVec2(std::max(0.0f, width - kTitleStart - titleWidth - buttons), 1.0f));
 
@@ -163,6 +163,8 @@ std::int32_t ViewDrawContext::DrawTitleBar(std::int32_t kind, const std::string&
   ImGui::PopStyleColor(2);
   return result;
 }
+
+float ViewDrawContext::TitleBarButtonsWidth(bool maximise) { return 40.0f + (maximise ? 40.0f : 0.0f) + 36.0f; }
 
 float ViewDrawContext::DrawTitleText(const std::string& title, const WindowState& state) {
   const char* begin = title.data();

@@ -85,6 +85,10 @@ class ViewDrawContext {
                   const std::string& id = std::string());
   ImVec2 CalcButtonSize(const std::string& label, VuriButtons::ButtonSize size) const;
 
+  // Width of the title bar's buttons: minimise and close, and maximise when
+  // the window has one.
+  static float TitleBarButtonsWidth(bool maximise);
+
  private:
   std::int32_t DrawTitleBar(std::int32_t kind, const std::string& title, float width, WindowState& state,
                             bool ownPlatformWindow);

@@ -3,13 +3,17 @@
 // requests, encoder retries and the order of shutdown.
 
 #include <algorithm>
+#include <iterator>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "app/far-hand-client/implementation/events/event_queuer.h"
+#include "libs/fh-lib/implementation/remotecontrol/remote_control.h"
 #include "libs/fh-lib/implementation/remotecontrol/stream_encoding_controller.h"
 #include "libs/fh-lib/implementation/remotecontrol/testing/session_fixture.h"
+#include "libs/os-layer/displays_memory.h"
+#include "libs/os-layer/screen_capturer_memory.h"
 
 namespace vuri {
 namespace farhand {
@@ -245,6 +249,84 @@ TEST_F(StreamControllerTest, AMissingEncoderIsRetriedWithAPauseAndLoggedOnce) {
   const auto start = std::chrono::steady_clock::now();
   controller.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+}
+
+// The session's products over the platform layer's in-memory desktop: two
+// 32 x 16 displays side by side.
+class MemoryDesktopInitiator final : public remotecontrol::InitiatorDefault {
+ public:
+  explicit MemoryDesktopInitiator(AppContext& context) : InitiatorDefault(context) {}
+  void ProvideDisplayManager() override {
+    AnswerDisplayManager(std::make_shared<remotecontrol::DisplayManagerCocoa>(
+        std::make_unique<os::DisplaysMemory>(std::vector<os::DisplayDescription>{
+            {"left", {0, 0, 32, 16}, 32, 16, true, false},
+            {"right", {32, 0, 32, 16}, 32, 16, false, false},
+        })));
+  }
+  void ProvideScreenCapturer(const DisplayInfo& display) override {
+    AnswerScreenCapturer(std::make_shared<remotecontrol::ScreenCapturerCocoa>(
+        display, std::make_unique<os::ScreenCapturerMemory>(framebuffer_)));
+  }
+  void ProvideEmulationInput() override {}
+
+ private:
+  std::shared_ptr<os::MemoryFramebuffer> framebuffer_ = std::make_shared<os::MemoryFramebuffer>(os::Rect{0, 0, 64, 16});
+};
+
+// The operator may select a display as soon as the session connects: the
+// message then reaches the logic thread while the display manager is still
+// being asked for. The selection must be kept until the displays are known.
+TEST_F(StreamControllerTest, ASelectionBeforeTheDisplaysAreKnownIsKept) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint32_t> selections;  // queued before the display manager's answer
+    int streamed;                           // display streamed, or -1 for none
+  };
+  const Case cases[] = {
+      {"one selection", {1}, 1},
+      {"the first display", {0}, 0},
+      {"two selections: the last counts", {0, 1}, 1},
+      {"out of range", {2}, -1},
+  };
+  answer_capturers = false;  // the memory desktop answers
+  for (const auto& c : cases) {
+    testing::LogCapture case_log;
+    seen.clear();
+    packets = 0;
+    StreamEnvironment environment;
+    environment.clock = &clock;
+    environment.encoder.factory = [this](const VideoEncoderCreateInfo&) {
+      return std::unique_ptr<VideoEncoder>(std::make_unique<FakeEncoder>(journal));
+    };
+    // Made as the remote-control controller makes them: the stream controller
+    // first, then the broker that answers its queued request.
+    controller = std::make_unique<StreamEncodingController>(context, environment);
+    auto broker = std::make_unique<remotecontrol::RemoteControl>(context,
+                                                                 std::make_unique<MemoryDesktopInitiator>(context));
+    for (std::uint32_t index : c.selections) {
+      EventQueuer(queue, events).Emit<Messages::Streaming::SelectActiveDisplay>(
+          Messages::Streaming::SelectActiveDisplay{index});
+    }
+    if (c.streamed >= 0) {
+      ASSERT_TRUE(PumpUntil([&] { return packets > 0; }, 5)) << c.name;
+      std::vector<std::string> streams;
+      std::copy_if(seen.begin(), seen.end(), std::back_inserter(streams),
+                   [](const std::string& e) { return e.rfind("stream ", 0) == 0; });
+      EXPECT_EQ(streams, std::vector<std::string>{"stream " + std::to_string(c.streamed)}) << c.name;
+      // The displays are announced before the stream starts.
+      EXPECT_LT(IndexOf("config 2 0"), IndexOf("get capturer")) << c.name;
+      EXPECT_LT(IndexOf(streams.front()), IndexOf("packet")) << c.name;
+      EXPECT_EQ(Count("get capturer"), 1u) << c.name;
+    } else {
+      Pump();
+      EXPECT_GE(IndexOf("config 2 0"), 0) << c.name;
+      EXPECT_EQ(Count("get capturer"), 0u) << c.name;
+      EXPECT_TRUE(case_log.Has(L"Selected display 2 is out of range")) << c.name;
+    }
+    controller.reset();
+    broker.reset();
+    Pump();
+  }
 }
 
 TEST(EncoderSettings, ThreadsAndBitrateFollowThePictureSize) {

@@ -12,8 +12,11 @@ StreamEncodingController::StreamEncodingController(AppContext& context, StreamEn
       mSubscriptions(context.events) {
   if (!mEnvironment.clock) mEnvironment.clock = &RealSteadyClock();
   mEventSystem.DisableLog<Events::StreamEncoding::PacketEncoded>();
+  // The selection is listened for from the start: one that comes before the
+  // display list waits for it instead of reaching nobody.
   mSubscriptions.Connect(&StreamEncodingController::OnReturnDisplayManager, this)
-      .Connect(&StreamEncodingController::OnReturnScreenCapturer, this);
+      .Connect(&StreamEncodingController::OnReturnScreenCapturer, this)
+      .Connect(&StreamEncodingController::OnSelectActiveDisplay, this);
   // The window of this platform reports no display changes; a change raised
   // by anyone else asks for a fresh display manager.
   mSubscriptions.Connect(
@@ -53,12 +56,20 @@ void StreamEncodingController::OnGetDisplayManager(const std::shared_ptr<remotec
   // Subscribed once: a second enumeration must not deliver each message twice.
   if (!mStreamHandlersSubscribed) {
     mSubscriptions.Connect(&StreamEncodingController::OnVirtualDesktopChange, this)
-        .Connect(&StreamEncodingController::OnSelectActiveDisplay, this)
         .Connect(&StreamEncodingController::OnKeyframeRequest, this);
     mStreamHandlersSubscribed = true;
   }
   mEventSystem.Emit<Events::StreamEncoding::DisplayConfigurationChanged>(
       static_cast<std::uint32_t>(mDisplays.size()), 0u);
+  if (mPendingSelection) {
+    const std::uint32_t index = *mPendingSelection;
+    mPendingSelection.reset();
+    if (index < mDisplays.size()) {
+      SelectDisplay(index);
+    } else {
+      FH_LOG(kError, L"Selected display %1% is out of range, there are %2% displays", index, mDisplays.size());
+    }
+  }
 }
 
 void StreamEncodingController::SelectDisplay(std::uint32_t index) {
@@ -96,6 +107,10 @@ void StreamEncodingController::StopThreads() {
 }
 
 void StreamEncodingController::OnSelectActiveDisplay(const Messages::Streaming::SelectActiveDisplay& message) {
+  if (!mStreamHandlersSubscribed) {
+    mPendingSelection = message.mIndex;
+    return;
+  }
   SelectDisplay(message.mIndex);
 }
 

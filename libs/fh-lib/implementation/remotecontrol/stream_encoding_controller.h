@@ -4,8 +4,11 @@
 //
 // Asks for the display manager, enumerates the displays, tells the operator
 // their number (DisplayConfigurationChanged) and waits for the operator's
-// SelectActiveDisplay. A selection stops the running stream and asks for a
-// capturer of the chosen display; when the capturer arrives the controller
+// SelectActiveDisplay. A selection that arrives before the displays are known
+// (the operator may select as soon as the session connects, while the display
+// manager is still on its way) is kept and taken right after the
+// announcement; of several such selections the last counts. A selection
+// stops the running stream and asks for a capturer of the chosen display; when the capturer arrives the controller
 // announces the display (StreamUpdated) and starts the "CapturerThread" and
 // then the "EncoderThread", which meet at the frame slot. Key-frame
 // requests reach the encoder through its policy.
@@ -74,6 +77,8 @@ class StreamEncodingController final : public IController {
   // Position of the active display in mDisplays; none before a selection.
   std::optional<std::uint32_t> mActivePosition;
   bool mStreamHandlersSubscribed = false;
+  // The operator's latest selection while no display is known yet.
+  std::optional<std::uint32_t> mPendingSelection;
 };
 
 }  // namespace farhand

@@ -37,8 +37,6 @@ void RequestConnectionTo(AppContext& context, NetworkContext& network, const std
   }
 }
 
-RequestConnection::RequestConnection(AppContext& context, NetworkContext& network)
-    : context_(context), network_(network) {}
 
 void RequestConnection::Do() {
   context_.events.Emit<Events::Network::Status>(Events::Network::Status{6});
@@ -52,12 +50,12 @@ void RequestConnection::Do() {
 }
 
 RequestConnectionById::RequestConnectionById(AppContext& context, NetworkContext& network, std::string id)
-    : context_(context), network_(network), mId(std::move(id)) {}
+    : StageBase(context, network), mId(std::move(id)) {}
 
 void RequestConnectionById::Do() { RequestConnectionTo(context_, network_, mId); }
 
 RequestConnectionGuid::RequestConnectionGuid(AppContext& context, NetworkContext& network)
-    : context_(context), subscriptions_(context.events), network_(network) {
+    : StageBase(context, network), subscriptions_(context.events) {
   subscriptions_.Connect(std::function<void(const GuidNotification&)>(
       [this](const GuidNotification& notification) { Store(notification); }));
 }
@@ -92,7 +90,6 @@ void RequestConnectionGuid::Do() {
   }
 }
 
-WaitForAuth::WaitForAuth(AppContext& context, NetworkContext& network) : context_(context), network_(network) {}
 
 void WaitForAuth::Do() {
   context_.events.Emit<Events::Network::Status>(Events::Network::Status{11});
@@ -106,7 +103,7 @@ void WaitForAuth::Do() {
 }
 
 CreatePeer::CreatePeer(AppContext& context, NetworkContext& network, PeerConnectionConfiguration configuration)
-    : context_(context), network_(network), subscriptions_(context.events), mConfiguration(std::move(configuration)) {
+    : StageBase(context, network), subscriptions_(context.events), mConfiguration(std::move(configuration)) {
   subscriptions_.Connect(std::function<void(const TransmitRequest<ProfileDataResult>&)>(
       [this](const TransmitRequest<ProfileDataResult>& request) {
         if (!AcceptRelayed(network_, request.from, request.to, L"ProfileDataResult")) return;
@@ -133,8 +130,6 @@ void CreatePeer::Do() {
   context_.events.Emit<Events::Network::StartConnection>(Events::Network::StartConnection{network_.mRemote->id});
 }
 
-WaitProfileData::WaitProfileData(AppContext& context, NetworkContext& network)
-    : context_(context), network_(network) {}
 
 void WaitProfileData::Do() {
   context_.events.Emit<Events::Network::Status>(Events::Network::Status{16});
@@ -156,31 +151,17 @@ void WaitProfileData::Do() {
 }
 
 WaitForChannels::WaitForChannels(AppContext& context, NetworkContext& network)
-    : context_(context), network_(network), subscriptions_(context.events) {
-  subscriptions_.Connect(std::function<void(const TransmitRequest<ConnectionReady>&)>(
-      [this](const TransmitRequest<ConnectionReady>& request) {
-        if (!AcceptRelayed(network_, request.from, request.to, L"ConnectionReady")) return;
-        network_.mConnectionReady = true;
-        context_.events.Emit<CreateChannels::OperatorReady>();
-      }));
+    : StageBase(context, network), subscriptions_(context.events) {
+  AcceptConnectionReady(context_, network_, subscriptions_);
 }
 
 void WaitForChannels::Do() {
   context_.events.Emit<Events::Network::Status>(Events::Network::Status{13});
   FH_LOG(kInfo, L"WAITING PEER CHANNELS");
-  EventCoAwaiter<ChannelsOpened> opened(context_);
-  EventSubscriptionList local(context_.events);
-  local.Connect(std::function<void(const RtcDataChannel::Open&)>([this](const RtcDataChannel::Open& open) {
-    if (network_.TakeOpenedChannel(context_, open)) context_.events.Emit<ChannelsOpened>();
-  }));
-  opened.Await();
+  AwaitChannels<ChannelsOpened>(context_, network_, [] {});
 }
 
-void WaitForChannels::Reset() {
-  network_.mDesktopChannel.reset();
-  network_.mMainChannel.reset();
-  network_.mConnectionReady = false;
-}
+void WaitForChannels::Reset() { ResetChannels(network_); }
 
 }  // namespace Stage
 }  // namespace farhand

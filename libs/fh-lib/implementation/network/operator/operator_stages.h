@@ -36,30 +36,20 @@ void RequestConnectionTo(AppContext& context, NetworkContext& network, const std
 
 // Waits for the next Events::Network::RequestConnection raised while Do()
 // runs and asks for the client it names.
-class RequestConnection {
+class RequestConnection : public StageBase<RequestConnection> {
  public:
-  struct Rollback {};
-  static constexpr bool Repeatable = false;
-  RequestConnection(AppContext& context, NetworkContext& network);
+  using StageBase::StageBase;
   void Do();
   void Reset() { network_.mRemote.reset(); }
-
- private:
-  AppContext& context_;
-  NetworkContext& network_;
 };
 
-class RequestConnectionById {
+class RequestConnectionById : public StageBase<RequestConnectionById> {
  public:
-  struct Rollback {};
-  static constexpr bool Repeatable = false;
   RequestConnectionById(AppContext& context, NetworkContext& network, std::string id);
   void Do();
   void Reset() { network_.mRemote.reset(); }
 
  private:
-  AppContext& context_;
-  NetworkContext& network_;
   std::string mId;
 };
 
@@ -68,10 +58,8 @@ class RequestConnectionById {
 // so a notification that came before Do() is used without waiting; a list
 // that holds nothing but the own identity is cleared and the stage waits for
 // the next one.
-class RequestConnectionGuid {
+class RequestConnectionGuid : public StageBase<RequestConnectionGuid> {
  public:
-  struct Rollback {};
-  static constexpr bool Repeatable = false;
   RequestConnectionGuid(AppContext& context, NetworkContext& network);
   void Do();
   void Reset() { network_.mGuidList.clear(); }
@@ -79,29 +67,18 @@ class RequestConnectionGuid {
  private:
   void Store(const GuidNotification& notification);
 
-  AppContext& context_;
   EventSubscriptionList subscriptions_;
-  NetworkContext& network_;
 };
 
-class WaitForAuth {
+class WaitForAuth : public StageBase<WaitForAuth> {
  public:
-  struct Rollback {};
-  static constexpr bool Repeatable = false;
-  WaitForAuth(AppContext& context, NetworkContext& network);
+  using StageBase::StageBase;
   // Anything but the decision 0 stops the connection and throws "AUTH DENIED".
   void Do();
-  void Reset() {}
-
- private:
-  AppContext& context_;
-  NetworkContext& network_;
 };
 
-class CreatePeer {
+class CreatePeer : public StageBase<CreatePeer> {
  public:
-  struct Rollback {};
-  static constexpr bool Repeatable = false;
   CreatePeer(AppContext& context, NetworkContext& network, PeerConnectionConfiguration configuration);
   void Do();
   // Drops the peer (and the endpoints on its channels) and forgets the
@@ -112,37 +89,24 @@ class CreatePeer {
   }
 
  private:
-  AppContext& context_;
-  NetworkContext& network_;
   EventSubscriptionList subscriptions_;
   PeerConnectionConfiguration mConfiguration;
 };
 
-class WaitProfileData {
+class WaitProfileData : public StageBase<WaitProfileData> {
  public:
-  struct Rollback {};
-  static constexpr bool Repeatable = false;
-  WaitProfileData(AppContext& context, NetworkContext& network);
+  using StageBase::StageBase;
   void Do();
-  void Reset() {}
-
- private:
-  AppContext& context_;
-  NetworkContext& network_;
 };
 
-class WaitForChannels {
+class WaitForChannels : public StageBase<WaitForChannels> {
  public:
-  struct Rollback {};
-  static constexpr bool Repeatable = false;
   struct ChannelsOpened {};
   WaitForChannels(AppContext& context, NetworkContext& network);
   void Do();
   void Reset();
 
  private:
-  AppContext& context_;
-  NetworkContext& network_;
   EventSubscriptionList subscriptions_;
 };
 

@@ -35,7 +35,7 @@ bool AcceptRelayed(const NetworkContext& network, const ConnectionID& from, cons
 namespace Stage {
 
 GetProfileData::GetProfileData(AppContext& context, NetworkContext& network, std::wstring sessionId)
-    : context_(context), network_(network), mSessionId(EncodeString(sessionId, Encoding::UTF8)) {}
+    : StageBase(context, network), mSessionId(EncodeString(sessionId, Encoding::UTF8)) {}
 
 void GetProfileData::Do() {
   if (network_.mSelfProfile) return;
@@ -52,7 +52,7 @@ void GetProfileData::Do() {
 }
 
 GuidJoin::GuidJoin(AppContext& context, NetworkContext& network, std::string guid, bool flag, std::string service)
-    : context_(context), network_(network), mGuid(std::move(guid)), mJoinFlag(flag), mService(std::move(service)) {}
+    : StageBase(context, network), mGuid(std::move(guid)), mJoinFlag(flag), mService(std::move(service)) {}
 
 void GuidJoin::Do() {
   context_.events.Emit<Events::Network::Status>(Events::Network::Status{3});
@@ -61,7 +61,7 @@ void GuidJoin::Do() {
 }
 
 WaitForPeer::WaitForPeer(AppContext& context, NetworkContext& network, PeerConnectionConfiguration configuration)
-    : context_(context), network_(network), subscriptions_(context.events), mConfiguration(std::move(configuration)) {
+    : StageBase(context, network), subscriptions_(context.events), mConfiguration(std::move(configuration)) {
   subscriptions_.Connect(std::function<void(const TransmitRequest<ConnectionData>&)>(
       [this](const TransmitRequest<ConnectionData>& request) { OnConnectionData(request); }));
 }
@@ -115,7 +115,6 @@ void WaitForPeer::Do() {
 
 void WaitForPeer::Reset() { network_.ResetPeer(); }
 
-ProcessAuth::ProcessAuth(AppContext& context, NetworkContext& network) : context_(context), network_(network) {}
 
 void ProcessAuth::Do() {
   context_.events.Emit<Events::Network::Status>(Events::Network::Status{10});
@@ -140,8 +139,6 @@ void ProcessAuth::Do() {
   FH_LOG(kInfo, L"AUTH DONE!");
 }
 
-SendProfileData::SendProfileData(AppContext& context, NetworkContext& network)
-    : context_(context), network_(network) {}
 
 void SendProfileData::Do() {
   context_.events.Emit<Events::Network::Status>(Events::Network::Status{17});
@@ -151,34 +148,34 @@ void SendProfileData::Do() {
 }
 
 CreateChannels::CreateChannels(AppContext& context, NetworkContext& network)
-    : context_(context), network_(network), subscriptions_(context.events) {
-  subscriptions_.Connect(std::function<void(const TransmitRequest<ConnectionReady>&)>(
-      [this](const TransmitRequest<ConnectionReady>& request) {
-        if (!AcceptRelayed(network_, request.from, request.to, L"ConnectionReady")) return;
-        network_.mConnectionReady = true;
-        context_.events.Emit<OperatorReady>();
-      }));
+    : StageBase(context, network), subscriptions_(context.events) {
+  AcceptConnectionReady(context_, network_, subscriptions_);
 }
 
 void CreateChannels::Do() {
   context_.events.Emit<Events::Network::Status>(Events::Network::Status{12});
   FH_LOG(kInfo, L"CREATING PEER CHANNELS");
-  EventCoAwaiter<ChannelsOpened> opened(context_);
-  {
-    EventSubscriptionList local(context_.events);
-    local.Connect(std::function<void(const RtcDataChannel::Open&)>([this](const RtcDataChannel::Open& open) {
-      if (network_.TakeOpenedChannel(context_, open)) context_.events.Emit<ChannelsOpened>();
-    }));
+  AwaitChannels<ChannelsOpened>(context_, network_, [this] {
     network_.mPeer->CreateDataChannel(kMainChannelLabel, true);
     network_.mPeer->CreateDataChannel(kDesktopChannelLabel, false);
-    opened.Await();
-  }
+  });
 }
 
-void CreateChannels::Reset() {
-  network_.mDesktopChannel.reset();
-  network_.mMainChannel.reset();
-  network_.mConnectionReady = false;
+void CreateChannels::Reset() { ResetChannels(network_); }
+
+void AcceptConnectionReady(AppContext& context, NetworkContext& network, EventSubscriptionList& subscriptions) {
+  subscriptions.Connect(std::function<void(const TransmitRequest<ConnectionReady>&)>(
+      [&context, &network](const TransmitRequest<ConnectionReady>& request) {
+        if (!AcceptRelayed(network, request.from, request.to, L"ConnectionReady")) return;
+        network.mConnectionReady = true;
+        context.events.Emit<CreateChannels::OperatorReady>();
+      }));
+}
+
+void ResetChannels(NetworkContext& network) {
+  network.mDesktopChannel.reset();
+  network.mMainChannel.reset();
+  network.mConnectionReady = false;
 }
 
 }  // namespace Stage

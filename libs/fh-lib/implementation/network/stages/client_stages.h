@@ -22,10 +22,12 @@
 #include <string>
 
 #include "app/far-hand-client/implementation/app/app_context.h"
+#include "app/far-hand-client/implementation/events/event_co_awaiter.h"
 #include "app/far-hand-client/implementation/events/event_subscription_list.h"
 #include "app/far-hand-client/implementation/events/network_events.h"
 #include "libs/fh-lib/implementation/network/network_context.h"
 #include "libs/fh-lib/implementation/network/peer/rtc_peer_connection.h"
+#include "libs/fh-lib/implementation/network/stages/stage_base.h"
 
 namespace vuri {
 namespace farhand {
@@ -42,40 +44,28 @@ bool AcceptRelayed(const NetworkContext& network, const ConnectionID& from, cons
 
 namespace Stage {
 
-class GetProfileData {
+class GetProfileData : public StageBase<GetProfileData> {
  public:
-  struct Rollback {};
-  static constexpr bool Repeatable = false;
   GetProfileData(AppContext& context, NetworkContext& network, std::wstring sessionId);
   void Do();
-  void Reset() {}
 
  private:
-  AppContext& context_;
-  NetworkContext& network_;
   std::string mSessionId;
 };
 
-class GuidJoin {
+class GuidJoin : public StageBase<GuidJoin> {
  public:
-  struct Rollback {};
-  static constexpr bool Repeatable = false;
   GuidJoin(AppContext& context, NetworkContext& network, std::string guid, bool flag, std::string service);
   void Do();
-  void Reset() {}
 
  private:
-  AppContext& context_;
-  NetworkContext& network_;
   std::string mGuid;
   bool mJoinFlag;
   std::string mService;
 };
 
-class WaitForPeer {
+class WaitForPeer : public StageBase<WaitForPeer> {
  public:
-  struct Rollback {};
-  static constexpr bool Repeatable = false;
   // Raised (synchronously) when accepted connection data arrive.
   struct ConnectionDataArrived {};
   WaitForPeer(AppContext& context, NetworkContext& network, PeerConnectionConfiguration configuration);
@@ -86,44 +76,26 @@ class WaitForPeer {
  private:
   void OnConnectionData(const TransmitRequest<ConnectionData>& request);
 
-  AppContext& context_;
-  NetworkContext& network_;
   EventSubscriptionList subscriptions_;
   PeerConnectionConfiguration mConfiguration;
 };
 
-class ProcessAuth {
+class ProcessAuth : public StageBase<ProcessAuth> {
  public:
-  struct Rollback {};
-  static constexpr bool Repeatable = false;
-  ProcessAuth(AppContext& context, NetworkContext& network);
+  using StageBase::StageBase;
   // Only the decision 0 (allowed) goes on; anything else, or no decision,
   // relays the refusal (1), stops the connection and throws "AUTH DENIED".
   void Do();
-  void Reset() {}
-
- private:
-  AppContext& context_;
-  NetworkContext& network_;
 };
 
-class SendProfileData {
+class SendProfileData : public StageBase<SendProfileData> {
  public:
-  struct Rollback {};
-  static constexpr bool Repeatable = false;
-  SendProfileData(AppContext& context, NetworkContext& network);
+  using StageBase::StageBase;
   void Do();
-  void Reset() {}
-
- private:
-  AppContext& context_;
-  NetworkContext& network_;
 };
 
-class CreateChannels {
+class CreateChannels : public StageBase<CreateChannels> {
  public:
-  struct Rollback {};
-  static constexpr bool Repeatable = false;
   struct ChannelsOpened {};
   // Raised (synchronously) when the operator's ConnectionReady is accepted.
   struct OperatorReady {};
@@ -133,17 +105,15 @@ class CreateChannels {
   void Reset();
 
  private:
-  AppContext& context_;
-  NetworkContext& network_;
   EventSubscriptionList subscriptions_;
 };
 
 template <class TProcessor>
-class ProcessNetwork {
+class ProcessNetwork : public StageBase<ProcessNetwork<TProcessor>> {
+  using Base = StageBase<ProcessNetwork<TProcessor>>;
+
  public:
-  struct Rollback {};
-  static constexpr bool Repeatable = false;
-  ProcessNetwork(AppContext& context, NetworkContext& network) : context_(context), network_(network) {}
+  using Base::Base;
   ~ProcessNetwork() { network_.mReleaseEndpointUsers = nullptr; }
   void Do();
   void Reset() {
@@ -152,10 +122,35 @@ class ProcessNetwork {
   }
 
  private:
-  AppContext& context_;
-  NetworkContext& network_;
+  using Base::context_;
+  using Base::network_;
   std::unique_ptr<TProcessor> mProcessor;
 };
+
+// Steps of the channel stages of both sides (the client's CreateChannels and
+// the operator's WaitForChannels).
+
+// Subscribes, in `subscriptions`, the peer's relayed ConnectionReady: one
+// that AcceptRelayed takes sets mConnectionReady and raises
+// CreateChannels::OperatorReady, which ProcessNetwork waits for.
+void AcceptConnectionReady(AppContext& context, NetworkContext& network, EventSubscriptionList& subscriptions);
+
+// Suspends the calling stage until `network` has taken both channels as they
+// open, then raises `Opened`. `open` runs once the wait is set up: the side
+// that creates the channels creates them there.
+template <class Opened, class Open>
+void AwaitChannels(AppContext& context, NetworkContext& network, Open open) {
+  EventCoAwaiter<Opened> opened(context);
+  EventSubscriptionList local(context.events);
+  local.Connect(std::function<void(const RtcDataChannel::Open&)>([&](const RtcDataChannel::Open& channel) {
+    if (network.TakeOpenedChannel(context, channel)) context.events.Emit<Opened>();
+  }));
+  open();
+  opened.Await();
+}
+
+// Drops both endpoints and forgets the peer's ready notice.
+void ResetChannels(NetworkContext& network);
 
 }  // namespace Stage
 }  // namespace farhand
