@@ -205,7 +205,7 @@ vuri::RecordSet MakeNestedSet(long count) {
     auto lines = std::make_shared<vuri::RecordSet>(inner, L"");
     for (long j = 0; j < 2; ++j) {
       vuri::Record& line = lines->AddRow();
-      line[size_t{0}].Assign(i * 2 + j);
+      line[size_t{0}].Assign(static_cast<long long>(i * 2 + j));
       line[size_t{1}].Assign(vuri::StringView(L"строка"));
     }
     vuri::Record& row = set.AddRow();
