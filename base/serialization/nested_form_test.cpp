@@ -210,5 +210,41 @@ TEST(NestedFormTest, NestedErrorsNameTheField) {
   }
 }
 
+// "m" carries the metadata without the reserved entries, numbered afresh,
+// and reads back into the set's metadata.
+TEST(NestedFormTest, MetadataMember) {
+  auto reserved_format = std::make_shared<RecordFormat>();
+  reserved_format->Add(StringView(RecordSet::PATH_KEY), ftRecordSet, 0);
+  reserved_format->Add(StringView(RecordSet::OUTCOME_KEY), ftRecord, 0);
+  Record reserved{std::shared_ptr<const RecordFormat>(reserved_format)};
+  reserved[size_t{0}].Assign(Items(1, 1));
+  reserved[size_t{1}].Assign(Item(2));
+  auto total_format = std::make_shared<RecordFormat>();
+  total_format->Add(L"Итог", ftInt64, 0);
+  Record total{std::shared_ptr<const RecordFormat>(total_format)};
+  total[size_t{0}].Assign(5ll);
+
+  RecordSet only_reserved = *Items(0, 1);
+  only_reserved.SetMetadata(reserved[size_t{0}]);
+  only_reserved.SetMetadata(reserved[size_t{1}]);
+  EXPECT_EQ(std::string::npos, WriteJson(only_reserved, 6).find(R"("m":)")) << WriteJson(only_reserved, 6);
+
+  RecordSet set = only_reserved;
+  set.SetMetadata(total[size_t{0}]);
+  for (int version = 1; version <= 6; ++version) {
+    const std::string json = WriteJson(set, version);
+    if (version == 6) {
+      EXPECT_NE(std::string::npos, json.find(Utf8(LR"("m":{"f":0,"d":[5],"s":[{"n":"Итог","t":"Число целое"}],"_type":"record"})")))
+          << json;
+    }
+    EXPECT_EQ(std::string::npos, json.find("__PATH__")) << json;
+    JsonObjectReader reader(json, version);
+    RecordSet read;
+    Serialization<RecordSet>::Read(reader, read);
+    ASSERT_EQ(1u, read.Metadata().Count()) << json;
+    EXPECT_EQ(5, read.MetadataItem(L"Итог").GetInt64()) << json;
+  }
+}
+
 }  // namespace
 }  // namespace vuri
