@@ -187,6 +187,57 @@ void BM_AnchorRapidJsonParse(benchmark::State& state) {
 }
 BENCHMARK(BM_AnchorRapidJsonParse)->Arg(kRows)->Unit(benchmark::kMillisecond);
 
+// Nested record sets with equal formats: every outer row holds a set of two
+// rows whose format is its own object, equal field by field to the others.
+// At protocol 6 they share one format number, so the per-row cost must stay
+// flat: time grows linearly with rows (Complexity oN), next to the flat
+// write above measured over the same row counts.
+vuri::RecordSet MakeNestedSet(long count) {
+  auto outer = std::make_shared<vuri::RecordFormat>();
+  outer->Add(L"id", vuri::ftInt64, 0);
+  outer->Add(L"lines", vuri::ftRecordSet, 0);
+  vuri::RecordSet set(outer, L"");
+  set.Reserve(static_cast<size_t>(count));
+  for (long i = 0; i < count; ++i) {
+    auto inner = std::make_shared<vuri::RecordFormat>();
+    inner->Add(L"code", vuri::ftInt64, 0);
+    inner->Add(L"name", vuri::ftString, 0);
+    auto lines = std::make_shared<vuri::RecordSet>(inner, L"");
+    for (long j = 0; j < 2; ++j) {
+      vuri::Record& line = lines->AddRow();
+      line[size_t{0}].Assign(static_cast<long long>(i * 2 + j));
+      line[size_t{1}].Assign(vuri::StringView(L"строка"));
+    }
+    vuri::Record& row = set.AddRow();
+    row[size_t{0}].Assign(static_cast<long long>(i));
+    row[size_t{1}].Assign(lines);
+  }
+  return set;
+}
+
+void BM_WriteNestedEqualFormats(benchmark::State& state) {
+  const vuri::RecordSet set = MakeNestedSet(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(WriteOurs(set));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_WriteNestedEqualFormats)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ReadNestedEqualFormats(benchmark::State& state) {
+  const std::string json = WriteOurs(MakeNestedSet(state.range(0)));
+  for (auto _ : state) {
+    vuri::testing::JsonObjectReader reader(json, 6);
+    vuri::RecordSet set;
+    vuri::Serialization<vuri::RecordSet>::Read(reader, set);
+    benchmark::DoNotOptimize(set.Size());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ReadNestedEqualFormats)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -8,9 +8,11 @@
 #include <sstream>
 #include <string>
 
+#include "base/codecs/base64.h"
 #include "base/codecs/throw_helpers.h"
 #include "base/datetime/uuid.h"
 #include "base/fields/field_values.h"
+#include "base/http/rpc_file.h"
 #include "base/records/fld_format.h"
 #include "base/records/record.h"
 #include "base/records/record_format.h"
@@ -255,6 +257,22 @@ void ReadFieldNode(const IObjectReader& node, IField& field) {
         return;
       }
       case ftObjectId: field.Assign(ReadWithForm<ObjectId>(node)); return;
+      case ftRecord:
+      case ftRecordSet: {
+        FormatCache cache;
+        ReadNestedValue(node, field, cache);
+        return;
+      }
+      case ftRpcFile: {
+        RpcFile file;
+        if (node.GetNodeKind() == IObjectReader::nkOBJECT || node.GetScalarKind() == IObjectReader::skFILE) {
+          node.Read(file);
+        } else {
+          file.FromBytes(Base64ToStr(ReadNodeText(node)));
+        }
+        field.Assign(file);
+        return;
+      }
       case ftAnyValue: field.Assign(ReadWithForm<AnyValue>(node)); return;
       case ftTimeInterval: {
         TimeInterval interval;
@@ -276,7 +294,6 @@ void ReadFieldNode(const IObjectReader& node, IField& field) {
 
 void ReadRecordSetCell(const IObjectReader& node, Record& row, size_t& index, const RecordFormat& format,
                        FormatCache& cache, std::wstring& text) {
-  (void)cache;
   IField& field = row[index];
   const FieldType type = field.Type();
   const size_t cell = index;  // `index` may move on past hierarchy companions
@@ -287,9 +304,19 @@ void ReadRecordSetCell(const IObjectReader& node, Record& row, size_t& index, co
           HashTable table;
           if (!ReadCustom(node, table)) Serialization<HashTable>::Read(node, table);
           field.Assign(table);
-        } else if (type == ftRecord || type == ftRecordSet || type == ftRpcFile) {
-          // This build's fields hold no nested records, record sets or files.
-          ThrowUnknownFieldType(type);
+        } else if (type == ftRecord || type == ftRecordSet) {
+          // An error inside the nested object is told under this cell's name.
+          try {
+            ReadNestedValue(node, field, cache);
+          } catch (const Exception& error) {
+            RethrowFieldParseError(field, error);
+          }
+        } else if (type == ftRpcFile) {
+          if (auto* custom = node.CustomReaderFor<IField>()) {
+            custom->Read(field);
+          } else {
+            ReadFieldNode(node, field);
+          }
         }
         break;
       case IObjectReader::nkARRAY:
@@ -352,6 +379,7 @@ void ReadRecordSetCell(const IObjectReader& node, Record& row, size_t& index, co
             break;
           case ftDateTime: field.Assign(ReadWithForm<DateTime>(node)); break;
           case ftBinary: field.Assign(ReadWithForm<Binary>(node)); break;
+          case ftRpcFile: ReadFieldNode(node, field); break;
           case ftRecord:
           case ftRecordSet:
             detail::ThrowFormattedError(L"Поле \"%1%\" типа \"%2%\" должно быть объектом.", field.FieldName(),

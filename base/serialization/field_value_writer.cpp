@@ -5,8 +5,10 @@
 
 #include "base/datetime/date_time_format.h"
 #include "base/fields/field_values.h"
+#include "base/http/rpc_file.h"
 #include "base/records/fld_format.h"
 #include "base/records/record.h"
+#include "base/records/record_set.h"
 #include "base/records/record_format.h"
 #include "base/serialization/record_form.h"
 #include "base/serialization/record_form_internal.h"
@@ -154,6 +156,16 @@ void WriteFieldValue(IObjectWriter& writer, const IField& field, FieldType type,
       return;
     case ftDateTime: WriteDateTimeText(writer, field.Ref<DateTime>(), format); return;
     case ftBinary: Serialization<Binary>::Write(writer, field.Ref<Binary>()); return;
+    case ftRpcFile: {
+      const RpcFile& file = field.Ref<RpcFile>();
+      if (writer.ProtocolVersion() >= 6) {
+        writer.WriteFile(file);
+      } else {
+        std::istringstream bytes(file.ToBytes());
+        writer.WriteBinary(bytes);
+      }
+      return;
+    }
     case ftBlob:
       if (field.Ref<BlobInfo>().size) {
         writer.WriteInt(*field.Ref<BlobInfo>().size);
@@ -243,9 +255,25 @@ void WriteRecordField(IObjectWriter& writer, const IField& field, FormatRegistry
                       const RecordFormat* record_format) {
   const FieldType type = field.Type();
   const IFldFormat* format = field.HasFormat() ? &field.Format() : nullptr;
-  if (type == ftSortingList && field.ContainsValue()) {
-    WriteSortListObject(writer, field.Ref<std::vector<dbi::ColumnSortParameters>>(), registry);
-    return;
+  if (field.ContainsValue()) {
+    switch (type) {
+      case ftSortingList:
+        WriteSortListObject(writer, field.Ref<std::vector<dbi::ColumnSortParameters>>(), registry);
+        return;
+      case ftRecord:
+        if (const auto& record = field.Ref<std::shared_ptr<Record>>()) {
+          WriteRecordObject(writer, *record, registry);
+          return;
+        }
+        break;
+      case ftRecordSet:
+        if (const auto& set = field.Ref<std::shared_ptr<RecordSet>>()) {
+          WriteRecordSetObject(writer, *set, registry);
+          return;
+        }
+        break;
+      default: break;
+    }
   }
   WriteFieldValue(writer, field, type, format, record_format);
 }

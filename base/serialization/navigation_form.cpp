@@ -8,6 +8,7 @@
 #include "base/codecs/throw_helpers.h"
 #include "base/fields/field_values.h"
 #include "base/records/record.h"
+#include "base/recordsets/navigation_params.h"
 #include "base/serialization/record_form.h"
 #include "base/serialization/record_form_internal.h"
 #include "base/strings/destringify.h"
@@ -15,37 +16,10 @@
 #include "base/values/hash_table.h"
 
 namespace vuri {
-namespace dbi {
-
-bool NavigationResultValue::operator==(const NavigationResultValue& other) const {
-  if (kind != other.kind) return false;
-  switch (kind) {
-    case nrNONE: return true;
-    case nrIS_NEXT: return is_next == other.is_next;
-    case nrREC_COUNT: return rec_count == other.rec_count;
-    case nrHAVE_DATA: return before == other.before && after == other.after;
-    case nrMULTI_ROOT: {
-      if (root_results != other.root_results) return false;
-      if (!roots || !other.roots) return roots == other.roots;
-      if (roots->Size() != other.roots->Size()) return false;
-      for (size_t i = 0; i < roots->Size(); ++i) {
-        if ((*roots)[i][StringView(L"id")] != (*other.roots)[i][StringView(L"id")] &&
-            !((*roots)[i][StringView(L"id")].IsNull() && (*other.roots)[i][StringView(L"id")].IsNull())) {
-          return false;
-        }
-      }
-      return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace dbi
-
 namespace objform {
 namespace {
 
-using dbi::NavigationResultValue;
+using dbi::NavigationResult;
 
 const wchar_t kNestedKindError[] = L"Некорректный тип вложенного результата навигации";
 const wchar_t kNavResultColumn[] = L"nav_result";
@@ -73,31 +47,38 @@ void CopyRootColumns(const Record& from, Record& to) {
   }
 }
 
-void WriteMultiRoot(IObjectWriter& writer, const NavigationResultValue& value) {
-  const RecordSet empty(std::make_shared<RecordFormat>(), std::wstring());
-  const RecordSet& roots = value.roots ? *value.roots : empty;
+// A root's own result: none for a root without a "nav_result" value. The
+// field layer keeps no value in a navigation-result cell, so a cell that
+// holds one is of another type and refused.
+NavigationResult RootResult(const Record& root) {
+  const IField* cell = root.TestField(StringView(kNavResultColumn));
+  if (cell == nullptr || cell->IsNotContainValue()) return NavigationResult();
+  detail::ThrowInternalError(kNestedKindError);
+}
+
+void WriteMultiRoot(IObjectWriter& writer, const NavigationResult& value) {
+  const RecordSet& roots = value.RootsRecordSet();
   const std::shared_ptr<const RecordFormat> format = RootsFormat(*roots.Format(), ftAnyValue);
   RecordSet set(format, std::wstring());
-  const Record blank(format);
+  set.Reserve(roots.Size());
   for (size_t i = 0; i < roots.Size(); ++i) {
-    set.AddRow(blank);
-    Record& row = set.MutableRow(i);
+    Record& row = set.AddRow();
     CopyRootColumns(roots[i], row);
-    const NavigationResultValue& nested = i < value.root_results.size() ? value.root_results[i] : NavigationResultValue();
+    const NavigationResult nested = RootResult(roots[i]);
     IField& cell = row[StringView(kNavResultColumn)];
-    switch (nested.kind) {
-      case NavigationResultValue::nrNONE: break;
-      case NavigationResultValue::nrIS_NEXT: cell.Assign(AnyValue(nested.is_next)); break;
-      case NavigationResultValue::nrREC_COUNT:
-        if (nested.rec_count > static_cast<unsigned long long>(std::numeric_limits<long long>::max())) {
-          detail::ThrowRangeError();
-        }
-        cell.Assign(AnyValue(static_cast<long long>(nested.rec_count)));
+    switch (nested.GetType()) {
+      case dbi::nrNONE: break;
+      case dbi::nrIS_NEXT: cell.Assign(AnyValue(nested.GetIsNext())); break;
+      case dbi::nrREC_COUNT: {
+        const unsigned long count = nested.GetRecCount();
+        if (count > static_cast<unsigned long>(std::numeric_limits<long long>::max())) detail::ThrowRangeError();
+        cell.Assign(AnyValue(static_cast<long long>(count)));
         break;
-      case NavigationResultValue::nrHAVE_DATA: {
+      }
+      case dbi::nrHAVE_DATA: {
         HashTable table;
-        table.Append(StringView(L"before"), AnyValue(nested.before));
-        table.Append(StringView(L"after"), AnyValue(nested.after));
+        table.Append(StringView(L"before"), AnyValue(nested.HaveDataBefore()));
+        table.Append(StringView(L"after"), AnyValue(nested.HaveDataAfter()));
         cell.Assign(table);
         break;
       }
@@ -111,48 +92,26 @@ void WriteMultiRoot(IObjectWriter& writer, const NavigationResultValue& value) {
   }
 }
 
-NavigationResultValue NestedResult(const IField& cell) {
-  NavigationResultValue nested;
-  // A null cell is what a root without a result writes.
-  if (cell.IsNotContainValue()) return nested;
-  const AnyValue& any = cell.Ref<AnyValue>();
-  using Type = AnyValue::ValueType;
-  if (any.Type() == Type::Bool) {
-    nested.kind = NavigationResultValue::nrIS_NEXT;
-    nested.is_next = any.AsBool();
-  } else if (any.Type() == Type::Int) {
-    nested.kind = NavigationResultValue::nrREC_COUNT;
-    nested.rec_count = static_cast<unsigned long long>(any.AsInt());
-  } else if (any.Type() == Type::Object) {
-    const HashTable table = any.AsObject();
-    nested.kind = NavigationResultValue::nrHAVE_DATA;
-    nested.before = table[StringView(L"before")].AsBool();
-    nested.after = table[StringView(L"after")].AsBool();
-  } else if (any.Type() == Type::Null) {
-    return nested;
-  } else {
-    detail::ThrowInternalError(kNestedKindError);
-  }
-  return nested;
+// A root's result from its row's "nav_result" value; null (or no column)
+// is none, as a root without a result writes it.
+void CheckNestedResult(const IField* cell) {
+  if (cell == nullptr || cell->IsNotContainValue()) return;
+  const AnyValue& any = cell->Ref<AnyValue>();
+  if (any.Type() == AnyValue::ValueType::Null) return;
+  // A root's bool, count or before/after result has no place in this
+  // library's roots cells (see RootResult).
+  detail::ThrowInternalError(kNestedKindError);
 }
 
-NavigationResultValue ReadMultiRoot(const IObjectReader& reader) {
+NavigationResult ReadMultiRoot(const IObjectReader& reader) {
   std::shared_ptr<RecordSet> set;
   ReadValue(reader, set, nullptr);
-  NavigationResultValue result;
-  result.kind = NavigationResultValue::nrMULTI_ROOT;
-  std::shared_ptr<RecordFormat> format = set->Format()->Clone();
-  if (format->TestName(StringView(kNavResultColumn)) < format->Count()) format->Remove(StringView(kNavResultColumn));
-  auto roots = std::make_shared<RecordSet>(std::shared_ptr<const RecordFormat>(format), std::wstring());
-  const Record blank(roots->Format());
-  for (auto it = set->Begin(); it != set->End(); ++it) {
-    roots->AddRow(blank);
-    CopyRootColumns(*it, roots->MutableRow(roots->Size() - 1));
-    const IField* cell = it->TestField(StringView(kNavResultColumn));
-    result.root_results.push_back(cell != nullptr ? NestedResult(*cell) : NavigationResultValue());
-  }
-  result.roots = roots;
-  return result;
+  for (auto it = set->Begin(); it != set->End(); ++it) CheckNestedResult(it->TestField(StringView(kNavResultColumn)));
+  const std::shared_ptr<const RecordFormat> format = RootsFormat(*set->Format(), ftNavigationResult);
+  RecordSet roots(format, std::wstring());
+  roots.Reserve(set->Size());
+  for (auto it = set->Begin(); it != set->End(); ++it) CopyRootColumns(*it, roots.AddRow());
+  return NavigationResult(std::move(roots));
 }
 
 }  // namespace
@@ -184,27 +143,33 @@ void WriteSortListObject(IObjectWriter& writer, const std::vector<dbi::ColumnSor
   WriteRecordSetObject(writer, set, registry);
 }
 
+void WriteNavigationObject(IObjectWriter& writer, const dbi::Navigation& navigation, FormatRegistry& registry) {
+  switch (navigation.Type()) {
+    case dbi::ntNULL: writer.WriteNull(); return;
+    case dbi::ntMULTI_ROOT: WriteRecordSetObject(writer, navigation.RootsRecordSet(), registry); return;
+    default: WriteRecordObject(writer, bl::CreateNavigationParam(navigation), registry); return;
+  }
+}
+
 }  // namespace objform
 
-void Serialization<dbi::NavigationResultValue>::Write(IObjectWriter& writer, const dbi::NavigationResultValue& value) {
-  using dbi::NavigationResultValue;
-  switch (value.kind) {
-    case NavigationResultValue::nrIS_NEXT: writer.WriteBool(value.is_next); return;
-    case NavigationResultValue::nrREC_COUNT: writer.WriteUInt(value.rec_count); return;
-    case NavigationResultValue::nrHAVE_DATA:
+void Serialization<dbi::NavigationResult>::Write(IObjectWriter& writer, const dbi::NavigationResult& value) {
+  switch (value.GetType()) {
+    case dbi::nrIS_NEXT: writer.WriteBool(value.GetIsNext()); return;
+    case dbi::nrREC_COUNT: writer.WriteUInt(value.GetRecCount()); return;
+    case dbi::nrHAVE_DATA:
       writer.BeginObject();
-      objform::WriteBoolMember(writer, L"before", value.before);
-      objform::WriteBoolMember(writer, L"after", value.after);
+      objform::WriteBoolMember(writer, L"before", value.HaveDataBefore());
+      objform::WriteBoolMember(writer, L"after", value.HaveDataAfter());
       writer.EndObject();
       return;
-    case NavigationResultValue::nrMULTI_ROOT: objform::WriteMultiRoot(writer, value); return;
+    case dbi::nrMULTI_ROOT: objform::WriteMultiRoot(writer, value); return;
     default: writer.WriteNull(); return;
   }
 }
 
-void Serialization<dbi::NavigationResultValue>::Read(const IObjectReader& reader, dbi::NavigationResultValue& value) {
-  using dbi::NavigationResultValue;
-  NavigationResultValue result;
+void Serialization<dbi::NavigationResult>::Read(const IObjectReader& reader, dbi::NavigationResult& value) {
+  dbi::NavigationResult result;
   switch (reader.GetNodeKind()) {
     case IObjectReader::nkNULL:
       // Null is the form of "none": it reads back as written.
@@ -213,11 +178,11 @@ void Serialization<dbi::NavigationResultValue>::Read(const IObjectReader& reader
       std::wstring text;
       reader.ReadString(text);
       if (text == L"true" || text == L"false") {
-        result.kind = NavigationResultValue::nrIS_NEXT;
-        result.is_next = text == L"true";
+        result = dbi::NavigationResult(text == L"true");
       } else {
-        result.kind = NavigationResultValue::nrREC_COUNT;
-        result.rec_count = detail::RethrowAsDeStringifyError([&] { return DeStringify<unsigned long long>::FromString(StringView(text)); });
+        const unsigned long long count = detail::RethrowAsDeStringifyError(
+            [&] { return DeStringify<unsigned long long>::FromString(StringView(text)); });
+        result = dbi::NavigationResult(static_cast<unsigned long>(count));
       }
       break;
     }
@@ -225,15 +190,40 @@ void Serialization<dbi::NavigationResultValue>::Read(const IObjectReader& reader
       if (reader.HasMember(StringView(L"s"))) {
         result = objform::ReadMultiRoot(reader);
       } else {
-        result.kind = NavigationResultValue::nrHAVE_DATA;
-        (*reader[StringView(L"before")]).Read(result.before);
-        (*reader[StringView(L"after")]).Read(result.after);
+        bool before = false;
+        bool after = false;
+        (*reader[StringView(L"before")]).Read(before);
+        (*reader[StringView(L"after")]).Read(after);
+        result = dbi::NavigationResult(before, after);
       }
       break;
     default:
       detail::ThrowInternalError(L"Неожиданный тип объекта сериализации при чтении результата навигации");
   }
   value = std::move(result);
+}
+
+void Serialization<dbi::Navigation>::Write(IObjectWriter& writer, const dbi::Navigation& value) {
+  objform::FormatRegistry registry;
+  objform::WriteNavigationObject(writer, value, registry);
+}
+
+void Serialization<dbi::Navigation>::Read(const IObjectReader& reader, dbi::Navigation& value) {
+  const IObjectReader::NodeKind kind = reader.GetNodeKind();
+  if (kind == IObjectReader::nkNULL) {
+    value = dbi::Navigation();
+    return;
+  }
+  if (kind != IObjectReader::nkOBJECT) detail::ThrowInternalError(L"Параметр \"Навигация\" не является объектом!");
+  if (reader.HasMember(StringView(L"_type")) && objform::ReadNodeText(*reader[StringView(L"_type")]) == L"recordset") {
+    RecordSet roots;
+    ReadValue(reader, roots, nullptr);
+    value = dbi::Navigation(dbi::NavigationMultiRootTag(), roots);
+    return;
+  }
+  Record record;
+  ReadValue(reader, record, nullptr);
+  value = bl::GetNavigationParam(record);
 }
 
 void Serialization<std::vector<dbi::ColumnSortParameters>>::Write(IObjectWriter& writer,

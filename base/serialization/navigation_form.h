@@ -7,7 +7,8 @@
 // either side of the page) or, for a query over several roots, a record-set
 // object with the roots' columns and one "nav_result" column of dynamic
 // values holding each root's own result (a bool, an integer, an object, or
-// null for none). Every form reads back as the result that was written.
+// null for none). Every form reads back as the result that was written,
+// "none" included (null at the top level and in a root's row).
 //
 // A sort list is null when empty, else a record-set object with the columns
 // "n" (column name, "Строка"), "o" and "l" (flags, "Логическое").
@@ -18,30 +19,25 @@
 #include "base/export.h"
 #include "base/fields/sort_list.h"
 #include "base/records/record_set.h"
+#include "base/recordsets/navigation.h"
+#include "base/recordsets/navigation_result.h"
 #include "base/serialization/object_reader.h"
 
 namespace vuri {
-namespace dbi {
 
-// The value of a navigation result as it travels in the object form.
-struct VURI_EXPORT NavigationResultValue {
-  enum Kind : int32_t { nrNONE = 0, nrIS_NEXT = 1, nrREC_COUNT = 2, nrHAVE_DATA = 3, nrMULTI_ROOT = 4 };
-
-  Kind kind = nrNONE;
-  bool is_next = false;
-  unsigned long long rec_count = 0;
-  bool before = false;
-  bool after = false;
-  // nrMULTI_ROOT: the roots' columns (without "nav_result"), one row per
-  // root, and each root's result in row order.
-  std::shared_ptr<const RecordSet> roots;
-  std::vector<NavigationResultValue> root_results;
-
-  bool operator==(const NavigationResultValue& other) const;
-  bool operator!=(const NavigationResultValue& other) const { return !(*this == other); }
+// A null navigation is null; a page, offset or position navigation is the
+// record object of its "Навигация" record; a multi-root navigation is the
+// record-set object of its roots. Reading: null gives the null navigation,
+// an object whose "_type" is "recordset" the multi-root navigation over the
+// set read, any other object the navigation its record describes; any other
+// node refuses with "Параметр "Навигация" не является объектом!". The
+// errors of the navigation record pass through. The target changes only on
+// success.
+template <>
+struct VURI_EXPORT Serialization<dbi::Navigation> {
+  static void Read(const IObjectReader& reader, dbi::Navigation& value);
+  static void Write(IObjectWriter& writer, const dbi::Navigation& value);
 };
-
-}  // namespace dbi
 
 // Writing a nested multi-root result refuses with "Некорректный тип
 // вложенного результата навигации"; a count of 2^63 or more inside a
@@ -49,9 +45,9 @@ struct VURI_EXPORT NavigationResultValue {
 // Reading an array refuses with "Неожиданный тип объекта сериализации при
 // чтении результата навигации". The target changes only on success.
 template <>
-struct VURI_EXPORT Serialization<dbi::NavigationResultValue> {
-  static void Read(const IObjectReader& reader, dbi::NavigationResultValue& value);
-  static void Write(IObjectWriter& writer, const dbi::NavigationResultValue& value);
+struct VURI_EXPORT Serialization<dbi::NavigationResult> {
+  static void Read(const IObjectReader& reader, dbi::NavigationResult& value);
+  static void Write(IObjectWriter& writer, const dbi::NavigationResult& value);
 };
 
 // Reading a node that is neither null nor an object refuses with

@@ -14,7 +14,7 @@
 namespace vuri {
 namespace {
 
-using dbi::NavigationResultValue;
+using dbi::NavigationResult;
 using testing::JsonObjectReader;
 using testing::JsonObjectWriter;
 
@@ -38,50 +38,26 @@ T ReadJson(const std::string& json, T value, int version = 6) {
   return value;
 }
 
-NavigationResultValue Simple(NavigationResultValue::Kind kind, bool flag = false, unsigned long long count = 0,
-                             bool after = false) {
-  NavigationResultValue v;
-  v.kind = kind;
-  v.is_next = flag;
-  v.before = flag;
-  v.after = after;
-  v.rec_count = count;
-  return v;
-}
-
-// Roots "id" (integer) with one nested result per root.
-NavigationResultValue MultiRoot(std::vector<NavigationResultValue> nested) {
+// Roots with the column "id" only: no root has a result of its own.
+dbi::NavigationResult MultiRoot(size_t roots) {
   auto format = std::make_shared<RecordFormat>();
   format->Add(L"id", ftInt64, 0);
-  auto roots = std::make_shared<RecordSet>(std::shared_ptr<const RecordFormat>(format), L"");
-  for (size_t i = 0; i < nested.size(); ++i) {
-    Record row(roots->Format());
-    row[size_t{0}].Assign(static_cast<long long>(i + 10));
-    roots->AddRow(row);
-  }
-  NavigationResultValue v;
-  v.kind = NavigationResultValue::nrMULTI_ROOT;
-  v.roots = roots;
-  v.root_results = std::move(nested);
-  return v;
+  RecordSet set(std::shared_ptr<const RecordFormat>(format), L"");
+  for (size_t i = 0; i < roots; ++i) set.AddRow()[size_t{0}].Assign(static_cast<long long>(i + 10));
+  return NavigationResult(std::move(set));
 }
 
 TEST(NavigationFormTest, ResultsReadBackAsWritten) {
   const struct {
     const char* name;
-    NavigationResultValue value;
+    NavigationResult value;
     const char* json;
   } cases[] = {
-      {"none", Simple(NavigationResultValue::nrNONE), "null"},
-      {"is next", Simple(NavigationResultValue::nrIS_NEXT, true), "true"},
-      {"record count", Simple(NavigationResultValue::nrREC_COUNT, false, 18446744073709551615ull),
-       "18446744073709551615"},
-      {"have data", Simple(NavigationResultValue::nrHAVE_DATA, true, 0, false), R"({"before":true,"after":false})"},
-      {"multi root", MultiRoot({Simple(NavigationResultValue::nrIS_NEXT, true),
-                                Simple(NavigationResultValue::nrREC_COUNT, false, 42),
-                                Simple(NavigationResultValue::nrHAVE_DATA, false, 0, true),
-                                Simple(NavigationResultValue::nrNONE)}),
-       nullptr},
+      {"none", NavigationResult(), "null"},
+      {"is next", NavigationResult(true), "true"},
+      {"is not next", NavigationResult(false), "false"},
+      {"record count", NavigationResult(18446744073709551615ul), "18446744073709551615"},
+      {"have data", NavigationResult(true, false), R"({"before":true,"after":false})"},
   };
   for (const auto& c : cases) {
     const std::string json = WriteJson(c.value);
@@ -89,49 +65,86 @@ TEST(NavigationFormTest, ResultsReadBackAsWritten) {
       EXPECT_EQ(c.json, json) << c.name;
     }
     // A result read over a different one is replaced whole.
-    const NavigationResultValue read = ReadJson(json, Simple(NavigationResultValue::nrIS_NEXT, true));
+    const NavigationResult read = ReadJson(json, NavigationResult(true));
     EXPECT_TRUE(read == c.value) << c.name << " " << json;
   }
-  const std::string multi = WriteJson(MultiRoot({Simple(NavigationResultValue::nrNONE)}));
-  EXPECT_NE(std::string::npos, multi.find(R"("d":[[10,null]])")) << multi;
+  // A root without a result is null in its row.
+  const std::string multi = WriteJson(MultiRoot(2));
+  EXPECT_NE(std::string::npos, multi.find(R"("d":[[10,null],[11,null]])")) << multi;
+  EXPECT_NE(std::string::npos, multi.find(Utf8(LR"({"n":"nav_result","t":"JSON-объект"})"))) << multi;
+  EXPECT_NE(std::string::npos, multi.find(Utf8(LR"({"n":"nav_result","t":"JSON-объект"})"))) << multi;
 }
 
 TEST(NavigationFormTest, ResultErrors) {
-  EXPECT_EQ(42u, ReadJson("\"42\"", NavigationResultValue()).rec_count);
-  EXPECT_THROW(ReadJson("\"True\"", NavigationResultValue()), DeStringifyError);
+  EXPECT_EQ(42u, ReadJson("\"42\"", NavigationResult()).GetRecCount());
+  EXPECT_THROW(ReadJson("\"True\"", NavigationResult()), DeStringifyError);
   try {
-    ReadJson("[]", NavigationResultValue());
+    ReadJson("[]", NavigationResult());
     ADD_FAILURE() << "an array was read";
   } catch (const Exception& e) {
     EXPECT_EQ(L"Неожиданный тип объекта сериализации при чтении результата навигации", e.ErrorMessage());
   }
-  const struct {
-    const char* name;
-    NavigationResultValue value;
-    const wchar_t* message;
-  } failures[] = {
-      {"nested multi root", MultiRoot({MultiRoot({})}), L"Некорректный тип вложенного результата навигации"},
-      {"count beyond 2^63", MultiRoot({Simple(NavigationResultValue::nrREC_COUNT, false, 1ull << 63)}),
-       L"Выход за пределы допустимых значений!"},
-  };
-  for (const auto& c : failures) {
-    try {
-      WriteJson(c.value);
-      ADD_FAILURE() << c.name;
-    } catch (const Exception& e) {
-      EXPECT_EQ(c.message, e.ErrorMessage()) << c.name;
-    }
-  }
   // The same count at the top level is an unsigned integer.
-  EXPECT_EQ("9223372036854775808", WriteJson(Simple(NavigationResultValue::nrREC_COUNT, false, 1ull << 63)));
+  EXPECT_EQ("9223372036854775808", WriteJson(NavigationResult(1ul << 63)));
+  // A roots cell of another type holding a value is no nested result.
+  auto format = std::make_shared<RecordFormat>();
+  format->Add(L"id", ftInt64, 0);
+  format->Add(L"nav_result", ftInt64, 0);
+  RecordSet roots(std::shared_ptr<const RecordFormat>(format), L"");
+  Record& root = roots.AddRow();
+  root[size_t{0}].Assign(1ll);
+  root[size_t{1}].Assign(5ll);
+  try {
+    WriteJson(NavigationResult(roots));
+    ADD_FAILURE() << "an integer cell was taken as a nested result";
+  } catch (const Exception& e) {
+    EXPECT_EQ(L"Некорректный тип вложенного результата навигации", e.ErrorMessage());
+  }
   // A nested value of another kind is refused on reading.
   const std::string text = Utf8(
       LR"({"s":[{"n":"id","t":"Число целое"},{"n":"nav_result","t":"JSON-объект"}],"d":[[1,[1,2]]]})");
+  const NavigationResult before(true);
+  NavigationResult target(before);
   try {
-    ReadJson(text, NavigationResultValue());
+    JsonObjectReader reader(text, 6);
+    Serialization<NavigationResult>::Read(reader, target);
     ADD_FAILURE() << "an array was taken as a nested result";
   } catch (const Exception& e) {
     EXPECT_EQ(L"Некорректный тип вложенного результата навигации", e.ErrorMessage());
+  }
+  EXPECT_TRUE(before == target);
+}
+
+TEST(NavigationFormTest, NavigationRequests) {
+  const struct {
+    const char* name;
+    dbi::Navigation value;
+  } cases[] = {
+      {"null", dbi::Navigation()},
+      {"page", dbi::Navigation(25, 2, true)},
+      {"offset", dbi::Navigation(dbi::NavigationOffsetTag(), 40, 10, false)},
+      {"position", dbi::Navigation(dbi::NavigationPositionTag(), 5, dbi::noBEFORE, true)},
+  };
+  for (int version = 1; version <= 6; ++version) {
+    for (const auto& c : cases) {
+      const std::string json = WriteJson(c.value, version);
+      const dbi::Navigation read = ReadJson(json, dbi::Navigation(dbi::NavigationOffsetTag(), 1, 1, true), version);
+      EXPECT_TRUE(read == c.value) << c.name << " at " << version << ": " << json;
+    }
+  }
+  EXPECT_EQ("null", WriteJson(dbi::Navigation()));
+  const std::string page = WriteJson(dbi::Navigation(25, 2, true));
+  for (const wchar_t* name : {L"РазмерСтраницы", L"Страница", L"ЕстьЕще"}) {
+    EXPECT_NE(std::string::npos, page.find(Utf8(std::wstring(L"\"n\":\"") + name + L"\""))) << page;
+  }
+  EXPECT_NE(std::string::npos, page.find(R"("_type":"record")")) << page;
+  for (const char* bad : {"[]", "5", "\"x\""}) {
+    try {
+      ReadJson(bad, dbi::Navigation());
+      ADD_FAILURE() << bad;
+    } catch (const Exception& e) {
+      EXPECT_EQ(L"Параметр \"Навигация\" не является объектом!", e.ErrorMessage()) << bad;
+    }
   }
 }
 

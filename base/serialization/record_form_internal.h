@@ -28,6 +28,7 @@ class RecordFormat;
 class RecordSet;
 namespace dbi {
 struct ColumnSortParameters;
+class Navigation;
 }
 
 namespace objform {
@@ -96,6 +97,9 @@ void WriteRecordField(IObjectWriter& writer, const IField& field, FormatRegistry
 void WriteSortListObject(IObjectWriter& writer, const std::vector<dbi::ColumnSortParameters>& list,
                          FormatRegistry& registry);
 
+// A navigation request: null, its "Навигация" record, or its roots.
+void WriteNavigationObject(IObjectWriter& writer, const dbi::Navigation& navigation, FormatRegistry& registry);
+
 // ---- reading ----
 
 // Format number -> parsed format, for one top-level read call. Entries are
@@ -119,6 +123,9 @@ void ReadRecordSetCell(const IObjectReader& node, Record& row, size_t& index, co
 // The field value reader of Serialization<IField>::Read without the
 // null-node step.
 void ReadFieldNode(const IObjectReader& node, IField& field);
+// A record (type 20) or record set (type 21) field read from `node` with
+// the formats of the enclosing call; a null node gives a null field.
+void ReadNestedValue(const IObjectReader& node, IField& field, FormatCache& cache);
 
 // The node read with Read(std::wstring&) / with ReadString.
 inline std::wstring ReadNodeText(const IObjectReader& node) {

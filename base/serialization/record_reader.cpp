@@ -70,7 +70,16 @@ void ReadKeyField(const IObjectReader& reader, RecordFormat& format) {
 
 // The element rule of a record's "d" array and of rows read with a given
 // format.
-void ReadFieldElement(const IObjectReader& element, IField& field) {
+void ReadFieldElement(const IObjectReader& element, IField& field, FormatCache& cache) {
+  const FieldType type = field.Type();
+  if ((type == ftRecord || type == ftRecordSet) && element.GetNodeKind() != IObjectReader::nkNULL) {
+    try {
+      ReadNestedValue(element, field, cache);
+    } catch (const Exception& error) {
+      RethrowFieldParseError(field, error);
+    }
+    return;
+  }
   if (auto* custom = element.CustomReaderFor<IField>()) {
     custom->Read(field);
     return;
@@ -78,13 +87,13 @@ void ReadFieldElement(const IObjectReader& element, IField& field) {
   Serialization<IField>::Read(element, field);
 }
 
-void ReadRecordData(const IObjectReader& reader, Record& record) {
-  reader.DoApplyTo(StringView(L"d"), [&record](const IObjectReader& d) {
+void ReadRecordData(const IObjectReader& reader, Record& record, FormatCache& cache) {
+  reader.DoApplyTo(StringView(L"d"), [&record, &cache](const IObjectReader& d) {
     if (d.GetNodeKind() != IObjectReader::nkARRAY) {
       detail::ThrowParseError(L"Блок данных записи (секция \"d\") должен быть массивом");
     }
     size_t i = 0;
-    d.DoIterateArray([&](const IObjectReader& element) { ReadFieldElement(element, record[i++]); });
+    d.DoIterateArray([&](const IObjectReader& element) { ReadFieldElement(element, record[i++], cache); });
   });
 }
 
@@ -153,11 +162,15 @@ std::wstring ArrayAsText(const IObjectReader& node) {
   return text;
 }
 
-void ReadOldValue(const IObjectReader& node, Record& record, const StringView& name) {
+void ReadOldValue(const IObjectReader& node, Record& record, const StringView& name, FormatCache& cache) {
   IField& field = record[name];
   const FieldType type = field.Type();
   switch (node.GetNodeKind()) {
     case IObjectReader::nkOBJECT:
+      if (type == ftRecord || type == ftRecordSet) {
+        ReadNestedValue(node, field, cache);
+        return;
+      }
       if (type != ftAnyValue) {
         detail::ThrowParseError(Format(StringView(L"Значение поля \"%1%\" не может объектом"), name));
       }
@@ -210,7 +223,7 @@ void ReadOldValue(const IObjectReader& node, Record& record, const StringView& n
   }
 }
 
-void ReadOldRecord(const IObjectReader& reader, std::unique_ptr<Record>& target) {
+void ReadOldRecord(const IObjectReader& reader, std::unique_ptr<Record>& target, FormatCache& cache) {
   std::unique_ptr<IObjectReader> d = reader[StringView(L"d")];
   const IObjectReader::NodeKind kind = d->GetNodeKind();
   if (kind == IObjectReader::nkARRAY && !d->HasElement(0)) {
@@ -226,12 +239,12 @@ void ReadOldRecord(const IObjectReader& reader, std::unique_ptr<Record>& target)
   ReadKeyField(reader, *format);
   target.reset(new Record(std::move(format)));
   Record& record = *target;
-  d->DoIterateObject([&record](const StringView& name, const IObjectReader& value) {
-    ReadOldValue(value, record, name);
+  d->DoIterateObject([&record, &cache](const StringView& name, const IObjectReader& value) {
+    ReadOldValue(value, record, name, cache);
   });
 }
 
-void ReadRowsWithFormat(const IObjectReader& d, RecordSet& set) {
+void ReadRowsWithFormat(const IObjectReader& d, RecordSet& set, FormatCache& cache) {
   if (d.GetNodeKind() != IObjectReader::nkARRAY) detail::ThrowParseError(L"Блок данных должен быть массивом");
   const Record blank(set.Format());
   d.DoIterateArray([&](const IObjectReader& element) {
@@ -241,7 +254,7 @@ void ReadRowsWithFormat(const IObjectReader& d, RecordSet& set) {
     }
     Record& row = set.MutableRow(set.Size() - 1);
     size_t i = 0;
-    element.DoIterateArray([&](const IObjectReader& cell) { ReadFieldElement(cell, row[i++]); });
+    element.DoIterateArray([&](const IObjectReader& cell) { ReadFieldElement(cell, row[i++], cache); });
   });
 }
 
@@ -277,15 +290,15 @@ void ReadRecordObject(const IObjectReader& reader, std::unique_ptr<Record>& targ
   const int version = reader.ProtocolVersion();
   if (version < 3) {
     if (!given) {
-      ReadOldRecord(reader, target);
+      ReadOldRecord(reader, target, cache);
       return;
     }
     target.reset(new Record(given));
     Record& record = *target;
-    reader.DoApplyTo(StringView(L"d"), [&record](const IObjectReader& d) {
+    reader.DoApplyTo(StringView(L"d"), [&record, &cache](const IObjectReader& d) {
       for (size_t i = 0; i < record.Count(); ++i) {
         d.DoApplyTo(StringView(record.FieldName(i)),
-                    [&record, i](const IObjectReader& value) { ReadFieldElement(value, record[i]); });
+                    [&record, &cache, i](const IObjectReader& value) { ReadFieldElement(value, record[i], cache); });
       }
     });
     return;
@@ -305,7 +318,7 @@ void ReadRecordObject(const IObjectReader& reader, std::unique_ptr<Record>& targ
     ReadKeyField(reader, *format);
     target.reset(new Record(std::move(format)));
   }
-  ReadRecordData(reader, *target);
+  ReadRecordData(reader, *target, cache);
 }
 
 void ReadRecordSetObject(const IObjectReader& reader, boost::optional<RecordSet>& target,
@@ -319,7 +332,7 @@ void ReadRecordSetObject(const IObjectReader& reader, boost::optional<RecordSet>
   if (given) {
     target = RecordSet(given, std::wstring());
     RecordSet& set = *target;
-    reader.DoApplyTo(StringView(L"d"), [&set](const IObjectReader& d) { ReadRowsWithFormat(d, set); });
+    reader.DoApplyTo(StringView(L"d"), [&set, &cache](const IObjectReader& d) { ReadRowsWithFormat(d, set, cache); });
     return;
   }
   const boost::optional<long long> number = ReadFormatNumber(reader);
@@ -334,8 +347,35 @@ void ReadRecordSetObject(const IObjectReader& reader, boost::optional<RecordSet>
   ReadKeyField(reader, *format);
   target = RecordSet(std::shared_ptr<const RecordFormat>(std::move(format)), std::wstring());
   RecordSet& set = *target;
+  if (reader.HasMember(StringView(L"m"))) {
+    reader.DoApplyTo(StringView(L"m"), [&set](const IObjectReader& m) {
+      Record metadata;
+      ReadValue(m, metadata, nullptr);
+      for (size_t i = 0; i < metadata.Count(); ++i) set.SetMetadata(metadata[i]);
+    });
+  }
   if (reader.HasMember(StringView(L"d"))) {
     reader.DoApplyTo(StringView(L"d"), [&](const IObjectReader& d) { ReadRows(d, set, cache); });
+  }
+}
+
+void ReadNestedValue(const IObjectReader& node, IField& field, FormatCache& cache) {
+  if (field.Type() == ftRecord) {
+    std::unique_ptr<Record> record;
+    ReadRecordObject(node, record, nullptr, cache);
+    if (record) {
+      field.Assign(std::shared_ptr<Record>(std::move(record)));
+    } else {
+      field.SetNull();
+    }
+    return;
+  }
+  boost::optional<RecordSet> set;
+  ReadRecordSetObject(node, set, nullptr, cache);
+  if (set) {
+    field.Assign(std::make_shared<RecordSet>(std::move(*set)));
+  } else {
+    field.SetNull();
   }
 }
 

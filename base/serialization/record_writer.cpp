@@ -193,6 +193,29 @@ void WriteContent(IObjectWriter& writer, WriterKind kind, const std::shared_ptr<
   if (data_first) format_members();
 }
 
+// "m": the metadata without the path, outcome and navigation-result
+// entries, when anything else remains; its formats are numbered afresh.
+void WriteMetadataMember(IObjectWriter& writer, const RecordSet& set) {
+  const Record& metadata = set.Metadata();
+  const auto reserved = [](const std::wstring& name) {
+    return name == RecordSet::PATH_KEY || name == RecordSet::OUTCOME_KEY || name == RecordSet::NAV_RESULT_KEY;
+  };
+  size_t kept = 0;
+  for (size_t i = 0; i < metadata.Count(); ++i) kept += reserved(metadata.FieldName(i)) ? 0 : 1;
+  if (kept == 0) return;
+  Record copy(metadata);
+  for (size_t i = copy.Count(); i-- > 0;) {
+    if (reserved(copy.FieldName(i))) copy.Remove(i);
+  }
+  writer.BeginMember(StringView(L"m"));
+  if (auto* custom = writer.CustomWriterFor<Record>()) {
+    custom->Write(copy);
+  } else {
+    Serialization<Record>::Write(writer, copy);
+  }
+  writer.EndMember(StringView(L"m"));
+}
+
 }  // namespace
 
 bool HierarchyHelper::IsCompanion(size_t i) const {
@@ -278,6 +301,7 @@ void WriteRecordSetObject(IObjectWriter& writer, const RecordSet& set, FormatReg
             hierarchy, registry);
       },
       [&] { WriteProcResultFormat(writer, *format, hierarchy); });
+  WriteMetadataMember(writer, set);
   WriteTypeMember(writer, L"recordset");
   writer.EndObject();
 }

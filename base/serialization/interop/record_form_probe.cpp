@@ -10,6 +10,7 @@
 
 #include "base/codecs/utf8_basic.h"
 #include "base/fields/field_values.h"
+#include "base/http/rpc_file.h"
 #include "base/records/record.h"
 #include "base/records/record_set.h"
 #include "base/serialization/fake_json_object.h"
@@ -69,6 +70,41 @@ RecordSet HierarchySet() {
   return set;
 }
 
+// Rows holding nested record sets and records of one format (each its own
+// object) and a file.
+RecordSet NestedSet() {
+  auto outer = std::make_shared<RecordFormat>();
+  outer->Add(L"id", ftInt64, 0);
+  outer->Add(L"lines", ftRecordSet, 0);
+  outer->Add(L"head", ftRecord, 0);
+  outer->Add(L"file", ftRpcFile, 0);
+  RecordSet set(std::shared_ptr<const RecordFormat>(outer), L"");
+  for (long long i = 0; i < 3; ++i) {
+    auto inner = [] {
+      auto format = std::make_shared<RecordFormat>();
+      format->Add(L"code", ftInt64, 0);
+      format->Add(L"name", ftString, 0);
+      return std::shared_ptr<const RecordFormat>(format);
+    };
+    auto lines = std::make_shared<RecordSet>(inner(), L"");
+    for (long long j = 0; j <= i; ++j) {
+      Record& line = lines->AddRow();
+      line[size_t{0}].Assign(j);
+      line[size_t{1}].Assign(StringView(L"строка"));
+    }
+    auto head = std::make_shared<Record>(inner());
+    (*head)[size_t{0}].Assign(i);
+    Record& row = set.AddRow();
+    row[size_t{0}].Assign(i);
+    row[size_t{1}].Assign(lines);
+    row[size_t{2}].Assign(head);
+    RpcFile file;
+    file.FromBytes("x");
+    row[size_t{3}].Assign(file);
+  }
+  return set;
+}
+
 void Print(int version, const char* name, const std::string& json) {
   std::cout << version << '\t' << name << '\t' << json << '\n';
 }
@@ -76,6 +112,7 @@ void Print(int version, const char* name, const std::string& json) {
 int Matrix() {
   const RecordSet matrix = MatrixSet();
   const RecordSet hierarchy = HierarchySet();
+  const RecordSet nested = NestedSet();
   for (int v = 1; v <= 6; ++v) {
     testing::JsonObjectWriter set_writer(v);
     Serialization<RecordSet>::Write(set_writer, matrix);
@@ -86,6 +123,9 @@ int Matrix() {
     testing::JsonObjectWriter hierarchy_writer(v);
     Serialization<RecordSet>::Write(hierarchy_writer, hierarchy);
     Print(v, "hierarchy", hierarchy_writer.Text());
+    testing::JsonObjectWriter nested_writer(v);
+    Serialization<RecordSet>::Write(nested_writer, nested);
+    Print(v, "nested", nested_writer.Text());
   }
   return 0;
 }

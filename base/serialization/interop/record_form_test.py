@@ -45,6 +45,58 @@ def expected_order(version, kind, has_key):
     return order
 
 
+def check_nested(version, doc, where):
+    """Nested objects: member order, row lengths against the description
+    (found through the format number where "s" is left out), and at v6 one
+    description per distinct format."""
+    described = {}
+    counts = {"s": 0}
+
+    def visit(obj, kind):
+        names = keys(obj)
+        has_s = "s" in names
+        if version >= 6:
+            number = member(obj, "f")
+            if has_s:
+                assert number not in described, (where, number)
+            else:
+                assert number in described, (where, number)
+        else:
+            assert has_s, where
+        order = expected_order(version, kind, False)
+        if not has_s:
+            order = [k for k in order if k != "s"]
+        assert names == order, (where, kind, names, order)
+        if has_s:
+            counts["s"] += 1
+            entries = member(obj, "s")
+            if kind == "record" and version <= 2:
+                entries = [pairs([("n", k), ("t", v)]) for k, v in entries]
+            if version >= 6:
+                described[member(obj, "f")] = entries
+        else:
+            entries = described[member(obj, "f")]
+        types = [member(e, "t") for e in entries]
+        d = member(obj, "d")
+        if kind == "record" and version <= 2:
+            rows = [[v for _, v in d]]
+        else:
+            rows = [d] if kind == "record" else d
+        for row in rows:
+            assert len(row) == len(entries), (where, kind, row, entries)
+            for value, t in zip(row, types):
+                if t == "Выборка":
+                    visit(value, "recordset")
+                elif t == "Запись" and value is not None:
+                    visit(value, "record")
+
+    visit(doc, "recordset")
+    # The outer format and one nested format at v6; every object described below.
+    assert counts["s"] == (2 if version >= 6 else 7), (where, counts)
+    if version >= 6:
+        assert sorted(described) == [0, 1], (where, sorted(described))
+
+
 def check_matrix():
     out = subprocess.run([PROBE, "matrix"], check=True, capture_output=True, text=True).stdout
     seen = 0
@@ -54,6 +106,9 @@ def check_matrix():
         doc = load(text)
         seen += 1
         where = f"{name} v{version}"
+        if name == "nested":
+            check_nested(version, doc, where)
+            continue
         has_key = name != "hierarchy"
         assert keys(doc) == expected_order(version, name, has_key), (where, keys(doc))
         if version >= 3:
@@ -107,7 +162,7 @@ def check_matrix():
                 assert names == ["Раздел", "Раздел@", "Раздел$", "x"], (where, names)
                 marks = [dict(e).get("s") for e in entries]
                 assert marks == ["Иерархия"] * 3 + [None], (where, marks)
-    assert seen == 18, seen
+    assert seen == 24, seen
 
 
 COLUMN_TYPES = ["Логическое", "Число целое", "Строка", "Число вещественное"]

@@ -1,0 +1,250 @@
+// Records, record sets and files inside record fields and record-set cells.
+
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "base/codecs/utf8_basic.h"
+#include "base/fields/field_values.h"
+#include "base/http/rpc_file.h"
+#include "base/records/record.h"
+#include "base/records/record_set.h"
+#include "base/serialization/fake_json_object.h"
+#include "base/serialization/record_form.h"
+
+namespace vuri {
+namespace {
+
+using testing::JsonObjectReader;
+using testing::JsonObjectWriter;
+
+std::string Utf8(const std::wstring& text) {
+  std::string out;
+  detail::AppendUtf8Replacing(StringView(text), out);
+  return out;
+}
+
+template <class T>
+std::string WriteJson(const T& value, int version) {
+  JsonObjectWriter writer(version);
+  Serialization<T>::Write(writer, value);
+  return writer.Text();
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// A fresh format object each call: equal field by field, never the same
+// object.
+std::shared_ptr<const RecordFormat> ItemFormat() {
+  auto format = std::make_shared<RecordFormat>();
+  format->Add(L"Код", ftInt64, 0);
+  format->Add(L"Имя", ftString, 0);
+  return format;
+}
+
+std::shared_ptr<RecordSet> Items(long long first, size_t rows) {
+  auto set = std::make_shared<RecordSet>(ItemFormat(), L"");
+  for (size_t i = 0; i < rows; ++i) {
+    Record& row = set->AddRow();
+    row[size_t{0}].Assign(first + static_cast<long long>(i));
+    row[size_t{1}].Assign(StringView(L"имя " + std::to_wstring(first + static_cast<long long>(i))));
+  }
+  return set;
+}
+
+std::shared_ptr<Record> Item(long long code) {
+  auto record = std::make_shared<Record>(ItemFormat());
+  (*record)[size_t{0}].Assign(code);
+  (*record)[size_t{1}].SetNull();
+  return record;
+}
+
+// Ид, a nested set of items, a nested item record and a file, per row.
+RecordSet Orders(size_t rows) {
+  auto format = std::make_shared<RecordFormat>();
+  format->Add(L"Ид", ftInt64, 0);
+  format->Add(L"Строки", ftRecordSet, 0);
+  format->Add(L"Главная", ftRecord, 0);
+  format->Add(L"Файл", ftRpcFile, 0);
+  RecordSet set(format, L"");
+  for (size_t i = 0; i < rows; ++i) {
+    Record& row = set.AddRow();
+    row[size_t{0}].Assign(static_cast<long long>(i));
+    row[size_t{1}].Assign(Items(static_cast<long long>(10 * i), i + 1));
+    if (i == 1) {
+      row[size_t{2}].SetNull();
+    } else {
+      row[size_t{2}].Assign(Item(static_cast<long long>(100 + i)));
+    }
+    RpcFile file;
+    file.FromBytes(std::string("file\0") + std::to_string(i));
+    row[size_t{3}].Assign(file);
+  }
+  return set;
+}
+
+void ExpectSameItems(const RecordSet& expected, const RecordSet& actual, const std::string& where) {
+  ASSERT_EQ(expected.Size(), actual.Size()) << where;
+  for (size_t r = 0; r < expected.Size(); ++r) {
+    for (size_t c = 0; c < expected[r].Count(); ++c) {
+      EXPECT_EQ(Utf8(ToString(expected[r][c])), Utf8(ToString(actual[r][c]))) << where << " row " << r;
+    }
+  }
+}
+
+void ExpectSameOrders(const RecordSet& expected, const RecordSet& actual, const std::string& where) {
+  ASSERT_EQ(expected.Size(), actual.Size()) << where;
+  for (size_t r = 0; r < expected.Size(); ++r) {
+    const Record& want = expected[r];
+    const Record& got = actual[r];
+    EXPECT_EQ(want[size_t{0}].GetInt64(), got[size_t{0}].GetInt64()) << where;
+    ExpectSameItems(*want[size_t{1}].Ref<std::shared_ptr<RecordSet>>(), *got[size_t{1}].Ref<std::shared_ptr<RecordSet>>(),
+                    where);
+    ASSERT_EQ(want[size_t{2}].IsNull(), got[size_t{2}].IsNull()) << where << " row " << r;
+    if (!want[size_t{2}].IsNull()) {
+      const Record& a = *want[size_t{2}].Ref<std::shared_ptr<Record>>();
+      const Record& b = *got[size_t{2}].Ref<std::shared_ptr<Record>>();
+      EXPECT_EQ(a[size_t{0}].GetInt64(), b[size_t{0}].GetInt64()) << where;
+      EXPECT_TRUE(b[size_t{1}].IsNull()) << where;
+    }
+    EXPECT_EQ(want[size_t{3}].Ref<RpcFile>().ToBytes(), got[size_t{3}].Ref<RpcFile>().ToBytes()) << where;
+  }
+}
+
+TEST(NestedFormTest, RecordSetCellsRoundTripAtEveryVersion) {
+  const RecordSet set = Orders(3);
+  for (int version = 1; version <= 6; ++version) {
+    const std::string json = WriteJson(set, version);
+    JsonObjectReader reader(json, version);
+    RecordSet read;
+    ASSERT_NO_THROW(Serialization<RecordSet>::Read(reader, read)) << version << " " << json;
+    ExpectSameOrders(set, read, "version " + std::to_string(version) + " " + json);
+  }
+}
+
+TEST(NestedFormTest, RecordFieldsRoundTripAtEveryVersion) {
+  auto format = std::make_shared<RecordFormat>();
+  format->Add(L"Строки", ftRecordSet, 0);
+  format->Add(L"Главная", ftRecord, 0);
+  format->Add(L"Пусто", ftRecordSet, 0);
+  Record record{std::shared_ptr<const RecordFormat>(format)};
+  record[size_t{0}].Assign(Items(5, 2));
+  record[size_t{1}].Assign(Item(7));
+  record[size_t{2}].SetNull();
+  for (int version = 1; version <= 6; ++version) {
+    const std::string json = WriteJson(record, version);
+    JsonObjectReader reader(json, version);
+    Record read;
+    ASSERT_NO_THROW(Serialization<Record>::Read(reader, read)) << version << " " << json;
+    const std::string where = "version " + std::to_string(version) + " " + json;
+    ExpectSameItems(*Items(5, 2), *read[size_t{0}].Ref<std::shared_ptr<RecordSet>>(), where);
+    EXPECT_EQ(7, (*read[size_t{1}].Ref<std::shared_ptr<Record>>())[size_t{0}].GetInt64()) << where;
+    EXPECT_TRUE(read[size_t{2}].IsNull()) << where;
+  }
+}
+
+// Nested sets of equal formats (distinct objects) share one number at
+// protocol 6: only the first carries "s", and the reader finds the later
+// ones' format through the number.
+TEST(NestedFormTest, EqualNestedFormatsShareOneNumber) {
+  const RecordSet set = Orders(4);
+  const std::string json = WriteJson(set, 6);
+  const std::string items_s = Utf8(LR"("s":[{"n":"Код","t":"Число целое"},{"n":"Имя","t":"Строка"}])");
+  EXPECT_EQ(1u, Count(json, items_s)) << json;
+  EXPECT_EQ(1u, Count(json, R"("f":0)")) << json;
+  // 4 nested sets and 3 nested records, all of format 1.
+  EXPECT_EQ(7u, Count(json, R"({"f":1,)")) << json;
+  EXPECT_EQ(0u, Count(json, R"("f":2)")) << json;
+  // At protocol 5 every nested object is described.
+  EXPECT_EQ(7u, Count(WriteJson(set, 5), items_s));
+  // A second top-level call numbers afresh; the reader's cache is per call.
+  JsonObjectReader reader(json, 6);
+  RecordSet read;
+  Serialization<RecordSet>::Read(reader, read);
+  ExpectSameOrders(set, read, json);
+}
+
+TEST(NestedFormTest, FileForms) {
+  auto format = std::make_shared<RecordFormat>();
+  format->Add(L"Файл", ftRpcFile, 0);
+  Record record{std::shared_ptr<const RecordFormat>(format)};
+  RpcFile file;
+  file.FromBytes("abc");
+  record[size_t{0}].Assign(file);
+  for (int version : {3, 5, 6}) {
+    // The adapter renders both the file and the binary form as Base64 text.
+    const std::string json = WriteJson(record, version);
+    EXPECT_NE(std::string::npos, json.find(R"("d":["YWJj"])")) << json;
+    EXPECT_NE(std::string::npos, json.find(Utf8(LR"({"n":"Файл","t":"Файл-rpc"})"))) << json;
+    JsonObjectReader reader(R"("YWJj")", version);
+    Record target{std::shared_ptr<const RecordFormat>(format)};
+    Serialization<IField>::Read(reader, target[size_t{0}]);
+    EXPECT_EQ("abc", target[size_t{0}].Ref<RpcFile>().ToBytes()) << version;
+  }
+}
+
+TEST(NestedFormTest, NestedErrorsNameTheField) {
+  const std::string text = Utf8(
+      LR"({"s":[{"n":"Строки","t":"Выборка"}],"d":[[{"s":[{"n":"a","t":"Число целое"}],"d":[["x"]]}]]})");
+  JsonObjectReader reader(text, 6);
+  RecordSet read;
+  try {
+    Serialization<RecordSet>::Read(reader, read);
+    ADD_FAILURE() << "a text was read into an integer";
+  } catch (const Exception& e) {
+    EXPECT_EQ(0u, e.ErrorMessage().rfind(L"Unable to parse value of field \"Строки\"", 0)) << Utf8(e.ErrorMessage());
+  }
+  // A scalar for a record-set cell.
+  JsonObjectReader scalar(Utf8(LR"({"s":[{"n":"Строки","t":"Выборка"}],"d":[[5]]})"), 6);
+  try {
+    Serialization<RecordSet>::Read(scalar, read);
+    ADD_FAILURE() << "a scalar was read as a record set";
+  } catch (const Exception& e) {
+    EXPECT_NE(std::wstring::npos, e.ErrorMessage().find(L"Поле \"Строки\" типа \"Выборка\" должно быть объектом."))
+        << Utf8(e.ErrorMessage());
+  }
+}
+
+// "m" carries the metadata without the reserved entries, numbered afresh,
+// and reads back into the set's metadata.
+TEST(NestedFormTest, MetadataMember) {
+  auto reserved_format = std::make_shared<RecordFormat>();
+  reserved_format->Add(StringView(RecordSet::PATH_KEY), ftRecordSet, 0);
+  reserved_format->Add(StringView(RecordSet::OUTCOME_KEY), ftRecord, 0);
+  Record reserved{std::shared_ptr<const RecordFormat>(reserved_format)};
+  reserved[size_t{0}].Assign(Items(1, 1));
+  reserved[size_t{1}].Assign(Item(2));
+  auto total_format = std::make_shared<RecordFormat>();
+  total_format->Add(L"Итог", ftInt64, 0);
+  Record total{std::shared_ptr<const RecordFormat>(total_format)};
+  total[size_t{0}].Assign(5ll);
+
+  RecordSet only_reserved = *Items(0, 1);
+  only_reserved.SetMetadata(reserved[size_t{0}]);
+  only_reserved.SetMetadata(reserved[size_t{1}]);
+  EXPECT_EQ(std::string::npos, WriteJson(only_reserved, 6).find(R"("m":)")) << WriteJson(only_reserved, 6);
+
+  RecordSet set = only_reserved;
+  set.SetMetadata(total[size_t{0}]);
+  for (int version = 1; version <= 6; ++version) {
+    const std::string json = WriteJson(set, version);
+    if (version == 6) {
+      EXPECT_NE(std::string::npos, json.find(Utf8(LR"("m":{"f":0,"d":[5],"s":[{"n":"Итог","t":"Число целое"}],"_type":"record"})")))
+          << json;
+    }
+    EXPECT_EQ(std::string::npos, json.find("__PATH__")) << json;
+    JsonObjectReader reader(json, version);
+    RecordSet read;
+    Serialization<RecordSet>::Read(reader, read);
+    ASSERT_EQ(1u, read.Metadata().Count()) << json;
+    EXPECT_EQ(5, read.MetadataItem(L"Итог").GetInt64()) << json;
+  }
+}
+
+}  // namespace
+}  // namespace vuri
