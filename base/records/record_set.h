@@ -423,6 +423,17 @@ class VURI_EXPORT RecordSet : public ICursor {
   void SetMetadata(const Record& metadata);
   // Adds or replaces one item: key, type and value from the field.
   void SetMetadata(const IField& item);
+  // The reserved items. Path: a fresh cursor over the stored path set (null
+  // without one); setting reads the cursor to its end, null removes it.
+  std::shared_ptr<ICursor> Path() const;
+  void SetPath(const std::shared_ptr<ICursor>& path);
+  // Outcome: the stored record, shared with the caller who set it (copies
+  // of the set hold their own copies); null removes it.
+  std::shared_ptr<Record> Outcome() const;
+  void SetOutcome(const std::shared_ptr<Record>& outcome);
+  // The navigation result of a list query (the default one without it).
+  dbi::NavigationResult NavResult() const;
+  void SetNavResult(const dbi::NavigationResult& result);
 
   // --- sorting, filtering, grouping ----------------------------------------
   // Sorts the rows ascending by `less`, then re-indexes. Each comparison

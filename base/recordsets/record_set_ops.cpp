@@ -12,6 +12,7 @@
 #include "base/codecs/throw_helpers.h"
 #include "base/records/fld_format.h"
 #include "base/records/record_set.h"
+#include "base/recordsets/navigation_result.h"
 #include "base/recordsets/rs_impl.h"
 #include "base/values/decimal.h"
 #include "base/values/opt_array.h"
@@ -268,6 +269,48 @@ void RecordSet::SetMetadata(const IField& item) {
     added = &metadata_.AppendField(StringView(key), type, 0);
   }
   *added = item;
+}
+
+std::shared_ptr<ICursor> RecordSet::Path() const {
+  const IField* item = metadata_.TestField(StringView(PATH_KEY));
+  if (item == nullptr || !item->ContainsValue()) return nullptr;
+  return item->Ref<RecordSet>().Cursor();
+}
+
+void RecordSet::SetPath(const std::shared_ptr<ICursor>& path) {
+  if (!path) {
+    metadata_.RemoveIfPresent(StringView(PATH_KEY));
+    return;
+  }
+  auto stored = std::make_shared<RecordSet>(path, std::wstring());
+  CheckMetadata(StringView(PATH_KEY));
+  metadata_.AppendField(StringView(PATH_KEY), ftRecordSet, 0).Assign(stored);
+}
+
+std::shared_ptr<Record> RecordSet::Outcome() const {
+  const IField* item = metadata_.TestField(StringView(OUTCOME_KEY));
+  if (item == nullptr || !item->ContainsValue()) return nullptr;
+  return item->Ref<std::shared_ptr<Record>>();
+}
+
+void RecordSet::SetOutcome(const std::shared_ptr<Record>& outcome) {
+  if (!outcome) {
+    metadata_.RemoveIfPresent(StringView(OUTCOME_KEY));
+    return;
+  }
+  CheckMetadata(StringView(OUTCOME_KEY));
+  metadata_.AppendField(StringView(OUTCOME_KEY), ftRecord, 0).Assign(outcome);
+}
+
+dbi::NavigationResult RecordSet::NavResult() const {
+  const IField* item = metadata_.TestField(StringView(NAV_RESULT_KEY));
+  if (item == nullptr || !item->ContainsValue()) return dbi::NavigationResult();
+  return item->Ref<dbi::NavigationResult>();
+}
+
+void RecordSet::SetNavResult(const dbi::NavigationResult& result) {
+  CheckMetadata(StringView(NAV_RESULT_KEY));
+  metadata_.AppendField(StringView(NAV_RESULT_KEY), ftNavigationResult, 0).As<dbi::NavigationResult>().Set(result);
 }
 
 }  // namespace vuri
