@@ -313,6 +313,25 @@ class VURI_EXPORT RecordSet : public ICursor {
     const size_t c = ColumnByName(StringView(column));
     return Get(row, c, out);
   }
+  // The nested record set of a cell, the cell's own pointer (the const form
+  // leaves shared storage shared); the nested record itself.
+  std::shared_ptr<RecordSet> Child(size_t row, size_t column) const {
+    return CellField(row, column).Ref<std::shared_ptr<RecordSet>>();
+  }
+  std::shared_ptr<RecordSet> Child(size_t row, size_t column) {
+    return MutableCell(row, column).Ref<std::shared_ptr<RecordSet>>();
+  }
+  std::shared_ptr<RecordSet> Child(size_t row, const std::wstring& column) const {
+    return Child(row, ColumnByName(StringView(column)));
+  }
+  std::shared_ptr<RecordSet> Child(size_t row, const std::wstring& column) {
+    MutableImpl();
+    return Child(row, ColumnByName(StringView(column)));
+  }
+  const Record& NestedRec(size_t row, size_t column) const { return CellField(row, column).Ref<Record>(); }
+  const Record& NestedRec(size_t row, const std::wstring& column) const {
+    return NestedRec(row, ColumnByName(StringView(column)));
+  }
   bool IsNull(size_t row, size_t column) const { return CellField(row, column).IsNull(); }
   bool IsUndefined(size_t row, size_t column) const { return CellField(row, column).IsUndefined(); }
   bool IsContainValue(size_t row, size_t column) const { return CellField(row, column).ContainsValue(); }
@@ -497,6 +516,24 @@ class VURI_EXPORT RecordSet : public ICursor {
 };
 
 // "[" then the rows' texts separated by ", ", then "]".
+namespace detail {
+// Nested values read by value: a new record (own format) or a new record set
+// sharing the cell's rows until one side writes; an empty pointer stays empty.
+template <>
+struct CellRead<std::shared_ptr<Record>> {
+  static std::shared_ptr<Record> Read(IField& f) {
+    return std::make_shared<Record>(f.Ref<Record>(), false, nullptr, true, nullptr);
+  }
+};
+template <>
+struct CellRead<std::shared_ptr<RecordSet>> {
+  static std::shared_ptr<RecordSet> Read(IField& f) {
+    const std::shared_ptr<RecordSet>& nested = f.Ref<std::shared_ptr<RecordSet>>();
+    return nested ? std::make_shared<RecordSet>(*nested) : nullptr;
+  }
+};
+}  // namespace detail
+
 template <>
 struct VURI_EXPORT Stringify<RecordSet> {
   static void ToString(const Allocator<wchar_t>& a, const RecordSet& set);
