@@ -477,6 +477,12 @@ class VURI_EXPORT RecordSet : public ICursor {
   // of the value column's cells (null cells as empty elements).
   RecordSet ArrayAggregateImpl(IEnumerator<StringView>& groups, const StringView& value_name,
                                const StringView& result_name) const;
+  // Groups the rows by the group columns: one row per group, in the order
+  // groups first occur, with the group cells and in `result_name` a nested
+  // record set of the value columns (every other column when `values` is
+  // null) of the group's rows, in order.
+  RecordSet AggregateImpl(IEnumerator<StringView>& groups, const StringView& result_name,
+                          IEnumerator<StringView>* values) const;
 
   // --- cursors -------------------------------------------------------------
   // A new cursor over a snapshot of the rows as they are now.
