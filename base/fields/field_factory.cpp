@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "base/fields/field_values.h"
+#include "base/recordsets/navigation.h"
+#include "base/recordsets/navigation_result.h"
 
 namespace vuri {
 namespace {
@@ -57,12 +59,19 @@ bool VisitFieldClass(int32_t type, F&& f) {
     case ftObjectId: f(Tag<ObjectId>()); return true;
     case ftRpcFile: f(Tag<RpcFile>()); return true;
     case ftSortingList: f(Tag<std::vector<dbi::ColumnSortParameters>>()); return true;
+    case ftNavigation: f(Tag<dbi::Navigation>()); return true;
     case ftAnyValue: f(Tag<AnyValue>()); return true;
     case ftTimeInterval: f(Tag<TimeInterval>()); return true;
     case ftTimeIntervalArray: f(Tag<OptArray<TimeInterval>>()); return true;
+    case ftNavigationResult: f(Tag<dbi::NavigationResult>()); return true;
     default: return false;
   }
 }
+
+// Code 59 is sized with the fallback of codes outside the table (stored
+// formats rely on those sizes): its value has to fit there.
+static_assert(sizeof(FieldValue<dbi::NavigationResult>) <= sizeof(FieldValue<void*>),
+              "a navigation result value must fit the untyped value's storage");
 
 const wchar_t kInvalidType[] = L"Неверный идентификатор типа поля!";
 

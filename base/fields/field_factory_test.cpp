@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "base/fields/field_values.h"
+#include "base/recordsets/navigation.h"
+#include "base/recordsets/navigation_result.h"
 
 namespace vuri {
 namespace {
@@ -28,7 +30,7 @@ struct Built {
 
 // The codes without a value class in this build.
 const std::set<int> kRefused = {2, 10, 22, 24, 25, 26, 27, 28, 29, 30, 31, 32,
-                                33, 49, 50, 53, 54, 55, 59};
+                                33, 49, 50, 54, 55};
 
 // The class each accepted code builds, by its type identity.
 const std::type_info& ExpectedClass(int code) {
@@ -64,9 +66,11 @@ const std::type_info& ExpectedClass(int code) {
     case 48: return typeid(FieldValue<ObjectId>);
     case 51: return typeid(FieldValue<RpcFile>);
     case 52: return typeid(FieldValue<SortingList>);
+    case 53: return typeid(FieldValue<dbi::Navigation>);
     case 56: return typeid(FieldValue<AnyValue>);
     case 57: return typeid(FieldValue<TimeInterval>);
     case 58: return typeid(FieldValue<OptArray<TimeInterval>>);
+    case 59: return typeid(FieldValue<dbi::NavigationResult>);
     default: return typeid(void);
   }
 }
@@ -129,6 +133,9 @@ TEST(FieldFactory, Sizes) {
   EXPECT_EQ(sizeof(FieldValue<void*>), fallback);
   EXPECT_EQ(fallback, FieldValueSize(ftIdentifier));
   EXPECT_EQ(fallback, FieldValueSize(ftNavigationResult));
+  EXPECT_EQ(sizeof(FieldValue<dbi::Navigation>), FieldValueSize(ftNavigation));
+  // Code 59 takes the fallback size, which has to hold its value.
+  EXPECT_LE(sizeof(FieldValue<dbi::NavigationResult>), FieldValueSize(ftNavigationResult));
   EXPECT_EQ(fallback, FieldValueSize(static_cast<FieldType>(-1)));
   EXPECT_EQ(sizeof(FieldValue<BlobInfo>), FieldValueSize(ftBlob));
   EXPECT_EQ(sizeof(FieldValue<OptArray<long long>>), FieldValueSize(ftInt16Array));

@@ -127,6 +127,15 @@ TEST(FieldValueBytes, WriteToPerClass) {
   std::ostringstream out;
   EXPECT_EQ(0, list.WriteTo(out));
   EXPECT_EQ(L"{ l:false, n:\"a\", o:true }", list.ToString());
+  // Entries joined by ", " with nothing around the list.
+  const struct {
+    SortingList list;
+    const wchar_t* text;
+  } lists[] = {
+      {{}, L""},
+      {{{L"a", 1, 0}, {L"b", 0, 1}}, L"{ l:false, n:\"a\", o:true }, { l:true, n:\"b\", o:false }"},
+  };
+  for (const auto& c : lists) EXPECT_EQ(FieldValue<SortingList>(c.list, false, false).ToString(), c.text);
 }
 
 TEST(FieldValueBytes, ReadFromPerClass) {

@@ -26,4 +26,8 @@ namespace vuri {
 // visible (see above).
 class VURI_EXPORT Record;
 class VURI_EXPORT RecordSet;
+namespace dbi {
+class VURI_EXPORT Navigation;
+class VURI_EXPORT NavigationResult;
+}  // namespace dbi
 }  // namespace vuri

@@ -13,6 +13,8 @@
 #include "base/records/field_impl.h"
 #include "base/records/record.h"
 #include "base/records/record_set.h"
+#include "base/recordsets/navigation.h"
+#include "base/recordsets/navigation_params.h"
 
 namespace vuri {
 namespace {
@@ -37,21 +39,27 @@ T& NestedObject(const std::shared_ptr<T>& pointer) {
 
 // --- assignment ---------------------------------------------------------------------
 
+// A paging field takes the request the record describes, every other field
+// the record itself.
 void Field::Assign(const std::shared_ptr<Record>& v) {
   Guard();
   if (!v) return AssignNull(false);
+  if (Type() == ftNavigation) {
+    As<dbi::Navigation>().Set(bl::GetNavigationParam(*v));
+    return;
+  }
   As<std::shared_ptr<Record>>().Set(v);
 }
 
 void Field::Assign(const Record& v) {
-  auto& value = As<std::shared_ptr<Record>>();
-  if (HoldsObject<Record>(value, v)) return;
+  Guard();
+  if (Type() == ftRecord && HoldsObject<Record>(As<std::shared_ptr<Record>>(), v)) return;
   Assign(std::make_shared<Record>(v, false, nullptr, true, nullptr));
 }
 
 void Field::Assign(Record&& v) {
-  auto& value = As<std::shared_ptr<Record>>();
-  if (HoldsObject<Record>(value, v)) return;
+  Guard();
+  if (Type() == ftRecord && HoldsObject<Record>(As<std::shared_ptr<Record>>(), v)) return;
   Assign(std::make_shared<Record>(std::move(v)));
 }
 

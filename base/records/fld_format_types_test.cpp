@@ -71,7 +71,7 @@ TEST(FieldFormatTypes, EveryTestOverEveryCode) {
       EXPECT_EQ(((*format).*t.test)(), expected) << t.name << " on code " << code;
     }
   }
-  EXPECT_EQ(described, 41);  // 0..59 less the 19 codes without a class
+  EXPECT_EQ(described, 43);  // 0..59 less the 17 codes without a class
 }
 
 TEST(FieldFormatTypes, FormatsWithExtraDataAnswerByTheirCode) {

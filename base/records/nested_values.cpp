@@ -17,30 +17,10 @@
 namespace vuri {
 namespace {
 
-std::wstring NestedSetText(const RecordSet& set) {
-  std::wstring out = L"[";
-  for (size_t i = 0; i < set.Size(); ++i) {
-    if (i != 0) out += L", ";
-    out += ToString(set[i]);
-  }
-  out += L"]";
-  return out;
-}
+// A record set's own text and equality: formats, then rows in order.
+std::wstring NestedSetText(const RecordSet& set) { return ToString(set); }
 
-bool SameNestedFormats(const std::shared_ptr<const RecordFormat>& a, const std::shared_ptr<const RecordFormat>& b) {
-  if (a == b) return true;
-  if (!a || !b) return false;
-  return a->Equal(*b);
-}
-
-// Formats and rows, row by row.
-bool EqualNestedSets(const RecordSet& a, const RecordSet& b) {
-  if (!SameNestedFormats(a.Format(), b.Format()) || a.Size() != b.Size()) return false;
-  for (size_t i = 0; i < a.Size(); ++i) {
-    if (!(a[i] == b[i])) return false;
-  }
-  return true;
-}
+bool EqualNestedSets(const RecordSet& a, const RecordSet& b) { return a == b; }
 
 template <class T>
 bool EqualNestedPointers(const std::shared_ptr<T>& a, const std::shared_ptr<T>& b, bool (*equal)(const T&, const T&)) {

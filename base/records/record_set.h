@@ -313,6 +313,25 @@ class VURI_EXPORT RecordSet : public ICursor {
     const size_t c = ColumnByName(StringView(column));
     return Get(row, c, out);
   }
+  // The nested record set of a cell, the cell's own pointer (the const form
+  // leaves shared storage shared); the nested record itself.
+  std::shared_ptr<RecordSet> Child(size_t row, size_t column) const {
+    return CellField(row, column).Ref<std::shared_ptr<RecordSet>>();
+  }
+  std::shared_ptr<RecordSet> Child(size_t row, size_t column) {
+    return MutableCell(row, column).Ref<std::shared_ptr<RecordSet>>();
+  }
+  std::shared_ptr<RecordSet> Child(size_t row, const std::wstring& column) const {
+    return Child(row, ColumnByName(StringView(column)));
+  }
+  std::shared_ptr<RecordSet> Child(size_t row, const std::wstring& column) {
+    MutableImpl();
+    return Child(row, ColumnByName(StringView(column)));
+  }
+  const Record& NestedRec(size_t row, size_t column) const { return CellField(row, column).Ref<Record>(); }
+  const Record& NestedRec(size_t row, const std::wstring& column) const {
+    return NestedRec(row, ColumnByName(StringView(column)));
+  }
   bool IsNull(size_t row, size_t column) const { return CellField(row, column).IsNull(); }
   bool IsUndefined(size_t row, size_t column) const { return CellField(row, column).IsUndefined(); }
   bool IsContainValue(size_t row, size_t column) const { return CellField(row, column).ContainsValue(); }
@@ -423,6 +442,17 @@ class VURI_EXPORT RecordSet : public ICursor {
   void SetMetadata(const Record& metadata);
   // Adds or replaces one item: key, type and value from the field.
   void SetMetadata(const IField& item);
+  // The reserved items. Path: a fresh cursor over the stored path set (null
+  // without one); setting reads the cursor to its end, null removes it.
+  std::shared_ptr<ICursor> Path() const;
+  void SetPath(const std::shared_ptr<ICursor>& path);
+  // Outcome: the stored record, shared with the caller who set it (copies
+  // of the set hold their own copies); null removes it.
+  std::shared_ptr<Record> Outcome() const;
+  void SetOutcome(const std::shared_ptr<Record>& outcome);
+  // The navigation result of a list query (the default one without it).
+  dbi::NavigationResult NavResult() const;
+  void SetNavResult(const dbi::NavigationResult& result);
 
   // --- sorting, filtering, grouping ----------------------------------------
   // Sorts the rows ascending by `less`, then re-indexes. Each comparison
@@ -447,6 +477,12 @@ class VURI_EXPORT RecordSet : public ICursor {
   // of the value column's cells (null cells as empty elements).
   RecordSet ArrayAggregateImpl(IEnumerator<StringView>& groups, const StringView& value_name,
                                const StringView& result_name) const;
+  // Groups the rows by the group columns: one row per group, in the order
+  // groups first occur, with the group cells and in `result_name` a nested
+  // record set of the value columns (every other column when `values` is
+  // null) of the group's rows, in order.
+  RecordSet AggregateImpl(IEnumerator<StringView>& groups, const StringView& result_name,
+                          IEnumerator<StringView>* values) const;
 
   // --- cursors -------------------------------------------------------------
   // A new cursor over a snapshot of the rows as they are now.
@@ -486,6 +522,24 @@ class VURI_EXPORT RecordSet : public ICursor {
 };
 
 // "[" then the rows' texts separated by ", ", then "]".
+namespace detail {
+// Nested values read by value: a new record (own format) or a new record set
+// sharing the cell's rows until one side writes; an empty pointer stays empty.
+template <>
+struct CellRead<std::shared_ptr<Record>> {
+  static std::shared_ptr<Record> Read(IField& f) {
+    return std::make_shared<Record>(f.Ref<Record>(), false, nullptr, true, nullptr);
+  }
+};
+template <>
+struct CellRead<std::shared_ptr<RecordSet>> {
+  static std::shared_ptr<RecordSet> Read(IField& f) {
+    const std::shared_ptr<RecordSet>& nested = f.Ref<std::shared_ptr<RecordSet>>();
+    return nested ? std::make_shared<RecordSet>(*nested) : nullptr;
+  }
+};
+}  // namespace detail
+
 template <>
 struct VURI_EXPORT Stringify<RecordSet> {
   static void ToString(const Allocator<wchar_t>& a, const RecordSet& set);

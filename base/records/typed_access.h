@@ -70,9 +70,11 @@ VURI_FIELD_CODE_(OptArray<double>, 47)
 VURI_FIELD_CODE_(ObjectId, 48)
 VURI_FIELD_CODE_(RpcFile, 51)
 VURI_FIELD_CODE_(std::vector<dbi::ColumnSortParameters>, 52)
+VURI_FIELD_CODE_(dbi::Navigation, 53)
 VURI_FIELD_CODE_(AnyValue, 56)
 VURI_FIELD_CODE_(TimeInterval, 57)
 VURI_FIELD_CODE_(OptArray<TimeInterval>, 58)
+VURI_FIELD_CODE_(dbi::NavigationResult, 59)
 #undef VURI_FIELD_CODE_
 
 // Throws vuri::Exception "Выход за пределы допустимых значений!" (not logged).

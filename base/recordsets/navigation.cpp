@@ -2,7 +2,12 @@
 
 #include "base/recordsets/navigation.h"
 
+#include "base/recordsets/navigation_params.h"
+
 #include <utility>
+
+#include "base/strings/allocator.h"
+#include "base/values/any_value.h"
 
 #include "base/codecs/throw_helpers.h"
 
@@ -103,19 +108,78 @@ class NavigationMultiRoot final : public NavigationImpl {
   RecordSet roots_;
 };
 
-// The roots of a multi-root navigation: "id" and "nav" of type 53.
-const RecordSet& CheckedRoots(const RecordSet& roots) {
+// The roots of a multi-root navigation: "id" and "nav" of type 53, or
+// "nav" of type 20 holding each root's "Навигация" record, read into a set
+// whose "nav" (now the last column) holds the navigation itself.
+RecordSet CheckedRoots(const RecordSet& roots) {
   const RecordFormat& format = *roots.Format();
-  if (format.TestName(L"id") >= format.Count()) {
+  const size_t id = format.TestName(L"id");
+  if (id >= format.Count()) {
     detail::ThrowError(L"В множественной навигации не задано поле \"id\"");
   }
   const size_t nav = format.TestName(L"nav");
   if (nav >= format.Count()) detail::ThrowError(L"В множественной навигации не задано поле \"nav\"");
-  if (format.TypeOf(nav) != ftNavigation) {
+  if (format.TypeOf(nav) == ftNavigation) return roots;
+  if (format.TypeOf(nav) != ftRecord) {
     detail::ThrowFormattedError(L"В множественной навигации поле \"nav\" имеет неподходящий тип %1%",
                                 std::wstring(FieldTypeName(format.TypeOf(nav))));
   }
-  return roots;
+  auto read_format = std::make_shared<RecordFormat>(format);
+  read_format->Remove(nav);
+  read_format->Add(L"nav", ftNavigation, 0);
+  RecordSet result(read_format, std::wstring());
+  const size_t read_id = read_format->TestName(L"id");
+  const size_t read_nav = read_format->Count() - 1;
+  for (size_t i = 0; i < roots.Size(); ++i) {
+    const Record& from = roots.Row(i);
+    Record& row = result.AddRow();
+    row[read_id] = from[id];
+    row[read_nav].As<Navigation>().Set(bl::GetNavigationParam(from[nav].Ref<Record>()));
+  }
+  return result;
+}
+
+// A roots set of "id" (of `id_type`) and "nav" built from a map.
+template <class Key, class SetId>
+RecordSet RootsOfMap(const std::map<Key, Navigation>& map, FieldType id_type, SetId set_id) {
+  auto format = CreateRecordFormat();
+  format->Add(L"id", id_type, 0);
+  format->Add(L"nav", ftNavigation, 0);
+  RecordSet set(format, std::wstring());
+  for (const auto& entry : map) {
+    Record& row = set.AddRow();
+    set_id(row[size_t{0}], entry.first);
+    row[size_t{1}].As<Navigation>().Set(entry.second);
+  }
+  return set;
+}
+
+// The map of a roots set, keys read by `key_of`; the first row of a key wins.
+template <class Key, class KeyOf>
+std::map<Key, Navigation> MapOfRoots(const RecordSet& roots, KeyOf key_of) {
+  std::map<Key, Navigation> map;
+  const RecordFormat& format = *roots.Format();
+  const size_t id = format.TestName(L"id");
+  const size_t nav = format.TestName(L"nav");
+  for (size_t i = 0; i < roots.Size(); ++i) {
+    const Record& row = roots.Row(i);
+    Key key = key_of(row[id]);
+    if (map.count(key) == 0) map.emplace(std::move(key), row[nav].Ref<Navigation>());
+  }
+  return map;
+}
+
+std::optional<std::wstring> TextKeyOf(const IField& field) {
+  if (field.IsNull()) return std::nullopt;
+  if (field.Type() == ftAnyValue) {
+    const AnyValue& value = field.Ref<AnyValue>();
+    if (value.Type() == AnyValue::ValueType::Text) return value.TextRef();
+    std::wstring text;
+    StlContainerAllocator<std::wstring> sink(text);
+    value.ToStringWithIndent(sink, 0, 0);
+    return text;
+  }
+  return field.To<std::wstring>();
 }
 
 }  // namespace
@@ -183,6 +247,37 @@ Navigation::Navigation(NavigationPositionTag, unsigned long limit, NavigationDir
 
 Navigation::Navigation(NavigationMultiRootTag, const RecordSet& roots)
     : impl_(std::make_unique<NavigationMultiRoot>(CheckedRoots(roots))) {}
+
+Navigation::Navigation(const std::map<std::optional<std::wstring>, Navigation>& roots)
+    : impl_(std::make_unique<NavigationMultiRoot>(
+          RootsOfMap(roots, ftString, [](IField& id, const std::optional<std::wstring>& key) {
+            if (key) id.Assign(StringView(*key));
+          }))) {}
+
+Navigation::Navigation(const std::map<std::optional<long long>, Navigation>& roots)
+    : impl_(std::make_unique<NavigationMultiRoot>(
+          RootsOfMap(roots, ftInt64, [](IField& id, const std::optional<long long>& key) {
+            if (key) id.Assign(*key);
+          }))) {}
+
+Navigation::Navigation(const std::map<ObjectId, Navigation>& roots)
+    : impl_(std::make_unique<NavigationMultiRoot>(
+          RootsOfMap(roots, ftObjectId, [](IField& id, const ObjectId& key) { id.As<ObjectId>().Set(key); }))) {}
+
+std::map<std::optional<std::wstring>, Navigation> Navigation::Roots() const {
+  return MapOfRoots<std::optional<std::wstring>>(RootsRecordSet(), &TextKeyOf);
+}
+
+std::map<std::optional<long long>, Navigation> Navigation::RootsInt64() const {
+  return MapOfRoots<std::optional<long long>>(RootsRecordSet(), [](const IField& id) -> std::optional<long long> {
+    if (id.IsNull()) return std::nullopt;
+    return id.To<long long>();
+  });
+}
+
+std::map<ObjectId, Navigation> Navigation::RootsObjectId() const {
+  return MapOfRoots<ObjectId>(RootsRecordSet(), [](const IField& id) { return id.To<ObjectId>(); });
+}
 
 Navigation::Navigation(const Navigation& other) : impl_(other.impl_->Copy()) {}
 

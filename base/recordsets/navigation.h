@@ -11,11 +11,14 @@
 // 32-bit product of the low 32 bits of both (wrapping, never overflowing).
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
 #include "base/export.h"
+#include "base/fields/object_id.h"
 #include "base/records/record_set.h"
 
 namespace vuri {
@@ -86,8 +89,14 @@ class VURI_EXPORT Navigation {
              bool more);
   Navigation(NavigationPositionTag, unsigned long limit, NavigationDirection direction, bool more);
   // Roots with the columns "id" and "nav" (type 53: the roots set is a copy
-  // of `roots`); a missing column or another type of "nav" throws.
+  // of `roots`; type 20: each root's "Навигация" record is read, and "nav"
+  // becomes the last column); a missing column or another type throws.
   Navigation(NavigationMultiRootTag, const RecordSet& roots);
+  // Roots from a map: "id" (text, integer or object identifier; NULL for
+  // an empty key) and "nav", one row per entry in key order.
+  explicit Navigation(const std::map<std::optional<std::wstring>, Navigation>& roots);
+  explicit Navigation(const std::map<std::optional<long long>, Navigation>& roots);
+  explicit Navigation(const std::map<ObjectId, Navigation>& roots);
   Navigation(const Navigation& other);
   Navigation(Navigation&& other) noexcept = default;
   Navigation& operator=(const Navigation& other);
@@ -107,6 +116,10 @@ class VURI_EXPORT Navigation {
   NavigationOrder Order() const { return static_cast<NavigationOrder>(impl_->Order()); }
   NavigationDirection Direction() const { return static_cast<NavigationDirection>(impl_->Direction()); }
   const RecordSet& RootsRecordSet() const { return impl_->RootsRecordSet(); }
+  // The roots by key; a repeated key keeps its first row.
+  std::map<std::optional<std::wstring>, Navigation> Roots() const;
+  std::map<std::optional<long long>, Navigation> RootsInt64() const;
+  std::map<ObjectId, Navigation> RootsObjectId() const;
 
   bool operator==(const Navigation& other) const { return impl_->Equal(*other.impl_); }
   bool operator!=(const Navigation& other) const { return !(*this == other); }

@@ -80,13 +80,17 @@ dbi::Navigation GetNavigationParam(const Record& r) {
     } else {
       detail::ThrowError(L"Не найден обязательный атрибут записи \"Навигация\" \"Direction\"!");
     }
+    const Record* key = nullptr;
     if (position->IsNotNull()) {
-      // A position record is carried by a record field, which this layer
-      // does not read yet.
-      detail::ThrowError(L"В поле \"Position\" должен быть указан непустой список ключевых полей!");
+      key = &position->Ref<Record>();
+      if (key->Count() == 0) {
+        detail::ThrowError(L"В поле \"Position\" должен быть указан непустой список ключевых полей!");
+      }
     }
     const unsigned long limit = RequiredLimit(r);
-    return dbi::Navigation(dbi::NavigationPositionTag(), limit, static_cast<dbi::NavigationOrder>(order), more);
+    const auto kind = static_cast<dbi::NavigationOrder>(order);
+    if (key != nullptr) return dbi::Navigation(dbi::NavigationPositionTag(), *key, limit, kind, more);
+    return dbi::Navigation(dbi::NavigationPositionTag(), limit, kind, more);
   }
   const IField* offset = r.TestField(StringView(L"Offset"));
   if (offset == nullptr) {
@@ -112,12 +116,11 @@ Record CreateNavigationParam(const dbi::Navigation& n) {
       r.AppendField(L"ЕстьЕще", ftBool).Assign(n.IsNext());
       break;
     case dbi::ntPOSITION:
-      // A position record needs a record field value, which this layer does
-      // not write yet: only a navigation without one is written.
-      if (n.Position()) {
-        detail::ThrowFormattedError(L"Сериализация неподдерживаемого типа навигации: %1%", n.Type());
+      if (const std::shared_ptr<Record> position = n.Position()) {
+        r.AppendField(L"Position", ftRecord).Assign(static_cast<const Record&>(*position));
+      } else {
+        r.AppendField(L"Position", ftRecord);
       }
-      r.AppendField(L"Position", ftRecord);
       r.AppendField(L"Limit", ftInt64).Assign(static_cast<long long>(n.Limit()));
       r.AppendField(L"Order", ftString).Assign(StringView(OrderText(n.Order())));
       r.AppendField(L"HaveMore", ftBool).Assign(n.IsNext());

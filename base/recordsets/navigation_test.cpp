@@ -6,10 +6,13 @@
 
 #include <climits>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/records/test_support.h"
+#include "base/values/any_value.h"
 #include "base/recordsets/navigation.h"
 #include "base/recordsets/navigation_params.h"
 #include "base/recordsets/navigation_result.h"
@@ -89,6 +92,85 @@ TEST(Navigation, MultiRootNeedsIdAndNav) {
   text_nav->Add(L"nav", ftString, 0);
   EXPECT_NE(Outcome([&] { Navigation(dbi::NavigationMultiRootTag(), RecordSet(text_nav, L"")); }).find(L"\"nav\""),
             std::wstring::npos);
+}
+
+// Roots whose "nav" holds each root's "Навигация" record: the navigation
+// reads them into a set whose last column "nav" holds the requests.
+TEST(Navigation, MultiRootFromNavigationRecords) {
+  auto format = CreateRecordFormat();
+  format->Add(L"nav", ftRecord, 0);
+  format->Add(L"id", ftInt64, 0);
+  format->Add(L"note", ftString, 0);
+  RecordSet roots(format, L"");
+  const std::vector<Navigation> navigations = {Navigation(10, 0, true),
+                                               Navigation(dbi::NavigationOffsetTag(), 5, 2, false)};
+  for (size_t i = 0; i < navigations.size(); ++i) {
+    Record& row = roots.AddRow();
+    row[L"nav"].Assign(bl::CreateNavigationParam(navigations[i]));
+    row[L"id"].Assign(static_cast<long long>(100 + i));
+    row[L"note"].Assign(StringView(L"x"));
+  }
+  const Navigation multi(dbi::NavigationMultiRootTag(), roots);
+  const RecordSet& read = multi.RootsRecordSet();
+  ASSERT_EQ(read.Size(), 2u);
+  ASSERT_EQ(read.Format()->Count(), 3u);
+  EXPECT_EQ(read.Format()->TestName(L"nav"), 2u);
+  EXPECT_EQ(read.Format()->TypeOf(2), ftNavigation);
+  for (size_t i = 0; i < navigations.size(); ++i) {
+    EXPECT_EQ(read.Row(i)[L"id"].To<long long>(), static_cast<long long>(100 + i));
+    EXPECT_TRUE(read.Row(i)[L"nav"].Ref<Navigation>() == navigations[i]) << i;
+    EXPECT_TRUE(read.Row(i)[L"note"].IsNull());
+  }
+  // A roots set already holding requests is taken as it is, rows shared.
+  const Navigation again(dbi::NavigationMultiRootTag(), read);
+  EXPECT_TRUE(again.RootsRecordSet().SharesRowsWith(read));
+}
+
+// Roots built from maps and read back as maps, with NULL keys, repeated
+// keys (the first row wins) and the property error of other kinds.
+TEST(Navigation, RootsMaps) {
+  const Navigation a(10, 1, true);
+  const Navigation b(dbi::NavigationOffsetTag(), 3, 4, false);
+  const std::map<std::optional<std::wstring>, Navigation> by_text = {{std::nullopt, a}, {L"k", b}};
+  const Navigation text_roots(by_text);
+  EXPECT_EQ(text_roots.Type(), dbi::ntMULTI_ROOT);
+  EXPECT_EQ(text_roots.RootsRecordSet().Format()->TypeOf(0), ftString);
+  EXPECT_TRUE(text_roots.RootsRecordSet().Row(0)[L"id"].IsNull());
+  EXPECT_TRUE(text_roots.Roots() == by_text);
+
+  const std::map<std::optional<long long>, Navigation> by_number = {{std::nullopt, b}, {-5, a}, {7, b}};
+  const Navigation number_roots(by_number);
+  EXPECT_EQ(number_roots.RootsRecordSet().Format()->TypeOf(0), ftInt64);
+  EXPECT_TRUE(number_roots.RootsInt64() == by_number);
+  const auto as_text = number_roots.Roots();
+  ASSERT_EQ(as_text.size(), 3u);
+  EXPECT_TRUE(as_text.at(std::wstring(L"-5")) == a);
+
+  const std::map<ObjectId, Navigation> by_id = {{ObjectId(), a}};
+  const Navigation id_roots(by_id);
+  EXPECT_EQ(id_roots.RootsRecordSet().Format()->TypeOf(0), ftObjectId);
+  EXPECT_TRUE(id_roots.RootsObjectId() == by_id);
+
+  // A repeated key keeps its first row; a dynamic-value key gives its string.
+  auto format = CreateRecordFormat();
+  format->Add(L"id", ftAnyValue, 0);
+  format->Add(L"nav", ftNavigation, 0);
+  RecordSet roots(format, L"");
+  const struct {
+    AnyValue id;
+    Navigation nav;
+  } rows[] = {{AnyValue(std::wstring(L"s")), a}, {AnyValue(std::wstring(L"s")), b}, {AnyValue(2LL), b}};
+  for (const auto& r : rows) {
+    Record& row = roots.AddRow();
+    row[L"id"].As<AnyValue>().Set(r.id);
+    row[L"nav"].As<Navigation>().Set(r.nav);
+  }
+  const auto read = Navigation(dbi::NavigationMultiRootTag(), roots).Roots();
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_TRUE(read.at(std::wstring(L"s")) == a);
+  EXPECT_TRUE(read.at(std::wstring(L"2")) == b);
+
+  EXPECT_EQ(Outcome([] { Navigation(5, 0, false).RootsInt64(); }), Unavailable(L"Roots", L"ntPAGE"));
 }
 
 TEST(NavigationResult, KindsAndChecks) {
@@ -180,6 +262,36 @@ TEST(NavigationParams, RoundTripsThroughTheRecord) {
             L"{РазмерСтраницы: 25, Страница: 2, ЕстьЕще: true}");
   EXPECT_EQ(Outcome([] { bl::CreateNavigationParam(Navigation()); }),
             L"Exception: Сериализация неподдерживаемого типа навигации: 3");
+}
+
+// A position record travels in the "Position" record field, both ways; an
+// empty one is refused.
+TEST(NavigationParams, PositionRecord) {
+  Record key;
+  key.AddInt64(L"id", 17);
+  key.AddString(L"name", L"b");
+  for (const auto order : {dbi::noAFTER, dbi::noBEFORE, dbi::noBOTH}) {
+    const Navigation n(dbi::NavigationPositionTag(), key, 6, order, false);
+    const Record r = bl::CreateNavigationParam(n);
+    ASSERT_TRUE(r[L"Position"].IsNotNull());
+    EXPECT_EQ(ToString(r[L"Position"].Ref<Record>()), L"{id: 17, name: \"b\"}");
+    const Navigation back = bl::GetNavigationParam(r);
+    EXPECT_EQ(back.Type(), dbi::ntPOSITION);
+    EXPECT_EQ(back.Order(), order);
+    EXPECT_EQ(back.Limit(), 6u);
+    EXPECT_FALSE(back.IsNext());
+    ASSERT_TRUE(back.Position());
+    EXPECT_TRUE(*back.Position() == key);
+  }
+  // Without a position record the field stays NULL and reads back as none.
+  const Record none = bl::CreateNavigationParam(Navigation(dbi::NavigationPositionTag(), 3, dbi::noAFTER, true));
+  EXPECT_TRUE(none[L"Position"].IsNull());
+  EXPECT_FALSE(bl::GetNavigationParam(none).Position());
+
+  Record empty_key = bl::CreateNavigationParam(Navigation(dbi::NavigationPositionTag(), 3, dbi::noAFTER, true));
+  empty_key[L"Position"].Assign(Record());
+  EXPECT_EQ(Outcome([&] { bl::GetNavigationParam(empty_key); }),
+            L"Exception: В поле \"Position\" должен быть указан непустой список ключевых полей!");
 }
 
 // Limit and offset of a query; refused inputs leave both outputs untouched.

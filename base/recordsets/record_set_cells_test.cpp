@@ -93,3 +93,54 @@ TEST(RecordSetCells, WritersChainAndLeaveCopiesAndKeysAlone) {
 
 }  // namespace
 }  // namespace vuri
+
+namespace vuri {
+namespace {
+
+// Nested cells: readers by value give independent objects, Child and
+// NestedRec reach the cell's own, the writers copy or share as given.
+TEST(RecordSetNestedCells, CopiesAndSharing) {
+  auto inner_format = CreateRecordFormat();
+  inner_format->Add(L"v", ftInt64, 0);
+  RecordSet inner(inner_format, L"");
+  inner.AddRow()[size_t{0}].Assign(1LL);
+  Record rec;
+  rec.AddInt64(L"x", 5);
+
+  auto format = CreateRecordFormat();
+  format->Add(L"r", ftRecord, 0);
+  format->Add(L"s", ftRecordSet, 0);
+  RecordSet set(format, L"");
+  set.AddRow();
+  set(0, 0, rec)(0, std::wstring(L"s"), inner);
+
+  // Stored as copies: the caller's objects stay apart.
+  rec[L"x"].Assign(6LL);
+  inner.AddRow();
+  EXPECT_EQ(set.NestedRec(0, 0)[L"x"].To<long long>(), 5);
+  EXPECT_EQ(set.Child(0, 1)->Size(), 1u);
+
+  // By value: a new object on each call.
+  const auto read_rec = set.Get<std::shared_ptr<Record>>(0, 0);
+  (*read_rec)[L"x"].Assign(7LL);
+  EXPECT_EQ(set.NestedRec(0, L"r")[L"x"].To<long long>(), 5);
+  const auto read_set = set.Get<std::shared_ptr<RecordSet>>(0, L"s");
+  EXPECT_NE(read_set, set.Get<std::shared_ptr<RecordSet>>(0, 1));
+  read_set->AddRow();
+  EXPECT_EQ(set.Get<const RecordSet&>(0, 1).Size(), 1u);
+
+  // Child is the cell's own pointer.
+  EXPECT_EQ(set.Child(0, 1), set.Child(0, L"s"));
+  set.Child(0, 1)->AddRow();
+  EXPECT_EQ(set.Get<const RecordSet&>(0, 1).Size(), 2u);
+  EXPECT_EQ(&set.NestedRec(0, 0), &set.Get<const Record&>(0, 0));
+
+  // A shared pointer is stored as given.
+  auto shared = std::make_shared<Record>(rec);
+  set(0, 0, shared);
+  (*shared)[L"x"].Assign(9LL);
+  EXPECT_EQ(set.NestedRec(0, 0)[L"x"].To<long long>(), 9);
+}
+
+}  // namespace
+}  // namespace vuri

@@ -12,6 +12,7 @@
 #include "base/codecs/throw_helpers.h"
 #include "base/records/fld_format.h"
 #include "base/records/record_set.h"
+#include "base/recordsets/navigation_result.h"
 #include "base/recordsets/rs_impl.h"
 #include "base/values/decimal.h"
 #include "base/values/opt_array.h"
@@ -241,6 +242,59 @@ RecordSet RecordSet::ArrayAggregateImpl(IEnumerator<StringView>& groups, const S
   return result;
 }
 
+RecordSet RecordSet::AggregateImpl(IEnumerator<StringView>& groups, const StringView& result_name,
+                                   IEnumerator<StringView>* values) const {
+  const RSImpl& impl = Impl();
+  const RecordFormat& format = *impl.format;
+  const std::vector<size_t> group_columns =
+      ResolveGroupColumns(format, groups, L"RecordSet::Aggregate: empty field set for aggregation specified");
+  std::vector<size_t> value_columns;
+  if (values != nullptr) {
+    while (values->MoveNext()) {
+      const StringView& name = values->GetCurrent();
+      const size_t c = format.TestName(name);
+      if (c >= format.Count()) detail::ThrowError(L"RecordSet::Aggregate: no field %1% present", name.to_string());
+      value_columns.push_back(c);
+    }
+  } else {
+    for (size_t c = 0; c < format.Count(); ++c) {
+      if (std::find(group_columns.begin(), group_columns.end(), c) == group_columns.end()) value_columns.push_back(c);
+    }
+  }
+  auto result_format = CreateRecordFormat();
+  for (size_t c : group_columns) result_format->AddFieldFormat(format.GetUnchecked(c));
+  result_format->Add(result_name, ftRecordSet, 0);
+  auto nested_format = CreateRecordFormat();
+  for (size_t c : value_columns) nested_format->AddFieldFormat(format.GetUnchecked(c));
+  const std::shared_ptr<const RecordFormat> shared_nested = nested_format;
+  RecordSet result(std::move(result_format), std::wstring());
+  const size_t nested_column = group_columns.size();
+
+  auto append_values = [&](RecordSet& nested, const Record& row) {
+    Record& out = nested.AddRow();
+    for (size_t v = 0; v < value_columns.size(); ++v) out[v] = row[value_columns[v]];
+  };
+  std::map<std::vector<const IField*>, size_t, GroupTupleLess> known;
+  std::vector<const IField*> tuple(group_columns.size());
+  for (const std::unique_ptr<Record>& source : impl.rows) {
+    const Record& row = *source;
+    for (size_t g = 0; g < group_columns.size(); ++g) tuple[g] = &row[group_columns[g]];
+    auto found = known.find(tuple);
+    if (found == known.end()) {
+      const size_t index = result.Size();
+      Record& out = result.AddRow();
+      known.emplace(tuple, index);
+      for (size_t g = 0; g < group_columns.size(); ++g) out[g] = row[group_columns[g]];
+      auto nested = std::make_shared<RecordSet>(shared_nested, std::wstring());
+      append_values(*nested, row);
+      out[nested_column].Assign(nested);
+    } else {
+      append_values(result.Row(found->second)[nested_column].Ref<RecordSet>(), row);
+    }
+  }
+  return result;
+}
+
 // --- metadata ---------------------------------------------------------------------------------
 
 const IField& RecordSet::MetadataItem(const std::wstring& key) const {
@@ -268,6 +322,48 @@ void RecordSet::SetMetadata(const IField& item) {
     added = &metadata_.AppendField(StringView(key), type, 0);
   }
   *added = item;
+}
+
+std::shared_ptr<ICursor> RecordSet::Path() const {
+  const IField* item = metadata_.TestField(StringView(PATH_KEY));
+  if (item == nullptr || !item->ContainsValue()) return nullptr;
+  return item->Ref<RecordSet>().Cursor();
+}
+
+void RecordSet::SetPath(const std::shared_ptr<ICursor>& path) {
+  if (!path) {
+    metadata_.RemoveIfPresent(StringView(PATH_KEY));
+    return;
+  }
+  auto stored = std::make_shared<RecordSet>(path, std::wstring());
+  CheckMetadata(StringView(PATH_KEY));
+  metadata_.AppendField(StringView(PATH_KEY), ftRecordSet, 0).Assign(stored);
+}
+
+std::shared_ptr<Record> RecordSet::Outcome() const {
+  const IField* item = metadata_.TestField(StringView(OUTCOME_KEY));
+  if (item == nullptr || !item->ContainsValue()) return nullptr;
+  return item->Ref<std::shared_ptr<Record>>();
+}
+
+void RecordSet::SetOutcome(const std::shared_ptr<Record>& outcome) {
+  if (!outcome) {
+    metadata_.RemoveIfPresent(StringView(OUTCOME_KEY));
+    return;
+  }
+  CheckMetadata(StringView(OUTCOME_KEY));
+  metadata_.AppendField(StringView(OUTCOME_KEY), ftRecord, 0).Assign(outcome);
+}
+
+dbi::NavigationResult RecordSet::NavResult() const {
+  const IField* item = metadata_.TestField(StringView(NAV_RESULT_KEY));
+  if (item == nullptr || !item->ContainsValue()) return dbi::NavigationResult();
+  return item->Ref<dbi::NavigationResult>();
+}
+
+void RecordSet::SetNavResult(const dbi::NavigationResult& result) {
+  CheckMetadata(StringView(NAV_RESULT_KEY));
+  metadata_.AppendField(StringView(NAV_RESULT_KEY), ftNavigationResult, 0).As<dbi::NavigationResult>().Set(result);
 }
 
 }  // namespace vuri

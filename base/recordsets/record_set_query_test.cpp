@@ -176,6 +176,55 @@ TEST(RecordSetQuery, SortFilterAndGroupEqualSql) {
 
 // A comparison that fails part-way (contradiction, or an exception of its
 // own) leaves every row in place and the key index valid.
+// Grouping into nested record sets: groups in the order they first occur,
+// each nested set holding its rows' value columns in row order, as SQLite
+// selects them group by group.
+TEST(RecordSetQuery, NestedAggregateEqualsSql) {
+  std::mt19937 rng(11);
+  for (const size_t n : {size_t{1}, size_t{2}, size_t{60}}) {
+    Reference ref;
+    const RecordSet set = RandomSet(rng, n, 5, ref);
+    std::vector<StringView> groups = {StringView(L"grp")};
+    detail::GenericContainerEnumeratorImpl<const std::vector<StringView>> names(groups);
+    const RecordSet grouped = set.AggregateImpl(names, StringView(L"rows"), nullptr);
+    ASSERT_EQ(grouped.Format()->Count(), 2u);
+    EXPECT_EQ(Rows(grouped, {L"grp"}), ref.Query("SELECT grp FROM t GROUP BY grp ORDER BY MIN(pos)"));
+    std::shared_ptr<const RecordFormat> nested_format;
+    for (const Record& row : grouped) {
+      const RecordSet& nested = row[L"rows"].Ref<RecordSet>();
+      if (nested_format == nullptr) nested_format = nested.Format();
+      EXPECT_EQ(nested.Format(), nested_format);  // one format for every group
+      EXPECT_EQ(nested.Format()->Count(), 2u);
+      EXPECT_EQ(Rows(nested, {L"id", L"val"}),
+                ref.Query("SELECT id, val FROM t WHERE grp IS " + Text(row[L"grp"]) + " ORDER BY pos"));
+    }
+    // Named value columns, in the given order.
+    std::vector<StringView> by_id = {StringView(L"id")};
+    std::vector<StringView> chosen = {StringView(L"val"), StringView(L"grp")};
+    detail::GenericContainerEnumeratorImpl<const std::vector<StringView>> id_names(by_id);
+    detail::GenericContainerEnumeratorImpl<const std::vector<StringView>> value_names(chosen);
+    const RecordSet by_ids = set.AggregateImpl(id_names, StringView(L"rows"), &value_names);
+    EXPECT_EQ(Rows(by_ids, {L"id"}), ref.Query("SELECT id FROM t GROUP BY id ORDER BY MIN(pos)"));
+    for (const Record& row : by_ids) {
+      EXPECT_EQ(Rows(row[L"rows"].Ref<RecordSet>(), {L"val", L"grp"}),
+                ref.Query("SELECT val, grp FROM t WHERE id IS " + Text(row[L"id"]) + " ORDER BY pos"));
+    }
+  }
+  Reference ref;
+  const RecordSet set = RandomSet(rng, 4, 2, ref);
+  const struct {
+    std::vector<StringView> groups;
+    std::wstring outcome;
+  } errors[] = {
+      {{}, L"Exception: RecordSet::Aggregate: empty field set for aggregation specified"},
+      {{StringView(L"nope")}, L"Exception: RecordSet::Aggregate: no field nope present"},
+  };
+  for (const auto& e : errors) {
+    detail::GenericContainerEnumeratorImpl<const std::vector<StringView>> names(e.groups);
+    EXPECT_EQ(Outcome([&] { set.AggregateImpl(names, StringView(L"rows"), nullptr); }), e.outcome);
+  }
+}
+
 TEST(RecordSetQuery, FailedSortLeavesRowsAndIndex) {
   std::mt19937 rng(7);
   Reference ref;
