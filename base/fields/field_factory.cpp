@@ -10,6 +10,12 @@
 #include "base/recordsets/navigation_result.h"
 
 namespace vuri {
+
+// The navigation values are instantiated with the records, next to their
+// own text and stream rules; this file only builds them.
+extern template class FieldValue<dbi::Navigation>;
+extern template class FieldValue<dbi::NavigationResult>;
+
 namespace {
 
 template <class T>
