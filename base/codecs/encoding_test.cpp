@@ -205,7 +205,9 @@ TEST(Utf8Blocks, SpecialCharacterAtEveryPlace) {
                                   ", place " + std::to_string(place);
         ASSERT_EQ(Codes(DecodeReplacing(Encoding::UTF8, bytes)), Codes(decoded)) << where;
         ASSERT_EQ(Hex(EncodeReplacing(Encoding::UTF8, wide)), Hex(encoded)) << where;
-        if (special.valid) ASSERT_EQ(Codes(IconvUtf8ToWide(bytes)), Codes(decoded)) << where;
+        if (special.valid) {
+          ASSERT_EQ(Codes(IconvUtf8ToWide(bytes)), Codes(decoded)) << where;
+        }
       }
     }
   }
