@@ -4,7 +4,6 @@
 #include "base/fields/value_types.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <functional>
 #include <map>
@@ -15,39 +14,14 @@
 #include "base/records/record_set.h"
 #include "base/records/test_support.h"
 #include "base/recordsets/query.h"
+#include "base/recordsets/sqlite_reference.h"
 
 namespace vuri {
 namespace {
 
 using testing::Outcome;
 
-class Sql {
- public:
-  Sql() { EXPECT_EQ(sqlite3_open(":memory:", &db_), SQLITE_OK); }
-  ~Sql() { sqlite3_close(db_); }
-  void Exec(const std::string& sql) {
-    char* error = nullptr;
-    ASSERT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-  }
-  std::vector<std::vector<std::string>> Query(const std::string& sql) {
-    sqlite3_stmt* st = nullptr;
-    std::vector<std::vector<std::string>> out;
-    EXPECT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sql;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      std::vector<std::string> row;
-      for (int c = 0; c < sqlite3_column_count(st); ++c) {
-        const unsigned char* text = sqlite3_column_text(st, c);
-        row.push_back(text ? reinterpret_cast<const char*>(text) : "NULL");
-      }
-      out.push_back(row);
-    }
-    sqlite3_finalize(st);
-    return out;
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-};
+using Sql = testing::SqlReference;
 
 std::string Text(const IField& f) { return f.IsNull() ? "NULL" : std::to_string(f.To<long long>()); }
 

@@ -4,7 +4,6 @@
 #include "base/fields/value_types.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <boost/optional/optional_io.hpp>
 
@@ -19,6 +18,7 @@
 
 #include "base/records/record_set.h"
 #include "base/records/test_support.h"
+#include "base/recordsets/sqlite_reference.h"
 #include "base/values/opt_array.h"
 
 namespace vuri {
@@ -28,37 +28,9 @@ using testing::Outcome;
 
 // An in-memory SQLite database with one table t(pos, id, grp, val) that
 // mirrors a record set row by row (pos = row index).
-class Reference {
+class Reference : public testing::SqlReference {
  public:
-  Reference() {
-    EXPECT_EQ(sqlite3_open(":memory:", &db_), SQLITE_OK);
-    Exec("CREATE TABLE t(pos INTEGER, id INTEGER, grp INTEGER, val INTEGER)");
-  }
-  ~Reference() { sqlite3_close(db_); }
-
-  void Exec(const std::string& sql) {
-    char* error = nullptr;
-    ASSERT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-  }
-  // Every row of a query, each column as text ("NULL" for null).
-  std::vector<std::vector<std::string>> Query(const std::string& sql) {
-    sqlite3_stmt* st = nullptr;
-    std::vector<std::vector<std::string>> out;
-    EXPECT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sql;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      std::vector<std::string> row;
-      for (int c = 0; c < sqlite3_column_count(st); ++c) {
-        const unsigned char* text = sqlite3_column_text(st, c);
-        row.push_back(text ? reinterpret_cast<const char*>(text) : "NULL");
-      }
-      out.push_back(row);
-    }
-    sqlite3_finalize(st);
-    return out;
-  }
-
- private:
-  sqlite3* db_ = nullptr;
+  Reference() { Exec("CREATE TABLE t(pos INTEGER, id INTEGER, grp INTEGER, val INTEGER)"); }
 };
 
 std::string Text(const IField& f) { return f.IsNull() ? "NULL" : std::to_string(f.To<long long>()); }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "base/codecs/utf8_basic.h"
 #include "base/serialization/object_reader.h"
 
 namespace vuri {
@@ -85,6 +86,29 @@ class JsonObjectReader : public IObjectReader {
   const void* value_;                     // the rapidjson value of this node
   int version_;
 };
+
+// UTF-8 of a wide text, as the writer puts it into the JSON.
+inline std::string Utf8(const std::wstring& text) {
+  std::string out;
+  detail::AppendUtf8Replacing(StringView(text), out);
+  return out;
+}
+
+// The JSON text of `value` at protocol `version`.
+template <class T>
+std::string WriteJson(const T& value, int version = 6) {
+  JsonObjectWriter writer(version);
+  Serialization<T>::Write(writer, value);
+  return writer.Text();
+}
+
+// `value` after reading `json` at protocol `version` into it.
+template <class T>
+T ReadJson(const std::string& json, T value, int version = 6) {
+  JsonObjectReader reader(json, version);
+  Serialization<T>::Read(reader, value);
+  return value;
+}
 
 }  // namespace testing
 }  // namespace vuri

@@ -15,12 +15,7 @@ namespace {
 
 using testing::JsonObjectReader;
 using testing::JsonObjectWriter;
-
-std::string Utf8(const std::wstring& text) {
-  std::string out;
-  detail::AppendUtf8Replacing(StringView(text), out);
-  return out;
-}
+using testing::Utf8;
 
 FieldDictionary Flags(std::initializer_list<int> numbers) {
   FieldDictionary d;

@@ -17,26 +17,9 @@ namespace {
 using dbi::NavigationResult;
 using testing::JsonObjectReader;
 using testing::JsonObjectWriter;
-
-std::string Utf8(const std::wstring& text) {
-  std::string out;
-  detail::AppendUtf8Replacing(StringView(text), out);
-  return out;
-}
-
-template <class T>
-std::string WriteJson(const T& value, int version = 6) {
-  JsonObjectWriter writer(version);
-  Serialization<T>::Write(writer, value);
-  return writer.Text();
-}
-
-template <class T>
-T ReadJson(const std::string& json, T value, int version = 6) {
-  JsonObjectReader reader(json, version);
-  Serialization<T>::Read(reader, value);
-  return value;
-}
+using testing::ReadJson;
+using testing::Utf8;
+using testing::WriteJson;
 
 // Roots with the column "id" only: no root has a result of its own.
 dbi::NavigationResult MultiRoot(size_t roots) {

@@ -18,19 +18,8 @@ namespace {
 
 using testing::JsonObjectReader;
 using testing::JsonObjectWriter;
-
-std::string Utf8(const std::wstring& text) {
-  std::string out;
-  detail::AppendUtf8Replacing(StringView(text), out);
-  return out;
-}
-
-template <class T>
-std::string WriteJson(const T& value, int version) {
-  JsonObjectWriter writer(version);
-  Serialization<T>::Write(writer, value);
-  return writer.Text();
-}
+using testing::Utf8;
+using testing::WriteJson;
 
 size_t Count(const std::string& text, const std::string& part) {
   size_t n = 0;

@@ -18,12 +18,8 @@ namespace {
 
 using testing::JsonObjectReader;
 using testing::JsonObjectWriter;
-
-std::string Utf8(const std::wstring& text) {
-  std::string out;
-  detail::AppendUtf8Replacing(StringView(text), out);
-  return out;
-}
+using testing::Utf8;
+using testing::WriteJson;
 
 // Ид (integer key), Имя (string).
 std::shared_ptr<const RecordFormat> PersonFormat() {
@@ -38,13 +34,6 @@ Record Person(const std::shared_ptr<const RecordFormat>& format, long long id, c
   record[size_t{0}].Assign(id);
   record[size_t{1}].Assign(StringView(name));
   return record;
-}
-
-template <class T>
-std::string WriteJson(const T& value, int version) {
-  JsonObjectWriter writer(version);
-  Serialization<T>::Write(writer, value);
-  return writer.Text();
 }
 
 // Sets the member order parameter for one test.

@@ -36,27 +36,10 @@ namespace {
 
 using testing::JsonObjectReader;
 using testing::JsonObjectWriter;
+using testing::ReadJson;
+using testing::Utf8;
+using testing::WriteJson;
 using testing::RecordingWriter;
-
-std::string ToUtf8(const std::wstring& text) {
-  std::string out;
-  detail::AppendUtf8Replacing(StringView(text), out);
-  return out;
-}
-
-template <class T>
-std::string ToJson(const T& value, int version = 6) {
-  JsonObjectWriter writer(version);
-  Serialization<T>::Write(writer, value);
-  return writer.Text();
-}
-
-template <class T>
-T FromJson(const std::string& json, T value, int version = 6) {
-  JsonObjectReader reader(json, version);
-  Serialization<T>::Read(reader, value);
-  return value;
-}
 
 Decimal Dec(const wchar_t* text, int precision) {
   Decimal d{Decimal::DecimalPrecision(precision)};
@@ -81,24 +64,24 @@ TEST(ValueSerializationTest, WrittenForms) {
     std::function<std::string()> write;
     const char* json;
   } cases[] = {
-      {"uuid", [&] { return ToJson(uuid); }, "\"0123abcd-4567-89ab-cdef-0123456789ab\""},
-      {"link", [] { return ToJson(LinkInfo(-7)); }, "-7"},
-      {"enum", [] { return ToJson(EnumInfo(-2)); }, "-2"},
-      {"xml", [] { return ToJson(XmlInfo(std::wstring(L"<a/>"))); }, nullptr},
-      {"id v1", [&] { return ToJson(named, 1); }, "5"},
-      {"id v2", [&] { return ToJson(named, 2); }, "[5,\"n\"]"},
-      {"id v2 no name", [] { return ToJson(ObjectId(5), 2); }, "[5]"},
-      {"id absent v2", [&] { return ToJson(absent, 2); }, "[null]"},
-      {"id absent v1", [&] { return ToJson(absent, 1); }, "null"},
-      {"mask", [&] { return ToJson(mask); }, "[[3],[true],false]"},
-      {"mask negated", [&] { return ToJson(negated); }, "[[-3],[null],true]"},
-      {"decimal p2 v4", [] { return ToJson(Dec(L"1.50", 2), 4); }, "1.50"},
-      {"decimal p4 v4", [] { return ToJson(Dec(L"1.5000", 4), 4); }, "\"1.5000\""},
-      {"decimal p4 v3", [] { return ToJson(Dec(L"1.5000", 4), 3); }, "1.5000"},
-      {"table", [&] { return ToJson(table); }, "{\"a\":[true,null,\"x\"],\"b\":1}"},
-      {"encoded", [] { return ToJson(EncodedText(Encoding::CP866, "ab")); }, "[\"CP866\",\"YWI=\"]"},
-      {"bytes", [] { return ToJson(std::vector<unsigned char>{1, 2, 3}); }, "\"AQID\""},
-      {"opt bools", [] { return ToJson(OptArray<bool>{true, boost::none, false}); }, "[true,null,false]"},
+      {"uuid", [&] { return WriteJson(uuid); }, "\"0123abcd-4567-89ab-cdef-0123456789ab\""},
+      {"link", [] { return WriteJson(LinkInfo(-7)); }, "-7"},
+      {"enum", [] { return WriteJson(EnumInfo(-2)); }, "-2"},
+      {"xml", [] { return WriteJson(XmlInfo(std::wstring(L"<a/>"))); }, nullptr},
+      {"id v1", [&] { return WriteJson(named, 1); }, "5"},
+      {"id v2", [&] { return WriteJson(named, 2); }, "[5,\"n\"]"},
+      {"id v2 no name", [] { return WriteJson(ObjectId(5), 2); }, "[5]"},
+      {"id absent v2", [&] { return WriteJson(absent, 2); }, "[null]"},
+      {"id absent v1", [&] { return WriteJson(absent, 1); }, "null"},
+      {"mask", [&] { return WriteJson(mask); }, "[[3],[true],false]"},
+      {"mask negated", [&] { return WriteJson(negated); }, "[[-3],[null],true]"},
+      {"decimal p2 v4", [] { return WriteJson(Dec(L"1.50", 2), 4); }, "1.50"},
+      {"decimal p4 v4", [] { return WriteJson(Dec(L"1.5000", 4), 4); }, "\"1.5000\""},
+      {"decimal p4 v3", [] { return WriteJson(Dec(L"1.5000", 4), 3); }, "1.5000"},
+      {"table", [&] { return WriteJson(table); }, "{\"a\":[true,null,\"x\"],\"b\":1}"},
+      {"encoded", [] { return WriteJson(EncodedText(Encoding::CP866, "ab")); }, "[\"CP866\",\"YWI=\"]"},
+      {"bytes", [] { return WriteJson(std::vector<unsigned char>{1, 2, 3}); }, "\"AQID\""},
+      {"opt bools", [] { return WriteJson(OptArray<bool>{true, boost::none, false}); }, "[true,null,false]"},
   };
   for (const auto& c : cases) {
     const std::string json = c.write();
@@ -107,7 +90,7 @@ TEST(ValueSerializationTest, WrittenForms) {
     }
   }
   const XmlInfo xml(std::wstring(L"<a/>"));
-  EXPECT_TRUE(xml == FromJson(ToJson(xml), XmlInfo()));
+  EXPECT_TRUE(xml == ReadJson(WriteJson(xml), XmlInfo()));
 }
 
 TEST(ValueSerializationTest, TriFlagsAlwaysWrite32Strings) {
@@ -124,7 +107,7 @@ TEST(ValueSerializationTest, TriFlagsAlwaysWrite32Strings) {
 }
 
 TEST(ValueSerializationTest, TriFlagsReading) {
-  const TriFlags read = FromJson("[\"true\", false, null]", TriFlags());
+  const TriFlags read = ReadJson("[\"true\", false, null]", TriFlags());
   EXPECT_TRUE(read[0] == true);
   EXPECT_TRUE(read[1] == false);
   EXPECT_TRUE(boost::logic::indeterminate(read[2]));
@@ -132,7 +115,7 @@ TEST(ValueSerializationTest, TriFlagsReading) {
 
   std::string all32 = "[";
   for (int i = 0; i < 32; ++i) all32 += i ? ",true" : "true";
-  const TriFlags full = FromJson(all32 + "]", TriFlags());
+  const TriFlags full = ReadJson(all32 + "]", TriFlags());
   EXPECT_TRUE(full[31] == true);
 
   const struct {
@@ -147,7 +130,7 @@ TEST(ValueSerializationTest, TriFlagsReading) {
   };
   for (const auto& f : failures) {
     try {
-      FromJson(f.json, TriFlags());
+      ReadJson(f.json, TriFlags());
       ADD_FAILURE() << f.json;
     } catch (const Exception& e) {
       EXPECT_EQ(f.message, e.ErrorMessage());
@@ -158,25 +141,25 @@ TEST(ValueSerializationTest, TriFlagsReading) {
 }
 
 TEST(ValueSerializationTest, ReadForms) {
-  const OptArray<bool> opt = FromJson("[\"null\", \"true\", null, false]", OptArray<bool>{true});
+  const OptArray<bool> opt = ReadJson("[\"null\", \"true\", null, false]", OptArray<bool>{true});
   ASSERT_EQ(4u, opt.size());
   EXPECT_FALSE(opt[0]);
   EXPECT_TRUE(*opt[1]);
   EXPECT_FALSE(opt[2]);
   EXPECT_FALSE(*opt[3]);
-  EXPECT_THROW(FromJson("[\"\"]", OptArray<bool>()), DeStringifyError);
+  EXPECT_THROW(ReadJson("[\"\"]", OptArray<bool>()), DeStringifyError);
 
-  EXPECT_EQ(5, FromJson("4294967301", EnumInfo()).Value());  // the low 32 bits
-  EXPECT_EQ(-7, FromJson("-7", LinkInfo()).Value());
+  EXPECT_EQ(5, ReadJson("4294967301", EnumInfo()).Value());  // the low 32 bits
+  EXPECT_EQ(-7, ReadJson("-7", LinkInfo()).Value());
 
   ObjectId id(L"keep", 1);
-  id = FromJson("[7]", id, 2);
+  id = ReadJson("[7]", id, 2);
   EXPECT_EQ(7, *id.Id());
   EXPECT_EQ(L"keep", id.Name());
-  id = FromJson("[null,\"x\"]", id, 2);
+  id = ReadJson("[null,\"x\"]", id, 2);
   EXPECT_FALSE(id.Id());
   EXPECT_EQ(L"x", id.Name());
-  EXPECT_EQ(9, *FromJson("9", ObjectId(), 1).Id());
+  EXPECT_EQ(9, *ReadJson("9", ObjectId(), 1).Id());
 
   const struct {
     const char* json;
@@ -190,36 +173,36 @@ TEST(ValueSerializationTest, ReadForms) {
   };
   for (const auto& f : id_failures) {
     try {
-      FromJson(f.json, ObjectId(), f.version);
+      ReadJson(f.json, ObjectId(), f.version);
       ADD_FAILURE() << f.json;
     } catch (const RPCObjectParseException& e) {
       EXPECT_EQ(f.message, e.ErrorMessage());
     }
   }
 
-  FlagsMask mask = FromJson("[[3,-4],[true,false],false]", FlagsMask());
-  EXPECT_EQ(ToJson(mask), "[[3,-4],[true,false],false]");
+  FlagsMask mask = ReadJson("[[3,-4],[true,false],false]", FlagsMask());
+  EXPECT_EQ(WriteJson(mask), "[[3,-4],[true,false],false]");
   for (const char* json : {"[[32],[true],false]", "[[-32],[true],false]", "[[1,4294967299],[true,true],true]"}) {
     try {
-      FromJson(json, FlagsMask());
+      ReadJson(json, FlagsMask());
       ADD_FAILURE() << json;
     } catch (const RPCObjectParseException& e) {
       EXPECT_EQ(0u, e.ErrorMessage().find(L"Недопустимый номер флага ")) << json;
     }
   }
-  EXPECT_EQ("[[-30,31],[null,true],true]", ToJson(FromJson("[[31,-30],[true,null],true]", FlagsMask())));
+  EXPECT_EQ("[[-30,31],[null,true],true]", WriteJson(ReadJson("[[31,-30],[true,null],true]", FlagsMask())));
   try {
-    FromJson("[3,[true],false]", FlagsMask());
+    ReadJson("[3,[true],false]", FlagsMask());
     ADD_FAILURE();
   } catch (const RPCObjectParseException& e) {
     EXPECT_EQ(L"Ошибка при разборе маски флагов", e.ErrorMessage());
   }
 
-  const EncodedText encoded = FromJson("[\"KOI8-R\",\"YWI=\"]", EncodedText(Encoding::UTF8, "old"));
+  const EncodedText encoded = ReadJson("[\"KOI8-R\",\"YWI=\"]", EncodedText(Encoding::UTF8, "old"));
   EXPECT_EQ(Encoding::KOI8R, encoded.first);
   EXPECT_EQ("ab", encoded.second);
   try {
-    FromJson("[\"nope\",\"\"]", EncodedText());
+    ReadJson("[\"nope\",\"\"]", EncodedText());
     ADD_FAILURE();
   } catch (const Exception& e) {
     EXPECT_EQ(L"Unknown encoding name: nope", e.ErrorMessage());
@@ -228,36 +211,36 @@ TEST(ValueSerializationTest, ReadForms) {
 
 TEST(ValueSerializationTest, RoundTrips) {
   const auto uuid = UUIDFromString(L"0123abcd-4567-89ab-cdef-0123456789ab");
-  EXPECT_EQ(uuid, FromJson(ToJson(uuid), boost::uuids::uuid()));
+  EXPECT_EQ(uuid, ReadJson(WriteJson(uuid), boost::uuids::uuid()));
 
   HashTable table;
   table.Append(L"z", AnyValue(2.5));
   table.Append(L"n", AnyValue(MixedArray(AnyValue(1), AnyValue(HashTable()))));
-  EXPECT_EQ(table, FromJson(ToJson(table), HashTable()));
+  EXPECT_EQ(table, ReadJson(WriteJson(table), HashTable()));
 
   const std::vector<unsigned char> bytes{0, 255, 10, 13};
-  EXPECT_EQ(bytes, FromJson(ToJson(bytes), std::vector<unsigned char>{9}));
+  EXPECT_EQ(bytes, ReadJson(WriteJson(bytes), std::vector<unsigned char>{9}));
 
   std::wstringstream text;
   text << L"Привет \U0001F600";
   std::wstringstream back;
   back << L"old";
-  Serialization<std::wstringstream>::Read(JsonObjectReader(ToJson(text)), back);
+  Serialization<std::wstringstream>::Read(JsonObjectReader(WriteJson(text)), back);
   EXPECT_EQ(text.str(), back.str());
   std::wstringstream bad;
   bad << static_cast<wchar_t>(0xD800);
-  EXPECT_THROW(ToJson(bad), Exception);
+  EXPECT_THROW(WriteJson(bad), Exception);
 
   const Date date(2024, 2, 29);
-  EXPECT_EQ(date, FromJson(ToJson(date), Date()));
+  EXPECT_EQ(date, ReadJson(WriteJson(date), Date()));
   const TimeInterval interval(1, 2, 3, 4);
-  EXPECT_EQ(interval.ToString(), FromJson(ToJson(interval), TimeInterval()).ToString());
+  EXPECT_EQ(interval.ToString(), ReadJson(WriteJson(interval), TimeInterval()).ToString());
 
   const Decimal money = Dec(L"-12.3456", 4);
-  EXPECT_EQ(money.ToString(), FromJson(ToJson(money), Dec(L"0", 2)).ToString());
+  EXPECT_EQ(money.ToString(), ReadJson(WriteJson(money), Dec(L"0", 2)).ToString());
 
-  AnyValue any = FromJson("{\"a\":[1,2.5,\"x\",null,true],\"b\":{}}", AnyValue());
-  EXPECT_EQ("{\"a\":[1,2.5,\"x\",null,true],\"b\":{}}", ToJson(any));
+  AnyValue any = ReadJson("{\"a\":[1,2.5,\"x\",null,true],\"b\":{}}", AnyValue());
+  EXPECT_EQ("{\"a\":[1,2.5,\"x\",null,true],\"b\":{}}", WriteJson(any));
 }
 
 // The variants that take the field format of the record field holding the
@@ -403,7 +386,7 @@ class DateTimeReadTest : public ::testing::Test {
 };
 
 TEST_F(DateTimeReadTest, TextsWithoutZoneAreShiftedBeforeVersion5) {
-  auto text = [](const DateTime& v) { return "\"" + ToUtf8(v.ToString(DATETIME_WITHOUT_TIMEZONE_FORMAT)) + "\""; };
+  auto text = [](const DateTime& v) { return "\"" + Utf8(v.ToString(DATETIME_WITHOUT_TIMEZONE_FORMAT)) + "\""; };
   const DateTime y2015(2015, 3, 1, 10, 0, 0);
   const DateTime y2013(2013, 3, 1, 10, 0, 0);
   const struct {
@@ -415,10 +398,10 @@ TEST_F(DateTimeReadTest, TextsWithoutZoneAreShiftedBeforeVersion5) {
       {"2015 at v4: 3 hours minus the local offset", text(y2015), 4, DateTime(2015, 3, 1, 8, 0, 0)},
       {"2015 at v5: as written", text(y2015), 5, y2015},
       {"2013 at v4: 4 hours minus the local offset", text(y2013), 4, DateTime(2013, 3, 1, 7, 0, 0)},
-      {"with a zone: never shifted", "\"" + ToUtf8(y2015.ToStringWithTimezone()) + "\"", 4, y2015},
+      {"with a zone: never shifted", "\"" + Utf8(y2015.ToStringWithTimezone()) + "\"", 4, y2015},
   };
   for (const auto& c : cases) {
-    EXPECT_TRUE(c.expected == FromJson(c.json, DateTime(), c.version)) << c.name << " " << c.json;
+    EXPECT_TRUE(c.expected == ReadJson(c.json, DateTime(), c.version)) << c.name << " " << c.json;
   }
 }
 
