@@ -78,24 +78,35 @@ class Option {
   };
 
   // The revision is recorded before the read, so that a read that throws is
-  // not repeated until the configuration changes again.
+  // not repeated until the configuration changes again. Two threads may
+  // refresh at once: a value read at an older revision never replaces one
+  // installed from a newer revision, or the handle would keep the older
+  // value while its revision says it is up to date.
   __attribute__((noinline, cold)) const T& Refresh(std::int64_t revision) {
     revision_.store(revision, std::memory_order_relaxed);
     T value = Config::Instance().Get<T>(key_, default_);
     std::lock_guard<std::mutex> guard(refresh_lock_);
+    const Node* found = nullptr;
     for (const Node* node = head_; node != nullptr; node = node->next) {
       if (node->value == value) {
-        current_.store(node, std::memory_order_release);
-        return node->value;
+        found = node;
+        break;
       }
     }
-    head_ = new Node{head_, std::move(value)};
-    current_.store(head_, std::memory_order_release);
-    return head_->value;
+    if (found == nullptr) {
+      head_ = new Node{head_, std::move(value)};
+      found = head_;
+    }
+    if (revision >= installed_revision_) {
+      installed_revision_ = revision;
+      current_.store(found, std::memory_order_release);
+    }
+    return found->value;
   }
 
   mutable std::mutex refresh_lock_;
-  const Node* head_;  // guarded by refresh_lock_
+  const Node* head_;                     // guarded by refresh_lock_
+  std::int64_t installed_revision_ = 0;  // of current_'s value; guarded by refresh_lock_
   std::atomic<const Node*> current_;
   const T default_;
   const std::wstring key_;
