@@ -38,6 +38,7 @@
 #include "libs/fh-lib/implementation/network/peer/channel_processors.h"
 #include "libs/fh-lib/implementation/network/peer/fh_peer.h"
 #include "libs/fh-lib/implementation/network/processor/network_processor.h"
+#include "libs/fh-lib/implementation/network/testing/peer_side.h"
 #include "libs/quillet/quillet/utils/co_invoker.h"
 #include "tools/signaling-server/local_server_process.h"
 
@@ -171,22 +172,12 @@ void BM_TcpCopyAnchor(benchmark::State& state) {
 // event system, a signaling client, a peer and, once "main" and
 // "desktop_over_dc" are open, their processors and the forwarding of the
 // file-transfer events as the program does it.
-struct PeerSide {
-  EventSystem events;
-  SafeQueue queue;
-  CoContext co;
-  informers::InfoDataStorage info;
-  ProgramOptionsData options;
-  farhand::testing::FakeGUIContext gui;
-  AppContext context{events, queue, gui, info, options, co};
-  std::optional<FhServer> server;
-  CoInvoker stage{co, L"PipelineStage"};
-  std::optional<ConnectionID> id;
-  std::optional<FhPeer> peer;
+// A test side that also takes the session's two channels as they open and
+// forwards between them as the client does.
+struct PeerSide : farhand::testing::PeerSide {
   std::optional<FhDataChannelProcessor> main;
   std::optional<FhDesktopChannel> desktop;
   std::optional<NetworkProcessor> forward;
-  EventSubscriptionList watch{events};
 
   PeerSide() {
     watch.Connect(std::function<void(const RtcDataChannel::Open&)>([this](const RtcDataChannel::Open& open) {
@@ -201,22 +192,6 @@ struct PeerSide {
     forward.reset();
     main.reset();
     desktop.reset();
-    peer.reset();
-    stage.Stop();
-    server.reset();
-  }
-  void Register(const std::string& url) {
-    stage.Start(
-        [this, url] {
-          server.emplace(context, url);
-          id = server->Register();
-        },
-        [](bool) {});
-  }
-  std::size_t Pump() {
-    auto batch = queue.TakeAll();
-    for (auto& closure : batch) closure();
-    return batch.size();
   }
 };
 
@@ -224,7 +199,9 @@ bool PumpBoth(PeerSide& a, PeerSide& b, const std::function<bool()>& done, std::
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
-    if (a.Pump() + b.Pump() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool ran_a = a.Pump();
+    const bool ran_b = b.Pump();
+    if (!ran_a && !ran_b) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
 }
@@ -272,13 +249,13 @@ void BM_TransferTreeOverDataChannel(benchmark::State& state) {
     std::atomic<bool> stop{false};
     std::thread operator_logic([&] {
       while (!stop) {
-        if (operator_side.Pump() == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (!operator_side.Pump()) std::this_thread::sleep_for(std::chrono::microseconds(200));
       }
     });
     sender->SendFiles({tree.tmp / "src/tree"});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
     while (finished.load() == before && std::chrono::steady_clock::now() < deadline) {
-      if (client.Pump() == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+      if (!client.Pump()) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     stop = true;
     operator_logic.join();
