@@ -28,6 +28,9 @@ PROGRAM, OUT = sys.argv[1], sys.argv[2]
 CHECKS = Checks()
 check = CHECKS.check
 PLAIN_OUTLINE = (88, 122, 176)
+ACCENT_OUTLINE = (255, 112, 51)
+# Room a label keeps from its button's outline on either side.
+LABEL_MARGIN = 6
 # A question box is 400 pixels wide; its title bar ends in minimise (40) and
 # close (36), and the title must end before them.
 BOX_WIDTH = 400
@@ -152,6 +155,27 @@ def changed_pixels(before, after, width, area):
     return found
 
 
+def check_label_room(width, height, rgb, box):
+    """The decline button (accent outline) of the consent box: its label,
+    countdown included, keeps clear of the outline on both sides."""
+    left, top, right, bottom = box
+    # The decline button stands in the box's right half; the dimmed dialog
+    # behind the box holds the operator's (orange) picture on its left.
+    outline = [(x, y) for x, y in pixels_like(width, height, rgb, ACCENT_OUTLINE)
+               if (left + right) // 2 <= x <= right and bottom < y < bottom + 200]
+    if not check(outline, "consent: the decline button is drawn"):
+        return
+    x0, x1 = min(x for x, _ in outline), max(x for x, _ in outline)
+    y0, y1 = min(y for _, y in outline), max(y for _, y in outline)
+    text = [x for y in range(y0 + 3, y1 - 2) for x in range(x0 + 1, x1)
+            if max(rgb[(y * width + x) * 3:(y * width + x) * 3 + 3]) < 110]
+    if not check(text, "consent: the decline button has a label"):
+        return
+    check(min(text) - x0 >= LABEL_MARGIN and x1 - max(text) >= LABEL_MARGIN,
+          "consent: the decline label (columns %d-%d) keeps %d pixels from its outline (columns %d-%d)"
+          % (min(text), max(text), LABEL_MARGIN, x0, x1))
+
+
 def check_long_title(display, shot, width, height, rgb, buttons):
     """The consent box with a long operator id in its title: the title bar's
     buttons stand where the short title's box has them, a gap of title blue
@@ -223,6 +247,7 @@ def main():
                 if check(box is not None, "consent: the box's title band is drawn"):
                     left, top, right, bottom = box
                     buttons = strip(rgb, width, right - BUTTONS_WIDTH + 1, top, right, bottom)
+                    check_label_room(width, height, rgb, box)
             if state == "consent_long":
                 check_long_title(display, shot, width, height, rgb, buttons)
             if state == "waiting" and band:

@@ -8,6 +8,7 @@
 // room for is cut with "...". The box never clears the show flag: the
 // controller does, on the logic thread, and the next frame closes the box.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -108,14 +109,18 @@ class MessageBoxView final : public IView {
       mLastSuffix = suffix;
       queuer.Emit<Events::System::RedrawUiEvent>();
     }
-    const VuriButtons::ButtonSize size{kButtonWidth, true};
+    // No = std::integral_constant<bool, false> makes a notice with one button.
+    constexpr bool kOneButton = std::is_same<No, std::integral_constant<bool, false>>::value;
+    // Both buttons are equally wide: kButtonWidth, or wider when a label (with
+    // its countdown) needs more than that to keep clear of the outline.
+    float buttonWidth = std::max(kButtonWidth, mDraw.CalcButtonSize(labels.first, {}).x);
+    if (!kOneButton) buttonWidth = std::max(buttonWidth, mDraw.CalcButtonSize(labels.second, {}).x);
+    const VuriButtons::ButtonSize size{buttonWidth, true};
     const float height = mDraw.CalcButtonSize(labels.first, size).y;
     const ImGuiStyle& style = ImGui::GetStyle();
     ImGui::SetCursorPosY(ImGui::GetWindowContentRegionMax().y - height - style.FramePadding.y);
     const float contentWidth = ImGui::GetWindowContentRegionMax().x - ImGui::GetWindowContentRegionMin().x;
-    // No = std::integral_constant<bool, false> makes a notice with one button.
-    constexpr bool kOneButton = std::is_same<No, std::integral_constant<bool, false>>::value;
-    const float row = kOneButton ? kButtonWidth : kButtonWidth + kButtonGap + kButtonWidth;
+    const float row = kOneButton ? buttonWidth : buttonWidth + kButtonGap + buttonWidth;
     const float indent = (contentWidth - row) / 2.0f;
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + indent);
     ImGui::SetItemDefaultFocus();
