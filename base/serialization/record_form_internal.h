@@ -5,7 +5,6 @@
 // face). Not exported.
 
 #include <cstddef>
-#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
