@@ -210,6 +210,43 @@ TEST(RecordSetMembersTest, MembersRoundTripAtEveryVersion) {
   }
 }
 
+// Null members leave the item out ("n" reads as none); a member of the wrong
+// kind fails with its value's error and leaves the target as it was.
+TEST(RecordSetMembersTest, NullAndMalformedMembers) {
+  const struct {
+    const char* name;
+    const char* member;
+    const wchar_t* message;  // null: read without error
+  } cases[] = {
+      {"null n", R"("n":null)", nullptr},
+      {"null p", R"("p":null)", nullptr},
+      {"null r", R"("r":null)", nullptr},
+      {"null m", R"("m":null)", nullptr},
+      {"array n", R"("n":[])", L"Неожиданный тип объекта сериализации при чтении результата навигации"},
+      {"scalar p", R"("p":5)", L"Выборка должна содержаться внутри объекта JSON"},
+      {"scalar r", R"("r":"x")",
+       L"Во время разбора записи из JSON произошла ошибка: запись должна содержаться внутри объекта JSON"},
+  };
+  for (const auto& c : cases) {
+    const std::string json = std::string(R"({"f":0,"d":[[1,"a"]],"s":)") + kItemFormat + "," + c.member + "}";
+    RecordSet target = WithAllMembers(NavigationResult(true));
+    JsonObjectReader reader(json, 6);
+    try {
+      Serialization<RecordSet>::Read(reader, target);
+      EXPECT_EQ(nullptr, c.message) << c.name;
+      EXPECT_EQ(dbi::nrNONE, target.NavResult().GetType()) << c.name;
+      EXPECT_FALSE(target.Path()) << c.name;
+      EXPECT_FALSE(target.Outcome()) << c.name;
+      EXPECT_EQ(std::string(c.name) == "null n" ? 1u : 0u, target.Metadata().Count()) << c.name;
+    } catch (const Exception& e) {
+      ASSERT_NE(nullptr, c.message) << c.name << ": " << Utf8(e.ErrorMessage());
+      EXPECT_EQ(c.message, e.ErrorMessage()) << c.name;
+      EXPECT_TRUE(target.NavResult() == NavigationResult(true)) << c.name;
+      EXPECT_EQ(3, target.Outcome() ? (*target.Outcome())[size_t{0}].GetInt64() : 0) << c.name;
+    }
+  }
+}
+
 // A record set inside a cell carries its own members; the formats of its
 // path are numbered afresh, so "p" describes them even at protocol 6.
 TEST(RecordSetMembersTest, NestedSetsCarryTheirMembers) {
