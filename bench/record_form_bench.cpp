@@ -221,7 +221,7 @@ void BM_WriteNestedEqualFormats(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_WriteNestedEqualFormats)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Complexity(benchmark::oN)
+BENCHMARK(BM_WriteNestedEqualFormats)->Arg(1 << 10)->Arg(1 << 13)->Arg(1 << 16)->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 
 void BM_ReadNestedEqualFormats(benchmark::State& state) {

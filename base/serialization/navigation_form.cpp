@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "base/codecs/throw_helpers.h"
 #include "base/fields/field_values.h"
@@ -47,13 +48,13 @@ void CopyRootColumns(const Record& from, Record& to) {
   }
 }
 
-// A root's own result: none for a root without a "nav_result" value. The
-// field layer keeps no value in a navigation-result cell, so a cell that
-// holds one is of another type and refused.
+// A root's own result: none for a root without a "nav_result" value. A
+// cell of another type than a navigation result is no nested result.
 NavigationResult RootResult(const Record& root) {
   const IField* cell = root.TestField(StringView(kNavResultColumn));
   if (cell == nullptr || cell->IsNotContainValue()) return NavigationResult();
-  detail::ThrowInternalError(kNestedKindError);
+  if (cell->Type() != ftNavigationResult) detail::ThrowInternalError(kNestedKindError);
+  return cell->Ref<NavigationResult>();
 }
 
 void WriteMultiRoot(IObjectWriter& writer, const NavigationResult& value) {
@@ -92,25 +93,43 @@ void WriteMultiRoot(IObjectWriter& writer, const NavigationResult& value) {
   }
 }
 
-// A root's result from its row's "nav_result" value; null (or no column)
-// is none, as a root without a result writes it.
-void CheckNestedResult(const IField* cell) {
-  if (cell == nullptr || cell->IsNotContainValue()) return;
+// A root's result from its row's "nav_result" value: a bool, a count, an
+// object of "before" and "after", or null (or no column) for none, as the
+// writer renders a root without a result.
+NavigationResult NestedResult(const IField* cell) {
+  if (cell == nullptr || cell->IsNotContainValue()) return NavigationResult();
   const AnyValue& any = cell->Ref<AnyValue>();
-  if (any.Type() == AnyValue::ValueType::Null) return;
-  // A root's bool, count or before/after result has no place in this
-  // library's roots cells (see RootResult).
-  detail::ThrowInternalError(kNestedKindError);
+  switch (any.Type()) {
+    case AnyValue::ValueType::Null: return NavigationResult();
+    case AnyValue::ValueType::Bool: return NavigationResult(any.AsBool());
+    case AnyValue::ValueType::Int: return NavigationResult(static_cast<unsigned long>(any.AsInt()));
+    case AnyValue::ValueType::Object: {
+      const HashTable& table = any.ObjectRef();
+      return NavigationResult(table[StringView(L"before")].AsBool(), table[StringView(L"after")].AsBool());
+    }
+    default: detail::ThrowInternalError(kNestedKindError);
+  }
 }
 
+// Every root keeps its result in the "nav_result" cell, "none" included, so
+// that the roots read back as they were written.
 NavigationResult ReadMultiRoot(const IObjectReader& reader) {
   std::shared_ptr<RecordSet> set;
   ReadValue(reader, set, nullptr);
-  for (auto it = set->Begin(); it != set->End(); ++it) CheckNestedResult(it->TestField(StringView(kNavResultColumn)));
+  std::vector<NavigationResult> nested;
+  nested.reserve(set->Size());
+  for (auto it = set->Begin(); it != set->End(); ++it) {
+    nested.push_back(NestedResult(it->TestField(StringView(kNavResultColumn))));
+  }
   const std::shared_ptr<const RecordFormat> format = RootsFormat(*set->Format(), ftNavigationResult);
   RecordSet roots(format, std::wstring());
   roots.Reserve(set->Size());
-  for (auto it = set->Begin(); it != set->End(); ++it) CopyRootColumns(*it, roots.AddRow());
+  size_t i = 0;
+  for (auto it = set->Begin(); it != set->End(); ++it, ++i) {
+    Record& row = roots.AddRow();
+    CopyRootColumns(*it, row);
+    row[StringView(kNavResultColumn)].As<NavigationResult>().Set(nested[i]);
+  }
   return NavigationResult(std::move(roots));
 }
 

@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,64 @@ TEST(NavigationFormTest, ResultsReadBackAsWritten) {
   EXPECT_NE(std::string::npos, multi.find(Utf8(LR"({"n":"nav_result","t":"JSON-объект"})"))) << multi;
 }
 
+// Roots "id" (integer) and "nav_result" (navigation result), one row per
+// given result, ids from 1.
+NavigationResult RootsWith(const std::vector<NavigationResult>& results) {
+  auto format = std::make_shared<RecordFormat>();
+  format->Add(L"id", ftInt64, 0);
+  format->Add(L"nav_result", ftNavigationResult, 0);
+  RecordSet set(std::shared_ptr<const RecordFormat>(format), L"");
+  long long id = 1;
+  for (const auto& result : results) {
+    Record& row = set.AddRow();
+    row[size_t{0}].Assign(id++);
+    row[size_t{1}].As<NavigationResult>().Set(result);
+  }
+  return NavigationResult(std::move(set));
+}
+
+// Each root's own result goes into its row as a dynamic value and reads back
+// as the same result, "none" included.
+TEST(NavigationFormTest, MultiRootResultsPerRoot) {
+  const struct {
+    const char* name;
+    NavigationResult nested;
+    std::vector<const char*> cell;  // fragments of the written row
+  } cases[] = {
+      {"none", NavigationResult(), {"[[1,null]]"}},
+      {"is next", NavigationResult(true), {"[[1,true]]"}},
+      {"is not next", NavigationResult(false), {"[[1,false]]"}},
+      {"record count", NavigationResult(9223372036854775807ul), {"[[1,9223372036854775807]]"}},
+      {"have data", NavigationResult(false, true), {"[[1,{", R"("before":false)", R"("after":true)"}},
+  };
+  std::vector<NavigationResult> all;
+  for (const auto& c : cases) {
+    const NavigationResult value = RootsWith({c.nested});
+    const std::string json = WriteJson(value);
+    for (const char* fragment : c.cell) EXPECT_NE(std::string::npos, json.find(fragment)) << c.name << " " << json;
+    const NavigationResult read = ReadJson(json, NavigationResult(true));
+    ASSERT_EQ(dbi::nrMULTI_ROOT, read.GetType()) << c.name;
+    const RecordSet& roots = read.RootsRecordSet();
+    ASSERT_EQ(1u, roots.Size()) << c.name;
+    EXPECT_EQ(ftNavigationResult, roots[0][StringView(L"nav_result")].Type()) << c.name;
+    EXPECT_TRUE(roots[0][StringView(L"nav_result")].Ref<NavigationResult>() == c.nested) << c.name << " " << json;
+    EXPECT_TRUE(read == value) << c.name << " " << json;
+    all.push_back(c.nested);
+  }
+  // All kinds side by side, at every protocol version.
+  const NavigationResult mixed = RootsWith(all);
+  for (int version = 1; version <= 6; ++version) {
+    const std::string json = WriteJson(mixed, version);
+    EXPECT_TRUE(ReadJson(json, NavigationResult(), version) == mixed) << version << " " << json;
+  }
+  // A roots column without results reads back with a "none" result per root.
+  const NavigationResult bare = ReadJson(WriteJson(MultiRoot(2)), NavigationResult());
+  ASSERT_EQ(2u, bare.RootsRecordSet().Size());
+  for (const Record& root : bare.RootsRecordSet()) {
+    EXPECT_EQ(dbi::nrNONE, root[StringView(L"nav_result")].Ref<NavigationResult>().GetType());
+  }
+}
+
 TEST(NavigationFormTest, ResultErrors) {
   EXPECT_EQ(42u, ReadJson("\"42\"", NavigationResult()).GetRecCount());
   EXPECT_THROW(ReadJson("\"True\"", NavigationResult()), DeStringifyError);
@@ -82,6 +141,24 @@ TEST(NavigationFormTest, ResultErrors) {
     ADD_FAILURE() << "an integer cell was taken as a nested result";
   } catch (const Exception& e) {
     EXPECT_EQ(L"Некорректный тип вложенного результата навигации", e.ErrorMessage());
+  }
+  // A nested multi-root result has no form; a nested count must fit the
+  // signed integer of a dynamic value.
+  const struct {
+    const char* name;
+    NavigationResult nested;
+    const wchar_t* message;
+  } refused[] = {
+      {"nested roots", RootsWith({NavigationResult(true)}), L"Некорректный тип вложенного результата навигации"},
+      {"count 2^63", NavigationResult(1ul << 63), L"Выход за пределы допустимых значений!"},
+  };
+  for (const auto& c : refused) {
+    try {
+      WriteJson(RootsWith({NavigationResult(true), c.nested}));
+      ADD_FAILURE() << c.name << " was written";
+    } catch (const Exception& e) {
+      EXPECT_EQ(c.message, e.ErrorMessage()) << c.name;
+    }
   }
   // A nested value of another kind is refused on reading.
   const std::string text = Utf8(

@@ -1,5 +1,6 @@
 // Records, record sets and files inside record fields and record-set cells.
 
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -158,6 +159,53 @@ TEST(NestedFormTest, EqualNestedFormatsShareOneNumber) {
   ExpectSameOrders(set, read, json);
 }
 
+// Formats that differ only in what a money column's precision or a
+// dictionary holds get numbers of their own; equal ones, the same object or
+// not, share the first one's number, in order of first appearance.
+TEST(NestedFormTest, FormatNumbersFollowEqualityNotLayout) {
+  const auto money = [](int precision) {
+    auto format = std::make_shared<RecordFormat>();
+    format->Add(StringView(L"Сумма"), ftMoney, PrecisionSetter{precision}, 0);
+    return std::shared_ptr<const RecordFormat>(format);
+  };
+  const auto choice = [](const wchar_t* name) {
+    FieldDictionary dictionary;
+    dictionary.Insert(1, std::wstring(name));
+    auto format = std::make_shared<RecordFormat>();
+    format->Add(StringView(L"Сумма"), ftEnum, dictionary, 0);
+    return std::shared_ptr<const RecordFormat>(format);
+  };
+  const std::shared_ptr<const RecordFormat> two = money(2);
+  const struct {
+    std::shared_ptr<const RecordFormat> format;
+    long long number;
+    bool described;
+  } cells[] = {
+      {two, 1, true},       {money(4), 2, true},  {money(2), 1, false},      {money(4), 2, false},
+      {choice(L"a"), 3, true}, {choice(L"b"), 4, true}, {choice(L"a"), 3, false}, {two, 1, false},
+  };
+  auto outer_format = std::make_shared<RecordFormat>();
+  outer_format->Add(L"Строки", ftRecordSet, 0);
+  RecordSet outer(std::shared_ptr<const RecordFormat>(outer_format), L"");
+  for (const auto& cell : cells) outer.AddRow()[size_t{0}].Assign(std::make_shared<RecordSet>(cell.format, L""));
+  const std::string json = WriteJson(outer, 6);
+  JsonObjectReader reader(json, 6);
+  size_t row = 0;
+  reader.DoApplyTo(StringView(L"d"), [&](const IObjectReader& d) {
+    d.DoIterateArray([&](const IObjectReader& values) {
+      ASSERT_LT(row, std::size(cells));
+      values.DoApplyTo(0ul, [&](const IObjectReader& nested) {
+        long long number = -1;
+        (*nested[StringView(L"f")]).Read(number);
+        EXPECT_EQ(cells[row].number, number) << row << " " << json;
+        EXPECT_EQ(cells[row].described, nested.HasMember(StringView(L"s"))) << row << " " << json;
+      });
+      ++row;
+    });
+  });
+  EXPECT_EQ(std::size(cells), row);
+}
+
 TEST(NestedFormTest, FileForms) {
   auto format = std::make_shared<RecordFormat>();
   format->Add(L"Файл", ftRpcFile, 0);
@@ -230,7 +278,8 @@ TEST(NestedFormTest, MetadataMember) {
     JsonObjectReader reader(json, version);
     RecordSet read;
     Serialization<RecordSet>::Read(reader, read);
-    ASSERT_EQ(1u, read.Metadata().Count()) << json;
+    // The path and the outcome travel as "p" and "r".
+    ASSERT_EQ(3u, read.Metadata().Count()) << json;
     EXPECT_EQ(5, read.MetadataItem(L"Итог").GetInt64()) << json;
   }
 }

@@ -7,8 +7,10 @@
 // A record is an object with the members "f" (format number, v >= 4), "s"
 // (format description), "d" (values), "k" (key field name) and "_type"
 // ("record", v >= 3); a record set has the same members with "d" an array of
-// row arrays, "m" (its metadata record without the reserved path, outcome
-// and navigation-result entries, numbered afresh) and "_type" "recordset".
+// row arrays, then its metadata: "n" (navigation result, unless none), "p"
+// (path, as a record-set object), "r" (outcome record) and "m" (the other
+// metadata items as a record), each numbered afresh; last "_type"
+// "recordset".
 // Records and record sets inside fields and cells are nested objects that
 // share the call's format numbers. At v <= 2 a record's "d" and "s" are
 // objects keyed by field name and hierarchy columns are merged into one.

@@ -5,7 +5,6 @@
 // face). Not exported.
 
 #include <cstddef>
-#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -33,13 +32,19 @@ class Navigation;
 
 namespace objform {
 
-// The numbering of record formats within one top-level write call. Every
-// numbered format is kept alive until the call ends, so no address is
-// reused within it.
+// The numbering of record formats within one top-level write call. Formats
+// that are equal field by field share one number; numbers run 0, 1, 2, ...
+// in order of first appearance. The first format met with each number is
+// kept alive until the call ends (so no address in `numbers` is reused
+// within the call); later equal formats are found through the hash of
+// their names, types and flags and are not remembered, so the registry
+// grows with the distinct formats of a call, not with its objects.
 struct FormatRegistry {
   long long next = 0;
-  std::map<const RecordFormat*, long long> numbers;
+  // kept[n] is the first format numbered n.
   std::vector<std::shared_ptr<const RecordFormat>> kept;
+  std::unordered_map<const RecordFormat*, long long> numbers;
+  std::unordered_multimap<size_t, long long> by_content;
 };
 
 // The hierarchy columns of a format written at v <= 2: the companion fields
@@ -63,6 +68,15 @@ bool RegisterFormat(FormatRegistry& registry, IObjectWriter& writer,
 
 void WriteRecordObject(IObjectWriter& writer, const Record& record, FormatRegistry& registry);
 void WriteRecordSetObject(IObjectWriter& writer, const RecordSet& set, FormatRegistry& registry);
+
+// The metadata members of a record-set object, those that apply, in this
+// order: "n" (navigation result of a kind other than none), "p" (path), "r"
+// (outcome record), "m" (the other metadata items). Each numbers its
+// formats afresh.
+void WriteRecordSetMembers(IObjectWriter& writer, const RecordSet& set);
+// Reads "n", "p", "m" and "r", in this order, those present, into the
+// metadata of `set`.
+void ReadRecordSetMembers(const IObjectReader& reader, RecordSet& set);
 
 // The member "s": the array form (record sets, cursors; records from v 3),
 // and the array form at v >= 3 / object form at v <= 2 (records). `rows`

@@ -347,13 +347,7 @@ void ReadRecordSetObject(const IObjectReader& reader, boost::optional<RecordSet>
   ReadKeyField(reader, *format);
   target = RecordSet(std::shared_ptr<const RecordFormat>(std::move(format)), std::wstring());
   RecordSet& set = *target;
-  if (reader.HasMember(StringView(L"m"))) {
-    reader.DoApplyTo(StringView(L"m"), [&set](const IObjectReader& m) {
-      Record metadata;
-      ReadValue(m, metadata, nullptr);
-      for (size_t i = 0; i < metadata.Count(); ++i) set.SetMetadata(metadata[i]);
-    });
-  }
+  ReadRecordSetMembers(reader, set);
   if (reader.HasMember(StringView(L"d"))) {
     reader.DoApplyTo(StringView(L"d"), [&](const IObjectReader& d) { ReadRows(d, set, cache); });
   }

@@ -3,6 +3,8 @@
 // merged hierarchy columns of protocols 1 and 2.
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "base/codecs/throw_helpers.h"
@@ -193,27 +195,18 @@ void WriteContent(IObjectWriter& writer, WriterKind kind, const std::shared_ptr<
   if (data_first) format_members();
 }
 
-// "m": the metadata without the path, outcome and navigation-result
-// entries, when anything else remains; its formats are numbered afresh.
-void WriteMetadataMember(IObjectWriter& writer, const RecordSet& set) {
-  const Record& metadata = set.Metadata();
-  const auto reserved = [](const std::wstring& name) {
-    return name == RecordSet::PATH_KEY || name == RecordSet::OUTCOME_KEY || name == RecordSet::NAV_RESULT_KEY;
-  };
-  size_t kept = 0;
-  for (size_t i = 0; i < metadata.Count(); ++i) kept += reserved(metadata.FieldName(i)) ? 0 : 1;
-  if (kept == 0) return;
-  Record copy(metadata);
-  for (size_t i = copy.Count(); i-- > 0;) {
-    if (reserved(copy.FieldName(i))) copy.Remove(i);
+// A hash of what format equality compares first: the count, and per field
+// its name, type and flag bits 0..31. Equal formats hash alike.
+size_t ContentHash(const RecordFormat& format) {
+  size_t hash = format.Count();
+  const auto mix = [&hash](size_t value) { hash ^= value + 0x9e3779b97f4a7c15ull + (hash << 6) + (hash >> 2); };
+  for (size_t i = 0; i < format.Count(); ++i) {
+    const IFldFormat& field = format[i];
+    mix(std::hash<std::wstring>()(field.Name()));
+    mix(static_cast<size_t>(field.Type()));
+    mix(static_cast<uint32_t>(field.Flags()));
   }
-  writer.BeginMember(StringView(L"m"));
-  if (auto* custom = writer.CustomWriterFor<Record>()) {
-    custom->Write(copy);
-  } else {
-    Serialization<Record>::Write(writer, copy);
-  }
-  writer.EndMember(StringView(L"m"));
+  return hash;
 }
 
 }  // namespace
@@ -257,16 +250,20 @@ bool RegisterFormat(FormatRegistry& registry, IObjectWriter& writer,
   if (it != registry.numbers.end()) {
     number = it->second;
   } else {
-    auto equal = std::find_if(registry.numbers.begin(), registry.numbers.end(),
-                              [&format](const auto& entry) { return *entry.first == *format; });
-    if (equal != registry.numbers.end()) {
+    const size_t hash = ContentHash(*format);
+    auto candidates = registry.by_content.equal_range(hash);
+    auto equal = std::find_if(candidates.first, candidates.second, [&](const auto& entry) {
+      return *registry.kept[static_cast<size_t>(entry.second)] == *format;
+    });
+    if (equal != candidates.second) {
       number = equal->second;
     } else {
       number = registry.next++;
       is_new = true;
+      registry.kept.push_back(format);
+      registry.numbers.emplace(format.get(), number);
+      registry.by_content.emplace(hash, number);
     }
-    registry.numbers.emplace(format.get(), number);
-    registry.kept.push_back(format);
   }
   writer.BeginMember(StringView(L"f"));
   writer.WriteInt(number);
@@ -301,7 +298,7 @@ void WriteRecordSetObject(IObjectWriter& writer, const RecordSet& set, FormatReg
             hierarchy, registry);
       },
       [&] { WriteProcResultFormat(writer, *format, hierarchy); });
-  WriteMetadataMember(writer, set);
+  WriteRecordSetMembers(writer, set);
   WriteTypeMember(writer, L"recordset");
   writer.EndObject();
 }

@@ -1,8 +1,9 @@
 // A probe for the Python checks of the record forms.
 //   record_form_probe matrix     prints "<version>\t<name>\t<json>" lines: a
 //                                record set with one column per value form,
-//                                its first row as a record, and a hierarchy
-//                                set, at versions 1 to 6
+//                                its first row as a record, a hierarchy set,
+//                                nested sets and a set with every metadata
+//                                member, at versions 1 to 6
 //   record_form_probe echo <v>   reads one record-set document per input
 //                                line at protocol <v> and writes it back
 #include <iostream>
@@ -13,7 +14,9 @@
 #include "base/http/rpc_file.h"
 #include "base/records/record.h"
 #include "base/records/record_set.h"
+#include "base/recordsets/navigation_result.h"
 #include "base/serialization/fake_json_object.h"
+#include "base/serialization/navigation_form.h"
 #include "base/serialization/record_form.h"
 
 namespace vuri {
@@ -105,6 +108,40 @@ RecordSet NestedSet() {
   return set;
 }
 
+// A record set with every metadata member: a navigation result per root
+// (none, more follow, data around), a path, an outcome and one other item.
+RecordSet MembersSet() {
+  auto item_format = [] {
+    auto format = std::make_shared<RecordFormat>();
+    format->Add(L"code", ftInt64, 0);
+    format->Add(L"name", ftString, 0);
+    return std::shared_ptr<const RecordFormat>(format);
+  };
+  RecordSet set(item_format(), L"");
+  set.AddRow()[size_t{0}].Assign(1ll);
+  // The roots as a reader gives them: the field layer's own values.
+  testing::JsonObjectReader roots(
+      R"({"d":[["a",null],["b",true],["c",{"before":false,"after":true}]],)"
+      R"("s":[{"n":"id","t":"Строка"},{"n":"nav_result","t":"JSON-объект"}]})",
+      6);
+  dbi::NavigationResult navigation;
+  Serialization<dbi::NavigationResult>::Read(roots, navigation);
+  set.SetNavResult(navigation);
+  RecordSet path(item_format(), L"");
+  path.AddRow()[size_t{0}].Assign(2ll);
+  path.AddRow()[size_t{1}].Assign(StringView(L"путь"));
+  set.SetPath(path.Cursor());
+  auto outcome = std::make_shared<Record>(item_format());
+  (*outcome)[size_t{0}].Assign(3ll);
+  set.SetOutcome(outcome);
+  auto total_format = std::make_shared<RecordFormat>();
+  total_format->Add(L"total", ftDouble, 0);
+  Record total{std::shared_ptr<const RecordFormat>(total_format)};
+  total[size_t{0}].Assign(2.5);
+  set.SetMetadata(total[size_t{0}]);
+  return set;
+}
+
 void Print(int version, const char* name, const std::string& json) {
   std::cout << version << '\t' << name << '\t' << json << '\n';
 }
@@ -113,6 +150,7 @@ int Matrix() {
   const RecordSet matrix = MatrixSet();
   const RecordSet hierarchy = HierarchySet();
   const RecordSet nested = NestedSet();
+  const RecordSet members = MembersSet();
   for (int v = 1; v <= 6; ++v) {
     testing::JsonObjectWriter set_writer(v);
     Serialization<RecordSet>::Write(set_writer, matrix);
@@ -126,6 +164,9 @@ int Matrix() {
     testing::JsonObjectWriter nested_writer(v);
     Serialization<RecordSet>::Write(nested_writer, nested);
     Print(v, "nested", nested_writer.Text());
+    testing::JsonObjectWriter members_writer(v);
+    Serialization<RecordSet>::Write(members_writer, members);
+    Print(v, "members", members_writer.Text());
   }
   return 0;
 }

@@ -6,8 +6,9 @@
    many values as the description has entries; money, date-time and
    hierarchy descriptions change at the documented versions.
 2. Record sets built here (random columns and rows, nulls, escapes and
-   characters outside the BMP) are read by the probe and written back
-   unchanged at versions 3 to 6.
+   characters outside the BMP; navigation results, paths, outcome records
+   and other metadata) are read by the probe and written back unchanged at
+   versions 3 to 6.
 """
 import json
 import random
@@ -36,13 +37,45 @@ def member(obj, key):
     raise KeyError(key)
 
 
-def expected_order(version, kind, has_key):
+def expected_order(version, kind, has_key, members=()):
     data = ["d"] + (["k"] if has_key else [])
     fmt = ["s"] + (["f"] if version in (4, 5) else [])
-    order = (["f"] if version >= 6 else []) + data + fmt
+    order = (["f"] if version >= 6 else []) + data + fmt + list(members)
     if version >= 3:
         order.append("_type")
     return order
+
+
+def check_object(version, obj, kind, where):
+    """A record or record-set object without metadata members: member order,
+    a format numbered from 0 and described, rows as long as the description.
+    Returns the rows as lists of values."""
+    assert keys(obj) == expected_order(version, kind, False), (where, keys(obj))
+    if version >= 4:
+        assert member(obj, "f") == 0, where
+    s = member(obj, "s")
+    d = member(obj, "d")
+    if kind == "record" and version <= 2:
+        assert keys(d) == keys(s), where
+        return [[v for _, v in d]]
+    rows = [d] if kind == "record" else d
+    for row in rows:
+        assert len(row) == len(s), (where, row, s)
+    return rows
+
+
+def check_members(version, doc, where):
+    """A set with every metadata member: "n", "p", "r", "m" after the
+    format, each numbered afresh; the roots' own results in "n"."""
+    assert keys(doc) == expected_order(version, "recordset", False, "nprm"), (where, keys(doc))
+    roots = check_object(version, member(doc, "n"), "recordset", where + " n")
+    results = [row[1] for row in roots]
+    assert results[:2] == [None, True], (where, results)
+    assert dict(results[2]) == {"before": False, "after": True}, (where, results)
+    assert [row[0] for row in roots] == ["a", "b", "c"], (where, roots)
+    assert check_object(version, member(doc, "p"), "recordset", where + " p") == [[2, None], [None, "путь"]], where
+    assert check_object(version, member(doc, "r"), "record", where + " r") == [[3, None]], where
+    assert check_object(version, member(doc, "m"), "record", where + " m") == [["2.5"]], where
 
 
 def check_nested(version, doc, where):
@@ -109,6 +142,9 @@ def check_matrix():
         if name == "nested":
             check_nested(version, doc, where)
             continue
+        if name == "members":
+            check_members(version, doc, where)
+            continue
         has_key = name != "hierarchy"
         assert keys(doc) == expected_order(version, name, has_key), (where, keys(doc))
         if version >= 3:
@@ -162,7 +198,7 @@ def check_matrix():
                 assert names == ["Раздел", "Раздел@", "Раздел$", "x"], (where, names)
                 marks = [dict(e).get("s") for e in entries]
                 assert marks == ["Иерархия"] * 3 + [None], (where, marks)
-    assert seen == 24, seen
+    assert seen == 30, seen
 
 
 COLUMN_TYPES = ["Логическое", "Число целое", "Строка", "Число вещественное"]
@@ -181,16 +217,47 @@ def random_value(rng, type_name):
     return rng.choice([0.5, -2.25, 1e300, 5e-324, rng.uniform(-1e6, 1e6)])
 
 
-def random_set(rng, version):
+def random_object(rng, version, kind, rows):
     columns = [(f"c{i}", rng.choice(COLUMN_TYPES)) for i in range(rng.randint(1, 6))]
-    rows = [[random_value(rng, t) for _, t in columns] for _ in range(rng.randint(0, 5))]
+    data = [[random_value(rng, t) for _, t in columns] for _ in range(rows)]
     doc = {}
     if version >= 6:
         doc["f"] = 0
-    doc["d"] = rows
+    doc["d"] = data[0] if kind == "record" else data
     doc["s"] = [{"n": n, "t": t} for n, t in columns]
     if version in (4, 5):
         doc["f"] = 0
+    return doc
+
+
+def random_navigation(rng):
+    kind = rng.randrange(3)
+    if kind == 0:
+        return rng.random() < 0.5
+    if kind == 1:
+        return rng.choice([0, 1, 2 ** 63, 2 ** 64 - 1, rng.randint(0, 10 ** 12)])
+    return {"before": rng.random() < 0.5, "after": rng.random() < 0.5}
+
+
+def random_set(rng, version):
+    """A record-set document, sometimes with the metadata members "n", "p",
+    "r" and "m" (each numbered from 0)."""
+    doc = random_object(rng, version, "recordset", rng.randint(0, 5))
+    if rng.random() < 0.5:
+        if rng.random() < 0.7:
+            doc["n"] = random_navigation(rng)
+        if rng.random() < 0.7:
+            doc["p"] = random_object(rng, version, "recordset", rng.randint(0, 3))
+            if version >= 3:
+                doc["p"]["_type"] = "recordset"
+        if rng.random() < 0.7:
+            doc["r"] = random_object(rng, version, "record", 1)
+            if version >= 3:
+                doc["r"]["_type"] = "record"
+        if rng.random() < 0.7:
+            doc["m"] = random_object(rng, version, "record", 1)
+            if version >= 3:
+                doc["m"]["_type"] = "record"
     if version >= 3:
         doc["_type"] = "recordset"
     return doc
