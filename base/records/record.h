@@ -97,8 +97,8 @@ class VURI_EXPORT Record : public IRecordView {
     std::shared_ptr<RecordFormat> OwnFormat() const { return format_; }
     const RecordFormat& FormatRef() const { return *format_; }
     bool IsOwnFormat() const { return own_format_; }
-    // Whether a field holds a nested record or record set (which copies of
-    // the record must not share).
+    // Whether a field is of the nested record or record-set type (whose
+    // objects copies of the record must not share).
     bool HoldsNestedObjects() const;
     void AssertOwnFormat() const;
     void CopyOwnFormat();

@@ -92,7 +92,8 @@ std::wstring Items(const RecordSet& set) {
   const dbi::NavigationResult nav = set.NavResult();
   return L"outcome " + (outcome ? ToString(*outcome) : std::wstring(L"none")) + L", path " +
          (path ? std::to_wstring(Rows(path)) : std::wstring(L"none")) + L", nav " +
-         (nav.GetType() == dbi::nrREC_COUNT ? std::to_wstring(nav.GetRecCount()) : dbi::NavigationResultTypeName(nav.GetType()));
+         (nav.GetType() == dbi::nrREC_COUNT ? std::to_wstring(nav.GetRecCount())
+                                            : dbi::NavigationResultTypeName(nav.GetType()));
 }
 
 TEST(RecordSetMetadata, CopiesHoldItemsOfTheirOwn) {
