@@ -114,7 +114,10 @@ class PatternBlob final : public vuri::IBlob {
   void ImplClose() override {}
   bool ImplIsOpen() override { return true; }
   void ImplImport(std::istream&, unsigned long long) override {}
-  void ImplExport(char* buffer, unsigned long size) override { std::memset(buffer, 'b', size); }
+  unsigned long ImplExport(char* buffer, unsigned long size) override {
+    std::memset(buffer, 'b', size);
+    return size;
+  }
   void ImplExport(std::ostream&, unsigned long) override {}
   long long ImplExport(std::ostream&, std::pair<unsigned long, unsigned long>) override { return 0; }
   void ImplImport(std::vector<unsigned char>&) override {}

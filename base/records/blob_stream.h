@@ -7,10 +7,17 @@
 // BlobIStream owns its stream buffer, which owns the blob: the blob is
 // destroyed with the stream. The buffer reads the blob's size once, then
 // fetches the bytes in order through Export(char*, n) in chunks of at most
-// 2048 bytes, each exactly as long as asked. Positioning is forward only and
-// relative to the present position; a refused positioning raises
-// vuri::Exception inside the buffer, which the stream turns into its bad
-// state (or passes on when its exception mask asks for it).
+// 2048 bytes. A blob that delivers fewer bytes than asked (or reports more)
+// is short of its size: the bytes it did deliver are read, then the stream
+// fails with "Ошибка чтения BLOB-поля: получено N байт вместо M!" instead of
+// giving bytes the blob never wrote.
+//
+// Positioning is relative to the present position and forward, except that a
+// relative move back may stay within the chunk fetched last; an absolute
+// position is reached by moving forward. A refused positioning raises
+// vuri::Exception (logged, code -1) inside the buffer and leaves the position
+// as it was; the stream turns it into its bad state (or passes it on when its
+// exception mask asks for it).
 
 #include <istream>
 #include <memory>
@@ -29,7 +36,8 @@ class VURI_EXPORT IBlob {
   virtual ~IBlob();
 
   void Import(std::istream& in, unsigned long long size) { ImplImport(in, size); }
-  void Export(char* buffer, unsigned long size) { ImplExport(buffer, size); }
+  // The number of bytes delivered into `buffer`.
+  unsigned long Export(char* buffer, unsigned long size) { return ImplExport(buffer, size); }
   void Export(std::ostream& out, unsigned long size) { ImplExport(out, size); }
   long long Export(std::ostream& out, std::pair<unsigned long, unsigned long> range) { return ImplExport(out, range); }
   // Every range in order; the sum of their results (0 for none).
@@ -50,8 +58,9 @@ class VURI_EXPORT IBlob {
   virtual void ImplClose() = 0;
   virtual bool ImplIsOpen() = 0;
   virtual void ImplImport(std::istream& in, unsigned long long size) = 0;
-  // Delivers exactly the next `size` bytes into `buffer`.
-  virtual void ImplExport(char* buffer, unsigned long size) = 0;
+  // Delivers the next `size` bytes into `buffer` and returns how many it
+  // delivered: `size`, or fewer when the blob ends before.
+  virtual unsigned long ImplExport(char* buffer, unsigned long size) = 0;
   virtual void ImplExport(std::ostream& out, unsigned long size) = 0;
   virtual long long ImplExport(std::ostream& out, std::pair<unsigned long, unsigned long> range) = 0;
   virtual void ImplImport(std::vector<unsigned char>& bytes) = 0;
@@ -84,11 +93,17 @@ class VURI_EXPORT IBlobStreamBuf final : public std::streambuf {
  private:
   // The blob position of the next byte the reader takes.
   unsigned long long Position() const;
+  // Fetches the next chunk into the get area; false at the end of the blob.
+  // Throws when the blob fell short of its size.
   bool Fetch();
 
   std::unique_ptr<IBlob> blob_;
   unsigned long long size_;
   unsigned long long fetched_ = 0;  // bytes fetched from the blob so far
+  // The last fetch got `short_got_` of `short_asked_` bytes (asked 0: none
+  // fell short); the next fetch fails.
+  unsigned long short_got_ = 0;
+  unsigned long short_asked_ = 0;
   char buffer_[kChunk];
 };
 

@@ -140,8 +140,15 @@ TEST(NestedValues, RecordCopiesKeepTheirNestedValuesApart) {
   Record outer;
   outer.AddInt64(L"id", 1);
   outer.AppendField(L"inner", ftRecord).Assign(*SmallRecord(10));
+  // A record holding a nested record is copied at once: even through a
+  // const reader, the copy's nested record is another object.
   Record copy(outer);
-  EXPECT_TRUE(copy.SharesStorageWith(outer));
+  EXPECT_FALSE(copy.SharesStorageWith(outer));
+  const Record& const_copy = copy;
+  const Record& const_outer = outer;
+  EXPECT_NE(const_copy[L"inner"].Ref<std::shared_ptr<Record>>(), const_outer[L"inner"].Ref<std::shared_ptr<Record>>());
+  const_copy[L"inner"].Ref<std::shared_ptr<Record>>()->operator[](L"x").Assign(12LL);
+  EXPECT_EQ(outer[L"inner"][L"x"].To<long long>(), 10);
   copy[L"inner"][L"x"].Assign(11LL);
   EXPECT_EQ(outer[L"inner"][L"x"].To<long long>(), 10);
   EXPECT_EQ(copy[L"inner"][L"x"].To<long long>(), 11);

@@ -81,7 +81,7 @@ void Record::Reset(std::shared_ptr<RecordFormat>&& format, void*) {
 
 void Record::Reset(const Record& other, bool deep, void*, bool copy_format, void*) {
   const Data& source = other.ConstData();
-  if (!deep && source.IsOwnFormat()) {
+  if (!deep && source.IsOwnFormat() && !source.HoldsNestedObjects()) {
     data_ = other.data_;
   } else {
     data_ = std::make_shared<Data>(source, copy_format);

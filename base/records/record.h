@@ -11,6 +11,13 @@
 // from a record stay valid until its field list changes or it moves to a
 // private Data.
 //
+// Nested objects: a field of a nested record or record set holds a shared
+// pointer that even a const reader can follow and change through. So a
+// Data that holds such a field is never shared between records: a copy of
+// it is made at once, and every copy of a Data gives its nested records and
+// record sets objects of their own (a nested record set as a copy sharing
+// its rows until one side changes).
+//
 // Own format: a record built without a format, from a changeable format, or
 // with the format copy flag owns its format and may add, remove, rename and
 // reserve fields; one built over a shared read-only format may only change
@@ -90,6 +97,9 @@ class VURI_EXPORT Record : public IRecordView {
     std::shared_ptr<RecordFormat> OwnFormat() const { return format_; }
     const RecordFormat& FormatRef() const { return *format_; }
     bool IsOwnFormat() const { return own_format_; }
+    // Whether a field is of the nested record or record-set type (whose
+    // objects copies of the record must not share).
+    bool HoldsNestedObjects() const;
     void AssertOwnFormat() const;
     void CopyOwnFormat();
     void SetFormatSameTypes(const std::shared_ptr<const RecordFormat>& format);

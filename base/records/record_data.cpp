@@ -117,6 +117,15 @@ void Record::Data::Initialize(const RecordFormat& format) {
 
 size_t Record::Data::Count() const { return format_->Count(); }
 
+bool Record::Data::HoldsNestedObjects() const {
+  for (const Field& field : fields_) {
+    if (!field.IsSet()) continue;
+    const FieldType type = field.Type();
+    if (type == ftRecord || type == ftRecordSet) return true;
+  }
+  return false;
+}
+
 size_t Record::Data::Size() const { return format_->RecordSize(); }
 
 void Record::Data::CheckFieldIndex(size_t i) const {

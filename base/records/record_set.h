@@ -206,7 +206,8 @@ class VURI_EXPORT RecordSet : public ICursor {
   RecordSet(const std::shared_ptr<ICursor>& cursor, const std::wstring& key_name);
   // The same, reading `cursor` itself, which is left at its end.
   explicit RecordSet(ICursor& cursor, const std::wstring& key_name = std::wstring());
-  // Shares the storage and the static cursor; copies the metadata record.
+  // Shares the storage and the static cursor; copies the metadata record,
+  // so that the copy's outcome record and path set are objects of its own.
   RecordSet(const RecordSet& other);
   RecordSet(RecordSet&& other) noexcept;
   RecordSet& operator=(const RecordSet& other);

@@ -3,11 +3,9 @@
 #include "base/recordsets/navigation.h"
 
 #include "base/recordsets/navigation_params.h"
+#include "base/recordsets/roots_maps.h"
 
 #include <utility>
-
-#include "base/strings/allocator.h"
-#include "base/values/any_value.h"
 
 #include "base/codecs/throw_helpers.h"
 
@@ -139,49 +137,6 @@ RecordSet CheckedRoots(const RecordSet& roots) {
   return result;
 }
 
-// A roots set of "id" (of `id_type`) and "nav" built from a map.
-template <class Key, class SetId>
-RecordSet RootsOfMap(const std::map<Key, Navigation>& map, FieldType id_type, SetId set_id) {
-  auto format = CreateRecordFormat();
-  format->Add(L"id", id_type, 0);
-  format->Add(L"nav", ftNavigation, 0);
-  RecordSet set(format, std::wstring());
-  for (const auto& entry : map) {
-    Record& row = set.AddRow();
-    set_id(row[size_t{0}], entry.first);
-    row[size_t{1}].As<Navigation>().Set(entry.second);
-  }
-  return set;
-}
-
-// The map of a roots set, keys read by `key_of`; the first row of a key wins.
-template <class Key, class KeyOf>
-std::map<Key, Navigation> MapOfRoots(const RecordSet& roots, KeyOf key_of) {
-  std::map<Key, Navigation> map;
-  const RecordFormat& format = *roots.Format();
-  const size_t id = format.TestName(L"id");
-  const size_t nav = format.TestName(L"nav");
-  for (size_t i = 0; i < roots.Size(); ++i) {
-    const Record& row = roots.Row(i);
-    Key key = key_of(row[id]);
-    if (map.count(key) == 0) map.emplace(std::move(key), row[nav].Ref<Navigation>());
-  }
-  return map;
-}
-
-std::optional<std::wstring> TextKeyOf(const IField& field) {
-  if (field.IsNull()) return std::nullopt;
-  if (field.Type() == ftAnyValue) {
-    const AnyValue& value = field.Ref<AnyValue>();
-    if (value.Type() == AnyValue::ValueType::Text) return value.TextRef();
-    std::wstring text;
-    StlContainerAllocator<std::wstring> sink(text);
-    value.ToStringWithIndent(sink, 0, 0);
-    return text;
-  }
-  return field.To<std::wstring>();
-}
-
 }  // namespace
 
 const wchar_t* NavigationTypeName(int32_t type) noexcept {
@@ -249,34 +204,29 @@ Navigation::Navigation(NavigationMultiRootTag, const RecordSet& roots)
     : impl_(std::make_unique<NavigationMultiRoot>(CheckedRoots(roots))) {}
 
 Navigation::Navigation(const std::map<std::optional<std::wstring>, Navigation>& roots)
-    : impl_(std::make_unique<NavigationMultiRoot>(
-          RootsOfMap(roots, ftString, [](IField& id, const std::optional<std::wstring>& key) {
-            if (key) id.Assign(StringView(*key));
-          }))) {}
+    : impl_(std::make_unique<NavigationMultiRoot>(root_sets::OfMap(roots, ftString, L"nav", ftNavigation))) {}
 
 Navigation::Navigation(const std::map<std::optional<long long>, Navigation>& roots)
-    : impl_(std::make_unique<NavigationMultiRoot>(
-          RootsOfMap(roots, ftInt64, [](IField& id, const std::optional<long long>& key) {
-            if (key) id.Assign(*key);
-          }))) {}
+    : impl_(std::make_unique<NavigationMultiRoot>(root_sets::OfMap(roots, ftInt64, L"nav", ftNavigation))) {}
 
 Navigation::Navigation(const std::map<ObjectId, Navigation>& roots)
-    : impl_(std::make_unique<NavigationMultiRoot>(
-          RootsOfMap(roots, ftObjectId, [](IField& id, const ObjectId& key) { id.As<ObjectId>().Set(key); }))) {}
+    : impl_(std::make_unique<NavigationMultiRoot>(root_sets::OfMap(roots, ftObjectId, L"nav", ftNavigation))) {}
 
 std::map<std::optional<std::wstring>, Navigation> Navigation::Roots() const {
-  return MapOfRoots<std::optional<std::wstring>>(RootsRecordSet(), &TextKeyOf);
+  return root_sets::ToMap<std::optional<std::wstring>, Navigation>(RootsRecordSet(), L"nav", &root_sets::TextId);
 }
 
 std::map<std::optional<long long>, Navigation> Navigation::RootsInt64() const {
-  return MapOfRoots<std::optional<long long>>(RootsRecordSet(), [](const IField& id) -> std::optional<long long> {
-    if (id.IsNull()) return std::nullopt;
-    return id.To<long long>();
-  });
+  return root_sets::ToMap<std::optional<long long>, Navigation>(
+      RootsRecordSet(), L"nav", [](const IField& id) -> std::optional<long long> {
+        if (id.IsNull()) return std::nullopt;
+        return id.To<long long>();
+      });
 }
 
 std::map<ObjectId, Navigation> Navigation::RootsObjectId() const {
-  return MapOfRoots<ObjectId>(RootsRecordSet(), [](const IField& id) { return id.To<ObjectId>(); });
+  return root_sets::ToMap<ObjectId, Navigation>(RootsRecordSet(), L"nav",
+                                                [](const IField& id) { return id.To<ObjectId>(); });
 }
 
 Navigation::Navigation(const Navigation& other) : impl_(other.impl_->Copy()) {}

@@ -7,6 +7,7 @@
 #include <boost/variant.hpp>
 
 #include "base/codecs/throw_helpers.h"
+#include "base/recordsets/roots_maps.h"
 #include "base/strings/format.h"
 
 namespace vuri {
@@ -35,6 +36,12 @@ NavigationResult::NavigationResult(bool before, bool after)
 NavigationResult::NavigationResult(unsigned long rec_count) : impl_(new Impl{nrREC_COUNT, rec_count}) {}
 NavigationResult::NavigationResult(const RecordSet& roots) : impl_(new Impl{nrMULTI_ROOT, roots}) {}
 NavigationResult::NavigationResult(RecordSet&& roots) : impl_(new Impl{nrMULTI_ROOT, RecordSet(roots)}) {}
+NavigationResult::NavigationResult(const std::map<std::optional<std::wstring>, NavigationResult>& roots)
+    : NavigationResult(root_sets::OfMap(roots, ftString, L"nav_result", ftNavigationResult)) {}
+NavigationResult::NavigationResult(const std::map<std::optional<long long>, NavigationResult>& roots)
+    : NavigationResult(root_sets::OfMap(roots, ftInt64, L"nav_result", ftNavigationResult)) {}
+NavigationResult::NavigationResult(const std::map<ObjectId, NavigationResult>& roots)
+    : NavigationResult(root_sets::OfMap(roots, ftObjectId, L"nav_result", ftNavigationResult)) {}
 NavigationResult::NavigationResult(const NavigationResult& other) : impl_(new Impl(*other.impl_)) {}
 NavigationResult::NavigationResult(NavigationResult&& other) noexcept = default;
 
@@ -79,6 +86,28 @@ unsigned long NavigationResult::GetRecCount() const {
 const RecordSet& NavigationResult::RootsRecordSet() const {
   Need(nrMULTI_ROOT, L"RootsRecordSet");
   return boost::get<RecordSet>(impl_->value);
+}
+
+std::map<std::optional<std::wstring>, NavigationResult> NavigationResult::Roots() const {
+  Need(nrMULTI_ROOT, L"Roots");
+  return root_sets::ToMap<std::optional<std::wstring>, NavigationResult>(boost::get<RecordSet>(impl_->value),
+                                                                         L"nav_result", &root_sets::TextId);
+}
+
+std::map<std::optional<long long>, NavigationResult> NavigationResult::RootsInt64() const {
+  Need(nrMULTI_ROOT, L"RootsInt64");
+  return root_sets::ToMap<std::optional<long long>, NavigationResult>(
+      boost::get<RecordSet>(impl_->value), L"nav_result", [](const IField& id) -> std::optional<long long> {
+        const boost::optional<long long> key = id.ParentId();
+        if (!key) return std::nullopt;
+        return *key;
+      });
+}
+
+std::map<ObjectId, NavigationResult> NavigationResult::RootsObjectId() const {
+  Need(nrMULTI_ROOT, L"RootsObjectId");
+  return root_sets::ToMap<ObjectId, NavigationResult>(boost::get<RecordSet>(impl_->value), L"nav_result",
+                                                      [](const IField& id) { return id.To<ObjectId>(); });
 }
 
 bool NavigationResult::operator==(const NavigationResult& other) const {

@@ -196,6 +196,101 @@ TEST(NavigationResult, KindsAndChecks) {
   EXPECT_EQ(assigned.ToString(), L"");
 }
 
+// One result per root: built from maps of each key kind, read back into
+// them, and the errors of the wrong kind, a NULL and a mistyped cell.
+TEST(NavigationResult, RootsMaps) {
+  const NavigationResult more(true);
+  const NavigationResult count(42UL);
+  const NavigationResult around(false, true);
+
+  const std::map<std::optional<std::wstring>, NavigationResult> by_text = {{std::nullopt, more}, {L"7", count}};
+  const NavigationResult text_roots(by_text);
+  ASSERT_EQ(text_roots.GetType(), dbi::nrMULTI_ROOT);
+  const RecordSet& text_set = text_roots.RootsRecordSet();
+  ASSERT_EQ(text_set.Size(), 2u);
+  EXPECT_EQ(text_set.Format()->FieldName(0), L"id");
+  EXPECT_EQ(text_set.Format()->TypeOf(0), ftString);
+  EXPECT_EQ(text_set.Format()->FieldName(1), L"nav_result");
+  EXPECT_EQ(text_set.Format()->TypeOf(1), ftNavigationResult);
+  EXPECT_TRUE(text_set.KeyName().empty());
+  EXPECT_TRUE(text_set.Row(0)[L"id"].IsNull());
+  EXPECT_EQ(text_set.Row(1)[L"id"].To<std::wstring>(), L"7");
+  EXPECT_TRUE(text_roots.Roots() == by_text);
+
+  const std::map<std::optional<long long>, NavigationResult> by_number = {
+      {std::nullopt, around}, {-5, more}, {LLONG_MAX, count}};
+  const NavigationResult number_roots(by_number);
+  EXPECT_EQ(number_roots.RootsRecordSet().Format()->TypeOf(0), ftInt64);
+  EXPECT_TRUE(number_roots.RootsInt64() == by_number);
+  const auto number_as_text = number_roots.Roots();
+  ASSERT_EQ(number_as_text.size(), 3u);
+  EXPECT_TRUE(number_as_text.at(std::wstring(L"-5")) == more);
+
+  const std::map<ObjectId, NavigationResult> by_id = {{ObjectId(), more}, {ObjectId(3), count}, {ObjectId(9), around}};
+  const NavigationResult id_roots(by_id);
+  EXPECT_EQ(id_roots.RootsRecordSet().Format()->TypeOf(0), ftObjectId);
+  EXPECT_TRUE(id_roots.RootsObjectId() == by_id);
+  // Object identifiers read as integers give their number.
+  const auto id_as_number = id_roots.RootsInt64();
+  ASSERT_EQ(id_as_number.size(), 3u);
+  EXPECT_TRUE(id_as_number.at(9) == around);
+
+  // Copies and results over equal roots compare equal; other roots do not.
+  const NavigationResult copy = text_roots;
+  EXPECT_TRUE(copy == text_roots);
+  EXPECT_TRUE(NavigationResult(by_text) == text_roots);
+  EXPECT_FALSE(NavigationResult(std::map<std::optional<std::wstring>, NavigationResult>{{L"7", count}}) ==
+               text_roots);
+
+  // A roots set of its own: a repeated key keeps its first row, and the
+  // result is a copy that later changes of the set do not reach.
+  auto format = CreateRecordFormat();
+  format->Add(L"id", ftInt64, 0);
+  format->Add(L"nav_result", ftNavigationResult, 0);
+  RecordSet roots(format, L"");
+  for (const auto& r : {std::make_pair(1LL, more), std::make_pair(1LL, count), std::make_pair(2LL, around)}) {
+    Record& row = roots.AddRow();
+    row[L"id"].Assign(r.first);
+    row[L"nav_result"].As<NavigationResult>().Set(r.second);
+  }
+  const NavigationResult from_set(roots);
+  roots.AddRow()[L"id"].Assign(3LL);
+  const auto read = from_set.RootsInt64();
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_TRUE(read.at(1) == more);
+  EXPECT_TRUE(read.at(2) == around);
+
+  // A root without a result, and a result column of another type.
+  EXPECT_EQ(Outcome([&] { NavigationResult(roots).RootsInt64(); }),
+            L"FieldReadNull: Ошибка! Произошла попытка доступа к данным поля содержащего неопределённое либо "
+            L"NULL-значение! Поле: \"nav_result\" содержит NULL либо не инициализировано!");
+  auto mistyped_format = CreateRecordFormat();
+  mistyped_format->Add(L"id", ftString, 0);
+  mistyped_format->Add(L"nav_result", ftInt64, 0);
+  RecordSet mistyped(mistyped_format, L"");
+  mistyped.AddRow()[L"nav_result"].Assign(1LL);
+  const std::wstring mistyped_outcome = Outcome([&] { NavigationResult(mistyped).Roots(); });
+  const std::wstring mistyped_start = L"FieldTypeMismatch: Ошибка! Поле \"nav_result\" имеет тип число целое 64 бит";
+  EXPECT_EQ(mistyped_outcome.substr(0, mistyped_start.size()), mistyped_start);
+
+  // The maps of any other kind: the kind-check error naming each accessor.
+  const struct {
+    const wchar_t* accessor;
+    std::function<void(const NavigationResult&)> read;
+  } accessors[] = {
+      {L"Roots", [](const NavigationResult& r) { r.Roots(); }},
+      {L"RootsInt64", [](const NavigationResult& r) { r.RootsInt64(); }},
+      {L"RootsObjectId", [](const NavigationResult& r) { r.RootsObjectId(); }},
+      {L"RootsRecordSet", [](const NavigationResult& r) { r.RootsRecordSet(); }},
+  };
+  for (const auto& a : accessors) {
+    EXPECT_EQ(Outcome([&] { a.read(count); }),
+              std::wstring(L"Exception: Чтение результата навигации неподходящего типа. Метод \"") + a.accessor +
+                  L"\" доступен только для NavigationResult типа \"nrMULTI_ROOT\", а был вызван для типа "
+                  L"\"nrREC_COUNT\"");
+  }
+}
+
 // The navigation record of list methods, read and written back.
 TEST(NavigationParams, ReadingTheNavigationRecord) {
   struct Case {

@@ -1,11 +1,13 @@
 // The reserved metadata items of a record set: the path (read from a cursor,
 // handed out as fresh cursors), the outcome record and the navigation
-// result, and how copies of the set carry them.
+// result, and how copies of the set carry them: each copy holds items of its
+// own, whichever side changes them and however it does.
 
 #include "base/fields/value_types.h"  // first: see the header
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -81,6 +83,77 @@ TEST(RecordSetMetadata, ReservedItems) {
   EXPECT_FALSE(set.Outcome());
   EXPECT_EQ(set.Metadata().Count(), 1u);
   EXPECT_TRUE(copy.Path());
+}
+
+// What a set's three reserved items hold, as one text.
+std::wstring Items(const RecordSet& set) {
+  const auto outcome = set.Outcome();
+  const auto path = set.Path();
+  const dbi::NavigationResult nav = set.NavResult();
+  return L"outcome " + (outcome ? ToString(*outcome) : std::wstring(L"none")) + L", path " +
+         (path ? std::to_wstring(Rows(path)) : std::wstring(L"none")) + L", nav " +
+         (nav.GetType() == dbi::nrREC_COUNT ? std::to_wstring(nav.GetRecCount())
+                                            : dbi::NavigationResultTypeName(nav.GetType()));
+}
+
+TEST(RecordSetMetadata, CopiesHoldItemsOfTheirOwn) {
+  const struct {
+    const char* name;
+    std::function<std::shared_ptr<RecordSet>(const RecordSet&)> copy;
+  } copies[] = {
+      {"copy constructor", [](const RecordSet& s) { return std::shared_ptr<RecordSet>(new RecordSet(s)); }},
+      {"copy assignment",
+       [](const RecordSet& s) {
+         auto c = std::make_shared<RecordSet>(Numbers(1));
+         c->SetOutcome(std::make_shared<Record>());
+         *c = s;
+         return c;
+       }},
+      {"Clone", [](const RecordSet& s) { return s.Clone(); }},
+  };
+  const struct {
+    const char* name;
+    std::function<void(RecordSet&)> change;
+  } changes[] = {
+      // Through the record the set hands out: a const reader may do this.
+      {"outcome record changed", [](RecordSet& s) { (*s.Outcome())[L"code"].Assign(99LL); }},
+      {"outcome replaced",
+       [](RecordSet& s) {
+         auto outcome = std::make_shared<Record>();
+         outcome->AddInt64(L"code", 8);
+         s.SetOutcome(outcome);
+       }},
+      {"outcome removed", [](RecordSet& s) { s.SetOutcome(nullptr); }},
+      {"path set changed",
+       [](const RecordSet& s) {
+         s.MetadataItem(RecordSet::PATH_KEY).Ref<std::shared_ptr<RecordSet>>()->AddRow()[size_t{0}].Assign(9LL);
+       }},
+      {"path replaced", [](RecordSet& s) { s.SetPath(Numbers(5).Cursor()); }},
+      {"nav result replaced", [](RecordSet& s) { s.SetNavResult(dbi::NavigationResult(9ul)); }},
+  };
+  for (const auto& c : copies) {
+    for (const auto& change : changes) {
+      for (const bool change_copy : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + ", " + change.name + (change_copy ? ", on the copy" : ", on the source"));
+        RecordSet source = Numbers(2);
+        auto outcome = std::make_shared<Record>();
+        outcome->AddInt64(L"code", 7);
+        source.SetOutcome(outcome);
+        source.SetPath(Numbers(3).Cursor());
+        source.SetNavResult(dbi::NavigationResult(120ul));
+        const std::wstring before = Items(source);
+        ASSERT_EQ(before, L"outcome {code: 7}, path 3, nav 120");
+
+        std::shared_ptr<RecordSet> copy = c.copy(source);
+        EXPECT_EQ(Items(*copy), before);
+        RecordSet& changed = change_copy ? *copy : source;
+        const RecordSet& other = change_copy ? source : *copy;
+        change.change(changed);
+        EXPECT_NE(Items(changed), before);
+        EXPECT_EQ(Items(other), before);
+      }
+    }
+  }
 }
 
 }  // namespace

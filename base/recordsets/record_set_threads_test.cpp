@@ -1,10 +1,12 @@
 // Copies of one record set used on different threads: each copy detaches
-// its own rows on its first change while the others read the shared ones.
+// its own rows on its first change while the others read the shared ones,
+// and changes the outcome record it holds while the others read theirs.
 
 #include "base/fields/value_types.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -43,6 +45,32 @@ TEST(RecordSetThreads, CopiesChangeIndependentlyOnTheirThreads) {
   for (std::thread& thread : threads) thread.join();
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(sums[t], t % 2 == 0 ? 199LL * t : 199LL * 100) << t;
   EXPECT_EQ(sums[kThreads], 199LL * 100);
+}
+
+TEST(RecordSetThreads, CopiesChangeTheirOutcomesOnTheirThreads) {
+  RecordSet source;
+  auto outcome = std::make_shared<Record>();
+  outcome->AddInt64(L"code", 0);
+  source.SetOutcome(outcome);
+  const int kThreads = 4;
+  std::vector<RecordSet> copies(kThreads, source);
+  std::vector<long long> seen(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      const std::shared_ptr<Record> mine = copies[t].Outcome();
+      for (long long i = 1; i <= 500; ++i) {
+        if (t % 2 == 0) (*mine)[size_t{0}].Assign(i * t);
+        seen[t] += static_cast<const Record&>(*mine)[size_t{0}].ToInt64();
+      }
+    });
+  }
+  long long source_seen = 0;
+  for (int i = 0; i < 500; ++i) source_seen += static_cast<const Record&>(*source.Outcome())[size_t{0}].ToInt64();
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(seen[t], t % 2 == 0 ? 500LL * 501 / 2 * t : 0) << t;
+  EXPECT_EQ(source_seen, 0);
+  EXPECT_EQ((*outcome)[size_t{0}].ToInt64(), 0);
 }
 
 }  // namespace
