@@ -37,6 +37,10 @@
 
 namespace vuri {
 
+namespace detail {
+struct RecordPrefetch;
+}  // namespace detail
+
 // The read-only record: its fields by index, the index of a name.
 class VURI_EXPORT IRecordView {
  public:
@@ -79,8 +83,15 @@ class VURI_EXPORT Record : public IRecordView {
 
     size_t Count() const;
     size_t Size() const;
-    IField& operator[](size_t i);
-    const IField& operator[](size_t i) const;
+    // The field at `i`; an index not below Count() throws.
+    IField& operator[](size_t i) {
+      if (i >= fields_.size()) ThrowFieldIndex(i);
+      return fields_[i];
+    }
+    const IField& operator[](size_t i) const {
+      if (i >= fields_.size()) ThrowFieldIndex(i);
+      return fields_[i];
+    }
     IField& operator[](const StringView& name) { return (*this)[IndexByName(name)]; }
     const IField& operator[](const StringView& name) const { return (*this)[IndexByName(name)]; }
     size_t IndexByName(const StringView& name) const;
@@ -117,8 +128,10 @@ class VURI_EXPORT Record : public IRecordView {
     void RestoreFieldsFormat(size_t from);
 
    private:
+    friend struct detail::RecordPrefetch;
+
     void Initialize(const RecordFormat& format);
-    void CheckFieldIndex(size_t i) const;
+    [[noreturn]] void ThrowFieldIndex(size_t i) const;
 
     std::unique_ptr<std::max_align_t[]> values_;
     std::vector<Field> fields_;
@@ -150,8 +163,8 @@ class VURI_EXPORT Record : public IRecordView {
   std::shared_ptr<const RecordFormat> Format() const;
   std::shared_ptr<RecordFormat> OwnFormat();
   bool IsOwnFormat() const;
-  const IField& operator[](size_t i) const;
-  IField& operator[](size_t i);
+  const IField& operator[](size_t i) const { return ConstData()[i]; }
+  IField& operator[](size_t i) { return MutableData()[i]; }
   const IField& operator[](const StringView& name) const { return (*this)[IndexByName(name)]; }
   IField& operator[](const StringView& name) { return (*this)[IndexByName(name)]; }
   const IField& operator[](const std::wstring& name) const { return (*this)[StringView(name)]; }
@@ -244,8 +257,20 @@ class VURI_EXPORT Record : public IRecordView {
   size_t FieldsCountImpl() const override { return Count(); }
 
  private:
-  Data& MutableData();
-  const Data& ConstData() const;
+  friend struct detail::RecordPrefetch;
+
+  // The data for change: created when missing, copied when shared.
+  Data& MutableData() {
+    if (!data_ || data_.use_count() > 1) DetachData();
+    return *data_;
+  }
+  // The data for reading: created (empty, own format) when missing.
+  const Data& ConstData() const {
+    if (!data_) CreateData();
+    return *data_;
+  }
+  void DetachData();
+  void CreateData() const;
 
   mutable std::shared_ptr<Data> data_;
 };

@@ -4,13 +4,16 @@
 #include "base/fields/value_types.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "base/codecs/throw_helpers.h"
 #include "base/records/fld_format.h"
+#include "base/records/record_prefetch.h"
 #include "base/records/record_set.h"
 #include "base/recordsets/navigation_result.h"
 #include "base/recordsets/rs_impl.h"
@@ -21,33 +24,98 @@ namespace vuri {
 
 // --- sorting ----------------------------------------------------------------------------------
 
-void RecordSet::SortRows(bool (*less)(const Record&, const Record&)) {
-  SortRowsFunc(less ? std::function<bool(const Record&, const Record&)>(less)
-                    : std::function<bool(const Record&, const Record&)>());
+namespace {
+
+// How far ahead of the row being compared the rows about to be compared are
+// brought into cache, one distance per stage of RecordPrefetch.
+constexpr size_t kPrefetchObject = 16;
+constexpr size_t kPrefetchStorage = 10;
+constexpr size_t kPrefetchCells = 5;
+
+// Partitioning walks the row array from both ends. A comparison's first row
+// is usually the one walking up, its second the one walking down: the rows
+// further along each walk are hinted. An argument that is not an element of
+// the array (the sort's own copy of a row pointer) gives no hints.
+class SortPrefetch {
+ public:
+  SortPrefetch(Record* const* first, size_t count) : first_(first), count_(count) {}
+
+  void Ahead(Record* const& a, Record* const& b) const {
+    size_t i = 0;
+    if (IndexOf(&a, i)) {
+      if (i + kPrefetchObject < count_) detail::RecordPrefetch::Object(first_[i + kPrefetchObject]);
+      if (i + kPrefetchStorage < count_) detail::RecordPrefetch::Storage(first_[i + kPrefetchStorage]);
+      if (i + kPrefetchCells < count_) detail::RecordPrefetch::Cells(first_[i + kPrefetchCells]);
+    }
+    if (IndexOf(&b, i)) {
+      if (i >= kPrefetchObject) detail::RecordPrefetch::Object(first_[i - kPrefetchObject]);
+      if (i >= kPrefetchStorage) detail::RecordPrefetch::Storage(first_[i - kPrefetchStorage]);
+      if (i >= kPrefetchCells) detail::RecordPrefetch::Cells(first_[i - kPrefetchCells]);
+    }
+  }
+
+ private:
+  bool IndexOf(Record* const* p, size_t& i) const {
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    const auto begin = reinterpret_cast<std::uintptr_t>(first_);
+    if (at < begin || at >= begin + count_ * sizeof(Record*)) return false;
+    i = (at - begin) / sizeof(Record*);
+    return true;
+  }
+
+  Record* const* first_;
+  size_t count_;
+};
+
+// Hints the rows that a walk in increasing order reaches after row i.
+void PrefetchRowsAfter(const std::vector<std::unique_ptr<Record>>& rows, size_t i) {
+  const size_t n = rows.size();
+  if (i + kPrefetchObject < n) detail::RecordPrefetch::Object(rows[i + kPrefetchObject].get());
+  if (i + kPrefetchStorage < n) detail::RecordPrefetch::Storage(rows[i + kPrefetchStorage].get());
+  if (i + kPrefetchCells < n) detail::RecordPrefetch::Cells(rows[i + kPrefetchCells].get());
 }
 
-void RecordSet::SortRowsFunc(const std::function<bool(const Record&, const Record&)>& less) {
-  RSImpl& impl = MutableImpl();
-  // The order is worked out on (row, index) pairs and installed only when
-  // the sort completes: a comparison that throws leaves the rows as they
-  // were.
-  using Entry = std::pair<const Record*, size_t>;
-  std::vector<Entry> order;
-  order.reserve(impl.rows.size());
-  for (size_t i = 0; i < impl.rows.size(); ++i) order.emplace_back(impl.rows[i].get(), i);
-  std::sort(order.begin(), order.end(), [&](const Entry& a, const Entry& b) {
-    const bool ab = less(*a.first, *b.first);
-    const bool ba = less(*b.first, *a.first);
+// Orders `rows` by `less` with the standard unstable sort. Every comparison
+// asks `less` both ways and refuses a function that calls each row less than
+// the other. The order is worked out on a separate array of row pointers and
+// installed only when the sort completes, so a comparison that throws leaves
+// the rows as they were.
+template <class Less>
+void SortChecked(std::vector<std::unique_ptr<Record>>& rows, const Less& less) {
+  std::vector<Record*> order(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) order[i] = rows[i].get();
+  const SortPrefetch prefetch(order.data(), order.size());
+  std::sort(order.begin(), order.end(), [&less, &prefetch](Record* const& a, Record* const& b) {
+    prefetch.Ahead(a, b);
+    const bool ab = less(*a, *b);
+    const bool ba = less(*b, *a);
     if (ab && ba) {
       detail::LogErrorBeforeThrow(StringView(L"Ошибка сортировки."));
       detail::ThrowError(L"Противоречивая сравнивающая функция.");
     }
     return ab;
   });
-  RSImpl::Rows sorted;
-  sorted.reserve(order.size());
-  for (const Entry& e : order) sorted.push_back(std::move(impl.rows[e.second]));
-  impl.rows.swap(sorted);
+  // `order` holds every row once: the rows change owner in place.
+  for (std::unique_ptr<Record>& row : rows) static_cast<void>(row.release());
+  for (size_t i = 0; i < rows.size(); ++i) rows[i].reset(order[i]);
+}
+
+}  // namespace
+
+void RecordSet::SortRows(bool (*less)(const Record&, const Record&)) {
+  if (less == nullptr) {
+    // An empty function fails at the first comparison, as SortRowsFunc does.
+    SortRowsFunc(std::function<bool(const Record&, const Record&)>());
+    return;
+  }
+  RSImpl& impl = MutableImpl();
+  SortChecked(impl.rows, less);
+  impl.ReindexFrom(0);
+}
+
+void RecordSet::SortRowsFunc(const std::function<bool(const Record&, const Record&)>& less) {
+  RSImpl& impl = MutableImpl();
+  SortChecked(impl.rows, less);
   impl.ReindexFrom(0);
 }
 
@@ -74,7 +142,9 @@ RecordSet RecordSet::Filter(const Record& pattern, int options) const {
     conditions.push_back({c, f.IsNull(), &f});
   }
   if (complete) {
-    for (const std::unique_ptr<Record>& row : impl.rows) {
+    for (size_t r = 0; r < impl.rows.size(); ++r) {
+      PrefetchRowsAfter(impl.rows, r);
+      const std::unique_ptr<Record>& row = impl.rows[r];
       bool keep = true;
       for (const Condition& cond : conditions) {
         const IField& cell = (*row)[cond.column];
@@ -93,6 +163,7 @@ RecordSet RecordSet::Filter(const Record& pattern, int options) const {
 void RecordSet::Filter(FunctionView<bool(const Record&)> keep) {
   MutableImpl();
   for (size_t i = 0; i < impl_->rows.size();) {
+    PrefetchRowsAfter(impl_->rows, i);
     if (keep(*impl_->rows[i])) {
       ++i;
     } else {
@@ -105,8 +176,10 @@ RecordSet RecordSet::FilterCopy(FunctionView<bool(const Record&)> keep) const {
   RSImpl& impl = const_cast<RecordSet*>(this)->MutableImpl();
   RecordSet result(impl.format, std::wstring());
   result.metadata_.Reset(metadata_, true, nullptr, true, nullptr);
-  for (const std::unique_ptr<Record>& row : impl.rows) {
-    if (keep(*row)) result.AddRow(*row);
+  for (size_t r = 0; r < impl.rows.size(); ++r) {
+    PrefetchRowsAfter(impl.rows, r);
+    const Record& row = *impl.rows[r];
+    if (keep(row)) result.AddRow(row);
   }
   return result;
 }
