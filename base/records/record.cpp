@@ -105,7 +105,6 @@ size_t Record::Size() const { return ConstData().Size(); }
 std::shared_ptr<const RecordFormat> Record::Format() const { return ConstData().Format(); }
 std::shared_ptr<RecordFormat> Record::OwnFormat() { return MutableData().OwnFormat(); }
 bool Record::IsOwnFormat() const { return ConstData().IsOwnFormat(); }
-size_t Record::IndexByName(const StringView& name) const { return ConstData().IndexByName(name); }
 FieldType Record::TypeOf(size_t i) const { return ConstData().TypeOf(i); }
 const std::wstring& Record::FieldName(size_t i) const { return ConstData().FieldName(i); }
 const std::wstring& Record::Object() const { return ConstData().Object(); }

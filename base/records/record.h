@@ -37,10 +37,6 @@
 
 namespace vuri {
 
-namespace detail {
-struct RecordPrefetch;
-}  // namespace detail
-
 // The read-only record: its fields by index, the index of a name.
 class VURI_EXPORT IRecordView {
  public:
@@ -94,7 +90,7 @@ class VURI_EXPORT Record : public IRecordView {
     }
     IField& operator[](const StringView& name) { return (*this)[IndexByName(name)]; }
     const IField& operator[](const StringView& name) const { return (*this)[IndexByName(name)]; }
-    size_t IndexByName(const StringView& name) const;
+    size_t IndexByName(const StringView& name) const { return format_->IndexByName(name); }
     FieldType TypeOf(size_t i) const;
     const std::wstring& FieldName(size_t i) const;
     std::shared_ptr<const RecordFormat> Format() const { return format_; }
@@ -128,8 +124,6 @@ class VURI_EXPORT Record : public IRecordView {
     void RestoreFieldsFormat(size_t from);
 
    private:
-    friend struct detail::RecordPrefetch;
-
     void Initialize(const RecordFormat& format);
     [[noreturn]] void ThrowFieldIndex(size_t i) const;
 
@@ -169,7 +163,7 @@ class VURI_EXPORT Record : public IRecordView {
   IField& operator[](const StringView& name) { return (*this)[IndexByName(name)]; }
   const IField& operator[](const std::wstring& name) const { return (*this)[StringView(name)]; }
   IField& operator[](const std::wstring& name) { return (*this)[StringView(name)]; }
-  size_t IndexByName(const StringView& name) const;
+  size_t IndexByName(const StringView& name) const { return ConstData().IndexByName(name); }
   size_t IndexByName(const std::wstring& name) const { return IndexByName(StringView(name)); }
   size_t IndexByName(const wchar_t* name) const { return IndexByName(StringView(name)); }
   const IField& operator[](const wchar_t* name) const { return (*this)[StringView(name)]; }
@@ -257,8 +251,6 @@ class VURI_EXPORT Record : public IRecordView {
   size_t FieldsCountImpl() const override { return Count(); }
 
  private:
-  friend struct detail::RecordPrefetch;
-
   // The data for change: created when missing, copied when shared.
   Data& MutableData() {
     if (!data_ || data_.use_count() > 1) DetachData();

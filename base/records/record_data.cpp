@@ -125,8 +125,6 @@ void Record::Data::ThrowFieldIndex(size_t i) const {
                                   i, fields_.size()));
 }
 
-size_t Record::Data::IndexByName(const StringView& name) const { return format_->IndexByName(name); }
-
 FieldType Record::Data::TypeOf(size_t i) const { return format_->TypeOf(i); }
 
 const std::wstring& Record::Data::FieldName(size_t i) const { return format_->FieldName(i); }

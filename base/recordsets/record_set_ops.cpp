@@ -4,7 +4,6 @@
 #include "base/fields/value_types.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -13,7 +12,6 @@
 
 #include "base/codecs/throw_helpers.h"
 #include "base/records/fld_format.h"
-#include "base/records/record_prefetch.h"
 #include "base/records/record_set.h"
 #include "base/recordsets/navigation_result.h"
 #include "base/recordsets/rs_impl.h"
@@ -26,55 +24,6 @@ namespace vuri {
 
 namespace {
 
-// How far ahead of the row being compared the rows about to be compared are
-// brought into cache, one distance per stage of RecordPrefetch.
-constexpr size_t kPrefetchObject = 16;
-constexpr size_t kPrefetchStorage = 10;
-constexpr size_t kPrefetchCells = 5;
-
-// Partitioning walks the row array from both ends. A comparison's first row
-// is usually the one walking up, its second the one walking down: the rows
-// further along each walk are hinted. An argument that is not an element of
-// the array (the sort's own copy of a row pointer) gives no hints.
-class SortPrefetch {
- public:
-  SortPrefetch(Record* const* first, size_t count) : first_(first), count_(count) {}
-
-  void Ahead(Record* const& a, Record* const& b) const {
-    size_t i = 0;
-    if (IndexOf(&a, i)) {
-      if (i + kPrefetchObject < count_) detail::RecordPrefetch::Object(first_[i + kPrefetchObject]);
-      if (i + kPrefetchStorage < count_) detail::RecordPrefetch::Storage(first_[i + kPrefetchStorage]);
-      if (i + kPrefetchCells < count_) detail::RecordPrefetch::Cells(first_[i + kPrefetchCells]);
-    }
-    if (IndexOf(&b, i)) {
-      if (i >= kPrefetchObject) detail::RecordPrefetch::Object(first_[i - kPrefetchObject]);
-      if (i >= kPrefetchStorage) detail::RecordPrefetch::Storage(first_[i - kPrefetchStorage]);
-      if (i >= kPrefetchCells) detail::RecordPrefetch::Cells(first_[i - kPrefetchCells]);
-    }
-  }
-
- private:
-  bool IndexOf(Record* const* p, size_t& i) const {
-    const auto at = reinterpret_cast<std::uintptr_t>(p);
-    const auto begin = reinterpret_cast<std::uintptr_t>(first_);
-    if (at < begin || at >= begin + count_ * sizeof(Record*)) return false;
-    i = (at - begin) / sizeof(Record*);
-    return true;
-  }
-
-  Record* const* first_;
-  size_t count_;
-};
-
-// Hints the rows that a walk in increasing order reaches after row i.
-void PrefetchRowsAfter(const std::vector<std::unique_ptr<Record>>& rows, size_t i) {
-  const size_t n = rows.size();
-  if (i + kPrefetchObject < n) detail::RecordPrefetch::Object(rows[i + kPrefetchObject].get());
-  if (i + kPrefetchStorage < n) detail::RecordPrefetch::Storage(rows[i + kPrefetchStorage].get());
-  if (i + kPrefetchCells < n) detail::RecordPrefetch::Cells(rows[i + kPrefetchCells].get());
-}
-
 // Orders `rows` by `less` with the standard unstable sort. Every comparison
 // asks `less` both ways and refuses a function that calls each row less than
 // the other. The order is worked out on a separate array of row pointers and
@@ -84,9 +33,7 @@ template <class Less>
 void SortChecked(std::vector<std::unique_ptr<Record>>& rows, const Less& less) {
   std::vector<Record*> order(rows.size());
   for (size_t i = 0; i < rows.size(); ++i) order[i] = rows[i].get();
-  const SortPrefetch prefetch(order.data(), order.size());
-  std::sort(order.begin(), order.end(), [&less, &prefetch](Record* const& a, Record* const& b) {
-    prefetch.Ahead(a, b);
+  std::sort(order.begin(), order.end(), [&less](const Record* a, const Record* b) {
     const bool ab = less(*a, *b);
     const bool ba = less(*b, *a);
     if (ab && ba) {
@@ -142,9 +89,7 @@ RecordSet RecordSet::Filter(const Record& pattern, int options) const {
     conditions.push_back({c, f.IsNull(), &f});
   }
   if (complete) {
-    for (size_t r = 0; r < impl.rows.size(); ++r) {
-      PrefetchRowsAfter(impl.rows, r);
-      const std::unique_ptr<Record>& row = impl.rows[r];
+    for (const std::unique_ptr<Record>& row : impl.rows) {
       bool keep = true;
       for (const Condition& cond : conditions) {
         const IField& cell = (*row)[cond.column];
@@ -163,7 +108,6 @@ RecordSet RecordSet::Filter(const Record& pattern, int options) const {
 void RecordSet::Filter(FunctionView<bool(const Record&)> keep) {
   MutableImpl();
   for (size_t i = 0; i < impl_->rows.size();) {
-    PrefetchRowsAfter(impl_->rows, i);
     if (keep(*impl_->rows[i])) {
       ++i;
     } else {
@@ -176,10 +120,8 @@ RecordSet RecordSet::FilterCopy(FunctionView<bool(const Record&)> keep) const {
   RSImpl& impl = const_cast<RecordSet*>(this)->MutableImpl();
   RecordSet result(impl.format, std::wstring());
   result.metadata_.Reset(metadata_, true, nullptr, true, nullptr);
-  for (size_t r = 0; r < impl.rows.size(); ++r) {
-    PrefetchRowsAfter(impl.rows, r);
-    const Record& row = *impl.rows[r];
-    if (keep(row)) result.AddRow(row);
+  for (const std::unique_ptr<Record>& row : impl.rows) {
+    if (keep(*row)) result.AddRow(*row);
   }
   return result;
 }
