@@ -2,7 +2,10 @@
 // (SQLite is the anchor only; it never backs a record set):
 //
 //   BM_RecordSetSort/N     / BM_SqliteOrderBy/N      sort by an int64 key, all
-//                            rows delivered in order; BM_VectorSort/N (std::sort
+//                            rows delivered in order (building and freeing
+//                            the set are not timed); BM_RecordSetSortByName
+//                            the same with the key cell found by its name
+//                            through a std::function; BM_VectorSort/N (std::sort
 //                            of a vector of structs) is the floor, and
 //                            BM_RecordPointerSort/N the cost of the same
 //                            comparison on the rows without the check
@@ -113,10 +116,33 @@ void BM_RecordSetSort(benchmark::State& state) {
     state.ResumeTiming();
     set.SortRows(&ById);
     benchmark::DoNotOptimize(set.Row(0));
+    state.PauseTiming();
+    set = RecordSet();
+    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_RecordSetSort)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The comparison a caller usually writes: the key cell found by its column
+// name in each row.
+bool ByIdName(const Record& a, const Record& b) { return a[L"id"].ToInt64() < b[L"id"].ToInt64(); }
+
+void BM_RecordSetSortByName(benchmark::State& state) {
+  const std::vector<Row> data = Data(static_cast<size_t>(state.range(0)), 1);
+  for (auto _ : state) {
+    state.PauseTiming();
+    RecordSet set = SetOf(data);
+    state.ResumeTiming();
+    set.SortRowsFunc([](const Record& a, const Record& b) { return ByIdName(a, b); });
+    benchmark::DoNotOptimize(set.Row(0));
+    state.PauseTiming();
+    set = RecordSet();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_RecordSetSortByName)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_SqliteOrderBy(benchmark::State& state) {
   Db db;

@@ -31,8 +31,8 @@ void FieldData::Assign(const FieldData& other) {
 
 void FieldData::SetNull() { state_ = (state_ & ~uint32_t{Null | Changed | Undefined}) | Null | Changed; }
 
-void FieldData::CheckRead() const {
-  if (!IsReadable()) detail::ThrowError<FieldReadNullException>(-1, L"Чтение значения из пустого поля!");
+void FieldData::ThrowReadNull() const {
+  detail::ThrowError<FieldReadNullException>(-1, L"Чтение значения из пустого поля!");
 }
 
 void FieldData::CheckSetNull() const {

@@ -95,7 +95,9 @@ class VURI_EXPORT FieldData {
   bool IsChanged() const noexcept { return (state_ & Changed) != 0; }
 
   // The checks throw the named field exception (code -1, logged first).
-  void CheckRead() const;            // FieldReadNullException
+  void CheckRead() const {           // FieldReadNullException
+    if (!IsReadable()) ThrowReadNull();
+  }
   void CheckSetNull() const;         // FieldNotNullableException
   void CheckRefToNullable() const;   // FieldRefToNullableException
   void CheckWrite() const;           // FieldNotWritableException
@@ -122,6 +124,8 @@ class VURI_EXPORT FieldData {
 
  protected:
   explicit FieldData(uint32_t flags) noexcept : state_(kMarker | flags) {}
+
+  [[noreturn]] void ThrowReadNull() const;
 
   void SetState(uint32_t state) noexcept { state_ = state; }
   void AddState(uint32_t bits) noexcept { state_ |= bits; }

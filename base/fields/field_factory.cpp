@@ -3,6 +3,7 @@
 #include "base/fields/field_factory.h"
 
 #include <new>
+#include <typeinfo>
 #include <utility>
 
 #include "base/fields/field_values.h"
@@ -159,8 +160,10 @@ FieldData* CopyConstructFieldData(void* storage, FieldType type, const FieldData
   FieldData* result = nullptr;
   if (!VisitFieldClass(type, [&](auto tag) {
         using T = typename decltype(tag)::type;
-        const auto& typed = dynamic_cast<const FieldValue<T>&>(*source);
-        result = new (storage) FieldValue<T>(typed);
+        // The value classes are final: the exact type test is the cast's
+        // test, without its walk of the class hierarchy.
+        if (typeid(*source) != typeid(FieldValue<T>)) throw std::bad_cast();
+        result = new (storage) FieldValue<T>(static_cast<const FieldValue<T>&>(*source));
       })) {
     ThrowInvalidFieldType(kInvalidType);
   }

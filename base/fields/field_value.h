@@ -76,11 +76,17 @@ class VURI_EXPORT FieldValue final : public FieldData {
   void Sort(bool unique) override;
 
   // CheckRead, then a copy of the value.
-  T Get() const;
+  T Get() const {
+    CheckRead();
+    return value_;
+  }
   // The stored value against `value` by the class's equality; no state test.
   bool ValueEquals(const T& value) const;
   // CheckRead, then the stored value.
-  const T& Ref() const;
+  const T& Ref() const {
+    CheckRead();
+    return value_;
+  }
   // CheckRead (no write check), sets Changed, then the stored value.
   T& Ref();
   void Set(const T& value);

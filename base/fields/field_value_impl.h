@@ -178,20 +178,8 @@ void FieldValue<T>::Sort(bool unique) {
 }
 
 template <class T>
-T FieldValue<T>::Get() const {
-  CheckRead();
-  return value_;
-}
-
-template <class T>
 bool FieldValue<T>::ValueEquals(const T& value) const {
   return detail::FieldValueEqual(value_, value);
-}
-
-template <class T>
-const T& FieldValue<T>::Ref() const {
-  CheckRead();
-  return value_;
 }
 
 template <class T>

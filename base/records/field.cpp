@@ -1,6 +1,7 @@
 #include "base/fields/value_types.h"
 
 #include "base/records/field_impl.h"
+#include "base/records/fld_format_impl.h"
 
 #include <new>
 
@@ -175,10 +176,8 @@ void* Field::EndValue() noexcept {
   return freed;
 }
 
-void Field::Guard() const {
-  if (data_ == nullptr) {
-    detail::ThrowError<InterfaceNotInitializedException>(-1, L"Интерфейс поля используется до инициализации!");
-  }
+void Field::ThrowNotInitialized() {
+  detail::ThrowError<InterfaceNotInitializedException>(-1, L"Интерфейс поля используется до инициализации!");
 }
 
 // --- life cycle ----------------------------------------------------------------
@@ -267,9 +266,7 @@ size_t Field::DataSize() const {
 
 FieldType Field::Type() const {
   Guard();
-  if (word_ < 60) return static_cast<FieldType>(word_);
-  const IFldFormat* format = FormatPtr();
-  return format->IsInitialized() ? format->Type() : ftUntyped;
+  return TypeUnguarded();
 }
 
 const std::wstring& Field::FieldName() const {

@@ -13,6 +13,7 @@
 #include "base/datetime/date_time_format.h"
 #include "base/records/field.h"
 #include "base/records/fld_format.h"
+#include "base/records/record.h"
 #include "base/records/test_support.h"
 
 namespace vuri {
@@ -275,6 +276,14 @@ TEST(FieldReading, ScalarAndArrayReadersFollowTheMatrix) {
        CastRefused(ftString, ftDouble)},
       {"null text to 64 bits", ftString, [](IField&) {}, int64, CastRefused(ftString, ftInt64)},
       {"null integer to 64 bits", ftInt64, [](IField&) {}, int64, L"FieldReadNull: Чтение значения из пустого поля!"},
+      {"8-bit -5 to 64 bits", ftInt8, [](IField& f) { f.Assign(-5LL); }, int64, L"-5"},
+      {"16-bit 1234 to 64 bits", ftInt16, [](IField& f) { f.Assign(1234LL); }, int64, L"1234"},
+      {"32-bit -70000 to 64 bits", ftInt32, [](IField& f) { f.Assign(-70000LL); }, int64, L"-70000"},
+      {"64-bit minimum to 64 bits", ftInt64, [](IField& f) { f.Assign(std::numeric_limits<long long>::min()); }, int64,
+       L"-9223372036854775808"},
+      {"null 16-bit to 64 bits", ftInt16, [](IField&) {}, int64, L"FieldReadNull: Чтение значения из пустого поля!"},
+      {"true to 64 bits", ftBool, [](IField& f) { f.Assign(true); }, int64, L"1"},
+      {"text -17 to 64 bits", ftString, [](IField& f) { f.Assign(StringView(L"-17")); }, int64, L"-17"},
       {"money -3.99 to 32 bits", ftMoney, [](IField& f) { f.Assign(StringView(L"-3.99")); }, int32, L"-4"},
       {"money 2.50 to 32 bits", ftMoney, [](IField& f) { f.Assign(StringView(L"2.50")); }, int32, L"3"},
       {"money -2.50 to 32 bits", ftMoney, [](IField& f) { f.Assign(StringView(L"-2.50")); }, int32, L"-2"},
@@ -301,6 +310,19 @@ TEST(FieldReading, ScalarAndArrayReadersFollowTheMatrix) {
     std::wstring result;
     const std::wstring outcome = Outcome([&] { result = c.read(*field); });
     EXPECT_EQ(outcome == L"ok" ? result : outcome, c.expected) << c.name;
+
+    // The same read of a record's cell, whose type comes from its field
+    // format; refusals name the cell.
+    auto format = CreateRecordFormat();
+    format->Add(L"c", c.type, 0);
+    Record row{std::shared_ptr<const RecordFormat>(format)};
+    c.fill(row[size_t{0}]);
+    const Record& cells = row;
+    std::wstring expected = c.expected;
+    const std::wstring unnamed = L"\"" + kUnnamed + L"\"";
+    if (expected.find(unnamed) != std::wstring::npos) expected.replace(expected.find(unnamed), unnamed.size(), L"\"c\"");
+    const std::wstring cell_outcome = Outcome([&] { result = c.read(cells[size_t{0}]); });
+    EXPECT_EQ(cell_outcome == L"ok" ? result : cell_outcome, expected) << c.name << " (record cell)";
   }
 }
 

@@ -43,6 +43,9 @@ class Field final : public IField {
   void SetBareType(FieldType type) noexcept { word_ = static_cast<uintptr_t>(type); }
   const IFldFormat* FormatPtr() const noexcept { return word_ >= 60 ? reinterpret_cast<const IFldFormat*>(word_) : nullptr; }
   bool Shares() const noexcept { return shares_; }
+  // Type() without the value-object check: the bare code, the format's type,
+  // or ftUntyped for a format without data (defined in fld_format_impl.h).
+  inline FieldType TypeUnguarded() const;
 
   // IFieldView
   StringView Name() const override;
@@ -205,12 +208,15 @@ class Field final : public IField {
   bool Less(const IField& other) const override;
 
   // Throws InterfaceNotInitializedException without a value object.
-  void Guard() const;
+  void Guard() const {
+    if (data_ == nullptr) ThrowNotInitialized();
+  }
 
  private:
   // Ends the value object as the destructor does; returns the storage the
   // field owned (already freed) so that Init can tell it from a new one.
   void* EndValue() noexcept;
+  [[noreturn]] static void ThrowNotInitialized();
   uintptr_t word_ = 0;
   FieldData* data_ = nullptr;
   bool owns_ = false;

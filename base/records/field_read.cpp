@@ -10,6 +10,7 @@
 #include "base/codecs/encoding.h"
 #include "base/fields/field_exceptions.h"
 #include "base/records/field_impl.h"
+#include "base/records/fld_format_impl.h"
 #include "base/records/flags_arrays.h"
 #include "base/strings/destringify.h"
 #include "base/strings/format.h"
@@ -28,9 +29,7 @@ constexpr long long kReadMaxExactDouble = 9007199254740990LL;
 
 FieldType ReaderType(const Field& f) {
   f.Guard();
-  const IFldFormat* format = f.FormatPtr();
-  if (format != nullptr && !format->IsInitialized()) return ftUntyped;
-  return f.Type();
+  return f.TypeUnguarded();
 }
 
 // A floating value truncated toward zero, accepted in [lo, hi].
@@ -94,6 +93,9 @@ bool IntegerOf(const IField& f, FieldType type, long long& out) {
       return false;
   }
 }
+
+// ToInt64 of the types that are not kept as long long (below).
+[[gnu::noinline]] long long ConvertToInt64(const Field& f, FieldType type);
 
 // The narrow readers ToInt16 and ToInt32.
 template <class N>
@@ -170,18 +172,29 @@ int Field::ToInt32() const { return ReadNarrow<int>(*this, ftInt32, -2147483647.
 
 long long Field::ToInt64() const {
   const FieldType type = ReaderType(*this);
-  if (type == ftFloat || type == ftDouble) return TruncateTo64Checked(As<double>().Get());
+  // Integer values of every width are kept as long long.
+  if (type >= ftInt8 && type <= ftInt64) return static_cast<const FieldValue<long long>*>(data_)->Get();
+  return ConvertToInt64(*this, type);
+}
+
+namespace {
+
+// ToInt64 of the types that are not kept as long long.
+long long ConvertToInt64(const Field& f, FieldType type) {
+  if (type == ftFloat || type == ftDouble) return TruncateTo64Checked(f.As<double>().Get());
   if (type == ftString) {
     try {
-      return detail::DeStringifyOrThrow<long long>(StringView(As<std::wstring>().Get()));
+      return detail::DeStringifyOrThrow<long long>(StringView(f.As<std::wstring>().Get()));
     } catch (const Exception&) {
-      ThrowCast(*this, type, ftInt64);
+      ThrowCast(f, type, ftInt64);
     }
   }
   long long v = 0;
-  if (!IntegerOf(*this, type, v)) ThrowCast(*this, type, ftInt64);
+  if (!IntegerOf(f, type, v)) ThrowCast(f, type, ftInt64);
   return v;
 }
+
+}  // namespace
 
 double Field::ToDouble() const {
   const FieldType type = ReaderType(*this);

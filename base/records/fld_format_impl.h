@@ -12,7 +12,9 @@
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
+#include <typeinfo>
 
+#include "base/fields/fld_fmt_data.h"
 #include "base/records/field_impl.h"
 #include "base/records/fld_format.h"
 
@@ -174,5 +176,17 @@ class FldFormat final : public IFldFormat {
   bool borrowed_ = false;
   Field default_;
 };
+
+// The library's own formats are read directly; any other IFldFormat through
+// its virtual operations.
+inline FieldType Field::TypeUnguarded() const {
+  if (word_ < 60) return static_cast<FieldType>(word_);
+  const IFldFormat* format = FormatPtr();
+  if (typeid(*format) == typeid(FldFormat)) {
+    const FldFmtData* data = static_cast<const FldFormat*>(format)->DataObject();
+    return data != nullptr ? data->Type() : ftUntyped;
+  }
+  return format->IsInitialized() ? format->Type() : ftUntyped;
+}
 
 }  // namespace vuri

@@ -88,19 +88,15 @@ void Record::Reset(const Record& other, bool deep, void*, bool copy_format, void
   }
 }
 
-Record::Data& Record::MutableData() {
+void Record::DetachData() {
   if (!data_) {
     data_ = std::make_shared<Data>();
   } else if (data_.use_count() > 1) {
     data_ = std::make_shared<Data>(*data_, true);
   }
-  return *data_;
 }
 
-const Record::Data& Record::ConstData() const {
-  if (!data_) data_ = std::make_shared<Data>();
-  return *data_;
-}
+void Record::CreateData() const { data_ = std::make_shared<Data>(); }
 
 // --- reading -------------------------------------------------------------------------------
 
@@ -109,9 +105,6 @@ size_t Record::Size() const { return ConstData().Size(); }
 std::shared_ptr<const RecordFormat> Record::Format() const { return ConstData().Format(); }
 std::shared_ptr<RecordFormat> Record::OwnFormat() { return MutableData().OwnFormat(); }
 bool Record::IsOwnFormat() const { return ConstData().IsOwnFormat(); }
-const IField& Record::operator[](size_t i) const { return ConstData()[i]; }
-IField& Record::operator[](size_t i) { return MutableData()[i]; }
-size_t Record::IndexByName(const StringView& name) const { return ConstData().IndexByName(name); }
 FieldType Record::TypeOf(size_t i) const { return ConstData().TypeOf(i); }
 const std::wstring& Record::FieldName(size_t i) const { return ConstData().FieldName(i); }
 const std::wstring& Record::Object() const { return ConstData().Object(); }

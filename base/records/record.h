@@ -86,11 +86,18 @@ class VURI_EXPORT Record : public IRecordView {
 
     size_t Count() const;
     size_t Size() const;
-    IField& operator[](size_t i);
-    const IField& operator[](size_t i) const;
+    // The field at `i`; an index not below Count() throws.
+    IField& operator[](size_t i) {
+      if (i >= fields_.size()) ThrowFieldIndex(i);
+      return fields_[i];
+    }
+    const IField& operator[](size_t i) const {
+      if (i >= fields_.size()) ThrowFieldIndex(i);
+      return fields_[i];
+    }
     IField& operator[](const StringView& name) { return (*this)[IndexByName(name)]; }
     const IField& operator[](const StringView& name) const { return (*this)[IndexByName(name)]; }
-    size_t IndexByName(const StringView& name) const;
+    size_t IndexByName(const StringView& name) const { return format_->IndexByName(name); }
     FieldType TypeOf(size_t i) const;
     const std::wstring& FieldName(size_t i) const;
     std::shared_ptr<const RecordFormat> Format() const { return format_; }
@@ -128,7 +135,7 @@ class VURI_EXPORT Record : public IRecordView {
 
    private:
     void Initialize(const RecordFormat& format);
-    void CheckFieldIndex(size_t i) const;
+    [[noreturn]] void ThrowFieldIndex(size_t i) const;
 
     std::unique_ptr<std::max_align_t[]> values_;
     std::vector<Field> fields_;
@@ -160,13 +167,13 @@ class VURI_EXPORT Record : public IRecordView {
   std::shared_ptr<const RecordFormat> Format() const;
   std::shared_ptr<RecordFormat> OwnFormat();
   bool IsOwnFormat() const;
-  const IField& operator[](size_t i) const;
-  IField& operator[](size_t i);
+  const IField& operator[](size_t i) const { return ConstData()[i]; }
+  IField& operator[](size_t i) { return MutableData()[i]; }
   const IField& operator[](const StringView& name) const { return (*this)[IndexByName(name)]; }
   IField& operator[](const StringView& name) { return (*this)[IndexByName(name)]; }
   const IField& operator[](const std::wstring& name) const { return (*this)[StringView(name)]; }
   IField& operator[](const std::wstring& name) { return (*this)[StringView(name)]; }
-  size_t IndexByName(const StringView& name) const;
+  size_t IndexByName(const StringView& name) const { return ConstData().IndexByName(name); }
   size_t IndexByName(const std::wstring& name) const { return IndexByName(StringView(name)); }
   size_t IndexByName(const wchar_t* name) const { return IndexByName(StringView(name)); }
   const IField& operator[](const wchar_t* name) const { return (*this)[StringView(name)]; }
@@ -254,8 +261,18 @@ class VURI_EXPORT Record : public IRecordView {
   size_t FieldsCountImpl() const override { return Count(); }
 
  private:
-  Data& MutableData();
-  const Data& ConstData() const;
+  // The data for change: created when missing, copied when shared.
+  Data& MutableData() {
+    if (!data_ || data_.use_count() > 1) DetachData();
+    return *data_;
+  }
+  // The data for reading: created (empty, own format) when missing.
+  const Data& ConstData() const {
+    if (!data_) CreateData();
+    return *data_;
+  }
+  void DetachData();
+  void CreateData() const;
 
   mutable std::shared_ptr<Data> data_;
 };

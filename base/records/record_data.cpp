@@ -128,24 +128,11 @@ bool Record::Data::HoldsNestedObjects() const {
 
 size_t Record::Data::Size() const { return format_->RecordSize(); }
 
-void Record::Data::CheckFieldIndex(size_t i) const {
-  if (i < fields_.size()) return;
+void Record::Data::ThrowFieldIndex(size_t i) const {
   detail::ThrowError(vuri::Format(L"Произошла попытка обратится к полю по индексу %1% превышающему общее количество "
                                   L"записей: %2%",
                                   i, fields_.size()));
 }
-
-IField& Record::Data::operator[](size_t i) {
-  CheckFieldIndex(i);
-  return fields_[i];
-}
-
-const IField& Record::Data::operator[](size_t i) const {
-  CheckFieldIndex(i);
-  return fields_[i];
-}
-
-size_t Record::Data::IndexByName(const StringView& name) const { return format_->IndexByName(name); }
 
 FieldType Record::Data::TypeOf(size_t i) const { return format_->TypeOf(i); }
 

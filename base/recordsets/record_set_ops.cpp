@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -21,33 +22,47 @@ namespace vuri {
 
 // --- sorting ----------------------------------------------------------------------------------
 
-void RecordSet::SortRows(bool (*less)(const Record&, const Record&)) {
-  SortRowsFunc(less ? std::function<bool(const Record&, const Record&)>(less)
-                    : std::function<bool(const Record&, const Record&)>());
-}
+namespace {
 
-void RecordSet::SortRowsFunc(const std::function<bool(const Record&, const Record&)>& less) {
-  RSImpl& impl = MutableImpl();
-  // The order is worked out on (row, index) pairs and installed only when
-  // the sort completes: a comparison that throws leaves the rows as they
-  // were.
-  using Entry = std::pair<const Record*, size_t>;
-  std::vector<Entry> order;
-  order.reserve(impl.rows.size());
-  for (size_t i = 0; i < impl.rows.size(); ++i) order.emplace_back(impl.rows[i].get(), i);
-  std::sort(order.begin(), order.end(), [&](const Entry& a, const Entry& b) {
-    const bool ab = less(*a.first, *b.first);
-    const bool ba = less(*b.first, *a.first);
+// Orders `rows` by `less` with the standard unstable sort. Every comparison
+// asks `less` both ways and refuses a function that calls each row less than
+// the other. The order is worked out on a separate array of row pointers and
+// installed only when the sort completes, so a comparison that throws leaves
+// the rows as they were.
+template <class Less>
+void SortChecked(std::vector<std::unique_ptr<Record>>& rows, const Less& less) {
+  std::vector<Record*> order(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) order[i] = rows[i].get();
+  std::sort(order.begin(), order.end(), [&less](const Record* a, const Record* b) {
+    const bool ab = less(*a, *b);
+    const bool ba = less(*b, *a);
     if (ab && ba) {
       detail::LogErrorBeforeThrow(StringView(L"Ошибка сортировки."));
       detail::ThrowError(L"Противоречивая сравнивающая функция.");
     }
     return ab;
   });
-  RSImpl::Rows sorted;
-  sorted.reserve(order.size());
-  for (const Entry& e : order) sorted.push_back(std::move(impl.rows[e.second]));
-  impl.rows.swap(sorted);
+  // `order` holds every row once: the rows change owner in place.
+  for (std::unique_ptr<Record>& row : rows) static_cast<void>(row.release());
+  for (size_t i = 0; i < rows.size(); ++i) rows[i].reset(order[i]);
+}
+
+}  // namespace
+
+void RecordSet::SortRows(bool (*less)(const Record&, const Record&)) {
+  if (less == nullptr) {
+    // An empty function fails at the first comparison, as SortRowsFunc does.
+    SortRowsFunc(std::function<bool(const Record&, const Record&)>());
+    return;
+  }
+  RSImpl& impl = MutableImpl();
+  SortChecked(impl.rows, less);
+  impl.ReindexFrom(0);
+}
+
+void RecordSet::SortRowsFunc(const std::function<bool(const Record&, const Record&)>& less) {
+  RSImpl& impl = MutableImpl();
+  SortChecked(impl.rows, less);
   impl.ReindexFrom(0);
 }
 

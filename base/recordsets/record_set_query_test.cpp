@@ -7,6 +7,7 @@
 
 #include <boost/optional/optional_io.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,8 +15,10 @@
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
+#include "base/log/fake_log_environment.h"
 #include "base/records/record_set.h"
 #include "base/records/test_support.h"
 #include "base/recordsets/sqlite_reference.h"
@@ -197,6 +200,76 @@ TEST(RecordSetQuery, NestedAggregateEqualsSql) {
   }
 }
 
+// The comparisons a sort made, as (id of the first row, id of the second).
+std::vector<std::pair<long long, long long>>* g_compared = nullptr;
+
+bool RecordedByGroup(const Record& a, const Record& b) {
+  g_compared->emplace_back(a[size_t{0}].ToInt64(), b[size_t{0}].ToInt64());
+  return a[size_t{1}].ToInt64() < b[size_t{1}].ToInt64();
+}
+
+TEST(RecordSetQuery, SortAsksTheStandardSortsComparisonsBothWays) {
+  // Distinct ids, few groups: many rows compare equal, so the unstable
+  // order of equal rows shows as well.
+  struct Item {
+    long long id;
+    long long group;
+  };
+  std::mt19937 rng(11);
+  std::vector<Item> items;
+  for (long long id = 0; id < 300; ++id) items.push_back({id, static_cast<long long>(rng() % 5)});
+  std::shuffle(items.begin(), items.end(), rng);
+  auto format = CreateRecordFormat();
+  format->Add(L"id", ftInt64, 0);
+  format->Add(L"group", ftInt16, 0);
+  RecordSet original(format, L"id");
+  for (const Item& item : items) {
+    Record& row = original.AddRow();
+    row[size_t{0}].Assign(item.id);
+    row[size_t{1}].Assign(static_cast<short>(item.group));
+  }
+  original.SetKeyName(L"id");
+
+  // The reference: std::sort of plain items, each comparison asked both
+  // ways, recorded the same way.
+  std::vector<std::pair<long long, long long>> expected_calls;
+  std::vector<Item> reference = items;
+  std::sort(reference.begin(), reference.end(), [&](const Item& a, const Item& b) {
+    expected_calls.emplace_back(a.id, b.id);
+    expected_calls.emplace_back(b.id, a.id);
+    return a.group < b.group;
+  });
+  std::vector<long long> expected_order;
+  for (const Item& item : reference) expected_order.push_back(item.id);
+
+  const struct {
+    const char* name;
+    std::function<void(RecordSet&)> sort;
+  } cases[] = {
+      {"function pointer", [](RecordSet& set) { set.SortRows(&RecordedByGroup); }},
+      {"std::function", [](RecordSet& set) { set.SortRowsFunc(&RecordedByGroup); }},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::pair<long long, long long>> calls;
+    g_compared = &calls;
+    RecordSet set(original);
+    c.sort(set);
+    g_compared = nullptr;
+    EXPECT_EQ(calls, expected_calls) << c.name;
+    std::vector<long long> order;
+    for (const Record& row : set) order.push_back(row[size_t{0}].ToInt64());
+    EXPECT_EQ(order, expected_order) << c.name;
+    for (size_t r = 0; r < set.Size(); ++r) {
+      EXPECT_EQ(set.TryFindIndexByKey(expected_order[r]), boost::optional<size_t>(r)) << c.name;
+    }
+    std::vector<long long> untouched;
+    for (const Record& row : original) untouched.push_back(row[size_t{0}].ToInt64());
+    std::vector<long long> loaded;
+    for (const Item& item : items) loaded.push_back(item.id);
+    EXPECT_EQ(untouched, loaded) << c.name << ": the copy sorted alone";
+  }
+}
+
 TEST(RecordSetQuery, FailedSortLeavesRowsAndIndex) {
   std::mt19937 rng(7);
   Reference ref;
@@ -220,7 +293,12 @@ TEST(RecordSetQuery, FailedSortLeavesRowsAndIndex) {
   for (const Case& c : cases) {
     RecordSet set(original);
     RecordSet other(original);
+    log::testing::LogTestEnvironment capture;
     EXPECT_EQ(Outcome([&] { set.SortRowsFunc(c.less); }), c.outcome) << c.name;
+    const std::vector<std::wstring> logged = capture.log->Messages();
+    const bool contradiction = c.outcome.find(L"Противоречивая") != std::wstring::npos;
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), L"Ошибка сортировки."), contradiction ? 1 : 0)
+        << c.name;
     EXPECT_TRUE(set == original) << c.name;
     EXPECT_TRUE(other == original) << c.name;
     for (const auto& key : ref.Query("SELECT id, MAX(pos) FROM t GROUP BY id")) {
@@ -232,8 +310,12 @@ TEST(RecordSetQuery, FailedSortLeavesRowsAndIndex) {
   one.DelRows(1, one.Size());
   one.SortRowsFunc(cases[0].less);
   EXPECT_EQ(one.Size(), 1u);
+  one.SortRows(nullptr);
+  EXPECT_EQ(one.Size(), 1u);
   RecordSet two(original);
   EXPECT_THROW(two.SortRowsFunc(std::function<bool(const Record&, const Record&)>()), std::bad_function_call);
+  EXPECT_THROW(two.SortRows(nullptr), std::bad_function_call);
+  EXPECT_TRUE(two == original);
 }
 
 TEST(RecordSetQuery, FilterEdgesAndMetadataCopies) {
