@@ -243,6 +243,12 @@ bool JsonObjectReader::HasElement(unsigned long index) const {
   return v.IsArray() && index < v.Size();
 }
 int JsonObjectReader::ProtocolVersion() const { return version_; }
+unsigned long JsonObjectReader::NumberOfChildItems() const {
+  const rapidjson::Value& v = V(value_);
+  if (v.IsArray()) return v.Size();
+  if (v.IsObject()) return v.MemberCount();
+  return 0;
+}
 
 void JsonObjectReader::DoIterateObject(const MemberCallback& callback) const {
   const rapidjson::Value& v = V(value_);
