@@ -3,10 +3,16 @@
 #include "base/records/field_array.h"
 
 #include <new>
+#include <stdexcept>
 #include <utility>
 
 namespace vuri {
 namespace detail {
+namespace {
+
+constexpr uint32_t kMaxCapacity = 0x7FFFFFFFu;
+
+}  // namespace
 
 FieldArray::~FieldArray() {
   clear();
@@ -15,12 +21,13 @@ FieldArray::~FieldArray() {
 
 void FieldArray::UseRoom(void* room, size_t capacity) noexcept {
   items_ = static_cast<Field*>(room);
-  capacity_ = capacity;
-  on_heap_ = false;
+  capacity_ = static_cast<uint32_t>(capacity) & kMaxCapacity;
+  on_heap_ = 0;
 }
 
 void FieldArray::reserve(size_t n) {
   if (n <= capacity_) return;
+  if (n > kMaxCapacity) throw std::length_error("too many fields in a record");
   Field* moved = static_cast<Field*>(::operator new(n * sizeof(Field)));
   for (size_t i = 0; i < size_; ++i) {
     new (moved + i) Field(std::move(items_[i]));
@@ -28,8 +35,8 @@ void FieldArray::reserve(size_t n) {
   }
   if (on_heap_) ::operator delete(items_);
   items_ = moved;
-  capacity_ = n;
-  on_heap_ = true;
+  capacity_ = static_cast<uint32_t>(n);
+  on_heap_ = 1;
 }
 
 void FieldArray::Grow() { reserve(capacity_ == 0 ? 4 : capacity_ * 2); }

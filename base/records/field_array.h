@@ -10,6 +10,7 @@
 // Used by one thread at a time.
 
 #include <cstddef>
+#include <cstdint>
 
 #include "base/export.h"
 #include "base/records/field_impl.h"
@@ -19,7 +20,7 @@ namespace detail {
 
 class VURI_EXPORT FieldArray {
  public:
-  FieldArray() = default;
+  FieldArray() : capacity_(0), on_heap_(0) {}
   FieldArray(const FieldArray&) = delete;
   FieldArray& operator=(const FieldArray&) = delete;
   ~FieldArray();
@@ -54,10 +55,11 @@ class VURI_EXPORT FieldArray {
  private:
   void Grow();
 
+  // Sixteen bytes: a record's storage holds one per record.
   Field* items_ = nullptr;
-  size_t size_ = 0;
-  size_t capacity_ = 0;
-  bool on_heap_ = false;
+  uint32_t size_ = 0;
+  uint32_t capacity_ : 31;
+  uint32_t on_heap_ : 1;
 };
 
 }  // namespace detail

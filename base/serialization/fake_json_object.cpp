@@ -262,8 +262,11 @@ void JsonObjectReader::DoIterateObject(const MemberCallback& callback) const {
 void JsonObjectReader::DoIterateArray(const ElementCallback& callback) const {
   const rapidjson::Value& v = V(value_);
   if (!v.IsArray()) WrongKind("an array");
+  // One child reader moves from element to element: a callback never keeps
+  // the reader it is given.
+  JsonObjectReader child(nullptr, nullptr, version_);
   for (auto it = v.Begin(); it != v.End(); ++it) {
-    const JsonObjectReader child(nullptr, &*it, version_);
+    child.value_ = &*it;
     callback(child);
   }
 }
