@@ -162,12 +162,13 @@ void Record::Data::CopyValues(const Data& other, const Tail* tail) {
   size_t pos = 0;
   for (size_t i = 0; i < other.fields_.size(); ++i) {
     const IFldFormat& ff = FormatAt(*format_, i);
+    const FieldType slot_type = ff.Type();
     fields_.emplace_back();
     if (other.fields_[i].IsSet()) {
       fields_.back().InitFrom(other.fields_[i], true, bytes + pos, &ff);
-      OwnNestedValue(fields_.back());
+      if (slot_type == ftRecord || slot_type == ftRecordSet) OwnNestedValue(fields_.back());
     }
-    pos += ValueSlotSize(ff.Type());
+    pos += ValueSlotSize(slot_type);
   }
   if (other.object_) object_ = std::make_unique<std::wstring>(*other.object_);
 }
