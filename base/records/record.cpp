@@ -72,7 +72,7 @@ Record& Record::operator=(Record&& other) noexcept {
 Record::~Record() = default;
 
 void Record::Reset(const std::shared_ptr<const RecordFormat>& format, void*, bool copy_format, void*) {
-  data_ = format ? std::make_shared<Data>(format, copy_format) : std::make_shared<Data>();
+  data_ = format ? Data::Create(format, copy_format) : std::make_shared<Data>();
 }
 
 void Record::Reset(std::shared_ptr<RecordFormat>&& format, void*) {
@@ -84,7 +84,7 @@ void Record::Reset(const Record& other, bool deep, void*, bool copy_format, void
   if (!deep && source.IsOwnFormat() && !source.HoldsNestedObjects()) {
     data_ = other.data_;
   } else {
-    data_ = std::make_shared<Data>(source, copy_format);
+    data_ = Data::Create(source, copy_format);
   }
 }
 

@@ -36,6 +36,7 @@
 #include <boost/optional.hpp>
 
 #include "base/export.h"
+#include "base/records/field_array.h"
 #include "base/records/field_impl.h"
 #include "base/records/record_format.h"
 #include "base/strings/allocator.h"
@@ -70,7 +71,15 @@ class VURI_EXPORT Record : public IRecordView {
   // bound to it, and one block with all values (slots of ValueSlotSize in
   // field order).
   class VURI_EXPORT Data {
+    struct Tail;
+
    public:
+    // A Data whose fields and value block share its own allocation (the
+    // constructors below allocate them apart); the arguments are those of
+    // the constructors with the same parameters.
+    static std::shared_ptr<Data> Create(const std::shared_ptr<const RecordFormat>& format, bool copy);
+    static std::shared_ptr<Data> Create(const Data& other, bool copy);
+
     // An own, new, empty format.
     Data();
     // The format shared, or a private deep copy of it when `copy`.
@@ -80,6 +89,10 @@ class VURI_EXPORT Record : public IRecordView {
     // A copy of the other's values over its format (shared, or a private
     // copy when `copy`).
     Data(const Data& other, bool copy, void* unused = nullptr);
+    // The constructors of Create, building into the room that `tail`
+    // describes (only Create can make one).
+    Data(const Tail& tail, const std::shared_ptr<const RecordFormat>& format, bool copy);
+    Data(const Tail& tail, const Data& other, bool copy);
     Data(const Data&) = delete;
     Data& operator=(const Data&) = delete;
     ~Data();
@@ -134,11 +147,13 @@ class VURI_EXPORT Record : public IRecordView {
     void RestoreFieldsFormat(size_t from);
 
    private:
-    void Initialize(const RecordFormat& format);
+    // `tail` null: the value block and the fields on the heap.
+    void Initialize(const RecordFormat& format, const Tail* tail);
+    void CopyValues(const Data& other, const Tail* tail);
     [[noreturn]] void ThrowFieldIndex(size_t i) const;
 
-    std::unique_ptr<std::max_align_t[]> values_;
-    std::vector<Field> fields_;
+    std::unique_ptr<std::max_align_t[]> values_;  // the value block, unless it is in the tail
+    detail::FieldArray fields_;
     std::shared_ptr<RecordFormat> format_;
     std::unique_ptr<std::wstring> object_;
     bool own_format_ = false;

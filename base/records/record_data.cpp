@@ -26,6 +26,42 @@ const IFldFormat& FormatAt(const RecordFormat& format, size_t i) {
   return format.GetUnchecked(i);
 }
 
+// Allocates the control block and the Data of allocate_shared with `extra`
+// bytes of room after them; the room's address goes to *room before the
+// Data is built.
+template <class T>
+class DataTailAllocator {
+ public:
+  using value_type = T;
+
+  DataTailAllocator(unsigned char** room, size_t extra) noexcept : room_(room), extra_(extra) {}
+  template <class U>
+  DataTailAllocator(const DataTailAllocator<U>& other) noexcept : room_(other.room_), extra_(other.extra_) {}
+
+  T* allocate(size_t n) {
+    const size_t head = (n * sizeof(T) + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t) *
+                        sizeof(std::max_align_t);
+    auto* block = static_cast<unsigned char*>(::operator new(head + extra_));
+    *room_ = block + head;
+    return reinterpret_cast<T*>(block);
+  }
+  void deallocate(T* p, size_t) noexcept { ::operator delete(p); }
+
+  bool operator==(const DataTailAllocator&) const noexcept { return true; }
+  bool operator!=(const DataTailAllocator&) const noexcept { return false; }
+
+ private:
+  template <class U>
+  friend class DataTailAllocator;
+
+  unsigned char** room_;
+  size_t extra_;
+};
+
+std::shared_ptr<RecordFormat> SharedOrCopied(const std::shared_ptr<const RecordFormat>& format, bool copy) {
+  return copy ? std::make_shared<RecordFormat>(*format) : std::const_pointer_cast<RecordFormat>(format);
+}
+
 const std::wstring& EmptyObjectName() {
   static const std::wstring* empty = new std::wstring();
   return *empty;
@@ -55,42 +91,84 @@ void OwnNestedValue(Field& field) {
 
 }  // namespace
 
+// The room at the end of a Data made by Create: its fields, then its value
+// block (aligned as the heap block would be).
+struct Record::Data::Tail {
+  size_t field_count = 0;
+  size_t value_bytes = 0;
+  unsigned char* room = nullptr;  // set by the allocator
+
+  size_t FieldBytes() const {
+    return (field_count * sizeof(Field) + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t) *
+           sizeof(std::max_align_t);
+  }
+  size_t Size() const { return FieldBytes() + value_bytes; }
+  void* Fields() const { return room; }
+  unsigned char* Values() const { return room + FieldBytes(); }
+};
+
+std::shared_ptr<Record::Data> Record::Data::Create(const std::shared_ptr<const RecordFormat>& format, bool copy) {
+  Tail tail;
+  tail.field_count = format->Count();
+  tail.value_bytes = format->RecordSize();
+  return std::allocate_shared<Data>(DataTailAllocator<Data>(&tail.room, tail.Size()), tail, format, copy);
+}
+
+std::shared_ptr<Record::Data> Record::Data::Create(const Data& other, bool copy) {
+  Tail tail;
+  tail.field_count = other.fields_.size();
+  tail.value_bytes = other.format_->RecordSize();
+  return std::allocate_shared<Data>(DataTailAllocator<Data>(&tail.room, tail.Size()), tail, other, copy);
+}
+
 Record::Data::Data() : format_(CreateRecordFormat()), own_format_(true) {}
 
-Record::Data::Data(const std::shared_ptr<const RecordFormat>& format, bool copy, void*) {
-  if (copy) {
-    format_ = std::make_shared<RecordFormat>(*format);
-    own_format_ = true;
-  } else {
-    format_ = std::const_pointer_cast<RecordFormat>(format);
-  }
-  Initialize(*format_);
+Record::Data::Data(const std::shared_ptr<const RecordFormat>& format, bool copy, void*)
+    : format_(SharedOrCopied(format, copy)), own_format_(copy) {
+  Initialize(*format_, nullptr);
+}
+
+Record::Data::Data(const Tail& tail, const std::shared_ptr<const RecordFormat>& format, bool copy)
+    : format_(SharedOrCopied(format, copy)), own_format_(copy) {
+  Initialize(*format_, &tail);
 }
 
 Record::Data::Data(std::shared_ptr<RecordFormat>&& format) : format_(std::move(format)), own_format_(true) {
-  Initialize(*format_);
+  Initialize(*format_, nullptr);
 }
 
-Record::Data::Data(const Data& other, bool copy, void*) {
-  if (copy) {
-    format_ = std::make_shared<RecordFormat>(*other.format_);
-    own_format_ = true;
+Record::Data::Data(const Data& other, bool copy, void*)
+    : format_(copy ? std::make_shared<RecordFormat>(*other.format_) : other.format_), own_format_(copy) {
+  CopyValues(other, nullptr);
+}
+
+Record::Data::Data(const Tail& tail, const Data& other, bool copy)
+    : format_(copy ? std::make_shared<RecordFormat>(*other.format_) : other.format_), own_format_(copy) {
+  CopyValues(other, &tail);
+}
+
+void Record::Data::CopyValues(const Data& other, const Tail* tail) {
+  unsigned char* bytes = nullptr;
+  if (tail != nullptr) {
+    fields_.UseRoom(tail->Fields(), tail->field_count);
+    bytes = tail->Values();
   } else {
-    format_ = other.format_;
+    values_ = NewBlock(format_->RecordSize());
+    bytes = BytesOf(values_);
   }
   // Each value is copy-constructed with its state word into the new block,
   // so read-only values copy as well.
-  values_ = NewBlock(format_->RecordSize());
   fields_.reserve(other.fields_.size());
   size_t pos = 0;
   for (size_t i = 0; i < other.fields_.size(); ++i) {
     const IFldFormat& ff = FormatAt(*format_, i);
+    const FieldType slot_type = ff.Type();
     fields_.emplace_back();
     if (other.fields_[i].IsSet()) {
-      fields_.back().InitFrom(other.fields_[i], true, BytesOf(values_) + pos, &ff);
-      OwnNestedValue(fields_.back());
+      fields_.back().InitFrom(other.fields_[i], true, bytes + pos, &ff);
+      if (slot_type == ftRecord || slot_type == ftRecordSet) OwnNestedValue(fields_.back());
     }
-    pos += ValueSlotSize(ff.Type());
+    pos += ValueSlotSize(slot_type);
   }
   if (other.object_) object_ = std::make_unique<std::wstring>(*other.object_);
 }
@@ -101,15 +179,22 @@ Record::Data::~Data() {
   values_.reset();
 }
 
-void Record::Data::Initialize(const RecordFormat& format) {
-  values_ = NewBlock(format.RecordSize());
+void Record::Data::Initialize(const RecordFormat& format, const Tail* tail) {
+  unsigned char* bytes = nullptr;
+  if (tail != nullptr) {
+    fields_.UseRoom(tail->Fields(), tail->field_count);
+    bytes = tail->Values();
+  } else {
+    values_ = NewBlock(format.RecordSize());
+    bytes = BytesOf(values_);
+  }
   fields_.reserve(fields_.size() + format.Count());
   size_t pos = 0;
   for (size_t i = 0; i < format.Count(); ++i) {
     const IFldFormat& ff = FormatAt(format, i);
     fields_.emplace_back();
     Field& field = fields_.back();
-    field.Init(ff, BytesOf(values_) + pos, nullptr);
+    field.Init(ff, bytes + pos, nullptr);
     ff.InitByDefault(field);
     pos += ValueSlotSize(ff.Type());
   }

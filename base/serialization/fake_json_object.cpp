@@ -243,6 +243,12 @@ bool JsonObjectReader::HasElement(unsigned long index) const {
   return v.IsArray() && index < v.Size();
 }
 int JsonObjectReader::ProtocolVersion() const { return version_; }
+unsigned long JsonObjectReader::NumberOfChildItems() const {
+  const rapidjson::Value& v = V(value_);
+  if (v.IsArray()) return v.Size();
+  if (v.IsObject()) return v.MemberCount();
+  return 0;
+}
 
 void JsonObjectReader::DoIterateObject(const MemberCallback& callback) const {
   const rapidjson::Value& v = V(value_);
@@ -256,8 +262,11 @@ void JsonObjectReader::DoIterateObject(const MemberCallback& callback) const {
 void JsonObjectReader::DoIterateArray(const ElementCallback& callback) const {
   const rapidjson::Value& v = V(value_);
   if (!v.IsArray()) WrongKind("an array");
+  // One child reader moves from element to element: a callback never keeps
+  // the reader it is given.
+  JsonObjectReader child(nullptr, nullptr, version_);
   for (auto it = v.Begin(); it != v.End(); ++it) {
-    const JsonObjectReader child(nullptr, &*it, version_);
+    child.value_ = &*it;
     callback(child);
   }
 }

@@ -70,6 +70,8 @@ class JsonObjectReader : public IObjectReader {
   bool HasMember(const StringView& key) const override;
   bool HasElement(unsigned long index) const override;
   int ProtocolVersion() const override;
+  // The member or element count of the parsed node, without visiting it.
+  unsigned long NumberOfChildItems() const override;
   void Reserved() const override {}
   void DoIterateObject(const MemberCallback& callback) const override;
   void DoIterateArray(const ElementCallback& callback) const override;

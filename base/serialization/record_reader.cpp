@@ -267,8 +267,7 @@ void ReadRows(const IObjectReader& d, RecordSet& set, FormatCache& cache) {
   std::wstring text;
   d.DoIterateArray([&](const IObjectReader& element) {
     if (element.GetNodeKind() != IObjectReader::nkARRAY) ThrowTraced(L"Запись выборки должна быть массивом");
-    set.AddRow(blank);
-    Record& row = set.MutableRow(set.Size() - 1);
+    Record& row = set.AddRow(blank);
     size_t i = 0;
     element.DoIterateArray([&](const IObjectReader& cell) { ReadRecordSetCell(cell, row, i, format, cache, text); });
   });

@@ -1,6 +1,7 @@
 #include "base/strings/destringify.h"
 
 #include <cerrno>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -113,9 +114,9 @@ bool ReadSpecial(const detail::BasicStringView<CharT>& text, double& value) {
 }
 
 // [sign] (digits [. digits] | . digits) [(e|E) [sign] digits], the whole
-// text, copied as ASCII into `out`.
+// text.
 template <class CharT>
-bool ReadDecimal(const detail::BasicStringView<CharT>& text, std::string& out) {
+bool IsDecimal(const detail::BasicStringView<CharT>& text) {
   const CharT* p = text.data();
   const uint64_t n = text.size();
   uint64_t i = 0;
@@ -134,25 +135,45 @@ bool ReadDecimal(const detail::BasicStringView<CharT>& text, std::string& out) {
     while (i < n && IsAsciiDigit(p[i])) ++i, ++exponent_digits;
     if (exponent_digits == 0) return false;
   }
-  if (i != n) return false;
-  out.resize(n);
-  for (uint64_t k = 0; k < n; ++k) out[k] = static_cast<char>(p[k]);
-  return true;
+  return i == n;
+}
+
+// The value of a NUL-terminated decimal text (IsDecimal holds) under the "C"
+// locale, rounded to nearest: from_chars gives it for normal values without
+// a locale; zero, subnormal and out-of-range values are left to strtod_l,
+// which decides them as it always has (an overflow gives infinity).
+template <class Float>
+Float ConvertDecimal(const char* text, size_t size) {
+  const char* begin = text[0] == '+' ? text + 1 : text;
+  Float value = 0;
+  const std::from_chars_result result = std::from_chars(begin, text + size, value);
+  if (result.ec == std::errc() && result.ptr == text + size && std::fpclassify(value) == FP_NORMAL) return value;
+  if constexpr (std::is_same<Float, float>::value) {
+    return ::strtof_l(text, nullptr, ClassicLocale());
+  } else {
+    return ::strtod_l(text, nullptr, ClassicLocale());
+  }
 }
 
 template <class Float, class CharT>
 Float ParseFloating(const detail::BasicStringView<CharT>& text, const wchar_t* type_name) {
   double special = 0;
   if (ReadSpecial(text, special)) return static_cast<Float>(special);
-  std::string ascii;
-  if (ReadDecimal(text, ascii)) {
-    if constexpr (std::is_same<Float, float>::value) {
-      const float v = ::strtof_l(ascii.c_str(), nullptr, ClassicLocale());
-      if (!std::isinf(v)) return v;
-    } else {
-      const double v = ::strtod_l(ascii.c_str(), nullptr, ClassicLocale());
-      if (!std::isinf(v)) return v;
+  if (IsDecimal(text)) {
+    // The text is ASCII now; short ones (all that numbers print) are copied
+    // to the stack.
+    const size_t n = text.size();
+    char small[64];
+    std::string large;
+    char* ascii = small;
+    if (n >= sizeof small) {
+      large.resize(n);
+      ascii = &large[0];
     }
+    for (size_t k = 0; k < n; ++k) ascii[k] = static_cast<char>(text.data()[k]);
+    ascii[n] = '\0';
+    const Float v = ConvertDecimal<Float>(ascii, n);
+    if (!std::isinf(v)) return v;
   }
   ThrowDeStringifyError(text, type_name);
 }

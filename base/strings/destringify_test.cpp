@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <random>
+#include <string>
 
 #include "base/strings/char_class.h"
 
@@ -87,6 +93,52 @@ TEST(DeStringifyTest, FloatingPoint) {
   // Numbers are read with a point whatever the process locale.
   LocaleChanger comma_locale("ru_RU.UTF-8");
   EXPECT_EQ(DeStringify<double>::FromString(L"2.25"), 2.25);
+}
+
+// The value of every decimal text is the one the C library's strtod /
+// strtof gives under the "C" locale: normal values, halfway cases, the
+// edges of the subnormal and overflow ranges, long texts and a sweep of
+// printed random values.
+TEST(DeStringifyTest, FloatingPointMatchesTheCLibrary) {
+  const char* const texts[] = {
+      "9007199254740993",        "9007199254740995",         "2.2250738585072014e-308", "2.2250738585072011e-308",
+      "4.9406564584124654e-324", "2.4703282292062328e-324",  "1.7976931348623157e308",  "1.7976931348623158e308",
+      "-0.0",                    "0e5",                      "0.000",                   "+.5e-3",
+      "123456789012345678901234567890", "1.00000000000000011102230246251565404236316680908203125",
+      "0.1000000000000000055511151231257827021181583404541015626", "7.0e-10", "-3.14159265358979323846264338327950288",
+      "16777217",                "3.4028235e38",             "3.40282357e38",           "1.17549435e-38",
+      "1.4e-45",                 "7e-46",                    "0.0000000000000000000000000000000000000000000000000000000000000000000000001",
+      "100000000000000000000000000000000000000000000000000000000000000000000000000000e-60",
+  };
+  locale_t c_locale = ::newlocale(LC_ALL_MASK, "C", nullptr);
+  auto check = [&](const std::string& text) {
+    const std::wstring wide(text.begin(), text.end());
+    const double d = ::strtod_l(text.c_str(), nullptr, c_locale);
+    if (std::isinf(d)) {
+      EXPECT_EQ(Refusal([&] { DeStringify<double>::FromString(wide); }), Expected(wide.c_str(), L"Double")) << text;
+    } else {
+      const double got = DeStringify<double>::FromString(wide);
+      EXPECT_TRUE(got == d && std::signbit(got) == std::signbit(d)) << text << ": " << got << " != " << d;
+      EXPECT_EQ(DeStringify<double>::FromString(BinaryStringView(text.data(), text.size())), d) << text;
+    }
+    const float f = ::strtof_l(text.c_str(), nullptr, c_locale);
+    if (!std::isinf(f)) {
+      const float got = DeStringify<float>::FromString(wide);
+      EXPECT_TRUE(got == f && std::signbit(got) == std::signbit(f)) << text << ": " << got << " != " << f;
+    }
+  };
+  for (const char* text : texts) check(text);
+  std::mt19937_64 rng(7);
+  char buffer[64];
+  for (int i = 0; i < 3000; ++i) {
+    const uint64_t bits = rng();
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    if (!std::isfinite(value)) continue;
+    std::snprintf(buffer, sizeof buffer, "%.*g", static_cast<int>(1 + rng() % 17), value);
+    check(buffer);
+  }
+  ::freelocale(c_locale);
 }
 
 TEST(DeStringifyTest, Bool) {

@@ -1,0 +1,66 @@
+#pragma once
+
+// vuri::detail::FieldArray: the fields of a record's storage (Record::Data).
+//
+// A growable array of Field that starts in room its owner lends it (the tail
+// of the owner's own allocation, so that a record's fields, values and
+// bookkeeping take one allocation) and moves to the heap only when it has to
+// grow past that room. Elements are moved, never copied; like a vector, a
+// change of the element count may move them (references to them end).
+// Used by one thread at a time.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/export.h"
+#include "base/records/field_impl.h"
+
+namespace vuri {
+namespace detail {
+
+class VURI_EXPORT FieldArray {
+ public:
+  FieldArray() : capacity_(0), on_heap_(0) {}
+  FieldArray(const FieldArray&) = delete;
+  FieldArray& operator=(const FieldArray&) = delete;
+  ~FieldArray();
+
+  // Lends the array room for `capacity` fields at `room` (aligned for Field,
+  // owned by the caller and outliving the array). Only for an empty array
+  // that holds no room yet.
+  void UseRoom(void* room, size_t capacity) noexcept;
+
+  size_t size() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
+  size_t capacity() const noexcept { return capacity_; }
+  Field& operator[](size_t i) noexcept { return items_[i]; }
+  const Field& operator[](size_t i) const noexcept { return items_[i]; }
+  Field* begin() noexcept { return items_; }
+  Field* end() noexcept { return items_ + size_; }
+  const Field* begin() const noexcept { return items_; }
+  const Field* end() const noexcept { return items_ + size_; }
+  Field& back() noexcept { return items_[size_ - 1]; }
+
+  // Room for `n` fields (on the heap when the current room is smaller).
+  void reserve(size_t n);
+  // A new empty field at the end.
+  Field& emplace_back();
+  void push_back(Field&& field);
+  // Removes the field at `position`; later fields move down one place.
+  // Returns the position of the field that followed it.
+  Field* erase(Field* position) noexcept;
+  // Ends every field; the room stays.
+  void clear() noexcept;
+
+ private:
+  void Grow();
+
+  // Sixteen bytes: a record's storage holds one per record.
+  Field* items_ = nullptr;
+  uint32_t size_ = 0;
+  uint32_t capacity_ : 31;
+  uint32_t on_heap_ : 1;
+};
+
+}  // namespace detail
+}  // namespace vuri
