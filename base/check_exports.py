@@ -7,13 +7,17 @@ a stray global. Instantiations of standard templates, and Boost's exception
 types (marked visible by Boost so they can be caught across libraries), are
 exported by the compiler and are allowed.
 """
+import re
 import subprocess
 import sys
 
-ALLOWED_PREFIXES = ("std::", "__gnu_cxx::", "_init", "_fini", "__bss_start", "_edata", "_end",
+ALLOWED_PREFIXES = ("_init", "_fini", "__bss_start", "_edata", "_end",
                     "typeinfo for std::", "typeinfo name for std::", "vtable for std::",
-                    "guard variable for std::", "void std::", "bool std::", "char* std::",
-                    "wchar_t* std::", "int std::", "unsigned long std::", "long std::")
+                    "guard variable for std::")
+# A standard template's instantiation, after the plain return type that the
+# demangler puts in front of a function template's name ("char*& std::...").
+# Which of them the compiler emits out of line depends on the optimisation.
+STANDARD_TEMPLATE = re.compile(r"^(?:[\w*&]+\s+)*(?:std|__gnu_cxx)::")
 # Plain C names the library exports on purpose: QuickExit is called by the
 # client's entry point under this unmangled name.
 ALLOWED_NAMES = {"QuickExit"}
@@ -29,7 +33,7 @@ def main(path):
             continue
         name = parts[2]
         if ("vuri" in name or "boost::" in name or name.startswith(ALLOWED_PREFIXES)
-                or name in ALLOWED_NAMES):
+                or STANDARD_TEMPLATE.match(name) or name in ALLOWED_NAMES):
             continue
         stray.append(line)
     if stray:
