@@ -71,8 +71,7 @@ function(kovu_sources target)
     return()
   endif()
   # A folder may call kovu_sources() several times; each call gets its own
-  # batches. The files are spread evenly over the fewest batches of at most
-  # KOVU_UNITY_BATCH files.
+  # batches.
   get_property(call DIRECTORY PROPERTY KOVU_UNITY_CALLS)
   if(NOT call)
     set(call 0)
@@ -81,12 +80,24 @@ function(kovu_sources target)
   set_property(DIRECTORY PROPERTY KOVU_UNITY_CALLS ${next})
   file(RELATIVE_PATH folder "${CMAKE_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
   string(MAKE_C_IDENTIFIER "${folder}" folder)
+  kovu_unity_batches(${target} "${folder}_${call}" ${absolute})
+endfunction()
+
+# kovu_unity_batches(<target> <group> f...)
+# Spreads the files (absolute paths) evenly over the fewest unity batches of
+# at most KOVU_UNITY_BATCH files, named <group>_<n>.
+function(kovu_unity_batches target group)
+  set(files ${ARGN})
+  list(LENGTH files count)
+  if(count EQUAL 0)
+    return()
+  endif()
   math(EXPR batches "(${count} + ${KOVU_UNITY_BATCH} - 1) / ${KOVU_UNITY_BATCH}")
   set(index 0)
-  foreach(f IN LISTS absolute)
+  foreach(f IN LISTS files)
     math(EXPR batch "${index} * ${batches} / ${count}")
     set_source_files_properties("${f}" TARGET_DIRECTORY ${target}
-      PROPERTIES UNITY_GROUP "${folder}_${call}_${batch}")
+      PROPERTIES UNITY_GROUP "${group}_${batch}")
     math(EXPR index "${index} + 1")
   endforeach()
 endfunction()
@@ -194,6 +205,11 @@ function(kovu_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark Threads::Threads)
+  # The sanitizer builds only check that the benchmarks build: their own code
+  # compiles as the tests' does.
+  if(KOVU_SANITIZER AND KOVU_TEST_OPTIMIZATION)
+    target_compile_options(${name} PRIVATE ${KOVU_TEST_OPTIMIZATION})
+  endif()
   set_property(GLOBAL APPEND PROPERTY KOVU_BENCHMARKS ${name})
 endfunction()
 

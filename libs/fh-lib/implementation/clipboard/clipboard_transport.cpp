@@ -6,13 +6,12 @@
 #include "app/far-hand-client/implementation/events/catalogue.h"
 #include "app/far-hand-client/implementation/events/event_queuer.h"
 #include "base/codecs/encoding.h"
+#include "libs/fh-lib/implementation/clipboard/clipboard_text.h"
 
 namespace vuri {
 namespace farhand {
 namespace clipboard {
 namespace {
-
-std::wstring Wide(const std::string& text) { return DecodeString(text, Encoding::UTF8); }
 
 }  // namespace
 

@@ -8,14 +8,13 @@
 #include "app/far-hand-client/implementation/events/event_queuer.h"
 #include "base/codecs/encoding.h"
 #include "libs/fh-lib/implementation/clipboard/clipboard_formats.h"
+#include "libs/fh-lib/implementation/clipboard/clipboard_text.h"
 #include "libs/platform-utils/string_operation.h"
 
 namespace vuri {
 namespace farhand {
 namespace clipboard {
 namespace {
-
-std::wstring Wide(const std::string& text) { return DecodeString(text, Encoding::UTF8); }
 
 std::string Trim(const std::string& line) {
   static const char kSpace[] = " \t\n\v\f\r";
