@@ -12,11 +12,15 @@
 #include "base/records/record.h"
 #include "base/records/record_set.h"
 #include "base/serialization/fake_json_object.h"
+#include "base/serialization/nested_items_testing.h"
 #include "base/serialization/record_form.h"
 
 namespace vuri {
 namespace {
 
+using testing::Item;
+using testing::ItemFormat;
+using testing::Items;
 using testing::JsonObjectReader;
 using testing::JsonObjectWriter;
 using testing::Utf8;
@@ -26,32 +30,6 @@ size_t Count(const std::string& text, const std::string& part) {
   size_t n = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
   return n;
-}
-
-// A fresh format object each call: equal field by field, never the same
-// object.
-std::shared_ptr<const RecordFormat> ItemFormat() {
-  auto format = std::make_shared<RecordFormat>();
-  format->Add(L"Код", ftInt64, 0);
-  format->Add(L"Имя", ftString, 0);
-  return format;
-}
-
-std::shared_ptr<RecordSet> Items(long long first, size_t rows) {
-  auto set = std::make_shared<RecordSet>(ItemFormat(), L"");
-  for (size_t i = 0; i < rows; ++i) {
-    Record& row = set->AddRow();
-    row[size_t{0}].Assign(first + static_cast<long long>(i));
-    row[size_t{1}].Assign(StringView(L"имя " + std::to_wstring(first + static_cast<long long>(i))));
-  }
-  return set;
-}
-
-std::shared_ptr<Record> Item(long long code) {
-  auto record = std::make_shared<Record>(ItemFormat());
-  (*record)[size_t{0}].Assign(code);
-  (*record)[size_t{1}].SetNull();
-  return record;
 }
 
 // Ид, a nested set of items, a nested item record and a file, per row.

@@ -17,42 +17,20 @@
 #include "base/serialization/fake_json_object.h"
 #include "base/serialization/fake_recording_writer.h"
 #include "base/serialization/navigation_form.h"
+#include "base/serialization/nested_items_testing.h"
 #include "base/serialization/record_form.h"
 
 namespace vuri {
 namespace {
 
 using dbi::NavigationResult;
+using testing::Item;
+using testing::ItemFormat;
+using testing::Items;
 using testing::JsonObjectReader;
 using testing::RecordingWriter;
 using testing::Utf8;
 using testing::WriteJson;
-
-// A fresh format object each call: equal field by field, never the same
-// object.
-std::shared_ptr<const RecordFormat> ItemFormat() {
-  auto format = std::make_shared<RecordFormat>();
-  format->Add(L"Код", ftInt64, 0);
-  format->Add(L"Имя", ftString, 0);
-  return format;
-}
-
-std::shared_ptr<RecordSet> Items(long long first, size_t rows) {
-  auto set = std::make_shared<RecordSet>(ItemFormat(), L"");
-  for (size_t i = 0; i < rows; ++i) {
-    Record& row = set->AddRow();
-    row[size_t{0}].Assign(first + static_cast<long long>(i));
-    row[size_t{1}].Assign(StringView(L"имя " + std::to_wstring(first + static_cast<long long>(i))));
-  }
-  return set;
-}
-
-std::shared_ptr<Record> Item(long long code) {
-  auto record = std::make_shared<Record>(ItemFormat());
-  (*record)[size_t{0}].Assign(code);
-  (*record)[size_t{1}].SetNull();
-  return record;
-}
 
 // Ид (integer key) and Имя, one row (7, Анна).
 RecordSet People() {
