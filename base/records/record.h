@@ -150,6 +150,9 @@ class VURI_EXPORT Record : public IRecordView {
     // `tail` null: the value block and the fields on the heap.
     void Initialize(const RecordFormat& format, const Tail* tail);
     void CopyValues(const Data& other, const Tail* tail);
+    // The field list's room and the value block: the tail's, or a new block
+    // of `value_bytes` on the heap.
+    unsigned char* AttachStorage(const Tail* tail, size_t value_bytes);
     [[noreturn]] void ThrowFieldIndex(size_t i) const;
 
     std::unique_ptr<std::max_align_t[]> values_;  // the value block, unless it is in the tail

@@ -147,15 +147,17 @@ Record::Data::Data(const Tail& tail, const Data& other, bool copy)
   CopyValues(other, &tail);
 }
 
-void Record::Data::CopyValues(const Data& other, const Tail* tail) {
-  unsigned char* bytes = nullptr;
+unsigned char* Record::Data::AttachStorage(const Tail* tail, size_t value_bytes) {
   if (tail != nullptr) {
     fields_.UseRoom(tail->Fields(), tail->field_count);
-    bytes = tail->Values();
-  } else {
-    values_ = NewBlock(format_->RecordSize());
-    bytes = BytesOf(values_);
+    return tail->Values();
   }
+  values_ = NewBlock(value_bytes);
+  return BytesOf(values_);
+}
+
+void Record::Data::CopyValues(const Data& other, const Tail* tail) {
+  unsigned char* bytes = AttachStorage(tail, format_->RecordSize());
   // Each value is copy-constructed with its state word into the new block,
   // so read-only values copy as well.
   fields_.reserve(other.fields_.size());
@@ -180,14 +182,7 @@ Record::Data::~Data() {
 }
 
 void Record::Data::Initialize(const RecordFormat& format, const Tail* tail) {
-  unsigned char* bytes = nullptr;
-  if (tail != nullptr) {
-    fields_.UseRoom(tail->Fields(), tail->field_count);
-    bytes = tail->Values();
-  } else {
-    values_ = NewBlock(format.RecordSize());
-    bytes = BytesOf(values_);
-  }
+  unsigned char* bytes = AttachStorage(tail, format.RecordSize());
   fields_.reserve(fields_.size() + format.Count());
   size_t pos = 0;
   for (size_t i = 0; i < format.Count(); ++i) {
