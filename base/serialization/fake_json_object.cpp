@@ -1,5 +1,6 @@
 #include "base/serialization/fake_json_object.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <istream>
 #include <iterator>
@@ -8,9 +9,6 @@
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
-#include <rapidjson/internal/dtoa.h>
-#include <rapidjson/internal/ieee754.h>
-#include <rapidjson/internal/itoa.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -18,17 +16,12 @@
 #include "base/codecs/utf8_basic.h"
 #include "base/http/rpc_file.h"
 #include "base/strings/allocator.h"
+#include "base/strings/destringify.h"
 #include "base/strings/stringify.h"
 
 namespace vuri {
 namespace testing {
 namespace {
-
-std::string ToUtf8(const StringView& text) {
-  std::string out;
-  vuri::detail::AppendUtf8Replacing(text, out);
-  return out;
-}
 
 // Decodes into `out`, reusing its storage.
 void FromUtf8(const char* data, std::size_t size, std::wstring& out) {
@@ -43,31 +36,94 @@ std::wstring FromUtf8(const char* data, std::size_t size) {
   return out;
 }
 
-// The text that rapidjson's writer gives a number or null, without a
-// writer: numbers as the writer renders them (shortest round-trip doubles,
-// plain integers), null as "null". Only ASCII comes out.
-void ScalarTextOf(const rapidjson::Value& v, std::wstring& out) {
-  char text[32];
-  char* end = text;
-  if (v.IsNull()) {
-    out.assign(L"null");
-    return;
-  }
-  if (v.IsDouble()) {
-    // The writer refuses NaN and infinities and writes nothing for them.
-    if (!rapidjson::internal::Double(v.GetDouble()).IsNanOrInf()) end = rapidjson::internal::dtoa(v.GetDouble(), text);
-  } else if (v.IsInt64()) {
-    end = rapidjson::internal::i64toa(v.GetInt64(), text);
-  } else {
-    end = rapidjson::internal::u64toa(v.GetUint64(), text);
-  }
-  out.assign(text, end);
-}
-
 const rapidjson::Value& V(const void* p) { return *static_cast<const rapidjson::Value*>(p); }
 
 [[noreturn]] void WrongKind(const char* what) {
   throw Exception(L"JSON node is not " + FromUtf8(what, std::char_traits<char>::length(what)));
+}
+
+// The parser leaves numbers unconverted: a number is a string value whose
+// text is the number as the document spells it, in place in the parsed
+// buffer. A JSON string's text starts after its opening quote; a number's
+// never does (a value follows a bracket, a comma, a colon or blank), and the
+// buffer starts with a blank, so the byte before the text tells them apart.
+bool IsNumber(const rapidjson::Value& v) { return v.IsString() && v.GetString()[-1] != '"'; }
+bool IsText(const rapidjson::Value& v) { return v.IsString() && v.GetString()[-1] == '"'; }
+
+// A number text without fraction or exponent whose magnitude fits 64 bits
+// unsigned: true, with its sign and magnitude. The parser has checked the
+// JSON number grammar already.
+bool IntegerOf(const rapidjson::Value& v, bool& negative, std::uint64_t& magnitude) {
+  const char* p = v.GetString();
+  const char* end = p + v.GetStringLength();
+  negative = *p == '-';
+  if (negative) ++p;
+  magnitude = 0;
+  for (; p != end; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    const std::uint64_t digit = static_cast<std::uint64_t>(*p - '0');
+    if (magnitude > (UINT64_MAX - digit) / 10) return false;
+    magnitude = magnitude * 10 + digit;
+  }
+  return true;
+}
+
+// A number that fits 64 bits signed (-0 among them), as rapidjson's parser
+// types it.
+bool Int64Of(const rapidjson::Value& v, long long& value) {
+  bool negative = false;
+  std::uint64_t magnitude = 0;
+  if (!IntegerOf(v, negative, magnitude)) return false;
+  constexpr std::uint64_t kLimit = std::uint64_t{1} << 63;
+  if (negative ? magnitude > kLimit : magnitude >= kLimit) return false;
+  value = static_cast<long long>(negative ? std::uint64_t{0} - magnitude : magnitude);
+  return true;
+}
+
+bool Uint64Of(const rapidjson::Value& v, unsigned long long& value) {
+  bool negative = false;
+  std::uint64_t magnitude = 0;
+  if (!IntegerOf(v, negative, magnitude) || (negative && magnitude != 0)) return false;
+  value = magnitude;
+  return true;
+}
+
+double DoubleOf(const rapidjson::Value& v) {
+  long long integer = 0;
+  if (Int64Of(v, integer)) return static_cast<double>(integer);
+  unsigned long long unsigned_integer = 0;
+  if (Uint64Of(v, unsigned_integer)) return static_cast<double>(unsigned_integer);
+  return vuri::detail::ParseDouble(BinaryStringView(v.GetString(), v.GetStringLength()));
+}
+
+// The document's own spelling of a number (ASCII) into `out`.
+void NumberText(const rapidjson::Value& v, std::wstring& out) {
+  const char* p = v.GetString();
+  out.resize(v.GetStringLength());
+  for (wchar_t& c : out) c = static_cast<unsigned char>(*p++);
+}
+
+// The member `key` of an object, or null. Keys are compared as UTF-8 bytes.
+const rapidjson::Value* FindMember(const rapidjson::Value& object, const StringView& key) {
+  bool ascii = true;
+  for (wchar_t c : key) ascii = ascii && c >= 0 && c < 0x80;
+  std::string utf8;
+  if (!ascii) vuri::detail::AppendUtf8Replacing(key, utf8);
+  for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) {
+    const char* name = it->name.GetString();
+    const std::size_t n = it->name.GetStringLength();
+    bool equal = false;
+    if (ascii) {
+      equal = n == key.size();
+      for (std::size_t i = 0; equal && i < n; ++i) {
+        equal = static_cast<unsigned char>(name[i]) == static_cast<unsigned>(key.data()[i]);
+      }
+    } else {
+      equal = utf8.size() == n && utf8.compare(0, n, name, n) == 0;
+    }
+    if (equal) return &it->value;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -150,16 +206,27 @@ void JsonObjectWriter::EndArray() { impl_->writer.EndArray(); }
 
 // ---- reader ------------------------------------------------------------------------
 
+// The parsed tree and the buffer that its strings and numbers point into.
+struct JsonObjectReader::Node {
+  std::string buffer;
+  rapidjson::Document document;
+};
+
 JsonObjectReader::JsonObjectReader(const std::string& json, int protocol_version) : version_(protocol_version) {
-  auto document = std::make_shared<rapidjson::Document>();
-  document->Parse<rapidjson::kParseFullPrecisionFlag>(json.data(), json.size());
-  if (document->HasParseError()) {
-    const char* message = rapidjson::GetParseError_En(document->GetParseError());
+  auto node = std::make_shared<Node>();
+  // A leading blank: every text has a byte before it (see IsNumber).
+  node->buffer.reserve(json.size() + 2);
+  node->buffer += ' ';
+  node->buffer += json;
+  char* text = &node->buffer[1];
+  node->document.ParseInsitu<rapidjson::kParseNumbersAsStringsFlag>(text);
+  if (node->document.HasParseError()) {
+    const char* message = rapidjson::GetParseError_En(node->document.GetParseError());
     throw Exception(L"JSON parse error: " + FromUtf8(message, std::char_traits<char>::length(message)) +
-                    L" at " + std::to_wstring(document->GetErrorOffset()));
+                    L" at " + std::to_wstring(node->document.GetErrorOffset()));
   }
-  value_ = static_cast<const rapidjson::Value*>(document.get());
-  document_ = std::move(document);
+  value_ = static_cast<const rapidjson::Value*>(&node->document);
+  document_ = std::move(node);
 }
 
 JsonObjectReader::JsonObjectReader(std::shared_ptr<const void> document, const void* value, int protocol_version)
@@ -178,31 +245,31 @@ IObjectReader::NodeKind JsonObjectReader::GetNodeKind() const {
 IObjectReader::ScalarKind JsonObjectReader::GetScalarKind() const {
   const rapidjson::Value& v = V(value_);
   if (v.IsBool()) return skBOOL;
-  if (v.IsInt64()) return skINTEGER;
-  if (v.IsNumber()) return skDOUBLE;
+  if (IsNumber(v)) {
+    long long integer = 0;
+    return Int64Of(v, integer) ? skINTEGER : skDOUBLE;
+  }
   if (v.IsString()) return skSTRING;
   return skUNKNOWN;
 }
 
 void JsonObjectReader::Read(std::wstring& value) const {
   const rapidjson::Value& v = V(value_);
-  if (!v.IsString()) WrongKind("a string");
+  if (!IsText(v)) WrongKind("a string");
   FromUtf8(v.GetString(), v.GetStringLength(), value);
 }
 void JsonObjectReader::Read(long long& value) const {
   const rapidjson::Value& v = V(value_);
-  if (!v.IsInt64()) WrongKind("a 64-bit integer");
-  value = v.GetInt64();
+  if (!IsNumber(v) || !Int64Of(v, value)) WrongKind("a 64-bit integer");
 }
 void JsonObjectReader::Read(unsigned long long& value) const {
   const rapidjson::Value& v = V(value_);
-  if (!v.IsUint64()) WrongKind("an unsigned 64-bit integer");
-  value = v.GetUint64();
+  if (!IsNumber(v) || !Uint64Of(v, value)) WrongKind("an unsigned 64-bit integer");
 }
 void JsonObjectReader::Read(double& value) const {
   const rapidjson::Value& v = V(value_);
-  if (!v.IsNumber()) WrongKind("a number");
-  value = v.GetDouble();
+  if (!IsNumber(v)) WrongKind("a number");
+  value = DoubleOf(v);
 }
 void JsonObjectReader::Read(bool& value) const {
   const rapidjson::Value& v = V(value_);
@@ -222,21 +289,21 @@ void JsonObjectReader::Read(RpcFile& value) const {
 }
 void JsonObjectReader::ReadString(std::wstring& value) const {
   const rapidjson::Value& v = V(value_);
-  if (v.IsString()) {
+  if (IsNumber(v)) {
+    NumberText(v, value);
+  } else if (v.IsString()) {
     FromUtf8(v.GetString(), v.GetStringLength(), value);
   } else if (v.IsBool()) {
     value = v.GetBool() ? L"true" : L"false";
-  } else if (v.IsNumber() || v.IsNull()) {
-    ScalarTextOf(v, value);
+  } else if (v.IsNull()) {
+    value = L"null";
   } else {
     WrongKind("a scalar");
   }
 }
 bool JsonObjectReader::HasMember(const StringView& key) const {
   const rapidjson::Value& v = V(value_);
-  if (!v.IsObject()) return false;
-  const std::string bytes = ToUtf8(key);
-  return v.FindMember(rapidjson::Value(rapidjson::StringRef(bytes.data(), bytes.size()))) != v.MemberEnd();
+  return v.IsObject() && FindMember(v, key) != nullptr;
 }
 bool JsonObjectReader::HasElement(unsigned long index) const {
   const rapidjson::Value& v = V(value_);
@@ -253,9 +320,13 @@ unsigned long JsonObjectReader::NumberOfChildItems() const {
 void JsonObjectReader::DoIterateObject(const MemberCallback& callback) const {
   const rapidjson::Value& v = V(value_);
   if (!v.IsObject()) WrongKind("an object");
+  // One key text and one child reader serve every member: a callback keeps
+  // neither.
+  std::wstring key;
+  JsonObjectReader child(nullptr, nullptr, version_);
   for (auto it = v.MemberBegin(); it != v.MemberEnd(); ++it) {
-    const std::wstring key = FromUtf8(it->name.GetString(), it->name.GetStringLength());
-    const JsonObjectReader child(nullptr, &it->value, version_);
+    FromUtf8(it->name.GetString(), it->name.GetStringLength(), key);
+    child.value_ = &it->value;
     callback(StringView(key), child);
   }
 }
@@ -273,10 +344,9 @@ void JsonObjectReader::DoIterateArray(const ElementCallback& callback) const {
 void JsonObjectReader::DoApplyTo(const StringView& key, const ElementCallback& callback) const {
   const rapidjson::Value& v = V(value_);
   if (!v.IsObject()) WrongKind("an object");
-  const std::string bytes = ToUtf8(key);
-  auto it = v.FindMember(rapidjson::Value(rapidjson::StringRef(bytes.data(), bytes.size())));
-  if (it == v.MemberEnd()) throw Exception(L"JSON object has no member " + key.to_string());
-  const JsonObjectReader child(nullptr, &it->value, version_);
+  const rapidjson::Value* member = FindMember(v, key);
+  if (member == nullptr) throw Exception(L"JSON object has no member " + key.to_string());
+  const JsonObjectReader child(nullptr, member, version_);
   callback(child);
 }
 void JsonObjectReader::DoApplyTo(unsigned long index, const ElementCallback& callback) const {
@@ -289,10 +359,9 @@ void JsonObjectReader::DoApplyTo(unsigned long index, const ElementCallback& cal
 std::unique_ptr<IObjectReader> JsonObjectReader::DoGetMember(const StringView& key) const {
   const rapidjson::Value& v = V(value_);
   if (!v.IsObject()) WrongKind("an object");
-  const std::string bytes = ToUtf8(key);
-  auto it = v.FindMember(rapidjson::Value(rapidjson::StringRef(bytes.data(), bytes.size())));
-  if (it == v.MemberEnd()) throw Exception(L"JSON object has no member " + key.to_string());
-  return std::unique_ptr<IObjectReader>(new JsonObjectReader(document_, &it->value, version_));
+  const rapidjson::Value* member = FindMember(v, key);
+  if (member == nullptr) throw Exception(L"JSON object has no member " + key.to_string());
+  return std::unique_ptr<IObjectReader>(new JsonObjectReader(document_, member, version_));
 }
 
 }  // namespace testing

@@ -7,6 +7,8 @@
 // 2^63-1 writes an unsigned number, read back with Read(unsigned long long)),
 // other numbers skDOUBLE, strings skSTRING, true/false skBOOL. Binary content
 // and files travel as base64 strings; a reader never reports skFILE.
+// ReadString gives a number as the document spells it ("1.50" stays
+// "1.50"), true/false and null as "true", "false" and "null".
 // The protocol version is set by the test on both sides.
 
 #include <memory>
@@ -50,8 +52,9 @@ class JsonObjectWriter : public IObjectWriter {
   int version_;
 };
 
-// Parses a JSON text and reads its root. Throws vuri::Exception for text
-// that is not JSON.
+// Parses a JSON text (a private copy, parsed in place) and reads its root.
+// Throws vuri::Exception for text that is not JSON. Numbers keep their text
+// until they are read; Read(double&) converts it exactly.
 class JsonObjectReader : public IObjectReader {
  public:
   explicit JsonObjectReader(const std::string& json, int protocol_version = 6);
