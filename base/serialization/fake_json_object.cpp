@@ -55,14 +55,16 @@ bool IsText(const rapidjson::Value& v) { return v.IsString() && v.GetString()[-1
 // JSON number grammar already.
 bool IntegerOf(const rapidjson::Value& v, bool& negative, std::uint64_t& magnitude) {
   const char* p = v.GetString();
-  const char* end = p + v.GetStringLength();
+  std::size_t n = v.GetStringLength();
   negative = *p == '-';
-  if (negative) ++p;
+  if (negative) ++p, --n;
+  if (n > 20) return false;
   magnitude = 0;
-  for (; p != end; ++p) {
-    if (*p < '0' || *p > '9') return false;
-    const std::uint64_t digit = static_cast<std::uint64_t>(*p - '0');
-    if (magnitude > (UINT64_MAX - digit) / 10) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(p[i])) - '0';
+    if (digit > 9) return false;
+    // Nineteen digits always fit; only a twentieth can overflow.
+    if (i == 19 && magnitude > (UINT64_MAX - digit) / 10) return false;
     magnitude = magnitude * 10 + digit;
   }
   return true;

@@ -292,123 +292,51 @@ void ReadFieldNode(const IObjectReader& node, IField& field) {
   }
 }
 
-void ReadRecordSetCell(const IObjectReader& node, Record& row, size_t& index, const RecordFormat& format,
-                       FormatCache& cache, std::wstring& text) {
-  IField& field = row[index];
-  const FieldType type = field.Type();
-  const size_t cell = index;  // `index` may move on past hierarchy companions
-  try {
-    switch (node.GetNodeKind()) {
-      case IObjectReader::nkOBJECT:
-        if (type == ftAnyValue) {
-          HashTable table;
-          if (!ReadCustom(node, table)) Serialization<HashTable>::Read(node, table);
-          field.Assign(table);
-        } else if (type == ftRecord || type == ftRecordSet) {
-          // An error inside the nested object is told under this cell's name.
-          try {
-            ReadNestedValue(node, field, cache);
-          } catch (const Exception& error) {
-            RethrowFieldParseError(field, error);
-          }
-        } else if (type == ftRpcFile) {
-          if (auto* custom = node.CustomReaderFor<IField>()) {
-            custom->Read(field);
-          } else {
-            ReadFieldNode(node, field);
-          }
-        }
-        break;
-      case IObjectReader::nkARRAY:
-        if (type == ftFlags) {
-          ReadFlagsField(node, field);
-        } else if (type == ftFlagsMask) {
-          field.Assign(ReadWithForm<FlagsMask>(node));
-        } else if (IsArrayType(type)) {
-          ReadArrayField(node, field, type);
-        } else if (type == ftObjectId && (format[cell].Flags() & (foHIERARCHY | foNOT_HIERARCHY)) != 0) {
-          if (node.ProtocolVersion() >= 3) ThrowHierarchyVersionError();
-          const HierarchyValue value = ReadHierarchyValue(node);
-          field.Assign(value.parent);
-          if ((format[cell].Flags() & foHIERARCHY) != 0) {
-            IField& node_kind = row[++index];
-            if (value.node) {
-              node_kind.Assign(*value.node);
-            } else {
-              node_kind.SetNull();
-            }
-          }
-          IField& has_children = row[++index];
-          if (value.has_children) {
-            has_children.Assign(*value.has_children);
-          } else {
-            has_children.SetNull();
-          }
-        } else if (type == ftObjectId) {
-          field.Assign(ReadWithForm<ObjectId>(node));
-        } else if (type == ftAnyValue) {
-          field.Assign(ReadWithForm<AnyValue>(node));
-        } else {
-          detail::ThrowParseError(Format(StringView(L"Значение поля %1% не может быть массивом"), field.FieldName()));
-        }
-        break;
-      case IObjectReader::nkSCALAR:
-        switch (type) {
-          case ftBool: {
-            bool b = false;
-            node.Read(b);
-            field.Assign(b);
-            break;
-          }
-          case ftInt8:
-          case ftInt16:
-          case ftInt32:
-          case ftInt64:
-          case ftEnum:
-          case ftLinkNTo1: {
-            long long n = 0;
-            node.Read(n);
-            field.Assign(n);
-            break;
-          }
-          case ftFloat:
-          case ftDouble:
-          case ftMoney:
-            detail::ReadScalarInto(node, text);
-            field.Assign(StringView(text));
-            break;
-          case ftDateTime: field.Assign(ReadWithForm<DateTime>(node)); break;
-          case ftBinary: field.Assign(ReadWithForm<Binary>(node)); break;
-          case ftRpcFile: ReadFieldNode(node, field); break;
-          case ftRecord:
-          case ftRecordSet:
-            detail::ThrowFormattedError(L"Поле \"%1%\" типа \"%2%\" должно быть объектом.", field.FieldName(),
-                               ConversionMap::TypeName(type));
-          case ftAnyValue: field.Assign(ReadWithForm<AnyValue>(node)); break;
-          case ftTimeInterval: {
-            TimeInterval interval;
-            if (!ReadCustom(node, interval)) interval = TimeInterval::FromString(ReadNodeText(node));
-            field.Assign(interval);
-            break;
-          }
-          default:
-            if (IsArrayType(type) || type == ftFlags) {
-              ReadFieldNode(node, field);
-              break;
-            }
-            node.ReadString(text);
-            field.Assign(StringView(text));
-            break;
-        }
-        break;
-      case IObjectReader::nkNULL:
-        if ((format[cell].Flags() & foVALUE_ONLY) != 0) {
-          field.SetNullUnchecked();
-        } else {
-          field.SetNull();
-        }
+enum class RowCellReader::ScalarRule : unsigned char {
+  kBool,         // Read(bool&)
+  kInteger,      // Read(long long&)
+  kText,         // the text of any scalar (ReadString), then IField::From
+  kDateTime,     // the DateTime form
+  kBinary,       // the Binary form
+  kFieldNode,    // the field value reader (files, arrays and flags)
+  kMustBeObject, // records and record sets refuse a scalar
+  kAnyValue,     // the AnyValue form
+  kInterval,     // the wide-string Read, then TimeInterval::FromString
+};
+
+RowCellReader::RowCellReader(const Record& blank, const RecordFormat& format, FormatCache& cache) : cache_(cache) {
+  columns_.reserve(blank.Count());
+  for (size_t i = 0; i < blank.Count(); ++i) {
+    const FieldType type = blank[i].Type();
+    ScalarRule scalar = ScalarRule::kText;
+    switch (type) {
+      case ftBool: scalar = ScalarRule::kBool; break;
+      case ftInt8:
+      case ftInt16:
+      case ftInt32:
+      case ftInt64:
+      case ftEnum:
+      case ftLinkNTo1: scalar = ScalarRule::kInteger; break;
+      case ftDateTime: scalar = ScalarRule::kDateTime; break;
+      case ftBinary: scalar = ScalarRule::kBinary; break;
+      case ftRpcFile:
+      case ftFlags: scalar = ScalarRule::kFieldNode; break;
+      case ftRecord:
+      case ftRecordSet: scalar = ScalarRule::kMustBeObject; break;
+      case ftAnyValue: scalar = ScalarRule::kAnyValue; break;
+      case ftTimeInterval: scalar = ScalarRule::kInterval; break;
+      default:
+        if (IsArrayType(type)) scalar = ScalarRule::kFieldNode;
         break;
     }
+    columns_.push_back(Column{type, i < format.Count() ? format[i].Flags() : 0ul, scalar});
+  }
+}
+
+void RowCellReader::Read(const IObjectReader& node, Record& row, size_t& index) {
+  IField& field = row[index];  // throws past the last field
+  try {
+    ReadInto(node, field, row, index);
   } catch (const RPCObjectParseException& error) {
     if (error.ErrorMessage().rfind(L"Unable to parse value of field", 0) == 0) throw;
     RethrowFieldParseError(field, error);
@@ -416,6 +344,106 @@ void ReadRecordSetCell(const IObjectReader& node, Record& row, size_t& index, co
     RethrowFieldParseError(field, error);
   }
   ++index;
+}
+
+void RowCellReader::ReadInto(const IObjectReader& node, IField& field, Record& row, size_t& index) {
+  const Column& column = columns_[index];
+  const FieldType type = column.type;
+  switch (node.GetNodeKind()) {
+    case IObjectReader::nkSCALAR:
+      switch (column.scalar) {
+        case ScalarRule::kBool: {
+          bool b = false;
+          node.Read(b);
+          field.Assign(b);
+          return;
+        }
+        case ScalarRule::kInteger: {
+          long long n = 0;
+          node.Read(n);
+          field.Assign(n);
+          return;
+        }
+        case ScalarRule::kText:
+          detail::ReadScalarInto(node, text_);
+          field.Assign(StringView(text_));
+          return;
+        case ScalarRule::kDateTime: field.Assign(ReadWithForm<DateTime>(node)); return;
+        case ScalarRule::kBinary: field.Assign(ReadWithForm<Binary>(node)); return;
+        case ScalarRule::kFieldNode: ReadFieldNode(node, field); return;
+        case ScalarRule::kMustBeObject:
+          detail::ThrowFormattedError(L"Поле \"%1%\" типа \"%2%\" должно быть объектом.", field.FieldName(),
+                                      ConversionMap::TypeName(type));
+        case ScalarRule::kAnyValue: field.Assign(ReadWithForm<AnyValue>(node)); return;
+        case ScalarRule::kInterval: {
+          TimeInterval interval;
+          if (!ReadCustom(node, interval)) interval = TimeInterval::FromString(ReadNodeText(node));
+          field.Assign(interval);
+          return;
+        }
+      }
+      return;
+    case IObjectReader::nkNULL:
+      if ((column.flags & foVALUE_ONLY) != 0) {
+        field.SetNullUnchecked();
+      } else {
+        field.SetNull();
+      }
+      return;
+    case IObjectReader::nkOBJECT:
+      if (type == ftAnyValue) {
+        HashTable table;
+        if (!ReadCustom(node, table)) Serialization<HashTable>::Read(node, table);
+        field.Assign(table);
+      } else if (type == ftRecord || type == ftRecordSet) {
+        // An error inside the nested object is told under this cell's name.
+        try {
+          ReadNestedValue(node, field, cache_);
+        } catch (const Exception& error) {
+          RethrowFieldParseError(field, error);
+        }
+      } else if (type == ftRpcFile) {
+        if (auto* custom = node.CustomReaderFor<IField>()) {
+          custom->Read(field);
+        } else {
+          ReadFieldNode(node, field);
+        }
+      }
+      return;
+    case IObjectReader::nkARRAY:
+      if (type == ftFlags) {
+        ReadFlagsField(node, field);
+      } else if (type == ftFlagsMask) {
+        field.Assign(ReadWithForm<FlagsMask>(node));
+      } else if (IsArrayType(type)) {
+        ReadArrayField(node, field, type);
+      } else if (type == ftObjectId && (column.flags & (foHIERARCHY | foNOT_HIERARCHY)) != 0) {
+        if (node.ProtocolVersion() >= 3) ThrowHierarchyVersionError();
+        const HierarchyValue value = ReadHierarchyValue(node);
+        field.Assign(value.parent);
+        if ((column.flags & foHIERARCHY) != 0) {
+          IField& node_kind = row[++index];
+          if (value.node) {
+            node_kind.Assign(*value.node);
+          } else {
+            node_kind.SetNull();
+          }
+        }
+        IField& has_children = row[++index];
+        if (value.has_children) {
+          has_children.Assign(*value.has_children);
+        } else {
+          has_children.SetNull();
+        }
+      } else if (type == ftObjectId) {
+        field.Assign(ReadWithForm<ObjectId>(node));
+      } else if (type == ftAnyValue) {
+        field.Assign(ReadWithForm<AnyValue>(node));
+      } else {
+        detail::ThrowParseError(Format(StringView(L"Значение поля %1% не может быть массивом"), field.FieldName()));
+      }
+      return;
+  }
 }
 
 }  // namespace objform

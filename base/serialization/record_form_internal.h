@@ -129,11 +129,33 @@ void ReadRecordSetObject(const IObjectReader& reader, boost::optional<RecordSet>
 void ReadFormatArray(const IObjectReader& node, RecordFormat& format);
 void ReadFormatObject(const IObjectReader& node, RecordFormat& format);
 
-// One element of a record-set row into row[index]; advances `index` (past
-// the hierarchy companions when they are consumed too). `text` is storage
-// for the cell's text on its way into the field, reused from cell to cell.
-void ReadRecordSetCell(const IObjectReader& node, Record& row, size_t& index, const RecordFormat& format,
-                       FormatCache& cache, std::wstring& text);
+// The cell reader of the rows of one record set. What each column's cells
+// go through is chosen once, from the column's field type and format flags,
+// when the reader is made; rows are records over the same format as
+// `blank`. Nested records and record sets use `cache`.
+class RowCellReader {
+ public:
+  RowCellReader(const Record& blank, const RecordFormat& format, FormatCache& cache);
+
+  // One element of a row into row[index]; advances `index` (past the
+  // hierarchy companions when they are consumed too).
+  void Read(const IObjectReader& node, Record& row, size_t& index);
+
+ private:
+  // What a scalar cell of a column goes through.
+  enum class ScalarRule : unsigned char;
+  struct Column {
+    FieldType type;
+    unsigned long flags;  // the column's format flags
+    ScalarRule scalar;
+  };
+
+  void ReadInto(const IObjectReader& node, IField& field, Record& row, size_t& index);
+
+  std::vector<Column> columns_;
+  FormatCache& cache_;
+  std::wstring text_;  // a cell's text on its way into the field, reused
+};
 // The field value reader of Serialization<IField>::Read without the
 // null-node step.
 void ReadFieldNode(const IObjectReader& node, IField& field);

@@ -262,14 +262,13 @@ void ReadRows(const IObjectReader& d, RecordSet& set, FormatCache& cache) {
   if (d.GetNodeKind() == IObjectReader::nkNULL) return;
   if (d.GetNodeKind() != IObjectReader::nkARRAY) ThrowTraced(L"Блок данных должен быть массивом");
   const Record blank(set.Format());
-  const RecordFormat& format = *set.Format();
+  RowCellReader cells(blank, *set.Format(), cache);
   set.Reserve(d.NumberOfChildItems());
-  std::wstring text;
   d.DoIterateArray([&](const IObjectReader& element) {
     if (element.GetNodeKind() != IObjectReader::nkARRAY) ThrowTraced(L"Запись выборки должна быть массивом");
     Record& row = set.AddRow(blank);
     size_t i = 0;
-    element.DoIterateArray([&](const IObjectReader& cell) { ReadRecordSetCell(cell, row, i, format, cache, text); });
+    element.DoIterateArray([&](const IObjectReader& cell) { cells.Read(cell, row, i); });
   });
 }
 
