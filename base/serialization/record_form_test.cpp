@@ -233,6 +233,34 @@ std::string Failure(F&& f) {
 
 bool Contains(const std::string& text, const std::wstring& part) { return text.find(Utf8(part)) != std::string::npos; }
 
+// Row cells follow the rule of their own column, row after row: numbers
+// reach double and money cells through their text (a money value keeps
+// digits that a double would lose, then takes the column's precision of
+// 2), an object in an integer cell leaves it as it was and the next element
+// goes to the next column, null gives a null cell.
+TEST(RecordFormTest, RowCellsFollowTheirColumn) {
+  const char* json =
+      R"({"s":[{"n":"i","t":"Число целое"},{"n":"d","t":"Число вещественное"},{"n":"m","t":"Деньги"},)"
+      R"({"n":"s","t":"Строка"},{"n":"b","t":"Логическое"},{"n":"dt","t":"Дата"}],"d":[)"
+      R"([1,1.50,"12.10","a",true,"2024-02-29"],)"
+      R"([{},2e0,123456789012345.6789,5,false,null],)"
+      R"([-3,-0.0,7,"ж",null,"2000-01-01"]]})";
+  const char* expected[][6] = {
+      {"1", "1.5", "12.10", "a", "true", "2024-02-29"},
+      {"null", "2", "123456789012345.68", "5", "false", "null"},
+      {"-3", "-0", "7.00", "ж", "null", "2000-01-01"},
+  };
+  JsonObjectReader reader(json, 6);
+  std::shared_ptr<RecordSet> set;
+  ASSERT_NO_THROW(ReadValue(reader, set));
+  ASSERT_EQ(3u, set->Size());
+  for (size_t r = 0; r < 3; ++r) {
+    for (size_t c = 0; c < 6; ++c) {
+      EXPECT_EQ(expected[r][c], Utf8(ToString((*set)[r][c]))) << "row " << r << " column " << c;
+    }
+  }
+}
+
 TEST(RecordFormTest, ReadingErrors) {
   const struct {
     const char* name;
