@@ -253,9 +253,13 @@ void WriteFieldValue(IObjectWriter& writer, const IField& field, FieldType type,
 
 void WriteRecordField(IObjectWriter& writer, const IField& field, FormatRegistry& registry,
                       const RecordFormat* record_format) {
-  const FieldType type = field.Type();
-  const IFldFormat* format = field.HasFormat() ? &field.Format() : nullptr;
-  if (field.ContainsValue()) {
+  WriteRecordFieldAs(writer, field, field.Type(), field.HasFormat() ? &field.Format() : nullptr, registry,
+                     record_format);
+}
+
+void WriteRecordFieldAs(IObjectWriter& writer, const IField& field, FieldType type, const IFldFormat* format,
+                        FormatRegistry& registry, const RecordFormat* record_format) {
+  if ((type == ftSortingList || type == ftRecord || type == ftRecordSet) && field.ContainsValue()) {
     switch (type) {
       case ftSortingList:
         WriteSortListObject(writer, field.Ref<std::vector<dbi::ColumnSortParameters>>(), registry);

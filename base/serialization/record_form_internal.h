@@ -105,6 +105,10 @@ void WriteFieldValue(IObjectWriter& writer, const IField& field, FieldType type,
 // as objects with the call's registry, everything else WriteFieldValue.
 void WriteRecordField(IObjectWriter& writer, const IField& field, FormatRegistry& registry,
                       const RecordFormat* record_format);
+// WriteRecordField with the field's type and field format (null: none)
+// known already, as the row writers take them once per column.
+void WriteRecordFieldAs(IObjectWriter& writer, const IField& field, FieldType type, const IFldFormat* format,
+                        FormatRegistry& registry, const RecordFormat* record_format);
 
 // The sort list of a field of type 52: null when empty, else a record set
 // of the columns "n", "o" and "l".

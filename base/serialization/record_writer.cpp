@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/codecs/throw_helpers.h"
 #include "base/config/config.h"
@@ -120,31 +122,53 @@ void WriteHierarchyValue(IObjectWriter& writer, const HierarchyCell& cell) {
   writer.EndArray();
 }
 
-// One row value in a record set's or cursor's "d".
-// `old_form`: the writer's protocol is 2 or less.
-void WriteRowCell(IObjectWriter& writer, const Record& row, size_t i, bool old_form, const HierarchyHelper& hierarchy,
-                  FormatRegistry& registry, const RecordFormat& format) {
-  if (old_form) {
-    if (hierarchy.IsCompanion(i)) return;
-    if (const bool* no_node_kind = hierarchy.Identifier(i)) {
-      WriteHierarchyValue(writer, MakeHierarchyValue(row, i, *no_node_kind));
-      return;
+// The type and field format of each column of the rows being written,
+// taken once per record format (rows of one record set share one). The
+// format is kept alive while its columns are in use.
+class RowColumns {
+ public:
+  const std::vector<std::pair<FieldType, const IFldFormat*>>& For(const Record& row) {
+    std::shared_ptr<const RecordFormat> format = row.Format();
+    if (format != format_) {
+      format_ = std::move(format);
+      columns_.clear();
+      for (size_t i = 0; i < row.Count(); ++i) {
+        const IField& field = row[i];
+        columns_.emplace_back(field.Type(), field.HasFormat() ? &(*format_)[i] : nullptr);
+      }
     }
+    return columns_;
   }
-  WriteRecordField(writer, row[i], registry, &format);
-}
+  const RecordFormat& Format() const { return *format_; }
+
+ private:
+  std::shared_ptr<const RecordFormat> format_;
+  std::vector<std::pair<FieldType, const IFldFormat*>> columns_;
+};
 
 template <class Rows>
 void WriteRows(IObjectWriter& writer, Rows&& for_each_row, const HierarchyHelper& hierarchy,
                FormatRegistry& registry) {
   writer.BeginMember(StringView(L"d"));
   writer.BeginArray();
+  // At protocol 2 and below the hierarchy columns merge into one value.
   const bool old_form = writer.ProtocolVersion() <= 2;
+  RowColumns columns;
   for_each_row([&](const Record& row) {
-    const RecordFormat& format = *row.Format();
+    const auto& column = columns.For(row);
+    const RecordFormat& format = columns.Format();
     writer.BeginArray();
     const size_t count = row.Count();
-    for (size_t i = 0; i < count; ++i) WriteRowCell(writer, row, i, old_form, hierarchy, registry, format);
+    for (size_t i = 0; i < count; ++i) {
+      if (old_form) {
+        if (hierarchy.IsCompanion(i)) continue;
+        if (const bool* no_node_kind = hierarchy.Identifier(i)) {
+          WriteHierarchyValue(writer, MakeHierarchyValue(row, i, *no_node_kind));
+          continue;
+        }
+      }
+      WriteRecordFieldAs(writer, row[i], column[i].first, column[i].second, registry, &format);
+    }
     writer.EndArray();
   });
   writer.EndArray();
