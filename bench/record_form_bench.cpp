@@ -1,7 +1,9 @@
 // Writing and reading a record set of 10^5 rows in the object form through
 // the JSON adapter of the tests (the library's writers and readers over
 // RapidJSON), against RapidJSON writing and parsing the same rows directly
-// from and into plain structs, in the same run. The write benchmark also
+// from and into plain structs, in the same run. Before timing, the read
+// benchmarks check that both sides parse the same bytes and give the same
+// rows. The write benchmark also
 // runs over growing row counts to show that time grows linearly with rows;
 // BM_ReadRecordSetStorageOnly shows how much of reading is the rows' own
 // storage.
@@ -141,8 +143,27 @@ void BM_AnchorRapidJsonWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_AnchorRapidJsonWrite)->Arg(kRows)->Unit(benchmark::kMillisecond);
 
+// The anchor must parse the very bytes our reader parses and build the same
+// rows: checked once, outside the timed loops.
+std::string ReadCheckFailure(const std::vector<Row>& rows, const vuri::RecordSet& set, const std::string& ours) {
+  if (ours != WriteAnchor(rows)) return "the anchor parses other bytes than the reader";
+  vuri::testing::JsonObjectReader reader(ours, 6);
+  std::shared_ptr<vuri::RecordSet> read;
+  vuri::ReadValue(reader, read);
+  if (!read || !(*read == set)) return "the reader gives another record set";
+  return std::string();
+}
+
 void BM_ReadRecordSet(benchmark::State& state) {
-  const std::string text = WriteOurs(MakeSet(MakeRows(state.range(0))));
+  std::string text;
+  std::string failure;
+  {
+    const std::vector<Row> rows = MakeRows(state.range(0));
+    const vuri::RecordSet source = MakeSet(rows);
+    text = WriteOurs(source);
+    failure = ReadCheckFailure(rows, source, text);
+  }
+  if (!failure.empty()) state.SkipWithError(failure.c_str());
   for (auto _ : state) {
     vuri::testing::JsonObjectReader reader(text, 6);
     std::shared_ptr<vuri::RecordSet> set;
@@ -169,18 +190,35 @@ void BM_ReadRecordSetStorageOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadRecordSetStorageOnly)->Arg(kRows)->Unit(benchmark::kMillisecond);
 
-void BM_AnchorRapidJsonParse(benchmark::State& state) {
-  const std::string text = WriteAnchor(MakeRows(state.range(0)));
-  for (auto _ : state) {
-    rapidjson::Document doc;
-    doc.Parse(text.data(), text.size());
-    std::vector<Row> rows;
-    const rapidjson::Value& d = doc["d"];
-    rows.reserve(d.Size());
-    for (const auto& cell : d.GetArray()) {
-      rows.push_back(Row{cell[0].GetInt64(), Wide(cell[1].GetString(), cell[1].GetStringLength()),
-                         cell[2].GetDouble(), cell[3].GetBool()});
+std::vector<Row> AnchorRead(const std::string& text) {
+  rapidjson::Document doc;
+  doc.Parse(text.data(), text.size());
+  std::vector<Row> rows;
+  const rapidjson::Value& d = doc["d"];
+  rows.reserve(d.Size());
+  for (const auto& cell : d.GetArray()) {
+    rows.push_back(Row{cell[0].GetInt64(), Wide(cell[1].GetString(), cell[1].GetStringLength()),
+                       cell[2].GetDouble(), cell[3].GetBool()});
+  }
+  return rows;
+}
+
+bool SameRows(const std::vector<Row>& a, const std::vector<Row>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].id != b[i].id || a[i].name != b[i].name || a[i].amount != b[i].amount || a[i].active != b[i].active) {
+      return false;
     }
+  }
+  return true;
+}
+
+void BM_AnchorRapidJsonParse(benchmark::State& state) {
+  const std::vector<Row> source = MakeRows(state.range(0));
+  const std::string text = WriteAnchor(source);
+  if (!SameRows(source, AnchorRead(text))) state.SkipWithError("the anchor builds other rows");
+  for (auto _ : state) {
+    std::vector<Row> rows = AnchorRead(text);
     benchmark::DoNotOptimize(rows.size());
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
