@@ -215,6 +215,10 @@ struct JsonObjectReader::Node {
 };
 
 JsonObjectReader::JsonObjectReader(const std::string& json, int protocol_version) : version_(protocol_version) {
+  // The text is parsed up to its terminating zero: a zero byte inside it is
+  // refused, as a parse of the whole text would.
+  const std::size_t zero = json.find('\0');
+  if (zero != std::string::npos) throw Exception(L"JSON parse error: zero byte at " + std::to_wstring(zero));
   auto node = std::make_shared<Node>();
   // A leading blank: every text has a byte before it (see IsNumber).
   node->buffer.reserve(json.size() + 2);

@@ -99,6 +99,16 @@ TEST(JsonObjectAdapterTest, OtherScalars) {
   }
 }
 
+// Text that is not JSON is refused, also JSON followed by a zero byte and
+// more text.
+TEST(JsonObjectAdapterTest, MalformedTextsAreRefused) {
+  const std::string cases[] = {"", "[1,", "{\"a\":}", "01", "1 2", std::string("1\0 2", 4), std::string("[1]\0", 4),
+                               "\"\\x\"", "1e400"};
+  for (const std::string& json : cases) {
+    EXPECT_THROW(JsonObjectReader reader(json), Exception) << json;
+  }
+}
+
 // Member lookups compare keys exactly, also keys beyond ASCII.
 TEST(JsonObjectAdapterTest, MemberLookups) {
   JsonObjectReader reader("{\"a\":1,\"ab\":2,\"\xD0\xBA\xD0\xBB\xD1\x8E\xD1\x87\":3,\"\":4}");
