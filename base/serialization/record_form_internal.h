@@ -160,6 +160,7 @@ class RowCellReader {
   FormatCache& cache_;
   std::wstring text_;  // a cell's text on its way into the field, reused
 };
+
 // The field value reader of Serialization<IField>::Read without the
 // null-node step.
 void ReadFieldNode(const IObjectReader& node, IField& field);
