@@ -16,7 +16,8 @@
 #                       [DISCOVERY_TIMEOUT s])
 # Writes TESTS_FILE with an add_test() and set_tests_properties() per suite.
 # A suite's time limit is TIMEOUT plus CASE_TIMEOUT for each case after the
-# first. A suite whose every case skips is reported as skipped.
+# first. A suite whose every case skips is reported as skipped. Without
+# times from an earlier run, ctest starts the suites with most cases first.
 function(kovu_gtest_add_suites)
   cmake_parse_arguments(ARG "" "PROGRAM;TARGET;TESTS_FILE;TIMEOUT;CASE_TIMEOUT;DISCOVERY_TIMEOUT"
     "EXECUTOR;LABELS" ${ARGN})
@@ -38,6 +39,19 @@ function(kovu_gtest_add_suites)
 
   set(content "")
   string(APPEND content "# Written by kovu_gtest_suites.cmake from ${ARG_PROGRAM} --gtest_list_tests\n")
+  # Two programs may hold suites of one name (a program and its threaded
+  # sibling): ctest reads every program's list in one run, and the suite that
+  # comes second is named <program>/<Suite>.
+  string(APPEND content
+    "function(_kovu_suite_name var name program)\n"
+    "  get_property(taken GLOBAL PROPERTY KOVU_CTEST_SUITES)\n"
+    "  list(FIND taken \"\${name}\" index)\n"
+    "  if(NOT index EQUAL -1)\n"
+    "    set(name \"\${program}/\${name}\")\n"
+    "  endif()\n"
+    "  set_property(GLOBAL APPEND PROPERTY KOVU_CTEST_SUITES \"\${name}\")\n"
+    "  set(\${var} \"\${name}\" PARENT_SCOPE)\n"
+    "endfunction()\n")
   if(NOT result EQUAL 0)
     # The program is run again as the test, so that its output shows why.
     string(APPEND content
@@ -88,9 +102,10 @@ function(kovu_gtest_add_suites)
       set(skipped "${count} tests")
     endif()
     string(APPEND content
-      "add_test([==[${suite}]==] ${executor}[==[${ARG_PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
-      "set_tests_properties([==[${suite}]==] PROPERTIES"
-      " LABELS [==[${ARG_LABELS}]==] TIMEOUT ${timeout}"
+      "_kovu_suite_name(_kovu_name [==[${suite}]==] [==[${ARG_TARGET}]==])\n"
+      "add_test(\"\${_kovu_name}\" ${executor}[==[${ARG_PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
+      "set_tests_properties(\"\${_kovu_name}\" PROPERTIES"
+      " LABELS [==[${ARG_LABELS}]==] TIMEOUT ${timeout} COST ${count}"
       " SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\] ${skipped}, listed below]==])\n")
   endforeach()
   file(WRITE "${ARG_TESTS_FILE}" "${content}")
