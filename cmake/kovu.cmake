@@ -236,7 +236,10 @@ function(kovu_python_test name)
   endif()
   add_test(NAME ${name}
     COMMAND ${Python3_EXECUTABLE} "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_SCRIPT}" ${ARG_ARGS})
-  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
+  # Without times from an earlier run, ctest starts the tests of highest
+  # COST first: these checks are the longest tests, and the suites' cost is
+  # their number of cases.
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} COST ${ARG_TIMEOUT})
 endfunction()
 
 # kovu_benchmark(<name> SOURCES f... LIBS lib...)
@@ -269,5 +272,5 @@ function(kovu_fuzz name)
   add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:kovu_fuzz_driver>)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   add_test(NAME ${name} COMMAND ${name} ${ARG_ITERATIONS})
-  set_tests_properties(${name} PROPERTIES LABELS "unit;fuzz" TIMEOUT 180)
+  set_tests_properties(${name} PROPERTIES LABELS "unit;fuzz" TIMEOUT 180 COST 20)
 endfunction()
