@@ -151,6 +151,12 @@ endif()
 # is TIMEOUT (default 120 s) plus KOVU_TEST_CASE_TIMEOUT for every further
 # case. PER_CASE registers every case as a test of its own instead, for a
 # program whose cases each need a fresh process.
+#
+# With KOVU_UNITY_BUILD on, a test program's files compile in unity batches
+# of KOVU_TEST_UNITY_BATCH files (in the order given), so helpers in unnamed
+# namespaces need names of their own within each program; a file that is
+# better left alone gets the source property SKIP_UNITY_BUILD_INCLUSION.
+set(KOVU_TEST_UNITY_BATCH 4 CACHE STRING "Files per unity batch of a test program (1: no batches)")
 set(KOVU_TEST_CASE_TIMEOUT 30 CACHE STRING "Seconds a suite's time limit grows by per case")
 set(_kovu_gtest_suites_script "${CMAKE_CURRENT_LIST_DIR}/kovu_gtest_suites.cmake")
 function(kovu_tests name)
@@ -174,6 +180,12 @@ function(kovu_tests name)
   target_compile_options(${name} PRIVATE ${KOVU_TEST_COMPILE_OPTIONS})
   if(KOVU_TEST_PCH)
     target_precompile_headers(${name} REUSE_FROM kovu_test_pch)
+  endif()
+  if(KOVU_UNITY_BUILD AND KOVU_TEST_UNITY_BATCH GREATER 1)
+    set_target_properties(${name} PROPERTIES
+      UNITY_BUILD ON
+      UNITY_BUILD_MODE BATCH
+      UNITY_BUILD_BATCH_SIZE ${KOVU_TEST_UNITY_BATCH})
   endif()
   if("tsan" IN_LIST ARG_LABELS)
     add_dependencies(tsan_tests ${name})
