@@ -268,6 +268,19 @@ function(kovu_benchmark name)
   set_property(GLOBAL APPEND PROPERTY KOVU_BENCHMARKS ${name})
 endfunction()
 
+# kovu_test_tool(<target>)
+# For a program that serves the tests (a local server, a test peer): in the
+# sanitizer builds its own code compiles as the tests' does (at
+# KOVU_TEST_OPTIMIZATION). The local signaling server's and the operator's
+# sources expand Boost.Beast, Asio and the client's pipeline templates, which
+# take two to three times as long at -O1 under the sanitizers; the release
+# build, which `make run` uses, keeps its level.
+function(kovu_test_tool target)
+  if(KOVU_SANITIZER AND KOVU_TEST_OPTIMIZATION)
+    target_compile_options(${target} PRIVATE ${KOVU_TEST_OPTIMIZATION})
+  endif()
+endfunction()
+
 # kovu_fuzz(<name> SOURCES f... LIBS lib... [ITERATIONS n])
 # A fuzz target (it defines LLVMFuzzerTestOneInput and fuzz::Seeds/Tokens,
 # see tests/support/fuzz_driver.h) linked with the stand-alone driver and run
