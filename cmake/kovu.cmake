@@ -139,13 +139,28 @@ if(KOVU_TEST_PCH)
     <map> <memory> <mutex> <set> <sstream> <string> <thread> <vector>)
 endif()
 
-# kovu_tests(<name> LIBS lib... [LABELS label...] [SOURCES f...])
+# kovu_tests(<name> LIBS lib... [LABELS label...] [SOURCES f...] [TIMEOUT s]
+#            [PER_CASE])
 # Builds one test program <name> from the folder's *_test.cpp files (or the
-# listed SOURCES) with GoogleTest, and registers each test case with ctest
-# under the labels given (default: unit). Tests labelled "tsan" are also
-# built by the tsan_tests target.
+# listed SOURCES) with GoogleTest, and registers it with ctest under the
+# labels given (default: unit). Tests labelled "tsan" are also built by the
+# tsan_tests target.
+#
+# Each test suite is one ctest test named after the suite, which runs the
+# suite's cases in one process (see kovu_gtest_suites.cmake); its time limit
+# is TIMEOUT (default 120 s) plus KOVU_TEST_CASE_TIMEOUT for every further
+# case. PER_CASE registers every case as a test of its own instead, for a
+# program whose cases each need a fresh process.
+#
+# With KOVU_UNITY_BUILD on, a test program's files compile in unity batches
+# of KOVU_TEST_UNITY_BATCH files (in the order given), so helpers in unnamed
+# namespaces need names of their own within each program; a file that is
+# better left alone gets the source property SKIP_UNITY_BUILD_INCLUSION.
+set(KOVU_TEST_UNITY_BATCH 4 CACHE STRING "Files per unity batch of a test program (1: no batches)")
+set(KOVU_TEST_CASE_TIMEOUT 30 CACHE STRING "Seconds a suite's time limit grows by per case")
+set(_kovu_gtest_suites_script "${CMAKE_CURRENT_LIST_DIR}/kovu_gtest_suites.cmake")
 function(kovu_tests name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS;LABELS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "PER_CASE" "TIMEOUT" "LIBS;LABELS;SOURCES" ${ARGN})
   if(ARG_SOURCES)
     set(files ${ARG_SOURCES})
   else()
@@ -166,20 +181,57 @@ function(kovu_tests name)
   if(KOVU_TEST_PCH)
     target_precompile_headers(${name} REUSE_FROM kovu_test_pch)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    TEST_LIST ${name}_TESTS
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT})
-  # Discovery cannot carry a list-valued property, so the labels are set by a
-  # script that ctest includes after the discovered tests.
-  set(labels_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
-  file(WRITE "${labels_file}"
-    "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\")\nendif()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_file}")
+  if(KOVU_UNITY_BUILD AND KOVU_TEST_UNITY_BATCH GREATER 1)
+    set_target_properties(${name} PROPERTIES
+      UNITY_BUILD ON
+      UNITY_BUILD_MODE BATCH
+      UNITY_BUILD_BATCH_SIZE ${KOVU_TEST_UNITY_BATCH})
+  endif()
   if("tsan" IN_LIST ARG_LABELS)
     add_dependencies(tsan_tests ${name})
   endif()
+
+  if(ARG_PER_CASE)
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      TEST_LIST ${name}_TESTS
+      PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    # Discovery cannot carry a list-valued property, so the labels are set by
+    # a script that ctest includes after the discovered tests.
+    set(labels_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+    file(WRITE "${labels_file}"
+      "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\")\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_file}")
+    return()
+  endif()
+
+  # The suites are listed when ctest starts, from the program as built, and
+  # listed again only when the program or this file changes.
+  get_property(executor TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR)
+  set(base "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites")
+  string(CONCAT content
+    "if(EXISTS [==[$<TARGET_FILE:${name}>]==])\n"
+    "  if(NOT EXISTS [==[${base}.cmake]==] OR\n"
+    "     NOT [==[${base}.cmake]==] IS_NEWER_THAN [==[$<TARGET_FILE:${name}>]==] OR\n"
+    "     NOT [==[${base}.cmake]==] IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")\n"
+    "    include([==[${_kovu_gtest_suites_script}]==])\n"
+    "    kovu_gtest_add_suites(\n"
+    "      PROGRAM [==[$<TARGET_FILE:${name}>]==]\n"
+    "      TARGET [==[${name}]==]\n"
+    "      TESTS_FILE [==[${base}.cmake]==]\n"
+    "      EXECUTOR [==[${executor}]==]\n"
+    "      LABELS [==[${ARG_LABELS}]==]\n"
+    "      TIMEOUT ${ARG_TIMEOUT}\n"
+    "      CASE_TIMEOUT ${KOVU_TEST_CASE_TIMEOUT}\n"
+    "      DISCOVERY_TIMEOUT 60)\n"
+    "  endif()\n"
+    "  include([==[${base}.cmake]==])\n"
+    "else()\n"
+    "  add_test([==[${name}_NOT_BUILT]==] [==[${name}_NOT_BUILT]==])\n"
+    "endif()\n")
+  file(GENERATE OUTPUT "${base}_include.cmake" CONTENT "${content}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
 endfunction()
 
 # kovu_python_test(<name> SCRIPT file [ARGS a...] [LABELS label...] [TIMEOUT s])
@@ -196,7 +248,10 @@ function(kovu_python_test name)
   endif()
   add_test(NAME ${name}
     COMMAND ${Python3_EXECUTABLE} "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_SCRIPT}" ${ARG_ARGS})
-  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
+  # Without times from an earlier run, ctest starts the tests of highest
+  # COST first: these checks are the longest tests, and the suites' cost is
+  # their number of cases.
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} COST ${ARG_TIMEOUT})
 endfunction()
 
 # kovu_benchmark(<name> SOURCES f... LIBS lib...)
@@ -211,6 +266,19 @@ function(kovu_benchmark name)
     target_compile_options(${name} PRIVATE ${KOVU_TEST_OPTIMIZATION})
   endif()
   set_property(GLOBAL APPEND PROPERTY KOVU_BENCHMARKS ${name})
+endfunction()
+
+# kovu_test_tool(<target>)
+# For a program that serves the tests (a local server, a test peer): in the
+# sanitizer builds its own code compiles as the tests' does (at
+# KOVU_TEST_OPTIMIZATION). The local signaling server's and the operator's
+# sources expand Boost.Beast, Asio and the client's pipeline templates, which
+# take two to three times as long at -O1 under the sanitizers; the release
+# build, which `make run` uses, keeps its level.
+function(kovu_test_tool target)
+  if(KOVU_SANITIZER AND KOVU_TEST_OPTIMIZATION)
+    target_compile_options(${target} PRIVATE ${KOVU_TEST_OPTIMIZATION})
+  endif()
 endfunction()
 
 # kovu_fuzz(<name> SOURCES f... LIBS lib... [ITERATIONS n])
@@ -229,5 +297,5 @@ function(kovu_fuzz name)
   add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:kovu_fuzz_driver>)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   add_test(NAME ${name} COMMAND ${name} ${ARG_ITERATIONS})
-  set_tests_properties(${name} PROPERTIES LABELS "unit;fuzz" TIMEOUT 180)
+  set_tests_properties(${name} PROPERTIES LABELS "unit;fuzz" TIMEOUT 180 COST 20)
 endfunction()

@@ -54,7 +54,7 @@ TEST(VersionCheckTest, VersionTextThatCannotBeDecodedThrows) {
 
 using ActivityPageTest = testing_support::ConfigFixture;
 
-void Fill(ConfigParamMap params) { ASSERT_TRUE(FillConfig(params, true)); }
+void FillActivity(ConfigParamMap params) { ASSERT_TRUE(FillConfig(params, true)); }
 
 cloud_stat::BLActivityPage& Page() {
   cloud_stat::BLActivityPage* page = cloud_stat::CurrentBLActivityPage();
@@ -86,14 +86,14 @@ TEST_F(ActivityPageTest, VersionJoinsNumberBuildAndDate) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
-    Fill(c.params);
+    FillActivity(c.params);
     EXPECT_EQ(c.product, Page().Version(L"ВерсияПродукта"));
     EXPECT_EQ(L"", Page().Version(L"ВерсияЯдра"));
   }
 }
 
 TEST_F(ActivityPageTest, OtherKindsReadNothing) {
-  Fill({{L"ВерсияПродукта.НомерВерсии", {L"3.0", CloudConfigType::String}},
+  FillActivity({{L"ВерсияПродукта.НомерВерсии", {L"3.0", CloudConfigType::String}},
         {L"Другое.НомерВерсии", {L"1", CloudConfigType::String}}});
   std::unique_ptr<Tracker> tracker = Config::Instance().AddTracker();
   EXPECT_EQ(L"", Page().Version(L"ВерсияПродукта "));
@@ -107,9 +107,9 @@ TEST_F(ActivityPageTest, OtherKindsReadNothing) {
 TEST_F(ActivityPageTest, BuiltInPageListsConfiguredVersions) {
   EXPECT_EQ(L"", Page().Header());
   EXPECT_EQ(L"", Page().Params());
-  Fill({{L"ВерсияЯдра.НомерВерсии", {L"22.4100", CloudConfigType::String}}});
+  FillActivity({{L"ВерсияЯдра.НомерВерсии", {L"22.4100", CloudConfigType::String}}});
   EXPECT_EQ(L"• Версия ядра: 22.4100<br>", Page().Params());
-  Fill({{L"ВерсияПродукта.НомерВерсии", {L"5.1", CloudConfigType::String}},
+  FillActivity({{L"ВерсияПродукта.НомерВерсии", {L"5.1", CloudConfigType::String}},
         {L"ВерсияПродукта.НомерСборки", {L"<script>alert(1)</script>", CloudConfigType::String}}});
   EXPECT_EQ(L"• Версия продукта: 5.1-&lt;script&gt;alert(1)&lt;/script&gt;<br>"
             L"• Версия ядра: 22.4100<br>",

@@ -13,8 +13,8 @@ namespace {
 using testing::CatchFailure;
 using testing::Thrown;
 
-const wchar_t kLimits[] = L"Выход за пределы допустимых значений при создании даты";
-const wchar_t kShiftFailure[] = L"Значение даты выходит за границы допустимых значений";
+const wchar_t kDateLimits[] = L"Выход за пределы допустимых значений при создании даты";
+const wchar_t kDateShiftFailure[] = L"Значение даты выходит за границы допустимых значений";
 
 Date Special(std::uint32_t n) { return detail::DateFromDayNumber(n); }
 
@@ -51,9 +51,9 @@ TEST(DateTest, ConstructionFromParts) {
        L"Значение года 1399 выходит за границы диапазона [1400..9999]"},
       {"year 10000", 10000, 1, 1, 32001,
        L"Значение года 10000 выходит за границы диапазона [1400..9999]"},
-      {"month 13", 2024, 13, 1, -1, kLimits},
-      {"month 0", 2024, 0, 1, -1, kLimits},
-      {"day -1", 2024, 1, -1, -1, kLimits},
+      {"month 13", 2024, 13, 1, -1, kDateLimits},
+      {"month 0", 2024, 0, 1, -1, kDateLimits},
+      {"day -1", 2024, 1, -1, -1, kDateLimits},
   };
   for (const Case& c : cases) {
     auto t = CatchFailure([&] { Date(c.y, c.m, c.d); });
@@ -104,7 +104,7 @@ TEST(DateTest, SettersDoNotClamp) {
   Date april(2024, 4, 10);
   EXPECT_EQ(CatchFailure([&] { april.SetDay(31); }).message, L"Некорректная дата 31.4.2024");
   EXPECT_EQ(CatchFailure([&] { april.SetMonth(13); }).message, L"Некорректная дата 10.13.2024");
-  EXPECT_EQ(CatchFailure([&] { april.SetMonth(-1); }).message, kLimits);
+  EXPECT_EQ(CatchFailure([&] { april.SetMonth(-1); }).message, kDateLimits);
   april.SetMonth(MonthName::May);
   EXPECT_EQ(april, Date(2024, 5, 10));
   april.SetYear(2030);
@@ -146,19 +146,19 @@ TEST(DateArithmeticTest, FailuresKeepTheDate) {
   ASSERT_EQ(end.ToString(), L"10000-12-31");
   auto t = CatchFailure([&] { end.AddDays(1); });
   EXPECT_EQ(t.code, 32001);
-  EXPECT_EQ(t.message, kShiftFailure);
+  EXPECT_EQ(t.message, kDateShiftFailure);
   EXPECT_EQ(end.ToString(), L"10000-12-31");
   Date first(1400, 1, 1);
   EXPECT_EQ(CatchFailure([&] { first -= DateDelta({1, DateSteps::Days}); }).message,
-            kShiftFailure);
+            kDateShiftFailure);
   EXPECT_EQ(first, Date(1400, 1, 1));
   for (std::uint32_t n : {DATE_POS_INFINITY, DATE_NEG_INFINITY, DATE_NOT_A_DATE}) {
     Date s = Special(n);
-    EXPECT_EQ(CatchFailure([&] { s.AddDays(0); }).message, kShiftFailure) << n;
+    EXPECT_EQ(CatchFailure([&] { s.AddDays(0); }).message, kDateShiftFailure) << n;
     EXPECT_EQ(s.DayNumber(), n);
   }
   const DateDelta infinite(detail::DaysFromCount(ticks::kPosInfinity));
-  EXPECT_EQ(CatchFailure([&] { Date(2024, 1, 1) + infinite; }).message, kShiftFailure);
+  EXPECT_EQ(CatchFailure([&] { Date(2024, 1, 1) + infinite; }).message, kDateShiftFailure);
   Date d(2024, 1, 31);
   d.AddMonths(1).AddYears(1);
   EXPECT_EQ(d, Date(2025, 2, 28));
@@ -182,7 +182,7 @@ TEST(DateArithmeticTest, FarShiftsFailInsteadOfWrapping) {
     Date d(2024, 1, 15);
     const Thrown t = CatchFailure([&] { c.shift(d); });
     EXPECT_EQ(t.code, 32001) << c.name;
-    EXPECT_EQ(t.message, kShiftFailure) << c.name;
+    EXPECT_EQ(t.message, kDateShiftFailure) << c.name;
     EXPECT_EQ(d, Date(2024, 1, 15)) << c.name;
   }
 }

@@ -11,8 +11,8 @@ namespace {
 using testing::CatchFailure;
 
 constexpr std::int64_t kHour = ticks::kMicrosecondsPerHour;
-const wchar_t kShiftFailure[] = L"Значение даты выходит за границы допустимых значений";
-const wchar_t kLimits[] = L"Выход за пределы допустимых значений при создании даты";
+const wchar_t kDateTimeShiftFailure[] = L"Значение даты выходит за границы допустимых значений";
+const wchar_t kDateTimeLimits[] = L"Выход за пределы допустимых значений при создании даты";
 
 std::string Text(const DateTime& t) {
   char buf[64];
@@ -42,14 +42,14 @@ TEST(DateTimeTest, ConstructionFromParts) {
   } cases[] = {
       {"29 Feb 2023", [] { DateTime(2023, 2, 29); }, "out_of_range", L"",
        "Day of month is not valid for year"},
-      {"int month 13", [] { DateTime(2024, 13, 1); }, "warning", kLimits, ""},
+      {"int month 13", [] { DateTime(2024, 13, 1); }, "warning", kDateTimeLimits, ""},
       {"named month 13", [] { DateTime(2024, MonthName(static_cast<MonthName::Value>(13)), 1); },
        "out_of_range", L"", "Month number is out of range 1..12"},
       {"day 32", [] { DateTime(2024, 1, 32); }, "out_of_range", L"",
        "Day of month value is out of range 1..31"},
       {"year 10001", [] { DateTime(10001, 1, 1); }, "out_of_range", L"",
        "Year is out of valid range: 1400..10000"},
-      {"year -1", [] { DateTime(-1, 1, 1); }, "warning", kLimits, ""},
+      {"year -1", [] { DateTime(-1, 1, 1); }, "warning", kDateTimeLimits, ""},
       {"hour 24 with milliseconds", [] { DateTime(2024, 1, 1, 24, 0, 0, 0); }, "error",
        L"Задано неверное время, час задан числом 24", ""},
   };
@@ -117,8 +117,8 @@ TEST(DateTimeTest, AddingDeltas) {
   for (const Case& c : cases) EXPECT_EQ(Text(c.from + c.delta), c.expected) << c.name;
 
   EXPECT_EQ(CatchFailure([] { DateTime(10000, 12, 31) + Step(1, DateTimeSteps::Days); }).message,
-            kShiftFailure);
-  EXPECT_EQ(CatchFailure([] { DATETIME_POS_INFINITY + DateTimeDelta(); }).message, kShiftFailure);
+            kDateTimeShiftFailure);
+  EXPECT_EQ(CatchFailure([] { DATETIME_POS_INFINITY + DateTimeDelta(); }).message, kDateTimeShiftFailure);
   const DateTime beyond = DateTime(10000, 12, 31, 12, 0, 0) + Step(48, DateTimeSteps::Hours);
   EXPECT_EQ(beyond.Year(), 0);
   // 65536 years away is out of range, not back at the start.
@@ -134,7 +134,7 @@ TEST(DateTimeTest, AddingDeltas) {
   for (const FarCase& c : far_cases) {
     const auto t = CatchFailure([&] { DateTime(2024, 1, 15, 10, 0, 0) + c.delta; });
     EXPECT_EQ(t.code, 32001) << c.name;
-    EXPECT_EQ(t.message, kShiftFailure) << c.name;
+    EXPECT_EQ(t.message, kDateTimeShiftFailure) << c.name;
   }
   const DateTime far = DateTime(2024, 1, 15, 10, 0, 0) + Step(23936532LL * 24, DateTimeSteps::Hours);
   EXPECT_EQ(far.Year(), 0);
@@ -150,7 +150,7 @@ TEST(DateTimeTest, AddingDeltas) {
 TEST(DateTimeTest, Setters) {
   DateTime t(2024, 1, 31, 10, 0, 0);
   EXPECT_EQ(CatchFailure([&] { t.SetMonth(2); }).message, L"Некорректная дата 31.2.2024");
-  EXPECT_EQ(CatchFailure([&] { t.SetMonth(-1); }).message, kLimits);
+  EXPECT_EQ(CatchFailure([&] { t.SetMonth(-1); }).message, kDateTimeLimits);
   EXPECT_EQ(CatchFailure([&] { t.SetHour(24); }).message,
             L"Задано неверное время, час задан числом 24");
   EXPECT_EQ(CatchFailure([&] { t.SetYear(10000); }).message,

@@ -10,8 +10,8 @@ namespace {
 
 using testing::CatchFailure;
 
-constexpr std::int64_t kMinute = ticks::kMicrosecondsPerMinute;
-constexpr std::int64_t kHour = ticks::kMicrosecondsPerHour;
+constexpr std::int64_t kTimeMinute = ticks::kMicrosecondsPerMinute;
+constexpr std::int64_t kTimeHour = ticks::kMicrosecondsPerHour;
 
 TimeDelta Hours(std::int64_t n) { return TimeDelta({n, TimeSteps::Hours}); }
 TimeDelta Minutes(std::int64_t n) { return TimeDelta({n, TimeSteps::Minutes}); }
@@ -24,14 +24,14 @@ TEST(TimeTest, ArithmeticWrapsIntoTheDay) {
     bool subtract;
     std::int64_t expected;
   } cases[] = {
-      {"23:30 + 1h", Time(23, 30, 0), Hours(1), false, 30 * kMinute},
-      {"00:30 - 2h", Time(0, 30, 0), Hours(2), true, 22 * kHour + 30 * kMinute},
-      {"00:00 - 1h", Time(0, 0, 0), Hours(1), true, 23 * kHour},
-      {"00:30 - 1h stays negative", Time(0, 30, 0), Hours(1), true, -30 * kMinute},
-      {"00:00 - 5min stays negative", Time(0, 0, 0), Minutes(5), true, -5 * kMinute},
-      {"00:00 - 65min", Time(0, 0, 0), Minutes(65), true, 22 * kHour + 55 * kMinute},
+      {"23:30 + 1h", Time(23, 30, 0), Hours(1), false, 30 * kTimeMinute},
+      {"00:30 - 2h", Time(0, 30, 0), Hours(2), true, 22 * kTimeHour + 30 * kTimeMinute},
+      {"00:00 - 1h", Time(0, 0, 0), Hours(1), true, 23 * kTimeHour},
+      {"00:30 - 1h stays negative", Time(0, 30, 0), Hours(1), true, -30 * kTimeMinute},
+      {"00:00 - 5min stays negative", Time(0, 0, 0), Minutes(5), true, -5 * kTimeMinute},
+      {"00:00 - 65min", Time(0, 0, 0), Minutes(65), true, 22 * kTimeHour + 55 * kTimeMinute},
       {"00:00 - 24h30", Time(0, 0, 0), TimeDelta(Hours(24), Minutes(30), {}, {}, {}), true,
-       -30 * kMinute},
+       -30 * kTimeMinute},
       {"finite + infinity", Time(1, 0, 0), TimeDelta(detail::DurationFromTicks(ticks::kPosInfinity)),
        false, ticks::kPosInfinity},
   };
@@ -48,16 +48,16 @@ TEST(TimeTest, CorrectHour) {
   EXPECT_EQ(t.Ticks(), 0);
   Time wrapped(25, 30, 0);
   wrapped.CorrectHour();
-  EXPECT_EQ(wrapped.Ticks(), kHour + 30 * kMinute);
+  EXPECT_EQ(wrapped.Ticks(), kTimeHour + 30 * kTimeMinute);
   wrapped.CorrectHour();
-  EXPECT_EQ(wrapped.Ticks(), kHour + 30 * kMinute);
+  EXPECT_EQ(wrapped.Ticks(), kTimeHour + 30 * kTimeMinute);
   Time negative(0, -5, 0);
-  EXPECT_EQ(negative.Ticks(), -5 * kMinute);
+  EXPECT_EQ(negative.Ticks(), -5 * kTimeMinute);
   negative.CorrectHour();
-  EXPECT_EQ(negative.Ticks(), -5 * kMinute);
+  EXPECT_EQ(negative.Ticks(), -5 * kTimeMinute);
   Time minus_hour(-1, 0, 0);
   minus_hour.CorrectHour();
-  EXPECT_EQ(minus_hour.Ticks(), 23 * kHour);
+  EXPECT_EQ(minus_hour.Ticks(), 23 * kTimeHour);
   Time forty_eight(48, 0, 0);
   forty_eight.CorrectHour();
   EXPECT_EQ(forty_eight.Ticks(), 0);
@@ -73,17 +73,17 @@ TEST(TimeTest, CheckedConstructionAndSetters) {
     EXPECT_EQ(t.code, 32001) << hour;
     EXPECT_EQ(t.message, L"Задано неверное время, час задан числом " + std::to_wstring(hour));
   }
-  EXPECT_EQ(Time(10, 0, 0, 1500).Ticks(), 10 * kHour + 500000);
-  EXPECT_EQ(Time(1, 90, 0).Ticks(), 2 * kHour + 30 * kMinute);
+  EXPECT_EQ(Time(10, 0, 0, 1500).Ticks(), 10 * kTimeHour + 500000);
+  EXPECT_EQ(Time(1, 90, 0).Ticks(), 2 * kTimeHour + 30 * kTimeMinute);
   Time t(10, 0, 0);
   t.SetMillisecond(1500);
-  EXPECT_EQ(t.Ticks(), 10 * kHour + 1500000);
+  EXPECT_EQ(t.Ticks(), 10 * kTimeHour + 1500000);
   Time m(10, 0, 0);
   m.SetMinute(75);
-  EXPECT_EQ(m.Ticks(), 11 * kHour + 15 * kMinute);
+  EXPECT_EQ(m.Ticks(), 11 * kTimeHour + 15 * kTimeMinute);
   Time n(10, 0, 0);
   n.SetNanosecond(1999);
-  EXPECT_EQ(n.Ticks(), 10 * kHour + 1);
+  EXPECT_EQ(n.Ticks(), 10 * kTimeHour + 1);
 
   // A failing setter keeps the value; an unchecked hour fails the other
   // setters naming it.
@@ -106,10 +106,10 @@ TEST(TimeTest, Accessors) {
   EXPECT_EQ(t.Fractional(), 123456);
   EXPECT_EQ(t.Nanosecond(), 123456000);
   EXPECT_EQ(t.TotalSeconds(), 37230);
-  EXPECT_EQ(TIME_MAX_POSSIBLE.Ticks(), kHour * 24 - 1);
+  EXPECT_EQ(TIME_MAX_POSSIBLE.Ticks(), kTimeHour * 24 - 1);
   EXPECT_EQ(Time::Midnight().Ticks(), 0);
   EXPECT_EQ(Time(DateTimeDelta(DateDelta(0, 0, boost::gregorian::days(2)), Hours(3))).Ticks(),
-            3 * kHour);
+            3 * kTimeHour);
 }
 
 TEST(TimeTest, SpecialValues) {
@@ -136,8 +136,8 @@ TEST(TimeDeltaTest, StepsAndParts) {
       {"1500 ns", {1500, TimeSteps::Nanoseconds}, 1},
       {"-1500 ns", {-1500, TimeSteps::Nanoseconds}, -1},
       {"999 ns", {999, TimeSteps::Nanoseconds}, 0},
-      {"2^32+1 hours", {4294967297LL, TimeSteps::Hours}, kHour},
-      {"2^32+1 minutes", {4294967297LL, TimeSteps::Minutes}, kMinute},
+      {"2^32+1 hours", {4294967297LL, TimeSteps::Hours}, kTimeHour},
+      {"2^32+1 minutes", {4294967297LL, TimeSteps::Minutes}, kTimeMinute},
       {"2^32+1 seconds", {4294967297LL, TimeSteps::Seconds}, 1000000},
       {"10 ms", {10, TimeSteps::Milliseconds}, 10000},
       {"-1 ms", {-1, TimeSteps::Milliseconds}, -1000},

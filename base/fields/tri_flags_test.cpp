@@ -10,7 +10,7 @@ namespace {
 
 std::wstring Flags(const std::wstring& head) { return head + std::wstring(32 - head.size(), L'?'); }
 
-std::wstring Message(const std::function<void()>& f) {
+std::wstring TriFlagsMessage(const std::function<void()>& f) {
   try {
     f();
   } catch (const Exception& e) {
@@ -34,7 +34,7 @@ TEST(TriFlags, NewAndElementOperations) {
   EXPECT_EQ(31u, f.TrailingNullsCount());
   f.SetFlag(5, TriFlags::Invalid);
   EXPECT_TRUE(boost::logic::indeterminate(f[5]));
-  EXPECT_EQ(L"Недопустимое значение флага!", Message([&] { f.ToString(); }));
+  EXPECT_EQ(L"Недопустимое значение флага!", TriFlagsMessage([&] { f.ToString(); }));
 }
 
 // Indexes past 31 are refused instead of shifting past the 64-bit word.
@@ -73,7 +73,7 @@ TEST(TriFlags, ThirtyTwoCharacterParse) {
   for (const auto& c : cases) {
     TriFlags f;
     f.Set(3, true);
-    const std::wstring message = Message([&] { f.FromString(c.text); });
+    const std::wstring message = TriFlagsMessage([&] { f.FromString(c.text); });
     if (c.result == nullptr) {
       EXPECT_EQ(L"no error", message);
       EXPECT_EQ(Flags(L"+-"), f.ToString());
@@ -114,9 +114,9 @@ TEST(TriFlags, BracketedListForAMap) {
   EXPECT_TRUE(boost::logic::indeterminate(one[keys[1]]));
 
   EXPECT_EQ(L"В строке [[t,f,n]] обнаружен выход строкового представления флагов за пределы заданного формата",
-            Message([&] { one.FromString(std::wstring(L"[t,f,n]"), map); }));
+            TriFlagsMessage([&] { one.FromString(std::wstring(L"[t,f,n]"), map); }));
   EXPECT_EQ(L"Строка [true,false] не может быть преобразована к набору флагов.",
-            Message([&] { one.FromString(std::wstring(L"true,false"), map); }));
+            TriFlagsMessage([&] { one.FromString(std::wstring(L"true,false"), map); }));
   EXPECT_THROW(one.FromString(std::wstring(L"[ true]"), map), DeStringifyError);
   EXPECT_EQ(L"[]", TriFlags().ToString(BiMap<int, std::wstring>()));
 }

@@ -113,7 +113,9 @@ TEST(TmpFileStreamDeviceTest, WorksAsAnIostreamsDevice) {
   EXPECT_EQ(number, 42);
 }
 
-TEST(TmpFileStreamDeviceTest, UnusableTemporaryFolderFails) {
+// The temporary folder is fixed by the first file a process creates, so this
+// case has a suite of its own: ctest runs each suite in a fresh process.
+TEST(TmpFileStreamDeviceFreshProcessTest, UnusableTemporaryFolderFails) {
   // A regular file as TMPDIR exists but cannot hold files.
   TestFolder t;
   const fs::path file = t.Write("not-a-folder");

@@ -36,7 +36,7 @@ class Reference : public testing::SqlReference {
   Reference() { Exec("CREATE TABLE t(pos INTEGER, id INTEGER, grp INTEGER, val INTEGER)"); }
 };
 
-std::string Text(const IField& f) { return f.IsNull() ? "NULL" : std::to_string(f.To<long long>()); }
+std::string QueryText(const IField& f) { return f.IsNull() ? "NULL" : std::to_string(f.To<long long>()); }
 
 // A random set of `n` rows: id in [0, n/2) (so with duplicates), grp in
 // [0, groups), val in [0, 100) or null one time in five; and the same rows
@@ -53,8 +53,8 @@ RecordSet RandomSet(std::mt19937& rng, size_t n, int groups, Reference& ref) {
     row[L"id"].Assign(static_cast<long long>(rng() % (n / 2 + 1)));
     row[L"grp"].Assign(static_cast<int>(rng() % groups));
     if (rng() % 5 != 0) row[L"val"].Assign(static_cast<long long>(rng() % 100));
-    insert += (r ? ",(" : "(") + std::to_string(r) + "," + Text(row[L"id"]) + "," + Text(row[L"grp"]) + "," +
-              Text(row[L"val"]) + ")";
+    insert += (r ? ",(" : "(") + std::to_string(r) + "," + QueryText(row[L"id"]) + "," + QueryText(row[L"grp"]) + "," +
+              QueryText(row[L"val"]) + ")";
   }
   if (n > 0) ref.Exec(insert);
   set.SetKeyName(L"id");
@@ -65,7 +65,7 @@ std::vector<std::vector<std::string>> Rows(const RecordSet& set, const std::vect
   std::vector<std::vector<std::string>> out;
   for (const Record& row : set) {
     std::vector<std::string> texts;
-    for (const std::wstring& c : columns) texts.push_back(Text(row[c]));
+    for (const std::wstring& c : columns) texts.push_back(QueryText(row[c]));
     out.push_back(texts);
   }
   return out;
@@ -128,7 +128,7 @@ TEST(RecordSetQuery, SortFilterAndGroupEqualSql) {
           ++count;
         }
       }
-      ours.push_back({Text(row[L"grp"]), std::to_string(vals.size()), std::to_string(count),
+      ours.push_back({QueryText(row[L"grp"]), std::to_string(vals.size()), std::to_string(count),
                       count ? std::to_string(sum) : "NULL"});
     }
     EXPECT_EQ(ours, ref.Query("SELECT grp, COUNT(*), COUNT(val), SUM(val) FROM t GROUP BY grp ORDER BY MIN(pos)"));
@@ -143,7 +143,7 @@ TEST(RecordSetQuery, SortFilterAndGroupEqualSql) {
       const OptArray<long long>& grps = row[L"grps"].Ref<OptArray<long long>>();
       long long sum = 0;
       for (const auto& g : grps) sum += *g;
-      per_value.push_back({Text(row[L"val"]), std::to_string(grps.size()), std::to_string(sum)});
+      per_value.push_back({QueryText(row[L"val"]), std::to_string(grps.size()), std::to_string(sum)});
     }
     EXPECT_EQ(per_value, ref.Query("SELECT val, COUNT(*), CAST(TOTAL(grp) AS INTEGER) FROM t GROUP BY val ORDER BY MIN(pos)"));
   }
@@ -171,7 +171,7 @@ TEST(RecordSetQuery, NestedAggregateEqualsSql) {
       EXPECT_EQ(nested.Format(), nested_format);  // one format for every group
       EXPECT_EQ(nested.Format()->Count(), 2u);
       EXPECT_EQ(Rows(nested, {L"id", L"val"}),
-                ref.Query("SELECT id, val FROM t WHERE grp IS " + Text(row[L"grp"]) + " ORDER BY pos"));
+                ref.Query("SELECT id, val FROM t WHERE grp IS " + QueryText(row[L"grp"]) + " ORDER BY pos"));
     }
     // Named value columns, in the given order.
     std::vector<StringView> by_id = {StringView(L"id")};
@@ -182,7 +182,7 @@ TEST(RecordSetQuery, NestedAggregateEqualsSql) {
     EXPECT_EQ(Rows(by_ids, {L"id"}), ref.Query("SELECT id FROM t GROUP BY id ORDER BY MIN(pos)"));
     for (const Record& row : by_ids) {
       EXPECT_EQ(Rows(row[L"rows"].Ref<RecordSet>(), {L"val", L"grp"}),
-                ref.Query("SELECT val, grp FROM t WHERE id IS " + Text(row[L"id"]) + " ORDER BY pos"));
+                ref.Query("SELECT val, grp FROM t WHERE id IS " + QueryText(row[L"id"]) + " ORDER BY pos"));
     }
   }
   Reference ref;

@@ -76,10 +76,10 @@ RecordSet ReadSet(const std::string& json, int version) {
   return set;
 }
 
-class MemberOrder {
+class ScopedMemberOrder {
  public:
-  explicit MemberOrder(bool data_first) { Config::Instance().Set(kRecordMemberOrderKey, data_first ? L"true" : L"false"); }
-  ~MemberOrder() { Config::Instance().Set(kRecordMemberOrderKey, L"true"); }
+  explicit ScopedMemberOrder(bool data_first) { Config::Instance().Set(kRecordMemberOrderKey, data_first ? L"true" : L"false"); }
+  ~ScopedMemberOrder() { Config::Instance().Set(kRecordMemberOrderKey, L"true"); }
 };
 
 const char kPeopleFormat[] = R"([{"n":"Ид","t":"Число целое"},{"n":"Имя","t":"Строка"}])";
@@ -99,7 +99,7 @@ TEST(RecordSetMembersTest, MembersFollowTheRowsInOrder) {
   EXPECT_EQ(R"({"f":0,"d":[[7,"Анна"]],"k":"Ид","s":)" + people + "," + members + R"(,"_type":"recordset"})",
             WriteJson(set, 6));
 
-  MemberOrder order(false);
+  ScopedMemberOrder order(false);
   const std::string path5 = R"({"s":)" + item + R"(,"f":0,"d":[[1,"имя 1"],[2,"имя 2"]],"_type":"recordset"})";
   const std::string outcome5 = R"({"s":)" + item + R"(,"f":0,"d":[3,null],"_type":"record"})";
   const std::string other5 = R"({"s":[{"n":"Итог","t":"Число целое"}],"f":0,"d":[5],"_type":"record"})";

@@ -31,7 +31,7 @@ struct Stringify<FailingValue> {
 
 namespace {
 
-std::wstring Thrown(const std::function<void()>& f) {
+std::wstring ThrownByFormat(const std::function<void()>& f) {
   try {
     f();
   } catch (const Exception& e) {
@@ -97,12 +97,12 @@ TEST(FormatTest, BadReferencesThrowExactTexts) {
   for (const Case& c : cases) {
     std::wstring out;
     StlContainerAllocator<std::wstring> a(out);
-    EXPECT_EQ(Thrown([&] { Format(a, c.tmpl, 1); }), c.expected) << "template " << c.tmpl;
+    EXPECT_EQ(ThrownByFormat([&] { Format(a, c.tmpl, 1); }), c.expected) << "template " << c.tmpl;
     EXPECT_EQ(Format(c.tmpl, 1).empty(), c.expected != L"<nothing thrown>") << "template " << c.tmpl;
   }
   std::string bytes;
   StlContainerAllocator<std::string> byte_allocator(bytes);
-  EXPECT_EQ(Thrown([&] { Format(byte_allocator, "\xFF%q%", 1); }),
+  EXPECT_EQ(ThrownByFormat([&] { Format(byte_allocator, "\xFF%q%", 1); }),
             L"Ошибка разбора строки формата \"\xFFFD%q%\":\nаргумент имеет нечисловой индекс: q");
 }
 
@@ -137,7 +137,7 @@ TEST(FormatTest, ConversionErrorsPassThroughWithStartRestored) {
   std::wstring out = L"<";
   StlContainerAllocator<std::wstring> a(out);
   const FailingValue failing{};
-  EXPECT_EQ(Thrown([&] { Format(a, L"a%1%b", failing); }), L"cannot render");
+  EXPECT_EQ(ThrownByFormat([&] { Format(a, L"a%1%b", failing); }), L"cannot render");
   EXPECT_EQ(a.Start(), 0u);
   EXPECT_EQ(a.HoldCount(), 0);
   EXPECT_EQ(out, L"<a");

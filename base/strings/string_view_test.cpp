@@ -11,7 +11,7 @@ namespace vuri {
 namespace {
 
 template <class F>
-std::wstring ThrownMessage(F&& f) {
+std::wstring ViewThrownMessage(F&& f) {
   try {
     f();
   } catch (const Exception& e) {
@@ -32,16 +32,16 @@ TEST(StringViewTest, ConstructionFromCStringsAndStrings) {
 TEST(StringViewTest, CheckedAccessThrowsExactTexts) {
   const StringView v(L"ab");
   EXPECT_EQ(v[1], L'b');
-  EXPECT_EQ(ThrownMessage([&] { (void)v[2]; }), L"ArrayView::operator[]: Index out of range");
-  EXPECT_EQ(ThrownMessage([] { (void)StringView().front(); }), L"ArrayView::front: data is empty");
-  EXPECT_EQ(ThrownMessage([] { (void)StringView().back(); }), L"ArrayView::back: data is empty");
+  EXPECT_EQ(ViewThrownMessage([&] { (void)v[2]; }), L"ArrayView::operator[]: Index out of range");
+  EXPECT_EQ(ViewThrownMessage([] { (void)StringView().front(); }), L"ArrayView::front: data is empty");
+  EXPECT_EQ(ViewThrownMessage([] { (void)StringView().back(); }), L"ArrayView::back: data is empty");
 }
 
 TEST(StringViewTest, Substrings) {
   const StringView v(L"abcdef");
   EXPECT_EQ(v.substr(6).size(), 0u);
-  EXPECT_EQ(ThrownMessage([&] { v.substr(7); }), L"StringView::substr: Index out of range");
-  EXPECT_EQ(ThrownMessage([&] { v.substr(7, 1); }), L"StringView::substr: Index out of range");
+  EXPECT_EQ(ViewThrownMessage([&] { v.substr(7); }), L"StringView::substr: Index out of range");
+  EXPECT_EQ(ViewThrownMessage([&] { v.substr(7, 1); }), L"StringView::substr: Index out of range");
   EXPECT_EQ(v.substr(2, 100), L"cdef");
   EXPECT_EQ(v.substr(2, 2), L"cd");
   EXPECT_EQ(v.left(2), L"ab");

@@ -16,7 +16,7 @@ namespace {
 using R = DecimalRounding;
 using S = DecimalScaling;
 
-std::wstring ErrorOf(const std::function<void()>& f) {
+std::wstring DecimalErrorOf(const std::function<void()>& f) {
   try {
     f();
   } catch (const Exception& e) {
@@ -47,7 +47,7 @@ TEST(DecimalTest, ConstructionAndPrecision) {
   Decimal d = D("1.5");
   d.SetPrecision(1024);
   EXPECT_EQ(d.Scale(), 1024);
-  EXPECT_EQ(ErrorOf([&] { d.SetPrecision(1025); }), L"Maximal precision is 1024 but try to set 1025");
+  EXPECT_EQ(DecimalErrorOf([&] { d.SetPrecision(1025); }), L"Maximal precision is 1024 but try to set 1025");
   EXPECT_EQ(d.Scale(), 1024);
 }
 
@@ -135,9 +135,9 @@ TEST(DecimalTest, ArithmeticAndScaling) {
     }
     EXPECT_EQ(Shown(r), c.expected);
   }
-  EXPECT_EQ(ErrorOf([] { D("1").Div(D("0.00", 2)); }), L"Decimal: Division by zero!");
-  EXPECT_EQ(ErrorOf([] { D("1").Mod(D("0")); }), L"Decimal: Division by zero!");
-  EXPECT_EQ(ErrorOf([] { D("0.0", 1).Reverse(); }), L"Decimal: Inversion of zero!");
+  EXPECT_EQ(DecimalErrorOf([] { D("1").Div(D("0.00", 2)); }), L"Decimal: Division by zero!");
+  EXPECT_EQ(DecimalErrorOf([] { D("1").Mod(D("0")); }), L"Decimal: Division by zero!");
+  EXPECT_EQ(DecimalErrorOf([] { D("0.0", 1).Reverse(); }), L"Decimal: Inversion of zero!");
   EXPECT_EQ(Shown(D("3", 0).Reverse()), L"0/f");
   EXPECT_EQ(Shown(D("3", 2).Reverse()), L"0.33/f");
   EXPECT_EQ(Shown(D("-2", 0).Reverse()), L"-1/f");
@@ -187,12 +187,12 @@ TEST(DecimalTest, IntegerParts) {
   EXPECT_EQ(D("12.345").IntFract(), 345u);
   EXPECT_EQ(D("-1.25").IntFract(), 75u);
   EXPECT_EQ(D("2.5").ToUInteger(), 3u);
-  EXPECT_EQ(ErrorOf([] { D("-0.40", 2).ToUInteger(); }), L"Decimal: Can't cast signed value \"-0.40\" to UInt64");
-  EXPECT_EQ(ErrorOf([] { (void)static_cast<int>(D("2147483648")); }), L"Выход за пределы допустимых значений!");
+  EXPECT_EQ(DecimalErrorOf([] { D("-0.40", 2).ToUInteger(); }), L"Decimal: Can't cast signed value \"-0.40\" to UInt64");
+  EXPECT_EQ(DecimalErrorOf([] { (void)static_cast<int>(D("2147483648")); }), L"Выход за пределы допустимых значений!");
   EXPECT_EQ(static_cast<unsigned int>(D("4294967295")), 4294967295u);
-  EXPECT_EQ(ErrorOf([] { (void)static_cast<unsigned int>(D("4294967296")); }),
+  EXPECT_EQ(DecimalErrorOf([] { (void)static_cast<unsigned int>(D("4294967296")); }),
             L"Выход за пределы допустимых значений!");
-  EXPECT_EQ(ErrorOf([] { D("9223372036854775808").ToInteger(); }),
+  EXPECT_EQ(DecimalErrorOf([] { D("9223372036854775808").ToInteger(); }),
             L"BigInteger: The value \"9223372036854775808\" doesn't fit to Int64");
 }
 
@@ -248,14 +248,14 @@ TEST(DecimalTest, ParseRefusals) {
   for (const char* text : refused) {
     SCOPED_TRACE(text);
     Decimal d = D("3.25", 2);
-    EXPECT_EQ(ErrorOf([&] { d.From(std::string(text)); }),
+    EXPECT_EQ(DecimalErrorOf([&] { d.From(std::string(text)); }),
               L"Decimal: Failed to parse from string \"" + std::wstring(text, text + std::string(text).size()) + L"\"");
     EXPECT_EQ(Shown(d), L"3.25/f");
     EXPECT_FALSE(IsDecimal(std::string(text), &d));
   }
   Decimal d = D("1");
-  EXPECT_EQ(ErrorOf([&] { d.From(std::string()); }), L"Decimal: Failed to initialize from empty string");
-  EXPECT_EQ(ErrorOf([&] { d.From(std::string("1\xff")); }), L"Decimal: Failed to parse from string \"1\xFFFD\"");
+  EXPECT_EQ(DecimalErrorOf([&] { d.From(std::string()); }), L"Decimal: Failed to initialize from empty string");
+  EXPECT_EQ(DecimalErrorOf([&] { d.From(std::string("1\xff")); }), L"Decimal: Failed to parse from string \"1\xFFFD\"");
   EXPECT_FALSE(IsDecimal(std::string(), &d));
   Decimal out{Decimal::DecimalPrecision(2)};
   EXPECT_TRUE(IsDecimal(std::wstring(L"12"), &out));
@@ -265,7 +265,7 @@ TEST(DecimalTest, ParseRefusals) {
 TEST(DecimalTest, ConversionTraits) {
   EXPECT_EQ(Shown(DeStringify<Decimal>::FromString(BinaryStringView("1.005"))), L"1.01/f");
   EXPECT_EQ(Shown(DeStringify<Decimal>::FromString(StringView(L" 7 "))), L"7.00/f");
-  EXPECT_EQ(ErrorOf([] { DeStringify<Decimal>::FromString(StringView(L"x")); }),
+  EXPECT_EQ(DecimalErrorOf([] { DeStringify<Decimal>::FromString(StringView(L"x")); }),
             L"Decimal: Failed to parse from string \"x\"");
   std::wstring wide;
   Stringify<Decimal>::ToString(StlContainerAllocator<std::wstring>(wide), D("-0.05"));
@@ -285,13 +285,13 @@ TEST(DecimalTest, StreamInput) {
   EXPECT_EQ(Shown(d), L"1.01/f");
   wide >> d;
   EXPECT_EQ(Shown(d), L"-20.00/f");
-  EXPECT_EQ(ErrorOf([&] { wide >> d; }), L"Decimal: Failed to initialize from empty string");
+  EXPECT_EQ(DecimalErrorOf([&] { wide >> d; }), L"Decimal: Failed to initialize from empty string");
 
   Decimal f = D("0");
   std::istringstream bytes("3,25 4\xff");
   bytes >> f;
   EXPECT_EQ(Shown(f), L"3.25");
-  EXPECT_EQ(ErrorOf([&] { bytes >> f; }), L"Decimal: Failed to initialize from empty string");
+  EXPECT_EQ(DecimalErrorOf([&] { bytes >> f; }), L"Decimal: Failed to initialize from empty string");
   EXPECT_TRUE(bytes.bad());
   EXPECT_EQ(Shown(f), L"3.25");
 }
@@ -306,10 +306,10 @@ TEST(DecimalTest, ArrayPrecision) {
   EXPECT_EQ(Shown(*array[0]), L"1.3/f");
   EXPECT_FALSE(array[1]);
   EXPECT_EQ(Shown(*array[2]), L"-3.5/f");
-  EXPECT_EQ(ErrorOf([&] { SetArrayDecimalPrecision(array, 2000); }), L"Maximal precision is 1024 but try to set 2000");
+  EXPECT_EQ(DecimalErrorOf([&] { SetArrayDecimalPrecision(array, 2000); }), L"Maximal precision is 1024 but try to set 2000");
   EXPECT_EQ(Shown(*array[0]), L"1.3/f");
   OptArray<Decimal> absent{boost::none, boost::none};
-  EXPECT_EQ(ErrorOf([&] { SetArrayDecimalPrecision(absent, 2000); }), L"");
+  EXPECT_EQ(DecimalErrorOf([&] { SetArrayDecimalPrecision(absent, 2000); }), L"");
 }
 
 TEST(DecimalTest, ArrayText) {
@@ -409,10 +409,10 @@ TEST(DecimalTest, FromDouble) {
   EXPECT_EQ(f.ToString(), L"0.100000001490116");
 
   Decimal d = D("1.25", 2);
-  EXPECT_EQ(ErrorOf([&] { d.From(4.9e-324); }), L"Pow10Util: Exponent value 324 is too big for Double!");
-  EXPECT_EQ(ErrorOf([&] { d.From(std::nan("")); }),
+  EXPECT_EQ(DecimalErrorOf([&] { d.From(4.9e-324); }), L"Pow10Util: Exponent value 324 is too big for Double!");
+  EXPECT_EQ(DecimalErrorOf([&] { d.From(std::nan("")); }),
             L"Decimal: Failed to convert double value \"nan\": It has non-numeric value!");
-  EXPECT_NE(ErrorOf([&] { d.From(-HUGE_VAL); }), L"");
+  EXPECT_NE(DecimalErrorOf([&] { d.From(-HUGE_VAL); }), L"");
   EXPECT_EQ(Shown(d), L"1.25/f");
 }
 
@@ -427,9 +427,9 @@ TEST(DecimalTest, ToDouble) {
   EXPECT_EQ(D(("0." + std::string(400, '9')).c_str()).ToDouble(), 1.0);
   EXPECT_EQ(D(("-2." + std::string(350, '0') + "1").c_str()).ToDouble(), -2.0);
   const std::string huge = "1" + std::string(400, '0');
-  EXPECT_EQ(ErrorOf([&] { D(huge.c_str()).ToDouble(); }),
+  EXPECT_EQ(DecimalErrorOf([&] { D(huge.c_str()).ToDouble(); }),
             L"Decimal: Failed to convert value " + std::wstring(huge.begin(), huge.end()) + L" to double");
-  EXPECT_EQ(ErrorOf([] { (void)static_cast<float>(D("3.5e38")); }), L"Выход за пределы допустимых значений!");
+  EXPECT_EQ(DecimalErrorOf([] { (void)static_cast<float>(D("3.5e38")); }), L"Выход за пределы допустимых значений!");
   EXPECT_EQ(static_cast<float>(D("3.4e38")), 3.4e38f);
 }
 

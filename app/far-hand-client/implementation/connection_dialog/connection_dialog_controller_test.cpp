@@ -50,7 +50,7 @@ std::string MakePng(std::uint32_t w, std::uint32_t h) {
   return png;
 }
 
-UserProfileData Profile(const std::string& name, const std::string& company,
+UserProfileData ProfileData(const std::string& name, const std::string& company,
                         std::optional<std::string> photo = std::nullopt) {
   UserProfileData p;
   p.fullName = name;
@@ -145,7 +145,7 @@ TEST_F(ConnectionDialogControllerTest, ConfirmedDisconnectClearsTheStateBeforeTh
 TEST_F(ConnectionDialogControllerTest, UnansweredConsentIsRefusedByTheLastTick) {
   MakeDialog();
   seen.clear();
-  events.Emit<Net::RemoteProfileDataReceived>(Profile("Оператор Один", "Служба"));
+  events.Emit<Net::RemoteProfileDataReceived>(ProfileData("Оператор Один", "Служба"));
   events.Emit<Net::RequireAuthentication>();
   ASSERT_TRUE(Model().mAuthBox.mShow);
   EXPECT_EQ(Model().mAuthBox.mTexts.mCountdown->mSuffix, " (02:00)");
@@ -183,7 +183,7 @@ TEST_F(ConnectionDialogControllerTest, ConsentTextsNameTheOperator) {
   EXPECT_EQ(Model().mAuthBox.mTexts.mTitle, "Подтверждение подключения: op-17");
   EXPECT_EQ(Model().mAuthBox.mTexts.mText,
             "Оператор op-17 хочет управлять вашим рабочим столом.\nРазрешить подключиться?");
-  events.Emit<Net::RemoteProfileDataReceived>(Profile("Анна Смирнова", "Служба поддержки"));
+  events.Emit<Net::RemoteProfileDataReceived>(ProfileData("Анна Смирнова", "Служба поддержки"));
   events.Emit<Net::StartConnection>(std::string("op-17"));
   EXPECT_EQ(Model().mAuthBox.mTexts.mText,
             "Оператор Анна Смирнова из Служба поддержки хочет управлять вашим рабочим столом.\n"
@@ -205,7 +205,7 @@ TEST_F(ConnectionDialogControllerTest, StopReconnectAndNewCodeReshapeTheOperator
   for (const Case& c : cases) {
     MakeDialog();
     events.Emit<Net::LocalIdChange>(std::string("987654321"));
-    events.Emit<Net::RemoteProfileDataReceived>(Profile("Анна", "Служба"));
+    events.Emit<Net::RemoteProfileDataReceived>(ProfileData("Анна", "Служба"));
     if (c.connected) events.Emit<Net::Connected>();
     if (c.reconnect) {
       events.Emit<Net::Reconnect>();
@@ -247,7 +247,7 @@ TEST_F(ConnectionDialogControllerTest, CardPictureArrivesWithoutHoldingTheLogicT
   server.Set("/face.png", MakePng(30, 20));
   MakeDialog();
   events.Emit<Net::RequireAuthentication>();
-  events.Emit<Net::RemoteProfileDataReceived>(Profile("Анна", "Служба", server.Url("/face.png")));
+  events.Emit<Net::RemoteProfileDataReceived>(ProfileData("Анна", "Служба", server.Url("/face.png")));
   // The handler returned while the server still holds the answer: the
   // countdown and every other event go on meanwhile.
   ASSERT_TRUE(Model().mRemoteUser);
@@ -292,7 +292,7 @@ TEST_F(ConnectionDialogControllerTest, RefusedPicturesLeaveTheBlankCard) {
   for (const Case& c : cases) {
     seen.clear();
     MakeDialog(limits);
-    events.Emit<Net::SelfProfileDataReceived>(Profile("Иван", "КОВУ", c.url));
+    events.Emit<Net::SelfProfileDataReceived>(ProfileData("Иван", "КОВУ", c.url));
     ASSERT_TRUE(PumpUntil("avatar")) << c.name;
     EXPECT_FALSE(Model().mSelfUser->mPicture) << c.name;
     imgui.Frame(Drawer());

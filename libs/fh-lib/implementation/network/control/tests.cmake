@@ -1,9 +1,11 @@
 # The client's connection road end to end, without a window: the network
 # controller against the local signaling server and an operator pipeline on
 # 127.0.0.1, inside a loopback-only network namespace where the machine
-# allows one.
+# allows one. Each case gets a process and a namespace of its own: run one
+# after another in one process under a loaded ctest, the operator tool's
+# session has been seen not to come up.
 set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/libs/rtc/loopback_namespace.sh")
-kovu_tests(fh_connection_tests LIBS fh-lib LABELS e2e
+kovu_tests(fh_connection_tests LIBS fh-lib LABELS e2e PER_CASE
   SOURCES ${FH_DIR}/client_network_test.cpp)
 unset(CMAKE_CROSSCOMPILING_EMULATOR)
 target_compile_definitions(fh_connection_tests PRIVATE SIGNALING_SERVER_PATH="$<TARGET_FILE:signaling-server>"
