@@ -24,27 +24,34 @@ namespace vuri {
 
 namespace {
 
-// Orders `rows` by `less` with the standard unstable sort. Every comparison
-// asks `less` both ways and refuses a function that calls each row less than
-// the other. The order is worked out on a separate array of row pointers and
-// installed only when the sort completes, so a comparison that throws leaves
-// the rows as they were.
+// Orders `rows` by `less` with the standard unstable sort over the rows'
+// addresses. Every comparison asks `less` both ways and refuses a function
+// that calls each row less than the other. The order is worked out on a
+// separate array and installed only when the sort completes, so a
+// comparison that throws leaves the rows as they were.
 template <class Less>
-void SortChecked(std::vector<std::unique_ptr<Record>>& rows, const Less& less) {
-  std::vector<Record*> order(rows.size());
-  for (size_t i = 0; i < rows.size(); ++i) order[i] = rows[i].get();
-  std::sort(order.begin(), order.end(), [&less](const Record* a, const Record* b) {
-    const bool ab = less(*a, *b);
-    const bool ba = less(*b, *a);
+void SortChecked(RecordSet::RSImpl::Rows& rows, const Less& less) {
+  // Each address keeps the place of its row in `rows`.
+  struct Entry {
+    Record* row;
+    size_t from;
+  };
+  std::vector<Entry> order(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) order[i] = Entry{rows[i].get(), i};
+  std::sort(order.begin(), order.end(), [&less](const Entry& a, const Entry& b) {
+    const bool ab = less(*a.row, *b.row);
+    const bool ba = less(*b.row, *a.row);
     if (ab && ba) {
       detail::LogErrorBeforeThrow(StringView(L"Ошибка сортировки."));
       detail::ThrowError(L"Противоречивая сравнивающая функция.");
     }
     return ab;
   });
-  // `order` holds every row once: the rows change owner in place.
-  for (std::unique_ptr<Record>& row : rows) static_cast<void>(row.release());
-  for (size_t i = 0; i < rows.size(); ++i) rows[i].reset(order[i]);
+  // `order` holds every row once: the rows move to their new places.
+  RecordSet::RSImpl::Rows sorted;
+  sorted.reserve(rows.size());
+  for (const Entry& entry : order) sorted.push_back(std::move(rows[entry.from]));
+  rows.swap(sorted);
 }
 
 }  // namespace
@@ -89,7 +96,7 @@ RecordSet RecordSet::Filter(const Record& pattern, int options) const {
     conditions.push_back({c, f.IsNull(), &f});
   }
   if (complete) {
-    for (const std::unique_ptr<Record>& row : impl.rows) {
+    for (const detail::RowPtr& row : impl.rows) {
       bool keep = true;
       for (const Condition& cond : conditions) {
         const IField& cell = (*row)[cond.column];
@@ -120,7 +127,7 @@ RecordSet RecordSet::FilterCopy(FunctionView<bool(const Record&)> keep) const {
   RSImpl& impl = const_cast<RecordSet*>(this)->MutableImpl();
   RecordSet result(impl.format, std::wstring());
   result.metadata_.Reset(metadata_, true, nullptr, true, nullptr);
-  for (const std::unique_ptr<Record>& row : impl.rows) {
+  for (const detail::RowPtr& row : impl.rows) {
     if (keep(*row)) result.AddRow(*row);
   }
   return result;
@@ -291,7 +298,7 @@ RecordSet RecordSet::AggregateImpl(IEnumerator<StringView>& groups, const String
   };
   std::map<std::vector<const IField*>, size_t, GroupTupleLess> known;
   std::vector<const IField*> tuple(group_columns.size());
-  for (const std::unique_ptr<Record>& source : impl.rows) {
+  for (const detail::RowPtr& source : impl.rows) {
     const Record& row = *source;
     for (size_t g = 0; g < group_columns.size(); ++g) tuple[g] = &row[group_columns[g]];
     auto found = known.find(tuple);

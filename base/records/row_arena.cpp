@@ -1,0 +1,87 @@
+#include "base/records/row_arena.h"
+
+#include <sys/mman.h>
+
+#include <cstdlib>
+#include <algorithm>
+#include <new>
+
+#include "base/records/record.h"
+
+namespace vuri {
+namespace detail {
+namespace {
+
+constexpr size_t kRowAlign = alignof(std::max_align_t);
+
+constexpr size_t RoundToRowAlign(size_t bytes) { return (bytes + kRowAlign - 1) / kRowAlign * kRowAlign; }
+
+// The chunk header, rounded so that the room after it is aligned.
+constexpr size_t kHeaderBytes = RoundToRowAlign(sizeof(RowChunk));
+
+}  // namespace
+
+// Chunks of this many bytes and more are laid out on large-page bounds.
+constexpr size_t kLargePageBytes = 2 * 1024 * 1024;
+
+RowChunk* RowChunk::New(size_t capacity) {
+  const size_t bytes = kHeaderBytes + capacity;
+  if (bytes < kLargePageBytes) return new (::operator new(bytes)) RowChunk(capacity);
+  // A large chunk fills whole large pages: the system maps it in few steps
+  // and the rows in it share few address translations.
+  const size_t rounded = (bytes + kLargePageBytes - 1) / kLargePageBytes * kLargePageBytes;
+  void* block = std::aligned_alloc(kLargePageBytes, rounded);
+  if (block == nullptr) throw std::bad_alloc();
+  madvise(block, rounded, MADV_HUGEPAGE);  // advice only: failure changes nothing
+  return new (block) RowChunk(rounded - kHeaderBytes);
+}
+
+unsigned char* RowChunk::Room() noexcept { return reinterpret_cast<unsigned char*>(this) + kHeaderBytes; }
+
+void RowChunk::Release() noexcept {
+  if (refs_.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  const bool large = kHeaderBytes + capacity_ >= kLargePageBytes;
+  this->~RowChunk();
+  if (large) {
+    std::free(this);
+  } else {
+    ::operator delete(static_cast<void*>(this));
+  }
+}
+
+void RowDeleter::operator()(Record* row) const noexcept {
+  if (chunk == nullptr) {
+    delete row;
+    return;
+  }
+  row->~Record();
+  chunk->Release();
+}
+
+RowArena::~RowArena() {
+  if (current_ != nullptr) current_->Release();
+}
+
+void* RowArena::Take(size_t bytes, RowChunk** chunk) {
+  bytes = RoundToRowAlign(bytes == 0 ? 1 : bytes);
+  if (current_ == nullptr || current_->Free() < bytes) {
+    if (bytes > next_bytes_ / 4) {
+      RowChunk* own = RowChunk::New(bytes);  // counted once: the caller's
+      own->used_ = bytes;
+      *chunk = own;
+      return own->Room();
+    }
+    RowChunk* next = RowChunk::New(next_bytes_);  // counted once: the arena's
+    if (current_ != nullptr) current_->Release();
+    current_ = next;
+    next_bytes_ = std::min(next_bytes_ * 2, kMaxChunkBytes);
+  }
+  void* memory = current_->Room() + current_->used_;
+  current_->used_ += bytes;
+  current_->Hold();
+  *chunk = current_;
+  return memory;
+}
+
+}  // namespace detail
+}  // namespace vuri

@@ -1,0 +1,91 @@
+#pragma once
+
+// vuri::detail::RowArena: the memory of the rows of one record-set storage.
+//
+// Rows are placed one after the other in chunks, each row's
+// record object followed by its storage (the control block, the fields and
+// the value block of its Record::Data), so that the rows of a set, and the
+// parts of one row, lie next to each other. A chunk counts what lives in it
+// (row records and row storages) and is freed when the count drops to zero:
+// rows may be removed, swapped and sorted in any order, and a row's storage
+// may outlive the row (a record copy shares it) or the set. Chunks grow
+// with the set: the first ones are small (a set of a few rows takes little
+// more than its rows), each next one twice the last, up to kMaxChunkBytes;
+// chunks of that size ask the system for large pages.
+//
+// Threads: an arena hands out memory on one thread at a time (its owner's);
+// the counts are atomic, so what lives in a chunk may end on any thread.
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+
+#include "base/export.h"
+
+namespace vuri {
+
+class Record;
+
+namespace detail {
+
+// A block of row memory with the count of the objects that live in it.
+class VURI_EXPORT RowChunk {
+ public:
+  RowChunk(const RowChunk&) = delete;
+  RowChunk& operator=(const RowChunk&) = delete;
+
+  // One more object in the chunk.
+  void Hold() noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
+  // One object fewer; the last one frees the chunk.
+  void Release() noexcept;
+
+ private:
+  friend class RowArena;
+  explicit RowChunk(size_t capacity) noexcept : capacity_(capacity) {}
+  static RowChunk* New(size_t capacity);
+  unsigned char* Room() noexcept;
+  size_t Free() const noexcept { return capacity_ - used_; }
+
+  std::atomic<size_t> refs_{1};
+  size_t used_ = 0;
+  size_t capacity_;
+};
+
+// Ends a row record: in place, releasing its chunk, for a row placed by an
+// arena (chunk set); by delete for a row on the heap (chunk null).
+struct VURI_EXPORT RowDeleter {
+  RowDeleter() noexcept = default;
+  explicit RowDeleter(RowChunk* c) noexcept : chunk(c) {}
+  // A row made with new converts.
+  RowDeleter(std::default_delete<Record>) noexcept {}  // NOLINT
+  void operator()(Record* row) const noexcept;
+
+  RowChunk* chunk = nullptr;
+};
+
+// A row of a record set's storage.
+using RowPtr = std::unique_ptr<Record, RowDeleter>;
+
+class VURI_EXPORT RowArena {
+ public:
+  // The room of the first chunk and the most room of one chunk. A request
+  // larger than a quarter of the next chunk's room gets a chunk of its own.
+  static constexpr size_t kFirstChunkBytes = 2 * 1024;
+  static constexpr size_t kMaxChunkBytes = 2 * 1024 * 1024;
+
+  RowArena() = default;
+  RowArena(const RowArena&) = delete;
+  RowArena& operator=(const RowArena&) = delete;
+  ~RowArena();
+
+  // `bytes` of memory aligned for std::max_align_t, counted once in
+  // *chunk (the caller releases that count when the memory's object ends).
+  void* Take(size_t bytes, RowChunk** chunk);
+
+ private:
+  RowChunk* current_ = nullptr;
+  size_t next_bytes_ = kFirstChunkBytes;
+};
+
+}  // namespace detail
+}  // namespace vuri
