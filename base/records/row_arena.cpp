@@ -2,8 +2,9 @@
 
 #include <sys/mman.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
+#include <mutex>
 #include <new>
 
 #include "base/records/record.h"
@@ -19,10 +20,41 @@ constexpr size_t RoundToRowAlign(size_t bytes) { return (bytes + kRowAlign - 1) 
 // The chunk header, rounded so that the room after it is aligned.
 constexpr size_t kHeaderBytes = RoundToRowAlign(sizeof(RowChunk));
 
-}  // namespace
-
 // Chunks of this many bytes and more are laid out on large-page bounds.
 constexpr size_t kLargePageBytes = 2 * 1024 * 1024;
+static_assert(RowArena::kMaxChunkBytes + kHeaderBytes == kLargePageBytes, "a full chunk fills one large page");
+
+// Full chunks that ended, kept for the next ones (at most kCachedBlocks):
+// their pages are mapped and cleared already, so a set built again after
+// another one ended does not wait for the system to map them again.
+class BlockCache {
+ public:
+  static constexpr size_t kCachedBlocks = 16;
+
+  static BlockCache& Instance() {
+    static BlockCache* cache = new BlockCache();  // never destroyed: chunks may end at exit
+    return *cache;
+  }
+  void* Take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (count_ == 0) return nullptr;
+    return blocks_[--count_];
+  }
+  // False when the cache is full (the caller frees the block).
+  bool Put(void* block) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (count_ == kCachedBlocks) return false;
+    blocks_[count_++] = block;
+    return true;
+  }
+
+ private:
+  std::mutex mutex_;
+  void* blocks_[kCachedBlocks] = {};
+  size_t count_ = 0;
+};
+
+}  // namespace
 
 RowChunk* RowChunk::New(size_t capacity) {
   const size_t bytes = kHeaderBytes + capacity;
@@ -30,9 +62,12 @@ RowChunk* RowChunk::New(size_t capacity) {
   // A large chunk fills whole large pages: the system maps it in few steps
   // and the rows in it share few address translations.
   const size_t rounded = (bytes + kLargePageBytes - 1) / kLargePageBytes * kLargePageBytes;
-  void* block = std::aligned_alloc(kLargePageBytes, rounded);
-  if (block == nullptr) throw std::bad_alloc();
-  madvise(block, rounded, MADV_HUGEPAGE);  // advice only: failure changes nothing
+  void* block = rounded == kLargePageBytes ? BlockCache::Instance().Take() : nullptr;
+  if (block == nullptr) {
+    block = std::aligned_alloc(kLargePageBytes, rounded);
+    if (block == nullptr) throw std::bad_alloc();
+    madvise(block, rounded, MADV_HUGEPAGE);  // advice only: failure changes nothing
+  }
   return new (block) RowChunk(rounded - kHeaderBytes);
 }
 
@@ -40,12 +75,13 @@ unsigned char* RowChunk::Room() noexcept { return reinterpret_cast<unsigned char
 
 void RowChunk::Release() noexcept {
   if (refs_.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-  const bool large = kHeaderBytes + capacity_ >= kLargePageBytes;
+  const size_t bytes = kHeaderBytes + capacity_;
   this->~RowChunk();
-  if (large) {
-    std::free(this);
-  } else {
-    ::operator delete(static_cast<void*>(this));
+  void* block = this;
+  if (bytes < kLargePageBytes) {
+    ::operator delete(block);
+  } else if (bytes != kLargePageBytes || !BlockCache::Instance().Put(block)) {
+    std::free(block);
   }
 }
 

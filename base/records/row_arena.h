@@ -11,7 +11,8 @@
 // may outlive the row (a record copy shares it) or the set. Chunks grow
 // with the set: the first ones are small (a set of a few rows takes little
 // more than its rows), each next one twice the last, up to kMaxChunkBytes;
-// chunks of that size ask the system for large pages.
+// chunks of that size ask the system for large pages, and a few of them
+// are kept for reuse when they end.
 //
 // Threads: an arena hands out memory on one thread at a time (its owner's);
 // the counts are atomic, so what lives in a chunk may end on any thread.
@@ -71,7 +72,7 @@ class VURI_EXPORT RowArena {
   // The room of the first chunk and the most room of one chunk. A request
   // larger than a quarter of the next chunk's room gets a chunk of its own.
   static constexpr size_t kFirstChunkBytes = 2 * 1024;
-  static constexpr size_t kMaxChunkBytes = 2 * 1024 * 1024;
+  static constexpr size_t kMaxChunkBytes = 2 * 1024 * 1024 - 32;
 
   RowArena() = default;
   RowArena(const RowArena&) = delete;
