@@ -7,6 +7,7 @@
 
 #include "base/codecs/action_trace.h"
 #include "base/fields/field_exceptions.h"
+#include "base/records/fld_format_impl.h"
 #include "base/records/record.h"
 #include "base/records/record_set.h"
 #include "base/strings/format.h"
@@ -204,18 +205,22 @@ unsigned char* Record::Data::AttachStorage(const Tail* tail, size_t value_bytes)
 }
 
 void Record::Data::CopyValues(const Data& other, const Tail* tail) {
-  unsigned char* bytes = AttachStorage(tail, format_->RecordSize());
+  const RecordFormat& format = *format_;
+  unsigned char* bytes = AttachStorage(tail, format.RecordSize());
   // Each value is copy-constructed with its state word into the new block,
-  // so read-only values copy as well.
-  fields_.reserve(other.fields_.size());
+  // so read-only values copy as well. The formats are equal, so each value
+  // has the type of its field format.
+  const size_t count = other.fields_.size();
+  fields_.reserve(count);
   size_t pos = 0;
-  for (size_t i = 0; i < other.fields_.size(); ++i) {
-    const IFldFormat& ff = FormatAt(*format_, i);
+  for (size_t i = 0; i < count; ++i) {
+    const IFldFormat& ff = FormatAt(format, i);
     const FieldType slot_type = ff.Type();
-    fields_.emplace_back();
-    if (other.fields_[i].IsSet()) {
-      fields_.back().InitFrom(other.fields_[i], true, bytes + pos, &ff);
-      if (slot_type == ftRecord || slot_type == ftRecordSet) OwnNestedValue(fields_.back());
+    Field& field = fields_.emplace_back();
+    const Field& source = other.fields_[i];
+    if (source.IsSet()) {
+      field.InitCopyOf(source, source.TypeUnguarded(), bytes + pos, ff);
+      if (slot_type == ftRecord || slot_type == ftRecordSet) OwnNestedValue(field);
     }
     pos += ValueSlotSize(slot_type);
   }
