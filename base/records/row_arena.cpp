@@ -24,12 +24,13 @@ constexpr size_t kHeaderBytes = RoundToRowAlign(sizeof(RowChunk));
 constexpr size_t kLargePageBytes = 2 * 1024 * 1024;
 static_assert(RowArena::kMaxChunkBytes + kHeaderBytes == kLargePageBytes, "a full chunk fills one large page");
 
-// Full chunks that ended, kept for the next ones (at most kCachedBlocks):
+// Full chunks that ended, kept for the next ones (at most kCachedBlocks, as
+// much as the C library may itself keep before it gives memory back):
 // their pages are mapped and cleared already, so a set built again after
 // another one ended does not wait for the system to map them again.
 class BlockCache {
  public:
-  static constexpr size_t kCachedBlocks = 16;
+  static constexpr size_t kCachedBlocks = 32;
 
   static BlockCache& Instance() {
     static BlockCache* cache = new BlockCache();  // never destroyed: chunks may end at exit
