@@ -32,10 +32,9 @@ constexpr size_t RoundToMaxAlign(size_t bytes) {
   return (bytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t) * sizeof(std::max_align_t);
 }
 
-// In a row arena's memory: the room of the row's record, then the room of
-// the control block with the Data (an allocate_shared control block holds
+// In a row arena's memory: the room of the row's record (RowArena::
+// RecordRoom), then the room of the control block with the Data (an allocate_shared control block holds
 // its counts, its allocator and the object), then the tail.
-constexpr size_t kRowRecordBytes = RoundToMaxAlign(sizeof(Record));
 constexpr size_t kRowHeadBytes = RoundToMaxAlign(sizeof(Record::Data) + 4 * sizeof(void*));
 
 // Allocates the control block and the Data of allocate_shared with the
@@ -152,9 +151,10 @@ detail::RowPtr Record::Data::PlaceRow(detail::RowArena& arena, const std::shared
   tail.field_count = format != nullptr ? (*format)->Count() : other->fields_.size();
   tail.value_bytes = format != nullptr ? (*format)->RecordSize() : other->format_->RecordSize();
   detail::RowChunk* chunk = nullptr;
-  auto* memory = static_cast<unsigned char*>(arena.Take(kRowRecordBytes + kRowHeadBytes + tail.Size(), &chunk));
+  const size_t record_room = detail::RowArena::RecordRoom();
+  auto* memory = static_cast<unsigned char*>(arena.Take(record_room + kRowHeadBytes + tail.Size(), &chunk));
   chunk->Hold();  // one count for the record, one for the Data
-  tail.memory = memory + kRowRecordBytes;
+  tail.memory = memory + record_room;
   tail.chunk = chunk;
   std::shared_ptr<Data> data;
   try {
@@ -166,7 +166,7 @@ detail::RowPtr Record::Data::PlaceRow(detail::RowArena& arena, const std::shared
     chunk->Release();
     throw;
   }
-  return detail::RowPtr(new (memory) Record(std::move(data)), detail::RowDeleter(chunk));
+  return detail::RowArena::PlaceRecord(memory, chunk, Record(std::move(data)));
 }
 
 Record::Data::Data() : format_(CreateRecordFormat()), own_format_(true) {}

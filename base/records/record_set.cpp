@@ -141,7 +141,7 @@ detail::RowPtr RecordSet::RSImpl::MakeRow(const Record& r) const {
 }
 
 detail::RowPtr RecordSet::RSImpl::MakeRow(Record&& r) const {
-  if (r.Format() == format) return detail::RowPtr(new Record(std::move(r)));
+  if (r.Format() == format) return arena_.Adopt(std::move(r));
   return MakeRow(static_cast<const Record&>(r));
 }
 

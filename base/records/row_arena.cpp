@@ -20,6 +20,14 @@ constexpr size_t RoundToRowAlign(size_t bytes) { return (bytes + kRowAlign - 1) 
 // The chunk header, rounded so that the room after it is aligned.
 constexpr size_t kHeaderBytes = RoundToRowAlign(sizeof(RowChunk));
 
+// Where a row record's chunk mark lies from the start of the record.
+constexpr size_t kChunkMarkOffset = (sizeof(Record) + alignof(RowChunk*) - 1) / alignof(RowChunk*) *
+                                    alignof(RowChunk*);
+
+RowChunk*& ChunkMarkOf(Record* row) noexcept {
+  return *reinterpret_cast<RowChunk**>(reinterpret_cast<unsigned char*>(row) + kChunkMarkOffset);
+}
+
 // Chunks of this many bytes and more are laid out on large-page bounds.
 constexpr size_t kLargePageBytes = 2 * 1024 * 1024;
 static_assert(RowArena::kMaxChunkBytes + kHeaderBytes == kLargePageBytes, "a full chunk fills one large page");
@@ -87,12 +95,23 @@ void RowChunk::Release() noexcept {
 }
 
 void RowDeleter::operator()(Record* row) const noexcept {
-  if (chunk == nullptr) {
-    delete row;
-    return;
-  }
+  RowChunk* chunk = ChunkMarkOf(row);
   row->~Record();
   chunk->Release();
+}
+
+size_t RowArena::RecordRoom() noexcept { return RoundToRowAlign(kChunkMarkOffset + sizeof(RowChunk*)); }
+
+RowPtr RowArena::PlaceRecord(void* memory, RowChunk* chunk, Record&& record) noexcept {
+  Record* row = new (memory) Record(std::move(record));
+  new (&ChunkMarkOf(row)) RowChunk*(chunk);
+  return RowPtr(row);
+}
+
+RowPtr RowArena::Adopt(Record&& record) {
+  RowChunk* chunk = nullptr;
+  void* memory = Take(RecordRoom(), &chunk);
+  return PlaceRecord(memory, chunk, std::move(record));
 }
 
 RowArena::~RowArena() {

@@ -52,16 +52,9 @@ class VURI_EXPORT RowChunk {
   size_t capacity_;
 };
 
-// Ends a row record: in place, releasing its chunk, for a row placed by an
-// arena (chunk set); by delete for a row on the heap (chunk null).
+// Ends a row record in place and releases its chunk (marked beside it).
 struct VURI_EXPORT RowDeleter {
-  RowDeleter() noexcept = default;
-  explicit RowDeleter(RowChunk* c) noexcept : chunk(c) {}
-  // A row made with new converts.
-  RowDeleter(std::default_delete<Record>) noexcept {}  // NOLINT
   void operator()(Record* row) const noexcept;
-
-  RowChunk* chunk = nullptr;
 };
 
 // A row of a record set's storage.
@@ -82,6 +75,15 @@ class VURI_EXPORT RowArena {
   // `bytes` of memory aligned for std::max_align_t, counted once in
   // *chunk (the caller releases that count when the memory's object ends).
   void* Take(size_t bytes, RowChunk** chunk);
+
+  // The room a row record takes at the start of its memory: the record
+  // object and the mark of its chunk.
+  static size_t RecordRoom() noexcept;
+  // The row record at `memory` (Take's, for `chunk`): `record` moved there
+  // and marked with its chunk. The row ends through RowDeleter.
+  static RowPtr PlaceRecord(void* memory, RowChunk* chunk, Record&& record) noexcept;
+  // A row of its own: `record` moved into this arena's memory.
+  RowPtr Adopt(Record&& record);
 
  private:
   RowChunk* current_ = nullptr;

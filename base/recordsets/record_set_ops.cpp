@@ -31,27 +31,21 @@ namespace {
 // comparison that throws leaves the rows as they were.
 template <class Less>
 void SortChecked(RecordSet::RSImpl::Rows& rows, const Less& less) {
-  // Each address keeps the place of its row in `rows`.
-  struct Entry {
-    Record* row;
-    size_t from;
-  };
-  std::vector<Entry> order(rows.size());
-  for (size_t i = 0; i < rows.size(); ++i) order[i] = Entry{rows[i].get(), i};
-  std::sort(order.begin(), order.end(), [&less](const Entry& a, const Entry& b) {
-    const bool ab = less(*a.row, *b.row);
-    const bool ba = less(*b.row, *a.row);
+  std::vector<Record*> order(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) order[i] = rows[i].get();
+  std::sort(order.begin(), order.end(), [&less](const Record* a, const Record* b) {
+    const bool ab = less(*a, *b);
+    const bool ba = less(*b, *a);
     if (ab && ba) {
       detail::LogErrorBeforeThrow(StringView(L"Ошибка сортировки."));
       detail::ThrowError(L"Противоречивая сравнивающая функция.");
     }
     return ab;
   });
-  // `order` holds every row once: the rows move to their new places.
-  RecordSet::RSImpl::Rows sorted;
-  sorted.reserve(rows.size());
-  for (const Entry& entry : order) sorted.push_back(std::move(rows[entry.from]));
-  rows.swap(sorted);
+  // `order` holds every row once: the rows change owner in place (a row
+  // knows its memory by itself, so an address is all a row is).
+  for (detail::RowPtr& row : rows) static_cast<void>(row.release());
+  for (size_t i = 0; i < rows.size(); ++i) rows[i].reset(order[i]);
 }
 
 }  // namespace

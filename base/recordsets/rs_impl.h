@@ -51,6 +51,10 @@ class RecordSet::RSImpl {
   detail::RowPtr MakeRow(const Record& r) const;
   detail::RowPtr MakeRow(Record&& r) const;
   detail::RowPtr NewRow() const { return Record::NewRow(arena_, format); }
+  // A new row over another format (a column operation's).
+  detail::RowPtr NewRow(const std::shared_ptr<const RecordFormat>& row_format) const {
+    return Record::NewRow(arena_, row_format);
+  }
 
   // "Выход за границы набора данных. Запрошена строка %1%, всего строк %2%".
   [[noreturn]] void ThrowRowBounds(size_t row) const;
