@@ -121,7 +121,9 @@ RowArena::~RowArena() {
 void* RowArena::Take(size_t bytes, RowChunk** chunk) {
   bytes = RoundToRowAlign(bytes == 0 ? 1 : bytes);
   if (current_ == nullptr || current_->Free() < bytes) {
-    if (bytes > next_bytes_ / 4) {
+    // Twice the last chunk, room for two such requests at least.
+    next_bytes_ = std::min(std::max(next_bytes_ * 2, 2 * bytes), kMaxChunkBytes);
+    if (bytes > next_bytes_ / 2) {
       RowChunk* own = RowChunk::New(bytes);  // counted once: the caller's
       own->used_ = bytes;
       *chunk = own;
@@ -130,7 +132,6 @@ void* RowArena::Take(size_t bytes, RowChunk** chunk) {
     RowChunk* next = RowChunk::New(next_bytes_);  // counted once: the arena's
     if (current_ != nullptr) current_->Release();
     current_ = next;
-    next_bytes_ = std::min(next_bytes_ * 2, kMaxChunkBytes);
   }
   void* memory = current_->Room() + current_->used_;
   current_->used_ += bytes;

@@ -9,8 +9,9 @@
 // (row records and row storages) and is freed when the count drops to zero:
 // rows may be removed, swapped and sorted in any order, and a row's storage
 // may outlive the row (a record copy shares it) or the set. Chunks grow
-// with the set: the first ones are small (a set of a few rows takes little
-// more than its rows), each next one twice the last, up to kMaxChunkBytes;
+// with the set: each has room for two of the request that opens it and at
+// least twice the room of the last (a set of a few rows takes little more
+// than its rows), up to kMaxChunkBytes;
 // chunks of that size ask the system for large pages, and a few of them
 // are kept for reuse when they end.
 //
@@ -62,9 +63,8 @@ using RowPtr = std::unique_ptr<Record, RowDeleter>;
 
 class VURI_EXPORT RowArena {
  public:
-  // The room of the first chunk and the most room of one chunk. A request
-  // larger than a quarter of the next chunk's room gets a chunk of its own.
-  static constexpr size_t kFirstChunkBytes = 2 * 1024;
+  // The most room of one chunk. A request larger than half of that gets a
+  // chunk of its own.
   static constexpr size_t kMaxChunkBytes = 2 * 1024 * 1024 - 32;
 
   RowArena() = default;
@@ -87,7 +87,7 @@ class VURI_EXPORT RowArena {
 
  private:
   RowChunk* current_ = nullptr;
-  size_t next_bytes_ = kFirstChunkBytes;
+  size_t next_bytes_ = 0;  // none yet: sized by the first request
 };
 
 }  // namespace detail

@@ -187,8 +187,8 @@ TEST(RecordSetStorage, EveryOrderOfEndingLeavesTheSurvivorsReadable) {
   }
 }
 
-// Rows of very different sizes in one set: small rows share blocks, a row
-// with a large field list takes memory of its own.
+// Wide rows (tens of KiB each) and narrow rows of a set built over them
+// (RecordSet::Migrate) live in one set's memory; copies outlive the set.
 TEST(RecordSetStorage, RowsOfEverySizeLiveTogether) {
   auto format = CreateRecordFormat();
   for (int c = 0; c < 400; ++c) format->Add(L"c" + std::to_wstring(c), ftInt64, 0);
@@ -200,8 +200,46 @@ TEST(RecordSetStorage, RowsOfEverySizeLiveTogether) {
   ASSERT_EQ(wide.Size(), 4u);
   EXPECT_EQ(wide.Row(0)[size_t{399}].ToInt64(), 4);
   EXPECT_EQ(wide.Row(3)[size_t{399}].ToInt64(), 0);
+  auto narrow = CreateRecordFormat();
+  narrow->Add(L"c399", ftInt64, 0);
+  wide.Migrate(narrow);
+  wide.AddRow()[size_t{0}].Assign(7LL);
+  ASSERT_EQ(wide.Size(), 5u);
+  EXPECT_EQ(wide.Row(3)[size_t{0}].ToInt64(), 0);
+  EXPECT_EQ(wide.Row(4)[size_t{0}].ToInt64(), 7);
   wide = RecordSet();
   for (long long i = 0; i < 5; ++i) EXPECT_EQ(kept[static_cast<size_t>(i)][size_t{399}].ToInt64(), i);
+}
+
+// Sets large enough for full blocks of memory, built one after another:
+// the blocks of an ended set serve the next one, which must read only its
+// own values; a record sharing a row's values keeps its block meanwhile.
+TEST(RecordSetStorage, LargeSetsBuiltOneAfterAnother) {
+  constexpr long long kMany = 20000;
+  std::vector<Record> kept;
+  for (long long round = 0; round < 3; ++round) {
+    auto format = CreateRecordFormat();
+    format->Add(L"id", ftInt64, 0);
+    format->Add(L"round", ftInt64, 0);
+    RecordSet set(format, L"");
+    for (long long i = 0; i < kMany; ++i) {
+      Record& row = set.AddRow();
+      row[size_t{0}].Assign(i);
+      row[size_t{1}].Assign(round);
+    }
+    RecordSet copy(set);
+    copy.SwapRows(0, 1);
+    kept.emplace_back(copy.Row(kMany - 1));  // shares the row's values
+    for (long long i = 0; i < kMany; ++i) {
+      const Record& row = set.Row(static_cast<size_t>(i));
+      ASSERT_EQ(row[size_t{0}].ToInt64(), i) << round;
+      ASSERT_EQ(row[size_t{1}].ToInt64(), round) << round;
+    }
+  }
+  for (long long round = 0; round < 3; ++round) {
+    EXPECT_EQ(kept[static_cast<size_t>(round)][size_t{0}].ToInt64(), kMany - 1);
+    EXPECT_EQ(kept[static_cast<size_t>(round)][size_t{1}].ToInt64(), round);
+  }
 }
 
 }  // namespace
