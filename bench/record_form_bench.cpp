@@ -6,7 +6,7 @@
 // rows. The write benchmark also
 // runs over growing row counts to show that time grows linearly with rows;
 // BM_ReadRecordSetStorageOnly shows how much of reading is the rows' own
-// storage.
+// storage (BM_ReadRecordSetStorageRowCopy the same for a filled row).
 #include <benchmark/benchmark.h>
 
 #include <rapidjson/document.h>
@@ -189,6 +189,21 @@ void BM_ReadRecordSetStorageOnly(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ReadRecordSetStorageOnly)->Arg(kRows)->Unit(benchmark::kMillisecond);
+
+// The same with a filled row copied: every value set, the text long enough
+// to take memory of its own.
+void BM_ReadRecordSetStorageRowCopy(benchmark::State& state) {
+  const vuri::RecordSet sample = MakeSet(MakeRows(1));
+  for (auto _ : state) {
+    vuri::RecordSet set(sample.Format(), L"");
+    const vuri::Record& row = sample.Row(0);
+    set.Reserve(static_cast<size_t>(state.range(0)));
+    for (long i = 0; i < state.range(0); ++i) set.AddRow(row);
+    benchmark::DoNotOptimize(set.Size());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReadRecordSetStorageRowCopy)->Arg(kRows)->Unit(benchmark::kMillisecond);
 
 std::vector<Row> AnchorRead(const std::string& text) {
   rapidjson::Document doc;

@@ -247,6 +247,12 @@ void Field::InitFrom(const IField& source, bool deep, void* storage, const IFldF
   word_ = format != nullptr ? reinterpret_cast<uintptr_t>(format) : src.word_;
 }
 
+void Field::InitCopyOf(const Field& source, FieldType type, void* storage, const IFldFormat& format) {
+  data_ = CopyConstructFieldData(storage, type, source.data_);
+  owns_ = false;
+  word_ = reinterpret_cast<uintptr_t>(&format);
+}
+
 std::unique_ptr<IField> Field::Clone(void* storage) const {
   Guard();
   return std::make_unique<Field>(*this, true, storage, nullptr);

@@ -37,6 +37,11 @@ class Field final : public IField {
   void Swap(Field& other) noexcept;
   // Refers to a value object the caller placed (the word stays).
   void AttachData(FieldData* data);
+  // For a field without a value object: a copy of the value object of
+  // `source`, whose value class is that of `type` (std::bad_cast otherwise),
+  // built in `storage` and bound to `format`. What InitFrom(source, true,
+  // storage, &format) does when the caller knows the type already.
+  void InitCopyOf(const Field& source, FieldType type, void* storage, const IFldFormat& format);
   // Replaces the word only (the caller keeps the value object matching).
   void SetFormat(const IFldFormat* format) noexcept { word_ = reinterpret_cast<uintptr_t>(format); }
   // Makes the field a bare-type field of `type` (the value object stays).

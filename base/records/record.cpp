@@ -71,6 +71,19 @@ Record& Record::operator=(Record&& other) noexcept {
 
 Record::~Record() = default;
 
+detail::RowPtr Record::NewRow(detail::RowArena& arena, const std::shared_ptr<const RecordFormat>& format) {
+  if (!format) return arena.Adopt(Record(format));
+  return Data::PlaceRow(arena, &format, nullptr, false);
+}
+
+detail::RowPtr Record::CopyRow(detail::RowArena& arena, const Record& other, bool deep, bool copy_format) {
+  const Data& source = other.ConstData();
+  if (!deep && source.IsOwnFormat() && !source.HoldsNestedObjects()) {
+    return arena.Adopt(Record(std::shared_ptr<Data>(other.data_)));
+  }
+  return Data::PlaceRow(arena, nullptr, &source, copy_format);
+}
+
 void Record::Reset(const std::shared_ptr<const RecordFormat>& format, void*, bool copy_format, void*) {
   data_ = format ? Data::Create(format, copy_format) : std::make_shared<Data>();
 }

@@ -39,6 +39,7 @@
 #include "base/records/field_array.h"
 #include "base/records/field_impl.h"
 #include "base/records/record_format.h"
+#include "base/records/row_arena.h"
 #include "base/strings/allocator.h"
 #include "base/strings/function_view.h"
 #include "base/strings/stringify.h"
@@ -147,6 +148,11 @@ class VURI_EXPORT Record : public IRecordView {
     void RestoreFieldsFormat(size_t from);
 
    private:
+    friend class Record;
+    // A row record over `format` (a copy of `other`), built with its Data in
+    // one piece of `arena`'s memory.
+    static detail::RowPtr PlaceRow(detail::RowArena& arena, const std::shared_ptr<const RecordFormat>* format,
+                                   const Data* other, bool copy);
     // `tail` null: the value block and the fields on the heap.
     void Initialize(const RecordFormat& format, const Tail* tail);
     void CopyValues(const Data& other, const Tail* tail);
@@ -174,6 +180,12 @@ class VURI_EXPORT Record : public IRecordView {
   Record& operator=(const Record& other);
   Record& operator=(Record&& other) noexcept;
   ~Record() override;
+
+  // The rows of a record set's storage, placed with their storage in
+  // `arena`'s memory: a new record over `format` (as Record(format)), and a
+  // copy of `other` (as Record(other, deep, nullptr, copy_format, nullptr)).
+  static detail::RowPtr NewRow(detail::RowArena& arena, const std::shared_ptr<const RecordFormat>& format);
+  static detail::RowPtr CopyRow(detail::RowArena& arena, const Record& other, bool deep, bool copy_format);
 
   void Reset(const std::shared_ptr<const RecordFormat>& format, void* unused = nullptr, bool copy_format = false,
              void* unused2 = nullptr);
@@ -291,6 +303,7 @@ class VURI_EXPORT Record : public IRecordView {
   }
   void DetachData();
   void CreateData() const;
+  explicit Record(std::shared_ptr<Data>&& data) noexcept : data_(std::move(data)) {}
 
   mutable std::shared_ptr<Data> data_;
 };

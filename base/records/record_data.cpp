@@ -3,9 +3,11 @@
 #include "base/fields/value_types.h"
 
 #include <algorithm>
+#include <new>
 
 #include "base/codecs/action_trace.h"
 #include "base/fields/field_exceptions.h"
+#include "base/records/fld_format_impl.h"
 #include "base/records/record.h"
 #include "base/records/record_set.h"
 #include "base/strings/format.h"
@@ -26,36 +28,57 @@ const IFldFormat& FormatAt(const RecordFormat& format, size_t i) {
   return format.GetUnchecked(i);
 }
 
-// Allocates the control block and the Data of allocate_shared with `extra`
-// bytes of room after them; the room's address goes to *room before the
-// Data is built.
-template <class T>
+constexpr size_t RoundToMaxAlign(size_t bytes) {
+  return (bytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t) * sizeof(std::max_align_t);
+}
+
+// In a row arena's memory: the room of the row's record (RowArena::
+// RecordRoom), then the room of the control block with the Data (an allocate_shared control block holds
+// its counts, its allocator and the object), then the tail.
+constexpr size_t kRowHeadBytes = RoundToMaxAlign(sizeof(Record::Data) + 4 * sizeof(void*));
+
+// Allocates the control block and the Data of allocate_shared with the
+// request's tail after them: in the arena memory the request names, else
+// on the heap. The tail's address goes to the request before the Data is
+// built; a block in arena memory releases its chunk when it ends.
+template <class T, class Request>
 class DataTailAllocator {
  public:
   using value_type = T;
 
-  DataTailAllocator(unsigned char** room, size_t extra) noexcept : room_(room), extra_(extra) {}
+  explicit DataTailAllocator(Request* request) noexcept : request_(request), chunk_(request->chunk) {}
   template <class U>
-  DataTailAllocator(const DataTailAllocator<U>& other) noexcept : room_(other.room_), extra_(other.extra_) {}
+  DataTailAllocator(const DataTailAllocator<U, Request>& other) noexcept
+      : request_(other.request_), chunk_(other.chunk_) {}
 
   T* allocate(size_t n) {
-    const size_t head = (n * sizeof(T) + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t) *
-                        sizeof(std::max_align_t);
-    auto* block = static_cast<unsigned char*>(::operator new(head + extra_));
-    *room_ = block + head;
+    const size_t head = RoundToMaxAlign(n * sizeof(T));
+    if (request_->memory != nullptr) {
+      if (head > kRowHeadBytes) throw std::bad_alloc();
+      request_->room = request_->memory + kRowHeadBytes;
+      return reinterpret_cast<T*>(request_->memory);
+    }
+    auto* block = static_cast<unsigned char*>(::operator new(head + request_->Size()));
+    request_->room = block + head;
     return reinterpret_cast<T*>(block);
   }
-  void deallocate(T* p, size_t) noexcept { ::operator delete(p); }
+  void deallocate(T* p, size_t) noexcept {
+    if (chunk_ != nullptr) {
+      chunk_->Release();
+    } else {
+      ::operator delete(p);
+    }
+  }
 
-  bool operator==(const DataTailAllocator&) const noexcept { return true; }
-  bool operator!=(const DataTailAllocator&) const noexcept { return false; }
+  bool operator==(const DataTailAllocator& other) const noexcept { return chunk_ == other.chunk_; }
+  bool operator!=(const DataTailAllocator& other) const noexcept { return chunk_ != other.chunk_; }
 
  private:
-  template <class U>
+  template <class U, class R>
   friend class DataTailAllocator;
 
-  unsigned char** room_;
-  size_t extra_;
+  Request* request_;  // read only while the block is allocated
+  detail::RowChunk* chunk_;
 };
 
 std::shared_ptr<RecordFormat> SharedOrCopied(const std::shared_ptr<const RecordFormat>& format, bool copy) {
@@ -96,12 +119,13 @@ void OwnNestedValue(Field& field) {
 struct Record::Data::Tail {
   size_t field_count = 0;
   size_t value_bytes = 0;
+  // Arena memory for the control block and the tail (null: the heap), and
+  // its chunk.
+  unsigned char* memory = nullptr;
+  detail::RowChunk* chunk = nullptr;
   unsigned char* room = nullptr;  // set by the allocator
 
-  size_t FieldBytes() const {
-    return (field_count * sizeof(Field) + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t) *
-           sizeof(std::max_align_t);
-  }
+  size_t FieldBytes() const { return RoundToMaxAlign(field_count * sizeof(Field)); }
   size_t Size() const { return FieldBytes() + value_bytes; }
   void* Fields() const { return room; }
   unsigned char* Values() const { return room + FieldBytes(); }
@@ -111,14 +135,38 @@ std::shared_ptr<Record::Data> Record::Data::Create(const std::shared_ptr<const R
   Tail tail;
   tail.field_count = format->Count();
   tail.value_bytes = format->RecordSize();
-  return std::allocate_shared<Data>(DataTailAllocator<Data>(&tail.room, tail.Size()), tail, format, copy);
+  return std::allocate_shared<Data>(DataTailAllocator<Data, Tail>(&tail), tail, format, copy);
 }
 
 std::shared_ptr<Record::Data> Record::Data::Create(const Data& other, bool copy) {
   Tail tail;
   tail.field_count = other.fields_.size();
   tail.value_bytes = other.format_->RecordSize();
-  return std::allocate_shared<Data>(DataTailAllocator<Data>(&tail.room, tail.Size()), tail, other, copy);
+  return std::allocate_shared<Data>(DataTailAllocator<Data, Tail>(&tail), tail, other, copy);
+}
+
+detail::RowPtr Record::Data::PlaceRow(detail::RowArena& arena, const std::shared_ptr<const RecordFormat>* format,
+                                      const Data* other, bool copy) {
+  Tail tail;
+  tail.field_count = format != nullptr ? (*format)->Count() : other->fields_.size();
+  tail.value_bytes = format != nullptr ? (*format)->RecordSize() : other->format_->RecordSize();
+  detail::RowChunk* chunk = nullptr;
+  const size_t record_room = detail::RowArena::RecordRoom();
+  auto* memory = static_cast<unsigned char*>(arena.Take(record_room + kRowHeadBytes + tail.Size(), &chunk));
+  chunk->Hold();  // one count for the record, one for the Data
+  tail.memory = memory + record_room;
+  tail.chunk = chunk;
+  std::shared_ptr<Data> data;
+  try {
+    data = format != nullptr ? std::allocate_shared<Data>(DataTailAllocator<Data, Tail>(&tail), tail, *format, copy)
+                             : std::allocate_shared<Data>(DataTailAllocator<Data, Tail>(&tail), tail, *other, copy);
+  } catch (...) {
+    // A block that was allocated released the Data's count when it ended.
+    if (tail.room == nullptr) chunk->Release();
+    chunk->Release();
+    throw;
+  }
+  return detail::RowArena::PlaceRecord(memory, chunk, Record(std::move(data)));
 }
 
 Record::Data::Data() : format_(CreateRecordFormat()), own_format_(true) {}
@@ -157,18 +205,22 @@ unsigned char* Record::Data::AttachStorage(const Tail* tail, size_t value_bytes)
 }
 
 void Record::Data::CopyValues(const Data& other, const Tail* tail) {
-  unsigned char* bytes = AttachStorage(tail, format_->RecordSize());
+  const RecordFormat& format = *format_;
+  unsigned char* bytes = AttachStorage(tail, format.RecordSize());
   // Each value is copy-constructed with its state word into the new block,
-  // so read-only values copy as well.
-  fields_.reserve(other.fields_.size());
+  // so read-only values copy as well. The formats are equal, so each value
+  // has the type of its field format.
+  const size_t count = other.fields_.size();
+  fields_.reserve(count);
   size_t pos = 0;
-  for (size_t i = 0; i < other.fields_.size(); ++i) {
-    const IFldFormat& ff = FormatAt(*format_, i);
+  for (size_t i = 0; i < count; ++i) {
+    const IFldFormat& ff = FormatAt(format, i);
     const FieldType slot_type = ff.Type();
-    fields_.emplace_back();
-    if (other.fields_[i].IsSet()) {
-      fields_.back().InitFrom(other.fields_[i], true, bytes + pos, &ff);
-      if (slot_type == ftRecord || slot_type == ftRecordSet) OwnNestedValue(fields_.back());
+    Field& field = fields_.emplace_back();
+    const Field& source = other.fields_[i];
+    if (source.IsSet()) {
+      field.InitCopyOf(source, source.TypeUnguarded(), bytes + pos, ff);
+      if (slot_type == ftRecord || slot_type == ftRecordSet) OwnNestedValue(field);
     }
     pos += ValueSlotSize(slot_type);
   }

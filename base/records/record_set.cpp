@@ -68,7 +68,7 @@ RecordSet::RSImpl::RSImpl(std::shared_ptr<const RecordFormat> f, const std::wstr
 RecordSet::RSImpl::RSImpl(const RSImpl& other)
     : format(other.format), index(other.index), key_name_(other.key_name_), key_column_(other.key_column_) {
   rows.reserve(other.rows.size());
-  for (const std::unique_ptr<Record>& row : other.rows) rows.push_back(std::make_unique<Record>(*row));
+  for (const detail::RowPtr& row : other.rows) rows.push_back(Record::CopyRow(arena_, *row, false, true));
 }
 
 void RecordSet::RSImpl::FindKeyColumn() {
@@ -125,9 +125,9 @@ void RecordSet::RSImpl::RestoreKeys(const std::vector<long long>& removed, size_
   }
 }
 
-std::unique_ptr<Record> RecordSet::RSImpl::MakeRow(const Record& r) const {
-  if (r.Format() == format) return std::make_unique<Record>(r, true, nullptr, false, nullptr);
-  std::unique_ptr<Record> row = NewRow();
+detail::RowPtr RecordSet::RSImpl::MakeRow(const Record& r) const {
+  if (r.Format() == format) return Record::CopyRow(arena_, r, true, false);
+  detail::RowPtr row = NewRow();
   r.ForEachField([&](const IField& f) {
     IField* target = row->TestField(StringView(f.FieldName()));
     if (target == nullptr) {
@@ -140,8 +140,8 @@ std::unique_ptr<Record> RecordSet::RSImpl::MakeRow(const Record& r) const {
   return row;
 }
 
-std::unique_ptr<Record> RecordSet::RSImpl::MakeRow(Record&& r) const {
-  if (r.Format() == format) return std::make_unique<Record>(std::move(r));
+detail::RowPtr RecordSet::RSImpl::MakeRow(Record&& r) const {
+  if (r.Format() == format) return arena_.Adopt(std::move(r));
   return MakeRow(static_cast<const Record&>(r));
 }
 
@@ -295,7 +295,7 @@ Record& RecordSet::AddRow(Record&& r) {
 Record& RecordSet::InsRow(size_t i, std::unique_ptr<Record> r) {
   RSImpl& impl = MutableImpl();
   if (i != 0 && i - 1 >= impl.rows.size()) impl.ThrowRowBounds(i - 1);
-  std::unique_ptr<Record> row = r ? impl.MakeRow(std::move(*r)) : impl.NewRow();
+  detail::RowPtr row = r ? impl.MakeRow(std::move(*r)) : impl.NewRow();
   r.reset();
   impl.rows.insert(impl.rows.begin() + static_cast<std::ptrdiff_t>(i), std::move(row));
   impl.ReindexFrom(i);
@@ -568,7 +568,7 @@ void RecordSet::RenameField(const std::wstring& old_name, const std::wstring& ne
   boost::unique_lock<boost::mutex> lock(impl.column_lock);
   auto format = std::make_shared<RecordFormat>(*impl.format);
   format->RenameField(old_name, new_name);
-  for (std::unique_ptr<Record>& row : impl.rows) row->SetFormatSameTypes(format);
+  for (detail::RowPtr& row : impl.rows) row->SetFormatSameTypes(format);
   impl.SetFormat(format);
 }
 

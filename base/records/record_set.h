@@ -8,7 +8,8 @@
 // Storage: the format, the rows, the key index and the cursor position live
 // in one storage object (RSImpl) that copies of a record set share. Every
 // changing operation first makes the storage its own (copy on write): the
-// other sharers keep the old rows untouched. Rows are separate heap objects,
+// other sharers keep the old rows untouched. Rows are objects of their own
+// (placed with their storage in the storage's row arena, row_arena.h),
 // so a Record& handed out stays valid while other rows are inserted,
 // removed, swapped or sorted, until that row is removed or this set's
 // storage is copied away from or destroyed. Reading operations create the

@@ -62,8 +62,8 @@ size_t RecordSet::InsertColumn(size_t position, const std::wstring& name, FieldT
   }
   RSImpl::Rows rows;
   rows.reserve(impl.rows.size());
-  for (const std::unique_ptr<Record>& old_row : impl.rows) {
-    auto row = std::make_unique<Record>(std::shared_ptr<const RecordFormat>(format));
+  for (const detail::RowPtr& old_row : impl.rows) {
+    detail::RowPtr row = impl.NewRow(std::shared_ptr<const RecordFormat>(format));
     for (size_t c = 0; c < n; ++c) {
       if (c == position) (*row)[c].AssignNull(false);
       (*row)[c < position ? c : c + 1] = (*old_row)[c];
@@ -100,8 +100,8 @@ void RecordSet::DeleteColumns(const ArrayView<const unsigned long>& columns) {
   }
   RSImpl::Rows rows;
   rows.reserve(impl.rows.size());
-  for (const std::unique_ptr<Record>& old_row : impl.rows) {
-    auto row = std::make_unique<Record>(std::shared_ptr<const RecordFormat>(format));
+  for (const detail::RowPtr& old_row : impl.rows) {
+    detail::RowPtr row = impl.NewRow(std::shared_ptr<const RecordFormat>(format));
     for (size_t i = 0; i < kept.size(); ++i) (*row)[i] = (*old_row)[kept[i]];
     rows.push_back(std::move(row));
   }
@@ -170,8 +170,8 @@ bool RecordSet::Migrate(std::shared_ptr<const RecordFormat> format,
   }
   RSImpl::Rows rows;
   rows.reserve(impl.rows.size());
-  for (const std::unique_ptr<Record>& old_row : impl.rows) {
-    auto row = std::make_unique<Record>(format);
+  for (const detail::RowPtr& old_row : impl.rows) {
+    detail::RowPtr row = impl.NewRow(format);
     for (const auto& pair : pairs) {
       try {
         (*row)[pair.second] = (*old_row)[pair.first];

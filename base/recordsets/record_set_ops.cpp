@@ -24,13 +24,13 @@ namespace vuri {
 
 namespace {
 
-// Orders `rows` by `less` with the standard unstable sort. Every comparison
-// asks `less` both ways and refuses a function that calls each row less than
-// the other. The order is worked out on a separate array of row pointers and
-// installed only when the sort completes, so a comparison that throws leaves
-// the rows as they were.
+// Orders `rows` by `less` with the standard unstable sort over the rows'
+// addresses. Every comparison asks `less` both ways and refuses a function
+// that calls each row less than the other. The order is worked out on a
+// separate array and installed only when the sort completes, so a
+// comparison that throws leaves the rows as they were.
 template <class Less>
-void SortChecked(std::vector<std::unique_ptr<Record>>& rows, const Less& less) {
+void SortChecked(RecordSet::RSImpl::Rows& rows, const Less& less) {
   std::vector<Record*> order(rows.size());
   for (size_t i = 0; i < rows.size(); ++i) order[i] = rows[i].get();
   std::sort(order.begin(), order.end(), [&less](const Record* a, const Record* b) {
@@ -42,8 +42,9 @@ void SortChecked(std::vector<std::unique_ptr<Record>>& rows, const Less& less) {
     }
     return ab;
   });
-  // `order` holds every row once: the rows change owner in place.
-  for (std::unique_ptr<Record>& row : rows) static_cast<void>(row.release());
+  // `order` holds every row once: the rows change owner in place (a row
+  // knows its memory by itself, so an address is all a row is).
+  for (detail::RowPtr& row : rows) static_cast<void>(row.release());
   for (size_t i = 0; i < rows.size(); ++i) rows[i].reset(order[i]);
 }
 
@@ -89,7 +90,7 @@ RecordSet RecordSet::Filter(const Record& pattern, int options) const {
     conditions.push_back({c, f.IsNull(), &f});
   }
   if (complete) {
-    for (const std::unique_ptr<Record>& row : impl.rows) {
+    for (const detail::RowPtr& row : impl.rows) {
       bool keep = true;
       for (const Condition& cond : conditions) {
         const IField& cell = (*row)[cond.column];
@@ -120,7 +121,7 @@ RecordSet RecordSet::FilterCopy(FunctionView<bool(const Record&)> keep) const {
   RSImpl& impl = const_cast<RecordSet*>(this)->MutableImpl();
   RecordSet result(impl.format, std::wstring());
   result.metadata_.Reset(metadata_, true, nullptr, true, nullptr);
-  for (const std::unique_ptr<Record>& row : impl.rows) {
+  for (const detail::RowPtr& row : impl.rows) {
     if (keep(*row)) result.AddRow(*row);
   }
   return result;
@@ -291,7 +292,7 @@ RecordSet RecordSet::AggregateImpl(IEnumerator<StringView>& groups, const String
   };
   std::map<std::vector<const IField*>, size_t, GroupTupleLess> known;
   std::vector<const IField*> tuple(group_columns.size());
-  for (const std::unique_ptr<Record>& source : impl.rows) {
+  for (const detail::RowPtr& source : impl.rows) {
     const Record& row = *source;
     for (size_t g = 0; g < group_columns.size(); ++g) tuple[g] = &row[group_columns[g]];
     auto found = known.find(tuple);

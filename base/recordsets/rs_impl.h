@@ -1,7 +1,8 @@
 #pragma once
 
 // The storage of a RecordSet (internal to the library): the format, the rows
-// as separate heap objects, the key name and its index, and the position of
+// (each placed with its record storage in the storage's row arena, or on the
+// heap; a row keeps its address until it is removed), the key name and its index, and the position of
 // the set's own cursor face. Record sets share one storage until one of them
 // changes it (RecordSet::MutableImpl copies it then).
 
@@ -20,7 +21,7 @@ namespace vuri {
 
 class RecordSet::RSImpl {
  public:
-  using Rows = std::vector<std::unique_ptr<Record>>;
+  using Rows = std::vector<detail::RowPtr>;
 
   RSImpl(std::shared_ptr<const RecordFormat> format, const std::wstring& key_name);
   // Same format object and key name, every row copied, the same index,
@@ -47,9 +48,13 @@ class RecordSet::RSImpl {
   const std::wstring& KeyName() const { return key_name_; }
 
   // A row in this format made from `r` (see RecordSet::AddRow).
-  std::unique_ptr<Record> MakeRow(const Record& r) const;
-  std::unique_ptr<Record> MakeRow(Record&& r) const;
-  std::unique_ptr<Record> NewRow() const { return std::make_unique<Record>(format); }
+  detail::RowPtr MakeRow(const Record& r) const;
+  detail::RowPtr MakeRow(Record&& r) const;
+  detail::RowPtr NewRow() const { return Record::NewRow(arena_, format); }
+  // A new row over another format (a column operation's).
+  detail::RowPtr NewRow(const std::shared_ptr<const RecordFormat>& row_format) const {
+    return Record::NewRow(arena_, row_format);
+  }
 
   // "Выход за границы набора данных. Запрошена строка %1%, всего строк %2%".
   [[noreturn]] void ThrowRowBounds(size_t row) const;
@@ -66,6 +71,8 @@ class RecordSet::RSImpl {
  private:
   void FindKeyColumn();
 
+  // Where new rows are placed (rows come and go on the owner's thread).
+  mutable detail::RowArena arena_;
   std::wstring key_name_;
   size_t key_column_ = 0;
 };

@@ -1,0 +1,144 @@
+#include "base/records/row_arena.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+
+#include "base/records/record.h"
+
+namespace vuri {
+namespace detail {
+namespace {
+
+constexpr size_t kRowAlign = alignof(std::max_align_t);
+
+constexpr size_t RoundToRowAlign(size_t bytes) { return (bytes + kRowAlign - 1) / kRowAlign * kRowAlign; }
+
+// The chunk header, rounded so that the room after it is aligned.
+constexpr size_t kHeaderBytes = RoundToRowAlign(sizeof(RowChunk));
+
+// Where a row record's chunk mark lies from the start of the record.
+constexpr size_t kChunkMarkOffset = (sizeof(Record) + alignof(RowChunk*) - 1) / alignof(RowChunk*) *
+                                    alignof(RowChunk*);
+
+RowChunk*& ChunkMarkOf(Record* row) noexcept {
+  return *reinterpret_cast<RowChunk**>(reinterpret_cast<unsigned char*>(row) + kChunkMarkOffset);
+}
+
+// Chunks of this many bytes and more are laid out on large-page bounds.
+constexpr size_t kLargePageBytes = 2 * 1024 * 1024;
+static_assert(RowArena::kMaxChunkBytes + kHeaderBytes == kLargePageBytes, "a full chunk fills one large page");
+
+// Full chunks that ended, kept for the next ones (at most kCachedBlocks, as
+// much as the C library may itself keep before it gives memory back):
+// their pages are mapped and cleared already, so a set built again after
+// another one ended does not wait for the system to map them again.
+class BlockCache {
+ public:
+  static constexpr size_t kCachedBlocks = 32;
+
+  static BlockCache& Instance() {
+    static BlockCache* cache = new BlockCache();  // never destroyed: chunks may end at exit
+    return *cache;
+  }
+  void* Take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (count_ == 0) return nullptr;
+    return blocks_[--count_];
+  }
+  // False when the cache is full (the caller frees the block).
+  bool Put(void* block) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (count_ == kCachedBlocks) return false;
+    blocks_[count_++] = block;
+    return true;
+  }
+
+ private:
+  std::mutex mutex_;
+  void* blocks_[kCachedBlocks] = {};
+  size_t count_ = 0;
+};
+
+}  // namespace
+
+RowChunk* RowChunk::New(size_t capacity) {
+  const size_t bytes = kHeaderBytes + capacity;
+  if (bytes < kLargePageBytes) return new (::operator new(bytes)) RowChunk(capacity);
+  // A large chunk fills whole large pages: the system maps it in few steps
+  // and the rows in it share few address translations.
+  const size_t rounded = (bytes + kLargePageBytes - 1) / kLargePageBytes * kLargePageBytes;
+  void* block = rounded == kLargePageBytes ? BlockCache::Instance().Take() : nullptr;
+  if (block == nullptr) {
+    block = std::aligned_alloc(kLargePageBytes, rounded);
+    if (block == nullptr) throw std::bad_alloc();
+    madvise(block, rounded, MADV_HUGEPAGE);  // advice only: failure changes nothing
+  }
+  return new (block) RowChunk(rounded - kHeaderBytes);
+}
+
+unsigned char* RowChunk::Room() noexcept { return reinterpret_cast<unsigned char*>(this) + kHeaderBytes; }
+
+void RowChunk::Release() noexcept {
+  if (refs_.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  const size_t bytes = kHeaderBytes + capacity_;
+  this->~RowChunk();
+  void* block = this;
+  if (bytes < kLargePageBytes) {
+    ::operator delete(block);
+  } else if (bytes != kLargePageBytes || !BlockCache::Instance().Put(block)) {
+    std::free(block);
+  }
+}
+
+void RowDeleter::operator()(Record* row) const noexcept {
+  RowChunk* chunk = ChunkMarkOf(row);
+  row->~Record();
+  chunk->Release();
+}
+
+size_t RowArena::RecordRoom() noexcept { return RoundToRowAlign(kChunkMarkOffset + sizeof(RowChunk*)); }
+
+RowPtr RowArena::PlaceRecord(void* memory, RowChunk* chunk, Record&& record) noexcept {
+  Record* row = new (memory) Record(std::move(record));
+  new (&ChunkMarkOf(row)) RowChunk*(chunk);
+  return RowPtr(row);
+}
+
+RowPtr RowArena::Adopt(Record&& record) {
+  RowChunk* chunk = nullptr;
+  void* memory = Take(RecordRoom(), &chunk);
+  return PlaceRecord(memory, chunk, std::move(record));
+}
+
+RowArena::~RowArena() {
+  if (current_ != nullptr) current_->Release();
+}
+
+void* RowArena::Take(size_t bytes, RowChunk** chunk) {
+  bytes = RoundToRowAlign(bytes == 0 ? 1 : bytes);
+  if (current_ == nullptr || current_->Free() < bytes) {
+    // Twice the last chunk, room for two such requests at least.
+    next_bytes_ = std::min(std::max(next_bytes_ * 2, 2 * bytes), kMaxChunkBytes);
+    if (bytes > next_bytes_ / 2) {
+      RowChunk* own = RowChunk::New(bytes);  // counted once: the caller's
+      own->used_ = bytes;
+      *chunk = own;
+      return own->Room();
+    }
+    RowChunk* next = RowChunk::New(next_bytes_);  // counted once: the arena's
+    if (current_ != nullptr) current_->Release();
+    current_ = next;
+  }
+  void* memory = current_->Room() + current_->used_;
+  current_->used_ += bytes;
+  current_->Hold();
+  *chunk = current_;
+  return memory;
+}
+
+}  // namespace detail
+}  // namespace vuri

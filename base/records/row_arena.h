@@ -1,0 +1,94 @@
+#pragma once
+
+// vuri::detail::RowArena: the memory of the rows of one record-set storage.
+//
+// Rows are placed one after the other in chunks, each row's
+// record object followed by its storage (the control block, the fields and
+// the value block of its Record::Data), so that the rows of a set, and the
+// parts of one row, lie next to each other. A chunk counts what lives in it
+// (row records and row storages) and is freed when the count drops to zero:
+// rows may be removed, swapped and sorted in any order, and a row's storage
+// may outlive the row (a record copy shares it) or the set. Chunks grow
+// with the set: each has room for two of the request that opens it and at
+// least twice the room of the last (a set of a few rows takes little more
+// than its rows), up to kMaxChunkBytes;
+// chunks of that size ask the system for large pages, and a few of them
+// are kept for reuse when they end.
+//
+// Threads: an arena hands out memory on one thread at a time (its owner's);
+// the counts are atomic, so what lives in a chunk may end on any thread.
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+
+#include "base/export.h"
+
+namespace vuri {
+
+class Record;
+
+namespace detail {
+
+// A block of row memory with the count of the objects that live in it.
+class VURI_EXPORT RowChunk {
+ public:
+  RowChunk(const RowChunk&) = delete;
+  RowChunk& operator=(const RowChunk&) = delete;
+
+  // One more object in the chunk.
+  void Hold() noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
+  // One object fewer; the last one frees the chunk.
+  void Release() noexcept;
+
+ private:
+  friend class RowArena;
+  explicit RowChunk(size_t capacity) noexcept : capacity_(capacity) {}
+  static RowChunk* New(size_t capacity);
+  unsigned char* Room() noexcept;
+  size_t Free() const noexcept { return capacity_ - used_; }
+
+  std::atomic<size_t> refs_{1};
+  size_t used_ = 0;
+  size_t capacity_;
+};
+
+// Ends a row record in place and releases its chunk (marked beside it).
+struct VURI_EXPORT RowDeleter {
+  void operator()(Record* row) const noexcept;
+};
+
+// A row of a record set's storage.
+using RowPtr = std::unique_ptr<Record, RowDeleter>;
+
+class VURI_EXPORT RowArena {
+ public:
+  // The most room of one chunk. A request larger than half of that gets a
+  // chunk of its own.
+  static constexpr size_t kMaxChunkBytes = 2 * 1024 * 1024 - 32;
+
+  RowArena() = default;
+  RowArena(const RowArena&) = delete;
+  RowArena& operator=(const RowArena&) = delete;
+  ~RowArena();
+
+  // `bytes` of memory aligned for std::max_align_t, counted once in
+  // *chunk (the caller releases that count when the memory's object ends).
+  void* Take(size_t bytes, RowChunk** chunk);
+
+  // The room a row record takes at the start of its memory: the record
+  // object and the mark of its chunk.
+  static size_t RecordRoom() noexcept;
+  // The row record at `memory` (Take's, for `chunk`): `record` moved there
+  // and marked with its chunk. The row ends through RowDeleter.
+  static RowPtr PlaceRecord(void* memory, RowChunk* chunk, Record&& record) noexcept;
+  // A row of its own: `record` moved into this arena's memory.
+  RowPtr Adopt(Record&& record);
+
+ private:
+  RowChunk* current_ = nullptr;
+  size_t next_bytes_ = 0;  // none yet: sized by the first request
+};
+
+}  // namespace detail
+}  // namespace vuri
