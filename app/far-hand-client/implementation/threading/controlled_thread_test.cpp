@@ -113,7 +113,12 @@ TEST(ControlledThreadTest, StartStopAndTheStateLines) {
   EXPECT_EQ(log.Count(L"[Worker] thread START begin"), 1);
   EXPECT_EQ(log.Count(L"STATE BEFORE START: enabled=true"), 1);
   EXPECT_TRUE(log.Has(L"thread_joinable=true"));
-  ASSERT_TRUE(WaitUntil([&] { return log.Has(L"[Worker] thread MAIN"); }));
+  // The line comes before the policy's ThreadMain runs: wait for both, so
+  // that the stop request finds the work started.
+  ASSERT_TRUE(WaitUntil([&] {
+    const std::vector<std::string> calls = policy->Calls();
+    return log.Has(L"[Worker] thread MAIN") && std::find(calls.begin(), calls.end(), "main") != calls.end();
+  }));
 
   thread.Stop();
   EXPECT_FALSE(thread.IsEnabled());
