@@ -193,12 +193,14 @@ TEST_F(StreamControllerTest, TwoKeyFrameRequestsGiveOneIntraFrame) {
   ASSERT_TRUE(PumpUntil([&] { return packets > 0; }));
   events.Emit<Messages::Streaming::RtpKeyframeRequest>();
   events.Emit<Messages::Streaming::RtpKeyframeRequest>();
-  const int before = packets;
-  ASSERT_TRUE(PumpUntil([&] { return packets > before + 5; }));
+  // Packets encoded before the requests may still wait in the queue, however
+  // many: wait for the intra frame itself, then for frames after it.
+  ASSERT_TRUE(PumpUntil([&] { return intra_packets > 0; }));
+  const int after = packets;
+  ASSERT_TRUE(PumpUntil([&] { return packets > after + 5; }));
   // Requests that meet no encode between them give one intra frame; the
   // encoder thread may encode a frame between the two, which then answers
-  // each. Never more, and never none.
-  EXPECT_GE(intra_packets, 1);
+  // each. Never more.
   EXPECT_LE(intra_packets, 2);
 }
 
