@@ -150,7 +150,7 @@ class VURI_EXPORT Record : public IRecordView {
    private:
     friend class Record;
     // A row record over `format` (a copy of `other`), built with its Data in
-    // one piece of `arena`'s memory.
+    // one block of `arena`'s memory.
     static detail::RowPtr PlaceRow(detail::RowArena& arena, const std::shared_ptr<const RecordFormat>* format,
                                    const Data* other, bool copy);
     // `tail` null: the value block and the fields on the heap.
