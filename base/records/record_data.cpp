@@ -28,14 +28,10 @@ const IFldFormat& FormatAt(const RecordFormat& format, size_t i) {
   return format.GetUnchecked(i);
 }
 
-constexpr size_t RoundToMaxAlign(size_t bytes) {
-  return (bytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t) * sizeof(std::max_align_t);
-}
-
 // In a row arena's memory: the room of the row's record (RowArena::
 // RecordRoom), then the room of the control block with the Data (an allocate_shared control block holds
 // its counts, its allocator and the object), then the tail.
-constexpr size_t kRowHeadBytes = RoundToMaxAlign(sizeof(Record::Data) + 4 * sizeof(void*));
+constexpr size_t kRowHeadBytes = detail::RoundToRowAlign(sizeof(Record::Data) + 4 * sizeof(void*));
 
 // Allocates the control block and the Data of allocate_shared with the
 // request's tail after them: in the arena memory the request names, else
@@ -52,7 +48,7 @@ class DataTailAllocator {
       : request_(other.request_), chunk_(other.chunk_) {}
 
   T* allocate(size_t n) {
-    const size_t head = RoundToMaxAlign(n * sizeof(T));
+    const size_t head = detail::RoundToRowAlign(n * sizeof(T));
     if (request_->memory != nullptr) {
       if (head > kRowHeadBytes) throw std::bad_alloc();
       request_->room = request_->memory + kRowHeadBytes;
@@ -125,7 +121,7 @@ struct Record::Data::Tail {
   detail::RowChunk* chunk = nullptr;
   unsigned char* room = nullptr;  // set by the allocator
 
-  size_t FieldBytes() const { return RoundToMaxAlign(field_count * sizeof(Field)); }
+  size_t FieldBytes() const { return detail::RoundToRowAlign(field_count * sizeof(Field)); }
   size_t Size() const { return FieldBytes() + value_bytes; }
   void* Fields() const { return room; }
   unsigned char* Values() const { return room + FieldBytes(); }

@@ -13,10 +13,6 @@ namespace vuri {
 namespace detail {
 namespace {
 
-constexpr size_t kRowAlign = alignof(std::max_align_t);
-
-constexpr size_t RoundToRowAlign(size_t bytes) { return (bytes + kRowAlign - 1) / kRowAlign * kRowAlign; }
-
 // The chunk header, rounded so that the room after it is aligned.
 constexpr size_t kHeaderBytes = RoundToRowAlign(sizeof(RowChunk));
 

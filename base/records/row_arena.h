@@ -30,6 +30,12 @@ class Record;
 
 namespace detail {
 
+// `bytes` rounded up to the alignment of std::max_align_t: how row memory is
+// cut up.
+constexpr size_t RoundToRowAlign(size_t bytes) {
+  return (bytes + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+}
+
 // A block of row memory with the count of the objects that live in it.
 class VURI_EXPORT RowChunk {
  public:

@@ -1,10 +1,10 @@
 #pragma once
 
 // The storage of a RecordSet (internal to the library): the format, the rows
-// (each placed with its record storage in the storage's row arena, or on the
-// heap; a row keeps its address until it is removed), the key name and its index, and the position of
-// the set's own cursor face. Record sets share one storage until one of them
-// changes it (RecordSet::MutableImpl copies it then).
+// (each placed with its record storage in the storage's row arena; a row
+// keeps its address until it is removed), the key name and its index, and
+// the position of the set's own cursor face. Record sets share one storage
+// until one of them changes it (RecordSet::MutableImpl copies it then).
 
 #include <cstddef>
 #include <map>
@@ -50,8 +50,8 @@ class RecordSet::RSImpl {
   // A row in this format made from `r` (see RecordSet::AddRow).
   detail::RowPtr MakeRow(const Record& r) const;
   detail::RowPtr MakeRow(Record&& r) const;
-  detail::RowPtr NewRow() const { return Record::NewRow(arena_, format); }
-  // A new row over another format (a column operation's).
+  // A new row over this format, or over another one (a column operation's).
+  detail::RowPtr NewRow() const { return NewRow(format); }
   detail::RowPtr NewRow(const std::shared_ptr<const RecordFormat>& row_format) const {
     return Record::NewRow(arena_, row_format);
   }
