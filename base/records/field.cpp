@@ -176,6 +176,13 @@ void* Field::EndValue() noexcept {
   return freed;
 }
 
+uintptr_t Field::FormatWord(const IFldFormat* format) noexcept {
+  static_assert(alignof(FldFormat) > kOwnFormatBit, "a format's address leaves bit 0 free");
+  const auto word = reinterpret_cast<uintptr_t>(format);
+  if (format == nullptr) return word;
+  return typeid(*format) == typeid(FldFormat) ? word | kOwnFormatBit : word;
+}
+
 void Field::ThrowNotInitialized() {
   detail::ThrowError<InterfaceNotInitializedException>(-1, L"Интерфейс поля используется до инициализации!");
 }
@@ -204,7 +211,7 @@ void Field::Init(const IFldFormat& format, void* storage, const void* initial) {
     if (own) FreeValueStorage(place);
     throw;
   }
-  word_ = reinterpret_cast<uintptr_t>(&format);
+  word_ = FormatWord(&format);
   if (data == nullptr) {
     if (own) FreeValueStorage(place);
     return;
@@ -244,13 +251,13 @@ void Field::InitFrom(const IField& source, bool deep, void* storage, const IFldF
   }
   data_ = data;
   owns_ = own;
-  word_ = format != nullptr ? reinterpret_cast<uintptr_t>(format) : src.word_;
+  word_ = format != nullptr ? FormatWord(format) : src.word_;
 }
 
 void Field::InitCopyOf(const Field& source, FieldType type, void* storage, const IFldFormat& format) {
   data_ = CopyConstructFieldData(storage, type, source.data_);
   owns_ = false;
-  word_ = reinterpret_cast<uintptr_t>(&format);
+  word_ = FormatWord(&format);
 }
 
 std::unique_ptr<IField> Field::Clone(void* storage) const {

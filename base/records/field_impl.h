@@ -3,8 +3,9 @@
 // vuri::Field: the one implementation of IField (internal to the library).
 //
 // Members: the format-or-type word (below 60 a bare FieldType code, else the
-// address of the IFldFormat, not owned), the value object, and how the
-// field holds it:
+// address of the IFldFormat, not owned, with bit 0 set when the format is the
+// library's own FldFormat, whose type is then read without a virtual call),
+// the value object, and how the field holds it:
 //   owns    the field allocated the storage and frees it;
 //   shares  the value object is another field's (shallow copy, copy
 //           assignment): the field never destroys it.
@@ -43,10 +44,12 @@ class Field final : public IField {
   // storage, &format) does when the caller knows the type already.
   void InitCopyOf(const Field& source, FieldType type, void* storage, const IFldFormat& format);
   // Replaces the word only (the caller keeps the value object matching).
-  void SetFormat(const IFldFormat* format) noexcept { word_ = reinterpret_cast<uintptr_t>(format); }
+  void SetFormat(const IFldFormat* format) noexcept { word_ = FormatWord(format); }
   // Makes the field a bare-type field of `type` (the value object stays).
   void SetBareType(FieldType type) noexcept { word_ = static_cast<uintptr_t>(type); }
-  const IFldFormat* FormatPtr() const noexcept { return word_ >= 60 ? reinterpret_cast<const IFldFormat*>(word_) : nullptr; }
+  const IFldFormat* FormatPtr() const noexcept {
+    return word_ >= 60 ? reinterpret_cast<const IFldFormat*>(word_ & ~kOwnFormatBit) : nullptr;
+  }
   bool Shares() const noexcept { return shares_; }
   // Type() without the value-object check: the bare code, the format's type,
   // or ftUntyped for a format without data (defined in fld_format_impl.h).
@@ -222,6 +225,9 @@ class Field final : public IField {
   // field owned (already freed) so that Init can tell it from a new one.
   void* EndValue() noexcept;
   [[noreturn]] static void ThrowNotInitialized();
+  static constexpr uintptr_t kOwnFormatBit = 1;
+  // The word of a field bound to `format` (null: no format).
+  static uintptr_t FormatWord(const IFldFormat* format) noexcept;
   uintptr_t word_ = 0;
   FieldData* data_ = nullptr;
   bool owns_ = false;

@@ -181,11 +181,11 @@ class FldFormat final : public IFldFormat {
 // its virtual operations.
 inline FieldType Field::TypeUnguarded() const {
   if (word_ < 60) return static_cast<FieldType>(word_);
-  const IFldFormat* format = FormatPtr();
-  if (typeid(*format) == typeid(FldFormat)) {
-    const FldFmtData* data = static_cast<const FldFormat*>(format)->DataObject();
+  if ((word_ & kOwnFormatBit) != 0) {
+    const FldFmtData* data = reinterpret_cast<const FldFormat*>(word_ & ~kOwnFormatBit)->DataObject();
     return data != nullptr ? data->Type() : ftUntyped;
   }
+  const IFldFormat* format = FormatPtr();
   return format->IsInitialized() ? format->Type() : ftUntyped;
 }
 
