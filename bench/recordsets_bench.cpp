@@ -8,7 +8,9 @@
 //                            through a std::function; BM_VectorSort/N (std::sort
 //                            of a vector of structs) is the floor, and
 //                            BM_RecordPointerSort/N the cost of the same
-//                            comparison on the rows without the check
+//                            comparison on the rows without the check, and
+//                            BM_CheckedPointerSortFloor<bytes>/N the sorting
+//                            rules alone on plain rows of that size
 //   BM_RecordSetFilter     / BM_SqliteWhere          10 % of 10^5 rows kept
 //   BM_RecordSetGroup      / BM_SqliteGroupBy        10^5 rows into 10^3 groups
 //   BM_RecordSetJoin       / BM_SqliteJoin           10^5 x 10^5 inner join
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <random>
@@ -181,6 +184,51 @@ void BM_RecordPointerSort(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_RecordPointerSort)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// What the sorting rules cost by themselves: the rows are plain structs,
+// sorted as pointers by the standard sort, and every comparison asks a
+// comparison function that the compiler cannot see through, both ways (a
+// then b, b then a), as a record set's sort must. RowBytes is the room one
+// row takes: 24 is the three numbers alone, 320 what a record set's row of
+// three integer columns takes with its record, fields and values (measured
+// on this build). No record set can sort faster than the first.
+template <size_t RowBytes>
+struct PaddedRow {
+  long long id;
+  char rest[RowBytes - sizeof(long long)];
+};
+
+template <size_t RowBytes>
+bool PaddedById(const PaddedRow<RowBytes>& a, const PaddedRow<RowBytes>& b) {
+  return a.id < b.id;
+}
+
+template <size_t RowBytes>
+void BM_CheckedPointerSortFloor(benchmark::State& state) {
+  using R = PaddedRow<RowBytes>;
+  const std::vector<Row> data = Data(static_cast<size_t>(state.range(0)), 1);
+  std::vector<R> source(data.size());
+  for (size_t i = 0; i < data.size(); ++i) source[i].id = data[i].id;
+  static bool (*volatile hidden)(const R&, const R&) = &PaddedById<RowBytes>;
+  bool (*const less)(const R&, const R&) = hidden;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<const R*> rows;
+    rows.reserve(source.size());
+    for (const R& row : source) rows.push_back(&row);
+    state.ResumeTiming();
+    std::sort(rows.begin(), rows.end(), [less](const R* a, const R* b) {
+      const bool ab = less(*a, *b);
+      const bool ba = less(*b, *a);
+      if (ab && ba) std::abort();
+      return ab;
+    });
+    benchmark::DoNotOptimize(rows.data());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK_TEMPLATE(BM_CheckedPointerSortFloor, 24)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CheckedPointerSortFloor, 320)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 constexpr size_t kRows = 100000;
 
