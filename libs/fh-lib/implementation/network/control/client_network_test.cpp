@@ -180,9 +180,9 @@ TEST_F(ClientNetworkTest, ClientAndOperatorReachConnectedAndExchangeTraffic) {
 }
 
 // The client serves one operator after another: it registers again when a
-// session ends. The second client consents while that operator is still
-// building its peer, so the consent is relayed before the operator's consent
-// stage has started: the operator keeps it, and both sides connect.
+// session ends. It consents to the second operator while that operator is
+// still building its peer, so the consent is relayed before the operator's
+// consent stage has started: the operator keeps it, and both sides connect.
 TEST_F(ClientNetworkTest, SecondOperatorKeepsAConsentThatCameBeforeItWaitedForIt) {
   StartClient(local.Ws());
   ASSERT_TRUE(RunUntil([&] { return !client.ids.empty(); }));
