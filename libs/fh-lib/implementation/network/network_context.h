@@ -67,6 +67,9 @@ struct NetworkContext {
   std::function<void()> mReleaseEndpointUsers;
   bool mConnectionReady = false;
   bool mRemoteProfileReceived = false;
+  // The client's relayed consent, kept by the operator's WaitForAuth from the
+  // stage's construction on: it may arrive before that stage runs.
+  std::optional<ConnectionAuth> mConnectionAuth;
   std::optional<ConnectionData> mConnectionData;
   std::vector<std::string> mGuidList;
 };

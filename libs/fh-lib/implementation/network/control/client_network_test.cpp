@@ -179,6 +179,77 @@ TEST_F(ClientNetworkTest, ClientAndOperatorReachConnectedAndExchangeTraffic) {
   EXPECT_EQ(packets[0].mData.size(), 3000u);
 }
 
+// The client serves one operator after another: it registers again when a
+// session ends. It consents to the second operator while that operator is
+// still building its peer, so the consent is relayed before the operator's
+// consent stage has started: the operator keeps it, and both sides connect.
+TEST_F(ClientNetworkTest, SecondOperatorKeepsAConsentThatCameBeforeItWaitedForIt) {
+  StartClient(local.Ws());
+  ASSERT_TRUE(RunUntil([&] { return !client.ids.empty(); }));
+  StartOperator();
+  ASSERT_NO_FATAL_FAILURE(AnswerConsent(true));
+  ASSERT_TRUE(RunUntil([&] { return client.connected == 1 && op->connected == 1; }));
+  op->network.mServer->GetSignalServerProcessor()->TransmitMessageToRemote(op->network.mLocalId, client.ids[0],
+                                                                            DisconnectNotify{});
+  ASSERT_TRUE(RunUntil([&] { return client.ids.size() == 2; }));
+  op.reset();
+
+  // StartConnection is raised at the end of the operator's CreatePeer, after
+  // the connection data went out: only the client runs in its handler, until
+  // the client's answer is waiting in the operator's queue, ahead of the
+  // operator's next stage.
+  op.emplace();
+  bool consentQueued = false;
+  op->watch.Connect(std::function<void(const Events::Network::StartConnection&)>([&](const auto&) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    auto runClientUntil = [&](const std::function<bool()>& done) {
+      while (!done() && std::chrono::steady_clock::now() < deadline) {
+        if (!client.Pump()) std::this_thread::sleep_for(1ms);
+      }
+      return done();
+    };
+    if (!runClientUntil([&] { return client.authRequests == 2; })) return;
+    client.events.Emit<Events::UIEvents::Authorization>(Events::UIEvents::Authorization{true});
+    consentQueued = runClientUntil([&] { return op->queue.Size() > 0; });
+  }));
+  op->Start(local.Ws(), client.ids.back());
+  ASSERT_TRUE(RunUntil([&] { return client.connected == 2 && op->connected == 1; }, 15s))
+      << "consent queued early: " << consentQueued << ", operator waits for consent: "
+      << (log.Count(L"WAITING FOR AUTHENTICATION...") == 2);
+  EXPECT_TRUE(consentQueued);
+  EXPECT_EQ(client.authRequests, 2);
+  ASSERT_TRUE(RunUntil([&] { return local.Count("CONNECTED SUCCESSFULLY " + client.ids[1] + " type 1") == 1; }));
+}
+
+// The operator takes a consent only when the client it asked sent it to the
+// operator itself.
+TEST_F(ClientNetworkTest, OperatorTakesAConsentOnlyFromTheClientItAsked) {
+  StartClient(local.Ws());
+  ASSERT_TRUE(RunUntil([&] { return !client.ids.empty(); }));
+  StartOperator();
+  ASSERT_TRUE(RunUntil([&] { return client.authRequests > 0 && Contains(op->statuses, {11}); }));
+  const std::string me = op->network.mLocalId;
+  const std::string asked = client.ids[0];
+  struct Case {
+    const char* name;
+    std::string from;
+    std::string to;
+    bool taken;
+  };
+  const Case cases[] = {{"sent by another party", "someone-else", me, false},
+                        {"addressed to another operator", asked, "someone-else", false},
+                        {"no addressee", asked, "", false},
+                        {"the client asked, to this operator", asked, me, true}};
+  int dropped = 0;
+  for (const Case& c : cases) {
+    op->events.Emit<TransmitRequest<ConnectionAuth>>(TransmitRequest<ConnectionAuth>{c.from, c.to, ConnectionAuth{0}});
+    RunUntil([] { return false; }, 100ms);
+    if (!c.taken) ++dropped;
+    EXPECT_EQ(log.Count(L"Dropping relayed ConnectionAuth"), dropped) << c.name;
+    EXPECT_EQ(Contains(op->statuses, {16}), c.taken) << c.name;  // waiting for the profile
+  }
+}
+
 TEST_F(ClientNetworkTest, RefusalIsRelayedAndTheClientRegistersAgain) {
   StartClient(local.Ws());
   ASSERT_TRUE(RunUntil([&] { return !client.ids.empty(); }));

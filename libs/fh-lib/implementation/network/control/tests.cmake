@@ -1,11 +1,10 @@
 # The client's connection road end to end, without a window: the network
 # controller against the local signaling server and an operator pipeline on
 # 127.0.0.1, inside a loopback-only network namespace where the machine
-# allows one. Each case gets a process and a namespace of its own: run one
-# after another in one process under a loaded ctest, the operator tool's
-# session has been seen not to come up.
+# allows one. The cases of a suite share one process, as a client that serves
+# one operator after another does.
 set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/libs/rtc/loopback_namespace.sh")
-kovu_tests(fh_connection_tests LIBS fh-lib LABELS e2e PER_CASE
+kovu_tests(fh_connection_tests LIBS fh-lib LABELS e2e
   SOURCES ${FH_DIR}/client_network_test.cpp)
 unset(CMAKE_CROSSCOMPILING_EMULATOR)
 target_compile_definitions(fh_connection_tests PRIVATE SIGNALING_SERVER_PATH="$<TARGET_FILE:signaling-server>"

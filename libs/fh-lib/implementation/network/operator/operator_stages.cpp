@@ -91,10 +91,26 @@ void RequestConnectionGuid::Do() {
 }
 
 
+WaitForAuth::WaitForAuth(AppContext& context, NetworkContext& network)
+    : StageBase(context, network), subscriptions_(context.events) {
+  subscriptions_.Connect(std::function<void(const TransmitRequest<ConnectionAuth>&)>(
+      [this](const TransmitRequest<ConnectionAuth>& request) {
+        if (!AcceptRelayed(network_, request.from, request.to, L"ConnectionAuth")) return;
+        network_.mConnectionAuth = request.payload;
+      }));
+}
+
 void WaitForAuth::Do() {
   context_.events.Emit<Events::Network::Status>(Events::Network::Status{11});
   FH_LOG(kInfo, L"WAITING FOR AUTHENTICATION...");
-  const ConnectionAuth auth = network_.mServer->WaitForConnectionAuth();
+  // The handler above runs before the awaiter's (it was subscribed first), so
+  // an accepted decision is kept by the time the awaiter resumes this stage.
+  while (!network_.mConnectionAuth) {
+    EventCoAwaiter<TransmitRequest<ConnectionAuth>> awaiter(context_);
+    awaiter.Await();
+  }
+  const ConnectionAuth auth = *network_.mConnectionAuth;
+  network_.mConnectionAuth.reset();
   if (auth.decision != 0) {
     EventQueuer(context_.queue, context_.events).Emit<Events::Network::StopConnection>();
     throw std::runtime_error("AUTH DENIED");
@@ -119,6 +135,8 @@ void CreatePeer::Do() {
   context_.events.Emit<Events::Network::Status>(Events::Network::Status{9});
   FH_LOG(kInfo, L"TURN SERVER INFO: \n%1%", TurnServerLogText(turn));
   FH_LOG(kInfo, L"CONNECTING...");
+  // A consent answers the connection data sent here, never an earlier one.
+  network_.mConnectionAuth.reset();
   network_.mServer->SendConnectionData(network_.mLocalId, network_.mRemote->id,
                                        PeerInfo{network_.mLocalId, {}, network_.mSelfProfile}, turn);
   mConfiguration.TurnServers.clear();

@@ -4,14 +4,16 @@
 // connecting and registering (server_stages.h), it asks for a client (by an
 // identity given to the constructor, by one raised with
 // Events::Network::RequestConnection, or by the first identity other than
-// its own that the service announces with GuidNotification), waits for the
-// client's consent, sends its connection data and creates its peer, waits
-// for the client's profile and for the channels the client opens, then
+// its own that the service announces with GuidNotification), sends its
+// connection data and creates its peer, waits for the client's consent, for
+// the client's profile and for the channels the client opens, then
 // completes the ready handshake (ProcessNetwork with an OperatorProcessor,
 // which sends nothing by itself).
 //
-// Consent fails closed: only the decision 0 goes on. Threads: the logic
-// thread only.
+// What the client relays may arrive before the stage that waits for it runs:
+// the consent, the profile and the ready notice are kept by handlers that the
+// stages subscribe when they are built. Consent fails closed: only the
+// decision 0 goes on. Threads: the logic thread only.
 
 #include <string>
 
@@ -70,11 +72,22 @@ class RequestConnectionGuid : public StageBase<RequestConnectionGuid> {
   EventSubscriptionList subscriptions_;
 };
 
+// The client's consent to this session. The client may answer before Do()
+// runs (the pipeline queues the start of each stage, and CreatePeer builds the
+// peer after the client got the connection data), so the relayed
+// ConnectionAuth is kept in mConnectionAuth from the constructor on; Do()
+// takes a kept one or waits for it. Only a ConnectionAuth that AcceptRelayed
+// takes counts.
 class WaitForAuth : public StageBase<WaitForAuth> {
  public:
-  using StageBase::StageBase;
+  WaitForAuth(AppContext& context, NetworkContext& network);
   // Anything but the decision 0 stops the connection and throws "AUTH DENIED".
   void Do();
+  // Forgets a kept decision.
+  void Reset() { network_.mConnectionAuth.reset(); }
+
+ private:
+  EventSubscriptionList subscriptions_;
 };
 
 class CreatePeer : public StageBase<CreatePeer> {
