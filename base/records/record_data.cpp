@@ -148,8 +148,8 @@ detail::RowPtr Record::Data::PlaceRow(detail::RowArena& arena, const std::shared
   tail.value_bytes = format != nullptr ? (*format)->RecordSize() : other->format_->RecordSize();
   detail::RowChunk* chunk = nullptr;
   const size_t record_room = detail::RowArena::RecordRoom();
-  auto* memory = static_cast<unsigned char*>(arena.Take(record_room + kRowHeadBytes + tail.Size(), &chunk));
-  chunk->Hold();  // one count for the record, one for the Data
+  // One count for the record, one for the Data.
+  auto* memory = static_cast<unsigned char*>(arena.Take(record_room + kRowHeadBytes + tail.Size(), &chunk, 2));
   tail.memory = memory + record_room;
   tail.chunk = chunk;
   std::shared_ptr<Data> data;
@@ -209,13 +209,15 @@ void Record::Data::CopyValues(const Data& other, const Tail* tail) {
   const size_t count = other.fields_.size();
   fields_.reserve(count);
   size_t pos = 0;
+  // The formats are equal, so the format's type is the type of the value
+  // each source field holds.
   for (size_t i = 0; i < count; ++i) {
     const IFldFormat& ff = FormatAt(format, i);
     const FieldType slot_type = ff.Type();
     Field& field = fields_.emplace_back();
     const Field& source = other.fields_[i];
     if (source.IsSet()) {
-      field.InitCopyOf(source, source.TypeUnguarded(), bytes + pos, ff);
+      field.InitCopyOf(source, slot_type, bytes + pos, ff);
       if (slot_type == ftRecord || slot_type == ftRecordSet) OwnNestedValue(field);
     }
     pos += ValueSlotSize(slot_type);

@@ -59,11 +59,22 @@ class BlockCache {
   size_t count_ = 0;
 };
 
+// From this capacity on, a chunk takes a kept full block when there is one.
+constexpr size_t kReuseFromBytes = 128 * 1024;
+
 }  // namespace
 
 RowChunk* RowChunk::New(size_t capacity) {
   const size_t bytes = kHeaderBytes + capacity;
-  if (bytes < kLargePageBytes) return new (::operator new(bytes)) RowChunk(capacity);
+  if (bytes < kLargePageBytes) {
+    // A chunk this large would come fresh from the system each time (the
+    // C library maps such blocks apart and unmaps them when they end): a
+    // kept full block, mapped already, serves instead.
+    if (capacity >= kReuseFromBytes) {
+      if (void* kept = BlockCache::Instance().Take()) return new (kept) RowChunk(kLargePageBytes - kHeaderBytes);
+    }
+    return new (::operator new(bytes)) RowChunk(capacity);
+  }
   // A large chunk fills whole large pages: the system maps it in few steps
   // and the rows in it share few address translations.
   const size_t rounded = (bytes + kLargePageBytes - 1) / kLargePageBytes * kLargePageBytes;
@@ -114,24 +125,26 @@ RowArena::~RowArena() {
   if (current_ != nullptr) current_->Release();
 }
 
-void* RowArena::Take(size_t bytes, RowChunk** chunk) {
+void* RowArena::Take(size_t bytes, RowChunk** chunk, size_t counts) {
   bytes = RoundToRowAlign(bytes == 0 ? 1 : bytes);
   if (current_ == nullptr || current_->Free() < bytes) {
     // Twice the last chunk, room for two such requests at least.
     next_bytes_ = std::min(std::max(next_bytes_ * 2, 2 * bytes), kMaxChunkBytes);
     if (bytes > next_bytes_ / 2) {
       RowChunk* own = RowChunk::New(bytes);  // counted once: the caller's
+      if (counts > 1) own->Hold(counts - 1);
       own->used_ = bytes;
       *chunk = own;
       return own->Room();
     }
     RowChunk* next = RowChunk::New(next_bytes_);  // counted once: the arena's
+    next_bytes_ = std::max(next_bytes_, next->capacity_);
     if (current_ != nullptr) current_->Release();
     current_ = next;
   }
   void* memory = current_->Room() + current_->used_;
   current_->used_ += bytes;
-  current_->Hold();
+  current_->Hold(counts);
   *chunk = current_;
   return memory;
 }

@@ -13,7 +13,8 @@
 // least twice the room of the last (a set of a few rows takes little more
 // than its rows), up to kMaxChunkBytes;
 // chunks of that size ask the system for large pages, and a few of them
-// are kept for reuse when they end.
+// are kept for reuse when they end. A chunk of 128 KiB or more takes a kept
+// full block instead while there is one (memory mapped already).
 //
 // Threads: an arena hands out memory on one thread at a time (its owner's);
 // the counts are atomic, so what lives in a chunk may end on any thread.
@@ -42,8 +43,8 @@ class VURI_EXPORT RowChunk {
   RowChunk(const RowChunk&) = delete;
   RowChunk& operator=(const RowChunk&) = delete;
 
-  // One more object in the chunk.
-  void Hold() noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
+  // `n` more objects in the chunk.
+  void Hold(size_t n = 1) noexcept { refs_.fetch_add(n, std::memory_order_relaxed); }
   // One object fewer; the last one frees the chunk.
   void Release() noexcept;
 
@@ -78,9 +79,10 @@ class VURI_EXPORT RowArena {
   RowArena& operator=(const RowArena&) = delete;
   ~RowArena();
 
-  // `bytes` of memory aligned for std::max_align_t, counted once in
-  // *chunk (the caller releases that count when the memory's object ends).
-  void* Take(size_t bytes, RowChunk** chunk);
+  // `bytes` of memory aligned for std::max_align_t, counted `counts` times
+  // in *chunk (the caller releases each count when one of the objects it
+  // places there ends).
+  void* Take(size_t bytes, RowChunk** chunk, size_t counts = 1);
 
   // The room a row record takes at the start of its memory: the record
   // object and the mark of its chunk.
