@@ -115,6 +115,15 @@ RowPtr RowArena::PlaceRecord(void* memory, RowChunk* chunk, Record&& record) noe
   return RowPtr(row);
 }
 
+void RowArena::MarkChunk(void* memory, RowChunk* chunk) noexcept {
+  new (static_cast<unsigned char*>(memory) + kChunkMarkOffset) RowChunk*(chunk);
+}
+
+RowChunk* RowArena::ChunkOfRowStorage(const void* storage) noexcept {
+  const unsigned char* memory = static_cast<const unsigned char*>(storage) - RecordRoom();
+  return *reinterpret_cast<RowChunk* const*>(memory + kChunkMarkOffset);
+}
+
 RowPtr RowArena::Adopt(Record&& record) {
   RowChunk* chunk = nullptr;
   void* memory = Take(RecordRoom(), &chunk);

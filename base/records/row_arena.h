@@ -90,6 +90,13 @@ class VURI_EXPORT RowArena {
   // The row record at `memory` (Take's, for `chunk`): `record` moved there
   // and marked with its chunk. The row ends through RowDeleter.
   static RowPtr PlaceRecord(void* memory, RowChunk* chunk, Record&& record) noexcept;
+  // Marks the room of a row record at `memory` with its chunk before the
+  // record is placed, so that what is built right after that room finds
+  // the chunk with ChunkOfRowStorage (the mark outlives the record: row
+  // memory is never handed out twice).
+  static void MarkChunk(void* memory, RowChunk* chunk) noexcept;
+  // The chunk of the row record whose room ends at `storage`.
+  static RowChunk* ChunkOfRowStorage(const void* storage) noexcept;
   // A row of its own: `record` moved into this arena's memory.
   RowPtr Adopt(Record&& record);
 
