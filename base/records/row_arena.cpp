@@ -130,8 +130,16 @@ RowPtr RowArena::Adopt(Record&& record) {
   return PlaceRecord(memory, chunk, std::move(record));
 }
 
-RowArena::~RowArena() {
-  if (current_ != nullptr) current_->Release();
+RowArena::~RowArena() { LeaveCurrent(); }
+
+void RowArena::LeaveCurrent() noexcept {
+  if (current_ == nullptr) return;
+  // The arena's own count stays until the counts held ahead are given back,
+  // so this cannot be the chunk's last count.
+  if (held_ahead_ != 0) current_->refs_.fetch_sub(held_ahead_, std::memory_order_relaxed);
+  held_ahead_ = 0;
+  current_->Release();
+  current_ = nullptr;
 }
 
 void* RowArena::Take(size_t bytes, RowChunk** chunk, size_t counts) {
@@ -148,12 +156,20 @@ void* RowArena::Take(size_t bytes, RowChunk** chunk, size_t counts) {
     }
     RowChunk* next = RowChunk::New(next_bytes_);  // counted once: the arena's
     next_bytes_ = std::max(next_bytes_, next->capacity_);
-    if (current_ != nullptr) current_->Release();
+    LeaveCurrent();
     current_ = next;
+    // Counts for as many objects as the chunk can hold are taken at once, so
+    // that handing out memory takes no atomic step.
+    held_ahead_ = next->capacity_ / alignof(std::max_align_t) * 2;
+    next->Hold(held_ahead_);
   }
   void* memory = current_->Room() + current_->used_;
   current_->used_ += bytes;
-  current_->Hold(counts);
+  if (held_ahead_ >= counts) {
+    held_ahead_ -= counts;
+  } else {
+    current_->Hold(counts);
+  }
   *chunk = current_;
   return memory;
 }

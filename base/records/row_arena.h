@@ -101,7 +101,11 @@ class VURI_EXPORT RowArena {
   RowPtr Adopt(Record&& record);
 
  private:
+  // Gives back the counts held ahead on the current chunk and its own.
+  void LeaveCurrent() noexcept;
+
   RowChunk* current_ = nullptr;
+  size_t held_ahead_ = 0;  // counts taken on current_ not handed out yet
   size_t next_bytes_ = 0;  // none yet: sized by the first request
 };
 
