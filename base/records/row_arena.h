@@ -6,7 +6,9 @@
 // record object followed by its storage (the control block, the fields and
 // the value block of its Record::Data), so that the rows of a set, and the
 // parts of one row, lie next to each other. A chunk counts what lives in it
-// (row records and row storages) and is freed when the count drops to zero:
+// (row records and row storages; the arena takes the counts of a whole
+// chunk ahead and gives back the rest when it leaves the chunk, so handing
+// out memory is no atomic step) and is freed when the count drops to zero:
 // rows may be removed, swapped and sorted in any order, and a row's storage
 // may outlive the row (a record copy shares it) or the set. Chunks grow
 // with the set: each has room for two of the request that opens it and at
