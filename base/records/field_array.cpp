@@ -41,13 +41,6 @@ void FieldArray::reserve(size_t n) {
 
 void FieldArray::Grow() { reserve(capacity_ == 0 ? 4 : capacity_ * 2); }
 
-Field& FieldArray::emplace_back() {
-  if (size_ == capacity_) Grow();
-  Field* field = new (items_ + size_) Field();
-  ++size_;
-  return *field;
-}
-
 void FieldArray::push_back(Field&& field) {
   if (size_ == capacity_) Grow();
   new (items_ + size_) Field(std::move(field));

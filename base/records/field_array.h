@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "base/export.h"
 #include "base/records/field_impl.h"
@@ -44,7 +45,12 @@ class VURI_EXPORT FieldArray {
   // Room for `n` fields (on the heap when the current room is smaller).
   void reserve(size_t n);
   // A new empty field at the end.
-  Field& emplace_back();
+  Field& emplace_back() {
+    if (size_ == capacity_) Grow();
+    Field* field = new (items_ + size_) Field();
+    ++size_;
+    return *field;
+  }
   void push_back(Field&& field);
   // Removes the field at `position`; later fields move down one place.
   // Returns the position of the field that followed it.

@@ -101,44 +101,51 @@ void StoreMoneyFromDouble(Field& f, double v) {
   StoreMoney(f, std::move(d));
 }
 
+// The value object of a field whose type the caller has just matched (the
+// typed accessor would read the type again to check it).
+template <class T>
+FieldValue<T>& MatchedValue(Field& f) {
+  return static_cast<FieldValue<T>&>(*f.Data());
+}
+
 // The integer column of the matrix (signed char, short, int, long long).
 template <class T>
 void AssignInteger(Field& f, T source) {
   const long long v = source;
   switch (MatrixType(f)) {
     case ftBool:
-      f.As<bool>().Set(v != 0);
+      MatchedValue<bool>(f).Set(v != 0);
       return;
     case ftInt8:
     case ftInt16:
     case ftInt32:
     case ftInt64:
-      f.As<long long>().Set(v);
+      MatchedValue<long long>(f).Set(v);
       return;
     case ftFloat:
     case ftDouble:
       if (std::is_same<T, long long>::value && (v > kMaxExactDouble || v < -kMaxExactDouble)) {
         detail::ThrowRangeError();
       }
-      f.As<double>().Set(static_cast<double>(v));
+      MatchedValue<double>(f).Set(static_cast<double>(v));
       return;
     case ftMoney:
       StoreMoneyFromInteger(f, v);
       return;
     case ftString:
-      f.As<std::wstring>().Set(ToWString(v));
+      MatchedValue<std::wstring>(f).Set(ToWString(v));
       return;
     case ftEnum:
       StoreEnum(f, v);
       return;
     case ftLinkNTo1:
-      f.As<LinkInfo>().Set(LinkInfo(v));
+      MatchedValue<LinkInfo>(f).Set(LinkInfo(v));
       return;
     case ftObjectId:
-      f.As<ObjectId>().Set(ObjectId(v));
+      MatchedValue<ObjectId>(f).Set(ObjectId(v));
       return;
     case ftAnyValue:
-      f.As<AnyValue>().Set(AnyValue(v));
+      MatchedValue<AnyValue>(f).Set(AnyValue(v));
       return;
     default:
       ThrowAssignRefused<InvalidFieldTypeException>(f, source);
@@ -153,29 +160,29 @@ void AssignFloating(Field& f, T source) {
     case ftInt16:
     case ftInt32:
     case ftInt64:
-      f.As<long long>().Set(TruncateTo64(v));
+      MatchedValue<long long>(f).Set(TruncateTo64(v));
       return;
     case ftFloat:
     case ftDouble:
-      f.As<double>().Set(v);
+      MatchedValue<double>(f).Set(v);
       return;
     case ftMoney:
       StoreMoneyFromDouble(f, v);
       return;
     case ftString:
-      f.As<std::wstring>().Set(ToWString(v));
+      MatchedValue<std::wstring>(f).Set(ToWString(v));
       return;
     case ftEnum:
       StoreEnum(f, TruncateToEnum(v));
       return;
     case ftLinkNTo1:
-      f.As<LinkInfo>().Set(LinkInfo(TruncateTo64(v)));
+      MatchedValue<LinkInfo>(f).Set(LinkInfo(TruncateTo64(v)));
       return;
     case ftObjectId:
-      f.As<ObjectId>().Set(ObjectId(TruncateTo64(v)));
+      MatchedValue<ObjectId>(f).Set(ObjectId(TruncateTo64(v)));
       return;
     case ftAnyValue:
-      f.As<AnyValue>().Set(AnyValue(v));
+      MatchedValue<AnyValue>(f).Set(AnyValue(v));
       return;
     default:
       ThrowAssignRefused<InvalidFieldTypeException>(f, source);
@@ -248,28 +255,28 @@ void Field::AssignNull(bool) {
 void Field::Assign(bool v) {
   switch (MatrixType(*this)) {
     case ftBool:
-      As<bool>().Set(v);
+      MatchedValue<bool>(*this).Set(v);
       return;
     case ftInt8:
     case ftInt16:
     case ftInt32:
     case ftInt64:
-      As<long long>().Set(v ? 1 : 0);
+      MatchedValue<long long>(*this).Set(v ? 1 : 0);
       return;
     case ftString:
-      As<std::wstring>().Set(std::wstring(v ? L"true" : L"false"));
+      MatchedValue<std::wstring>(*this).Set(std::wstring(v ? L"true" : L"false"));
       return;
     case ftEnum:
       StoreEnum(*this, v ? 1 : 0);
       return;
     case ftLinkNTo1:
-      As<LinkInfo>().Set(LinkInfo(v ? 1 : 0));
+      MatchedValue<LinkInfo>(*this).Set(LinkInfo(v ? 1 : 0));
       return;
     case ftObjectId:
-      As<ObjectId>().Set(ObjectId(v ? 1LL : 0LL));
+      MatchedValue<ObjectId>(*this).Set(ObjectId(v ? 1LL : 0LL));
       return;
     case ftAnyValue:
-      As<AnyValue>().Set(AnyValue(v));
+      MatchedValue<AnyValue>(*this).Set(AnyValue(v));
       return;
     default:
       ThrowAssignRefused<InvalidFieldTypeException>(*this, v);

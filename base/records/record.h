@@ -282,6 +282,10 @@ class VURI_EXPORT Record : public IRecordView {
   std::wstring ToString() const;
   bool operator!=(const Record& other) const { return !(*this == other); }
 
+  // Whether the record's fields are laid out by `format` itself (that
+  // object, not an equal one).
+  bool UsesFormatObject(const RecordFormat* format) const { return &ConstData().FormatRef() == format; }
+
   // Whether the two records hold one storage (a copy until one changes).
   bool SharesStorageWith(const Record& other) const { return data_ != nullptr && data_ == other.data_; }
 

@@ -3,6 +3,7 @@
 #include "base/fields/value_types.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "base/codecs/action_trace.h"
@@ -29,52 +30,57 @@ const IFldFormat& FormatAt(const RecordFormat& format, size_t i) {
 }
 
 // In a row arena's memory: the room of the row's record (RowArena::
-// RecordRoom), then the room of the control block with the Data (an allocate_shared control block holds
-// its counts, its allocator and the object), then the tail.
-constexpr size_t kRowHeadBytes = detail::RoundToRowAlign(sizeof(Record::Data) + 4 * sizeof(void*));
+// RecordRoom), then the room of the control block with the Data (an
+// allocate_shared control block holds its vtable, its counts, its one-word
+// allocator and the object), then the tail.
+constexpr size_t kRowHeadBytes = detail::RoundToRowAlign(sizeof(Record::Data) + 3 * sizeof(void*));
 
 // Allocates the control block and the Data of allocate_shared with the
 // request's tail after them: in the arena memory the request names, else
 // on the heap. The tail's address goes to the request before the Data is
-// built; a block in arena memory releases its chunk when it ends.
+// built. The allocator is one word (the request, read only while the block
+// is allocated, and whether the block is in arena memory), so that each
+// row's control block stays small; a block in arena memory finds its chunk
+// in the mark of the row record before it and releases it when it ends.
 template <class T, class Request>
 class DataTailAllocator {
  public:
   using value_type = T;
 
-  explicit DataTailAllocator(Request* request) noexcept : request_(request), chunk_(request->chunk) {}
+  explicit DataTailAllocator(Request* request) noexcept
+      : word_(reinterpret_cast<uintptr_t>(request) | (request->memory != nullptr ? kInArena : 0)) {}
   template <class U>
-  DataTailAllocator(const DataTailAllocator<U, Request>& other) noexcept
-      : request_(other.request_), chunk_(other.chunk_) {}
+  DataTailAllocator(const DataTailAllocator<U, Request>& other) noexcept : word_(other.word_) {}
 
   T* allocate(size_t n) {
+    Request* request = reinterpret_cast<Request*>(word_ & ~kInArena);
     const size_t head = detail::RoundToRowAlign(n * sizeof(T));
-    if (request_->memory != nullptr) {
+    if ((word_ & kInArena) != 0) {
       if (head > kRowHeadBytes) throw std::bad_alloc();
-      request_->room = request_->memory + kRowHeadBytes;
-      return reinterpret_cast<T*>(request_->memory);
+      request->room = request->memory + kRowHeadBytes;
+      return reinterpret_cast<T*>(request->memory);
     }
-    auto* block = static_cast<unsigned char*>(::operator new(head + request_->Size()));
-    request_->room = block + head;
+    auto* block = static_cast<unsigned char*>(::operator new(head + request->Size()));
+    request->room = block + head;
     return reinterpret_cast<T*>(block);
   }
   void deallocate(T* p, size_t) noexcept {
-    if (chunk_ != nullptr) {
-      chunk_->Release();
+    if ((word_ & kInArena) != 0) {
+      detail::RowArena::ChunkOfRowStorage(p)->Release();
     } else {
       ::operator delete(p);
     }
   }
 
-  bool operator==(const DataTailAllocator& other) const noexcept { return chunk_ == other.chunk_; }
-  bool operator!=(const DataTailAllocator& other) const noexcept { return chunk_ != other.chunk_; }
+  bool operator==(const DataTailAllocator& other) const noexcept { return word_ == other.word_; }
+  bool operator!=(const DataTailAllocator& other) const noexcept { return word_ != other.word_; }
 
  private:
   template <class U, class R>
   friend class DataTailAllocator;
+  static constexpr uintptr_t kInArena = 1;
 
-  Request* request_;  // read only while the block is allocated
-  detail::RowChunk* chunk_;
+  uintptr_t word_;
 };
 
 std::shared_ptr<RecordFormat> SharedOrCopied(const std::shared_ptr<const RecordFormat>& format, bool copy) {
@@ -115,10 +121,9 @@ void OwnNestedValue(Field& field) {
 struct Record::Data::Tail {
   size_t field_count = 0;
   size_t value_bytes = 0;
-  // Arena memory for the control block and the tail (null: the heap), and
-  // its chunk.
+  // Arena memory for the control block and the tail (null: the heap),
+  // right after the room of a row record marked with its chunk.
   unsigned char* memory = nullptr;
-  detail::RowChunk* chunk = nullptr;
   unsigned char* room = nullptr;  // set by the allocator
 
   size_t FieldBytes() const { return detail::RoundToRowAlign(field_count * sizeof(Field)); }
@@ -148,10 +153,10 @@ detail::RowPtr Record::Data::PlaceRow(detail::RowArena& arena, const std::shared
   tail.value_bytes = format != nullptr ? (*format)->RecordSize() : other->format_->RecordSize();
   detail::RowChunk* chunk = nullptr;
   const size_t record_room = detail::RowArena::RecordRoom();
-  auto* memory = static_cast<unsigned char*>(arena.Take(record_room + kRowHeadBytes + tail.Size(), &chunk));
-  chunk->Hold();  // one count for the record, one for the Data
+  // One count for the record, one for the Data.
+  auto* memory = static_cast<unsigned char*>(arena.Take(record_room + kRowHeadBytes + tail.Size(), &chunk, 2));
+  detail::RowArena::MarkChunk(memory, chunk);  // the Data's block finds its chunk there
   tail.memory = memory + record_room;
-  tail.chunk = chunk;
   std::shared_ptr<Data> data;
   try {
     data = format != nullptr ? std::allocate_shared<Data>(DataTailAllocator<Data, Tail>(&tail), tail, *format, copy)
@@ -209,13 +214,15 @@ void Record::Data::CopyValues(const Data& other, const Tail* tail) {
   const size_t count = other.fields_.size();
   fields_.reserve(count);
   size_t pos = 0;
+  // The formats are equal, so the format's type is the type of the value
+  // each source field holds.
   for (size_t i = 0; i < count; ++i) {
     const IFldFormat& ff = FormatAt(format, i);
     const FieldType slot_type = ff.Type();
     Field& field = fields_.emplace_back();
     const Field& source = other.fields_[i];
     if (source.IsSet()) {
-      field.InitCopyOf(source, source.TypeUnguarded(), bytes + pos, ff);
+      field.InitCopyOf(source, slot_type, bytes + pos, ff);
       if (slot_type == ftRecord || slot_type == ftRecordSet) OwnNestedValue(field);
     }
     pos += ValueSlotSize(slot_type);

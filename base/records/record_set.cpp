@@ -126,7 +126,7 @@ void RecordSet::RSImpl::RestoreKeys(const std::vector<long long>& removed, size_
 }
 
 detail::RowPtr RecordSet::RSImpl::MakeRow(const Record& r) const {
-  if (r.Format() == format) return Record::CopyRow(arena_, r, true, false);
+  if (r.UsesFormatObject(format.get())) return Record::CopyRow(arena_, r, true, false);
   detail::RowPtr row = NewRow();
   r.ForEachField([&](const IField& f) {
     IField* target = row->TestField(StringView(f.FieldName()));
@@ -141,7 +141,7 @@ detail::RowPtr RecordSet::RSImpl::MakeRow(const Record& r) const {
 }
 
 detail::RowPtr RecordSet::RSImpl::MakeRow(Record&& r) const {
-  if (r.Format() == format) return arena_.Adopt(std::move(r));
+  if (r.UsesFormatObject(format.get())) return arena_.Adopt(std::move(r));
   return MakeRow(static_cast<const Record&>(r));
 }
 

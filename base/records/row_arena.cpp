@@ -59,11 +59,22 @@ class BlockCache {
   size_t count_ = 0;
 };
 
+// From this capacity on, a chunk takes a kept full block when there is one.
+constexpr size_t kReuseFromBytes = 128 * 1024;
+
 }  // namespace
 
 RowChunk* RowChunk::New(size_t capacity) {
   const size_t bytes = kHeaderBytes + capacity;
-  if (bytes < kLargePageBytes) return new (::operator new(bytes)) RowChunk(capacity);
+  if (bytes < kLargePageBytes) {
+    // A chunk this large would come fresh from the system each time (the
+    // C library maps such blocks apart and unmaps them when they end): a
+    // kept full block, mapped already, serves instead.
+    if (capacity >= kReuseFromBytes) {
+      if (void* kept = BlockCache::Instance().Take()) return new (kept) RowChunk(kLargePageBytes - kHeaderBytes);
+    }
+    return new (::operator new(bytes)) RowChunk(capacity);
+  }
   // A large chunk fills whole large pages: the system maps it in few steps
   // and the rows in it share few address translations.
   const size_t rounded = (bytes + kLargePageBytes - 1) / kLargePageBytes * kLargePageBytes;
@@ -104,34 +115,61 @@ RowPtr RowArena::PlaceRecord(void* memory, RowChunk* chunk, Record&& record) noe
   return RowPtr(row);
 }
 
+void RowArena::MarkChunk(void* memory, RowChunk* chunk) noexcept {
+  new (static_cast<unsigned char*>(memory) + kChunkMarkOffset) RowChunk*(chunk);
+}
+
+RowChunk* RowArena::ChunkOfRowStorage(const void* storage) noexcept {
+  const unsigned char* memory = static_cast<const unsigned char*>(storage) - RecordRoom();
+  return *reinterpret_cast<RowChunk* const*>(memory + kChunkMarkOffset);
+}
+
 RowPtr RowArena::Adopt(Record&& record) {
   RowChunk* chunk = nullptr;
   void* memory = Take(RecordRoom(), &chunk);
   return PlaceRecord(memory, chunk, std::move(record));
 }
 
-RowArena::~RowArena() {
-  if (current_ != nullptr) current_->Release();
+RowArena::~RowArena() { LeaveCurrent(); }
+
+void RowArena::LeaveCurrent() noexcept {
+  if (current_ == nullptr) return;
+  // The arena's own count stays until the counts held ahead are given back,
+  // so this cannot be the chunk's last count.
+  if (held_ahead_ != 0) current_->refs_.fetch_sub(held_ahead_, std::memory_order_relaxed);
+  held_ahead_ = 0;
+  current_->Release();
+  current_ = nullptr;
 }
 
-void* RowArena::Take(size_t bytes, RowChunk** chunk) {
+void* RowArena::Take(size_t bytes, RowChunk** chunk, size_t counts) {
   bytes = RoundToRowAlign(bytes == 0 ? 1 : bytes);
   if (current_ == nullptr || current_->Free() < bytes) {
     // Twice the last chunk, room for two such requests at least.
     next_bytes_ = std::min(std::max(next_bytes_ * 2, 2 * bytes), kMaxChunkBytes);
     if (bytes > next_bytes_ / 2) {
       RowChunk* own = RowChunk::New(bytes);  // counted once: the caller's
+      if (counts > 1) own->Hold(counts - 1);
       own->used_ = bytes;
       *chunk = own;
       return own->Room();
     }
     RowChunk* next = RowChunk::New(next_bytes_);  // counted once: the arena's
-    if (current_ != nullptr) current_->Release();
+    next_bytes_ = std::max(next_bytes_, next->capacity_);
+    LeaveCurrent();
     current_ = next;
+    // Counts for as many objects as the chunk can hold are taken at once, so
+    // that handing out memory takes no atomic step.
+    held_ahead_ = next->capacity_ / alignof(std::max_align_t) * 2;
+    next->Hold(held_ahead_);
   }
   void* memory = current_->Room() + current_->used_;
   current_->used_ += bytes;
-  current_->Hold();
+  if (held_ahead_ >= counts) {
+    held_ahead_ -= counts;
+  } else {
+    current_->Hold(counts);
+  }
   *chunk = current_;
   return memory;
 }

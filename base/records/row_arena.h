@@ -6,14 +6,17 @@
 // record object followed by its storage (the control block, the fields and
 // the value block of its Record::Data), so that the rows of a set, and the
 // parts of one row, lie next to each other. A chunk counts what lives in it
-// (row records and row storages) and is freed when the count drops to zero:
+// (row records and row storages; the arena takes the counts of a whole
+// chunk ahead and gives back the rest when it leaves the chunk, so handing
+// out memory is no atomic step) and is freed when the count drops to zero:
 // rows may be removed, swapped and sorted in any order, and a row's storage
 // may outlive the row (a record copy shares it) or the set. Chunks grow
 // with the set: each has room for two of the request that opens it and at
 // least twice the room of the last (a set of a few rows takes little more
 // than its rows), up to kMaxChunkBytes;
 // chunks of that size ask the system for large pages, and a few of them
-// are kept for reuse when they end.
+// are kept for reuse when they end. A chunk of 128 KiB or more takes a kept
+// full block instead while there is one (memory mapped already).
 //
 // Threads: an arena hands out memory on one thread at a time (its owner's);
 // the counts are atomic, so what lives in a chunk may end on any thread.
@@ -42,8 +45,8 @@ class VURI_EXPORT RowChunk {
   RowChunk(const RowChunk&) = delete;
   RowChunk& operator=(const RowChunk&) = delete;
 
-  // One more object in the chunk.
-  void Hold() noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
+  // `n` more objects in the chunk.
+  void Hold(size_t n = 1) noexcept { refs_.fetch_add(n, std::memory_order_relaxed); }
   // One object fewer; the last one frees the chunk.
   void Release() noexcept;
 
@@ -78,9 +81,10 @@ class VURI_EXPORT RowArena {
   RowArena& operator=(const RowArena&) = delete;
   ~RowArena();
 
-  // `bytes` of memory aligned for std::max_align_t, counted once in
-  // *chunk (the caller releases that count when the memory's object ends).
-  void* Take(size_t bytes, RowChunk** chunk);
+  // `bytes` of memory aligned for std::max_align_t, counted `counts` times
+  // in *chunk (the caller releases each count when one of the objects it
+  // places there ends).
+  void* Take(size_t bytes, RowChunk** chunk, size_t counts = 1);
 
   // The room a row record takes at the start of its memory: the record
   // object and the mark of its chunk.
@@ -88,11 +92,22 @@ class VURI_EXPORT RowArena {
   // The row record at `memory` (Take's, for `chunk`): `record` moved there
   // and marked with its chunk. The row ends through RowDeleter.
   static RowPtr PlaceRecord(void* memory, RowChunk* chunk, Record&& record) noexcept;
+  // Marks the room of a row record at `memory` with its chunk before the
+  // record is placed, so that what is built right after that room finds
+  // the chunk with ChunkOfRowStorage (the mark outlives the record: row
+  // memory is never handed out twice).
+  static void MarkChunk(void* memory, RowChunk* chunk) noexcept;
+  // The chunk of the row record whose room ends at `storage`.
+  static RowChunk* ChunkOfRowStorage(const void* storage) noexcept;
   // A row of its own: `record` moved into this arena's memory.
   RowPtr Adopt(Record&& record);
 
  private:
+  // Gives back the counts held ahead on the current chunk and its own.
+  void LeaveCurrent() noexcept;
+
   RowChunk* current_ = nullptr;
+  size_t held_ahead_ = 0;  // counts taken on current_ not handed out yet
   size_t next_bytes_ = 0;  // none yet: sized by the first request
 };
 

@@ -261,6 +261,33 @@ TEST(RecordFormTest, RowCellsFollowTheirColumn) {
   }
 }
 
+// Each row read starts as a new empty row of the set: a cell that a short
+// row leaves out keeps that row's own initial value, so a column that
+// makes a new UUID for every row gets a different one in each row.
+TEST(RecordFormTest, RowsStartAsNewRowsOfTheSet) {
+  auto format = std::make_shared<RecordFormat>();
+  format->Add(L"n", ftInt64, 0);
+  format->Add(L"u", ftUuid, foNEW_UUID_BY_DEFAULT);
+  const std::shared_ptr<const RecordFormat> given = format;
+  const char* json = R"({"d":[[1],[2],[3]]})";
+  for (int version : {2, 6}) {
+    SCOPED_TRACE(version);
+    JsonObjectReader reader(json, version);
+    std::shared_ptr<RecordSet> set;
+    ASSERT_NO_THROW(ReadValue(reader, set, given));
+    ASSERT_EQ(3u, set->Size());
+    std::vector<std::wstring> ids;
+    for (size_t r = 0; r < set->Size(); ++r) {
+      EXPECT_EQ(static_cast<long long>(r) + 1, (*set)[r][size_t{0}].To<long long>());
+      ASSERT_FALSE((*set)[r][size_t{1}].IsNull()) << "row " << r;
+      ids.push_back((*set)[r][size_t{1}].To<std::wstring>());
+    }
+    EXPECT_NE(ids[0], ids[1]);
+    EXPECT_NE(ids[1], ids[2]);
+    EXPECT_NE(ids[0], ids[2]);
+  }
+}
+
 TEST(RecordFormTest, ReadingErrors) {
   const struct {
     const char* name;

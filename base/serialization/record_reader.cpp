@@ -244,11 +244,25 @@ void ReadOldRecord(const IObjectReader& reader, std::unique_ptr<Record>& target,
   });
 }
 
+// Whether a new row of `format` gets a value of its own in some field (the
+// current date or time, a new UUID) rather than the format's fixed default.
+bool HasPerRowDefaults(const RecordFormat& format) {
+  for (size_t i = 0; i < format.Count(); ++i) {
+    if ((format.GetUnchecked(i).Flags() & (foNOW_BY_DEFAULT | foNEW_UUID_BY_DEFAULT)) != 0) return true;
+  }
+  return false;
+}
+
 void ReadRowsWithFormat(const IObjectReader& d, RecordSet& set, FormatCache& cache) {
   if (d.GetNodeKind() != IObjectReader::nkARRAY) detail::ThrowParseError(L"Блок данных должен быть массивом");
   const Record blank(set.Format());
+  const bool per_row = HasPerRowDefaults(*set.Format());
   d.DoIterateArray([&](const IObjectReader& element) {
-    set.AddRow(blank);
+    if (per_row) {
+      set.AddRow();
+    } else {
+      set.AddRow(blank);
+    }
     if (element.GetNodeKind() != IObjectReader::nkARRAY) {
       detail::ThrowParseError(L"Запись выборки должна быть массивом");
     }
@@ -261,12 +275,16 @@ void ReadRowsWithFormat(const IObjectReader& d, RecordSet& set, FormatCache& cac
 void ReadRows(const IObjectReader& d, RecordSet& set, FormatCache& cache) {
   if (d.GetNodeKind() == IObjectReader::nkNULL) return;
   if (d.GetNodeKind() != IObjectReader::nkARRAY) ThrowTraced(L"Блок данных должен быть массивом");
+  // Every row starts as a new empty row of the set. Without per-row
+  // defaults all such rows are equal, so each is made as a copy of one of
+  // them, which takes no look at the field formats.
   const Record blank(set.Format());
+  const bool per_row = HasPerRowDefaults(*set.Format());
   RowCellReader cells(blank, *set.Format(), cache);
   set.Reserve(d.NumberOfChildItems());
   d.DoIterateArray([&](const IObjectReader& element) {
     if (element.GetNodeKind() != IObjectReader::nkARRAY) ThrowTraced(L"Запись выборки должна быть массивом");
-    Record& row = set.AddRow(blank);
+    Record& row = per_row ? set.AddRow() : set.AddRow(blank);
     size_t i = 0;
     element.DoIterateArray([&](const IObjectReader& cell) { cells.Read(cell, row, i); });
   });
