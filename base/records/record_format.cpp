@@ -3,6 +3,7 @@
 #include "base/records/record_format.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "base/fields/field_exceptions.h"
@@ -107,11 +108,20 @@ class RecordFormat::Impl final : public FldFormatOwner {
   }
 
   size_t Lookup(const StringView& name) const noexcept {
+    // The entry found last is tried first: a caller that reads one column by
+    // its name row after row (a sort's comparison, a filter) finds it without
+    // hashing the name. Names are unique, so an entry of the same name is the
+    // one; a stale position only costs the comparison.
+    const size_t hint = last_found_.load(std::memory_order_relaxed);
+    if (hint < index.size() && StringView(index[hint].name) == name) return index[hint].index;
     const uint64_t hash = name.hash();
     auto it = std::lower_bound(index.begin(), index.end(), hash,
                                [](const IndexEntry& e, uint64_t h) { return e.hash < h; });
     for (; it != index.end() && it->hash == hash; ++it) {
-      if (StringView(it->name) == name) return it->index;
+      if (StringView(it->name) == name) {
+        last_found_.store(static_cast<size_t>(it - index.begin()), std::memory_order_relaxed);
+        return it->index;
+      }
     }
     return SIZE_MAX;
   }
@@ -260,6 +270,11 @@ class RecordFormat::Impl final : public FldFormatOwner {
   Area value_area;
   std::wstring name;
   std::vector<IndexEntry> index;
+
+ private:
+  // The position in `index` of the name found last (formats are read from
+  // several threads at once: the hint is atomic).
+  mutable std::atomic<size_t> last_found_{SIZE_MAX};
 };
 
 namespace {

@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -153,6 +154,35 @@ TEST(RecordFormat, RemoveRenameAndLists) {
   RecordFormat other = make();
   other.SetName(L"other");
   EXPECT_TRUE(other == make());
+}
+
+// A name found once is tried first the next time: every change of the
+// format in between must still give each name its current position, and a
+// removed or renamed name none.
+TEST(RecordFormat, LookupsAfterEachChangeOfTheFormat) {
+  RecordFormat format;
+  for (const wchar_t* n : {L"a", L"b", L"c", L"d"}) format.Add(n, ftInt64);
+  struct Step {
+    const char* change;
+    std::function<void()> apply;
+    std::vector<std::pair<const wchar_t*, size_t>> expected;  // count: absent
+  };
+  const std::vector<Step> steps = {
+      {"none", [] {}, {{L"c", 2}, {L"c", 2}, {L"a", 0}, {L"d", 3}}},
+      {"remove the first", [&] { format.Remove(size_t{0}); }, {{L"d", 2}, {L"a", 3}, {L"b", 0}, {L"c", 1}}},
+      {"rename the one found last", [&] { format.SetFieldName(1, L"x"); }, {{L"c", 3}, {L"x", 1}, {L"b", 0}}},
+      {"add one before the rest in the index", [&] { format.Add(L"0", ftString); }, {{L"x", 1}, {L"0", 3}, {L"d", 2}}},
+      {"remove the one found last", [&] { format.Remove(size_t{2}); }, {{L"d", 3}, {L"0", 2}, {L"b", 0}, {L"x", 1}}},
+  };
+  for (const Step& step : steps) {
+    step.apply();
+    for (const auto& [name, position] : step.expected) {
+      EXPECT_EQ(format.TestName(name), position) << step.change << ": " << std::wstring(name);
+      if (position < format.Count()) {
+        EXPECT_EQ(format.FieldName(format.IndexByName(name)), name) << step.change;
+      }
+    }
+  }
 }
 
 TEST(RecordFormat, DictionaryDefaultAndWarning) {
