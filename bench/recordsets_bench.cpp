@@ -189,7 +189,7 @@ BENCHMARK(BM_RecordPointerSort)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMil
 // sorted as pointers by the standard sort, and every comparison asks a
 // comparison function that the compiler cannot see through, both ways (a
 // then b, b then a), as a record set's sort must. RowBytes is the room one
-// row takes: 24 is the three numbers alone, 320 what a record set's row of
+// row takes: 24 is the three numbers alone, 304 what a record set's row of
 // three integer columns takes with its record, fields and values (measured
 // on this build). No record set can sort faster than the first.
 template <size_t RowBytes>
@@ -228,7 +228,7 @@ void BM_CheckedPointerSortFloor(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK_TEMPLATE(BM_CheckedPointerSortFloor, 24)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_CheckedPointerSortFloor, 320)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CheckedPointerSortFloor, 304)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 constexpr size_t kRows = 100000;
 
