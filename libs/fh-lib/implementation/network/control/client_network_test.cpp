@@ -179,6 +179,54 @@ TEST_F(ClientNetworkTest, ClientAndOperatorReachConnectedAndExchangeTraffic) {
   EXPECT_EQ(packets[0].mData.size(), 3000u);
 }
 
+// The operator may send as soon as it has the client's ready notice, while its
+// own notice still travels through the signaling server. Here it sends a file
+// offer and a mouse state just before its notice goes out, and the client
+// takes both frames before it can be connected: they reach the controllers
+// that the client creates for the session (in a closure queued on Connected,
+// as the root controller does), in the order sent, once and only then.
+TEST_F(ClientNetworkTest, MessagesSentBeforeTheClientIsConnectedReachItsSessionControllers) {
+  StartClient(local.Ws());
+  ASSERT_TRUE(RunUntil([&] { return !client.ids.empty(); }));
+  StartOperator();
+
+  std::vector<std::string> received;
+  std::optional<EventSubscriptionList> session;
+  client.watch.Connect(std::function<void(const Events::Network::Connected&)>([&](const auto&) {
+    client.queue.Emplace([&] {
+      session.emplace(client.events);
+      session->Connect(std::function<void(const Messages::FileCopy::FileCopyMessage&)>(
+          [&](const auto& m) { received.push_back("file " + std::to_string(static_cast<int>(m.mCode))); }));
+      session->Connect(std::function<void(const Messages::Mouse::State&)>(
+          [&](const auto& m) { received.push_back("mouse " + std::to_string(m.x)); }));
+    });
+  }));
+  int earlyFrames = 0;
+  client.watch.Connect(std::function<void(const RtcDataChannel::MessageBinary&)>([&](const auto& frame) {
+    if (frame.source->GetLabel() == kMainChannelLabel && client.connected == 0) ++earlyFrames;
+  }));
+  bool sent = false;
+  op->watch.Connect(std::function<void(const Events::Network::Status&)>([&](const Events::Network::Status& s) {
+    if (s.status != 14 || sent) return;
+    sent = true;
+    op->network.mMainChannel->Send(Messages::FileCopy::FileCopyMessage{files::Message::FILES_OFFERED});
+    Messages::Mouse::State state;
+    state.x = 7;
+    op->network.mMainChannel->Send(state);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (earlyFrames < 2 && std::chrono::steady_clock::now() < deadline) {
+      if (!client.Pump()) std::this_thread::sleep_for(1ms);
+    }
+  }));
+  ASSERT_NO_FATAL_FAILURE(AnswerConsent(true));
+  ASSERT_TRUE(RunUntil([&] { return client.connected == 1 && op->connected == 1; }));
+  EXPECT_EQ(earlyFrames, 2);
+  RunUntil([&] { return received.size() >= 2; }, 3s);
+  EXPECT_EQ(received, (std::vector<std::string>{"file 4", "mouse 7"}))
+      << "the mouse state raised at log line " << log.IndexOf(L"RECEIVED EVENT: vuri::farhand::Messages::Mouse::State")
+      << ", Connected at " << log.IndexOf(L"RECEIVED EVENT: vuri::farhand::Events::Network::Connected");
+}
+
 // The client serves one operator after another: it registers again when a
 // session ends. It consents to the second operator while that operator is
 // still building its peer, so the consent is relayed before the operator's
