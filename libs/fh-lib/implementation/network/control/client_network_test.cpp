@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/far-hand-client/implementation/app/app_controller.h"
 #include "app/far-hand-client/implementation/app/program_options.h"
 #include "app/far-hand-client/implementation/events/catalogue.h"
 #include "app/far-hand-client/implementation/gui/fake_gui_context.h"
@@ -183,24 +184,31 @@ TEST_F(ClientNetworkTest, ClientAndOperatorReachConnectedAndExchangeTraffic) {
 // own notice still travels through the signaling server. Here it sends a file
 // offer and a mouse state just before its notice goes out, and the client
 // takes both frames before it can be connected: they reach the controllers
-// that the client creates for the session (in a closure queued on Connected,
-// as the root controller does), in the order sent, once and only then.
+// that the client's root controller creates for the session, in the order
+// sent, once and only then.
 TEST_F(ClientNetworkTest, MessagesSentBeforeTheClientIsConnectedReachItsSessionControllers) {
   StartClient(local.Ws());
   ASSERT_TRUE(RunUntil([&] { return !client.ids.empty(); }));
   StartOperator();
 
+  // A session controller of the file processor's kind: it takes the offer and
+  // the input when it exists.
+  struct SessionController : IController {
+    SessionController(AppContext& context, std::vector<std::string>& seen) : subscriptions(context.events) {
+      subscriptions.Connect(std::function<void(const Messages::FileCopy::FileCopyMessage&)>(
+          [&seen](const auto& m) { seen.push_back("file " + std::to_string(static_cast<int>(m.mCode))); }));
+      subscriptions.Connect(std::function<void(const Messages::Mouse::State&)>(
+          [&seen](const auto& m) { seen.push_back("mouse " + std::to_string(m.x)); }));
+    }
+    void Draw() override {}
+    EventSubscriptionList subscriptions;
+  };
   std::vector<std::string> received;
-  std::optional<EventSubscriptionList> session;
-  client.watch.Connect(std::function<void(const Events::Network::Connected&)>([&](const auto&) {
-    client.queue.Emplace([&] {
-      session.emplace(client.events);
-      session->Connect(std::function<void(const Messages::FileCopy::FileCopyMessage&)>(
-          [&](const auto& m) { received.push_back("file " + std::to_string(static_cast<int>(m.mCode))); }));
-      session->Connect(std::function<void(const Messages::Mouse::State&)>(
-          [&](const auto& m) { received.push_back("mouse " + std::to_string(m.x)); }));
-    });
-  }));
+  ControllerCreators creators;
+  creators.file_processor = [&received](AppContext& context) {
+    return std::make_unique<SessionController>(context, received);
+  };
+  AppController root(client.events, client.queue, client.gui, client.info, client.co, client.options, creators);
   int earlyFrames = 0;
   client.watch.Connect(std::function<void(const RtcDataChannel::MessageBinary&)>([&](const auto& frame) {
     if (frame.source->GetLabel() == kMainChannelLabel && client.connected == 0) ++earlyFrames;
