@@ -46,6 +46,7 @@ struct NetworkContext {
     if (channel->GetLabel() == kMainChannelLabel) {
       mMainChannel.reset();
       mMainChannel.emplace(context, *channel);
+      if (mHoldSessionMessages) mMainChannel->Hold();
     }
     if (channel->GetLabel() == kDesktopChannelLabel) {
       mDesktopChannel.reset();
@@ -66,6 +67,9 @@ struct NetworkContext {
   // ResetPeer calls it (once) before the endpoints go.
   std::function<void()> mReleaseEndpointUsers;
   bool mConnectionReady = false;
+  // Set by the client: its "main" endpoint keeps what the peer sends until
+  // ProcessNetwork releases it behind the session's controllers.
+  bool mHoldSessionMessages = false;
   bool mRemoteProfileReceived = false;
   // The client's relayed consent, kept by the operator's WaitForAuth from the
   // stage's construction on: it may arrive before that stage runs.

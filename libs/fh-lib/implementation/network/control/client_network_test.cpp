@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/far-hand-client/implementation/app/app_controller.h"
 #include "app/far-hand-client/implementation/app/program_options.h"
 #include "app/far-hand-client/implementation/events/catalogue.h"
 #include "app/far-hand-client/implementation/gui/fake_gui_context.h"
@@ -177,6 +178,61 @@ TEST_F(ClientNetworkTest, ClientAndOperatorReachConnectedAndExchangeTraffic) {
   ASSERT_TRUE(RunUntil([&] { return !mouse.empty() && !packets.empty(); }));
   EXPECT_EQ(mouse[0].x, 5);
   EXPECT_EQ(packets[0].mData.size(), 3000u);
+}
+
+// The operator may send as soon as it has the client's ready notice, while its
+// own notice still travels through the signaling server. Here it sends a file
+// offer and a mouse state just before its notice goes out, and the client
+// takes both frames before it can be connected: they reach the controllers
+// that the client's root controller creates for the session, in the order
+// sent, once and only then.
+TEST_F(ClientNetworkTest, MessagesSentBeforeTheClientIsConnectedReachItsSessionControllers) {
+  StartClient(local.Ws());
+  ASSERT_TRUE(RunUntil([&] { return !client.ids.empty(); }));
+  StartOperator();
+
+  // A session controller of the file processor's kind: it takes the offer and
+  // the input when it exists.
+  struct SessionController : IController {
+    SessionController(AppContext& context, std::vector<std::string>& seen) : subscriptions(context.events) {
+      subscriptions.Connect(std::function<void(const Messages::FileCopy::FileCopyMessage&)>(
+          [&seen](const auto& m) { seen.push_back("file " + std::to_string(static_cast<int>(m.mCode))); }));
+      subscriptions.Connect(std::function<void(const Messages::Mouse::State&)>(
+          [&seen](const auto& m) { seen.push_back("mouse " + std::to_string(m.x)); }));
+    }
+    void Draw() override {}
+    EventSubscriptionList subscriptions;
+  };
+  std::vector<std::string> received;
+  ControllerCreators creators;
+  creators.file_processor = [&received](AppContext& context) {
+    return std::make_unique<SessionController>(context, received);
+  };
+  AppController root(client.events, client.queue, client.gui, client.info, client.co, client.options, creators);
+  int earlyFrames = 0;
+  client.watch.Connect(std::function<void(const RtcDataChannel::MessageBinary&)>([&](const auto& frame) {
+    if (frame.source->GetLabel() == kMainChannelLabel && client.connected == 0) ++earlyFrames;
+  }));
+  bool sent = false;
+  op->watch.Connect(std::function<void(const Events::Network::Status&)>([&](const Events::Network::Status& s) {
+    if (s.status != 14 || sent) return;
+    sent = true;
+    op->network.mMainChannel->Send(Messages::FileCopy::FileCopyMessage{files::Message::FILES_OFFERED});
+    Messages::Mouse::State state;
+    state.x = 7;
+    op->network.mMainChannel->Send(state);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (earlyFrames < 2 && std::chrono::steady_clock::now() < deadline) {
+      if (!client.Pump()) std::this_thread::sleep_for(1ms);
+    }
+  }));
+  ASSERT_NO_FATAL_FAILURE(AnswerConsent(true));
+  ASSERT_TRUE(RunUntil([&] { return client.connected == 1 && op->connected == 1; }));
+  EXPECT_EQ(earlyFrames, 2);
+  RunUntil([&] { return received.size() >= 2; }, 3s);
+  EXPECT_EQ(received, (std::vector<std::string>{"file 4", "mouse 7"}))
+      << "the mouse state raised at log line " << log.IndexOf(L"RECEIVED EVENT: vuri::farhand::Messages::Mouse::State")
+      << ", Connected at " << log.IndexOf(L"RECEIVED EVENT: vuri::farhand::Events::Network::Connected");
 }
 
 // The client serves one operator after another: it registers again when a

@@ -12,3 +12,6 @@ kovu_tests(fh_signaling_tests LIBS fh-lib LABELS e2e
     ${FH_DIR}/../stages/server_stages_test.cpp)
 target_compile_definitions(fh_signaling_tests PRIVATE SIGNALING_SERVER_PATH="$<TARGET_FILE:signaling-server>")
 add_dependencies(fh_signaling_tests signaling-server)
+
+# The processor's held frames against a fake connection.
+kovu_tests(fh_connection_processor_tests LIBS fh-lib SOURCES ${FH_DIR}/connection_processor_test.cpp)

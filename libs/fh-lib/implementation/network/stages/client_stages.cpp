@@ -150,6 +150,10 @@ void SendProfileData::Do() {
 CreateChannels::CreateChannels(AppContext& context, NetworkContext& network)
     : StageBase(context, network), subscriptions_(context.events) {
   AcceptConnectionReady(context_, network_, subscriptions_);
+  // The operator may send as soon as it has the client's ready notice, before
+  // the client has the operator's and so before its session's controllers
+  // exist: "main" keeps those messages for them.
+  network_.mHoldSessionMessages = true;
 }
 
 void CreateChannels::Do() {

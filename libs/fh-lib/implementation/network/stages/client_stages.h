@@ -7,8 +7,11 @@
 //   4 WaitForPeer      the operator's connection data, then the peer
 //   5 ProcessAuth      the user's consent (fails closed)
 //   6 SendProfileData  the own profile to the operator
-//   7 CreateChannels   "main" and "desktop_over_dc", their endpoints
-//   8 ProcessNetwork   the network processor, the ready handshake, Connected
+//   7 CreateChannels   "main" and "desktop_over_dc", their endpoints ("main"
+//                      held: it keeps what the operator sends)
+//   8 ProcessNetwork   the network processor, the ready handshake, Connected;
+//                      then releases "main" behind the closures that
+//                      Connected queued (the session's controllers)
 //
 // Relayed messages are taken only when addressed to the own id and, once the
 // operator is known, sent by the operator; the operator's connection data

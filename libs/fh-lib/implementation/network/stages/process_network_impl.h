@@ -28,6 +28,9 @@ void ProcessNetwork<TProcessor>::Do() {
   network_.mServer->ConnectedSuccessfullyNotify(network_.mLocalId, network_.mPeer->GetConnectionType());
   context_.events.template Emit<Events::Network::Status>(Events::Network::Status{15});
   context_.events.template Emit<Events::Network::Connected>();
+  // The handlers of Connected have queued the creation of the session's
+  // controllers; what "main" kept until now reaches them after it.
+  if (network_.mMainChannel) network_.mMainChannel->ReleaseAfterQueued();
 }
 
 }  // namespace Stage
