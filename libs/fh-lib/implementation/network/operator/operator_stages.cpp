@@ -103,12 +103,10 @@ WaitForAuth::WaitForAuth(AppContext& context, NetworkContext& network)
 void WaitForAuth::Do() {
   context_.events.Emit<Events::Network::Status>(Events::Network::Status{11});
   FH_LOG(kInfo, L"WAITING FOR AUTHENTICATION...");
-  // The handler above runs before the awaiter's (it was subscribed first), so
-  // an accepted decision is kept by the time the awaiter resumes this stage.
-  while (!network_.mConnectionAuth) {
-    EventCoAwaiter<TransmitRequest<ConnectionAuth>> awaiter(context_);
-    awaiter.Await();
-  }
+  // The handler above runs before the server's awaiter (it was subscribed
+  // first), so an accepted decision is kept by the time the wait returns; a
+  // relayed decision it refused is waited past.
+  while (!network_.mConnectionAuth) network_.mServer->WaitForConnectionAuth();
   const ConnectionAuth auth = *network_.mConnectionAuth;
   network_.mConnectionAuth.reset();
   if (auth.decision != 0) {
