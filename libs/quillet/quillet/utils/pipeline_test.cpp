@@ -11,7 +11,7 @@
 
 #include "app/far-hand-client/implementation/app/program_options.h"
 #include "app/far-hand-client/implementation/events/event_co_awaiter.h"
-#include "app/far-hand-client/implementation/gui/fake_gui_context.h"
+#include "app/far-hand-client/implementation/testing/fake_app_context.h"
 #include "app/far-hand-client/implementation/testing/log_capture.h"
 
 namespace vuri {
@@ -31,14 +31,7 @@ template <int N>
 struct Go {};
 struct Wake {};
 
-struct World {
-  EventSystem events;
-  SafeQueue queue;
-  CoContext co;
-  informers::InfoDataStorage info;
-  ProgramOptionsData options;
-  testing::FakeGUIContext gui;
-  AppContext context{events, queue, gui, info, options, co};
+struct World : testing::FakeAppContext {
   std::array<Mode, 5> modes{};
 };
 

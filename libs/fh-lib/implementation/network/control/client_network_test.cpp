@@ -16,7 +16,7 @@
 #include "app/far-hand-client/implementation/app/app_controller.h"
 #include "app/far-hand-client/implementation/app/program_options.h"
 #include "app/far-hand-client/implementation/events/catalogue.h"
-#include "app/far-hand-client/implementation/gui/fake_gui_context.h"
+#include "app/far-hand-client/implementation/testing/fake_app_context.h"
 #include "app/far-hand-client/implementation/testing/log_capture.h"
 #include "base/codecs/encoding.h"
 #include "base/config/config.h"
@@ -36,14 +36,7 @@ using OperatorPipeline =
     Pipeline<Stage::ServerConnectReconnect, Stage::ServerRegister, TRequest, Stage::CreatePeer, Stage::WaitForAuth,
              Stage::WaitProfileData, Stage::WaitForChannels, Stage::ProcessNetwork<OperatorProcessor>>;
 
-struct App {
-  EventSystem events;
-  SafeQueue queue;
-  CoContext co;
-  informers::InfoDataStorage info;
-  ProgramOptionsData options;
-  testing::FakeGUIContext gui;
-  AppContext context{events, queue, gui, info, options, co};
+struct App : testing::FakeAppContext {
   EventSubscriptionList watch{events};
   std::vector<NetworkStatus> statuses;
   std::vector<std::string> ids;

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "app/far-hand-client/implementation/app/program_options.h"
-#include "app/far-hand-client/implementation/gui/fake_gui_context.h"
+#include "app/far-hand-client/implementation/testing/fake_app_context.h"
 #include "app/far-hand-client/implementation/testing/log_capture.h"
 #include "libs/quillet/quillet/utils/co_invoker.h"
 #include "libs/rtc/rtc.h"
@@ -17,7 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class RtcVideoTrackTest : public ::testing::Test {
+class RtcVideoTrackTest : public ::testing::Test, public testing::FakeAppContext {
  protected:
   // A track of a connection that never connects: nothing leaves the machine.
   std::shared_ptr<rtc::VideoTrack> NewTrack(const std::string& mid = "video") {
@@ -30,13 +30,6 @@ class RtcVideoTrackTest : public ::testing::Test {
   }
 
   testing::LogCapture log;
-  EventSystem events;
-  SafeQueue queue;
-  CoContext co;
-  informers::InfoDataStorage info;
-  ProgramOptionsData options;
-  testing::FakeGUIContext gui;
-  AppContext context{events, queue, gui, info, options, co};
   rtc::PeerConnection pc{[] {
     rtc::Configuration config;
     config.bindAddress = "127.0.0.1";

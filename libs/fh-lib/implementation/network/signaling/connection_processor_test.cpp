@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/far-hand-client/implementation/app/program_options.h"
-#include "app/far-hand-client/implementation/gui/fake_gui_context.h"
+#include "app/far-hand-client/implementation/testing/fake_app_context.h"
 #include "app/far-hand-client/implementation/testing/log_capture.h"
 #include "libs/fh-lib/implementation/messages/peer_serialization.h"
 #include "libs/quillet/quillet/co_context.h"
@@ -43,14 +43,7 @@ struct FakeConnection {
 
 using Processor = ConnectionProcessor<FakeConnection, PeerSerialization>;
 
-struct Session {
-  EventSystem events;
-  SafeQueue queue;
-  CoContext co;
-  informers::InfoDataStorage info;
-  ProgramOptionsData options;
-  testing::FakeGUIContext gui;
-  AppContext context{events, queue, gui, info, options, co};
+struct Session : testing::FakeAppContext {
   FakeConnection connection;
   std::optional<Processor> processor{std::in_place, context, connection};
   // What the handlers saw: "mouse <x>" or "error".

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/far-hand-client/implementation/app/program_options.h"
-#include "app/far-hand-client/implementation/gui/fake_gui_context.h"
+#include "app/far-hand-client/implementation/testing/fake_app_context.h"
 #include "app/far-hand-client/implementation/testing/log_capture.h"
 #include "libs/quillet/quillet/utils/co_invoker.h"
 #include "tools/signaling-server/local_server_process.h"
@@ -25,7 +25,7 @@ using namespace std::chrono_literals;
 
 // The client side: an application context whose logic queue the test runs,
 // and one stage coroutine.
-class FhServerTest : public ::testing::Test {
+class FhServerTest : public ::testing::Test, public testing::FakeAppContext {
  protected:
   // Runs the logic queue until `done` holds or 20 s pass.
   bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
@@ -65,13 +65,6 @@ class FhServerTest : public ::testing::Test {
   }
 
   testing::LogCapture log;
-  EventSystem events;
-  SafeQueue queue;
-  CoContext co;
-  informers::InfoDataStorage info;
-  ProgramOptionsData options;
-  testing::FakeGUIContext gui;
-  AppContext context{events, queue, gui, info, options, co};
   std::optional<FhServer> server;
   CoInvoker stage{co, L"PipelineStage"};
   bool opened = false;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/far-hand-client/implementation/app/program_options.h"
-#include "app/far-hand-client/implementation/gui/fake_gui_context.h"
+#include "app/far-hand-client/implementation/testing/fake_app_context.h"
 #include "app/far-hand-client/implementation/testing/log_capture.h"
 #include "libs/quillet/quillet/utils/pipeline.h"
 #include "tools/signaling-server/local_server_process.h"
@@ -25,7 +25,7 @@ using ServerPipeline = Pipeline<Stage::ServerConnectReconnect, Stage::ServerRegi
 
 // Connect and register against the local server, with a short reconnect
 // delay.
-class ServerStagesTest : public ::testing::Test {
+class ServerStagesTest : public ::testing::Test, public testing::FakeAppContext {
  protected:
   void Start(const std::string& url) {
     watch.Connect<Events::Network::LocalIdChange>([this](const Events::Network::LocalIdChange& e) { ids.push_back(e.id); });
@@ -48,13 +48,6 @@ class ServerStagesTest : public ::testing::Test {
   void TearDown() override { pipeline.reset(); }
 
   testing::LogCapture log;
-  EventSystem events;
-  SafeQueue queue;
-  CoContext co;
-  informers::InfoDataStorage info;
-  ProgramOptionsData options;
-  testing::FakeGUIContext gui;
-  AppContext context{events, queue, gui, info, options, co};
   EventSubscriptionList watch{events};
   std::vector<std::string> ids;
   int reconnects = 0;

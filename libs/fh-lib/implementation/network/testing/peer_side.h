@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "app/far-hand-client/implementation/app/program_options.h"
-#include "app/far-hand-client/implementation/gui/fake_gui_context.h"
+#include "app/far-hand-client/implementation/testing/fake_app_context.h"
 #include "libs/fh-lib/implementation/network/peer/fh_peer.h"
 #include "libs/quillet/quillet/utils/co_invoker.h"
 
@@ -18,14 +18,7 @@ namespace vuri {
 namespace farhand {
 namespace testing {
 
-struct PeerSide {
-  EventSystem events;
-  SafeQueue queue;
-  CoContext co;
-  informers::InfoDataStorage info;
-  ProgramOptionsData options;
-  FakeGUIContext gui;
-  AppContext context{events, queue, gui, info, options, co};
+struct PeerSide : FakeAppContext {
   std::optional<FhServer> server;
   CoInvoker stage{co, L"PipelineStage"};
   std::optional<ConnectionID> id;
