@@ -63,7 +63,7 @@ bool FieldValueLess(void* const&, void* const&) {
 template <>
 void FieldValue<std::wstring>::FromString(const StringView& text) {
   BeginWrite();
-  value_ = text.to_string();
+  value_.assign(text.data(), text.size());  // the field's own storage is reused
 }
 
 template class FieldValue<long long>;

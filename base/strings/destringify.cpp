@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
+#include <type_traits>
 #include <typeinfo>
 
 #include "base/strings/format.h"
@@ -142,6 +143,63 @@ bool IsDecimal(const detail::BasicStringView<CharT>& text) {
 // locale, rounded to nearest: from_chars gives it for normal values without
 // a locale; zero, subnormal and out-of-range values are left to strtod_l,
 // which decides them as it always has (an overflow gives infinity).
+// The value of a decimal text (the grammar of IsDecimal) that takes one
+// exact step: a significand below 2^53 and a power of ten up to 10^22 are
+// both exact doubles, so one multiplication or division rounds the value
+// correctly (to nearest, as every conversion here does). False for any
+// other text, decimal or not; the text is read once.
+template <class CharT>
+bool ExactDecimal(const detail::BasicStringView<CharT>& text, double& value) {
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const CharT* p = text.data();
+  const size_t n = text.size();
+  size_t i = 0;
+  const bool negative = n != 0 && p[0] == CharT('-');
+  if (n != 0 && (negative || p[0] == CharT('+'))) ++i;
+  uint64_t significand = 0;
+  int significant = 0;  // digits in the significand, leading zeros left out
+  int mantissa_digits = 0;
+  long exponent = 0;
+  const auto take = [&](CharT c) {
+    ++mantissa_digits;
+    if (significand == 0 && c == CharT('0')) return true;
+    if (++significant > 19) return false;
+    significand = significand * 10 + static_cast<uint64_t>(c - CharT('0'));
+    return true;
+  };
+  for (; i < n && IsAsciiDigit(p[i]); ++i) {
+    if (!take(p[i])) return false;
+  }
+  if (i < n && p[i] == CharT('.')) {
+    for (++i; i < n && IsAsciiDigit(p[i]); ++i) {
+      if (!take(p[i])) return false;
+      --exponent;
+    }
+  }
+  if (mantissa_digits == 0) return false;
+  if (i < n && (p[i] == CharT('e') || p[i] == CharT('E'))) {
+    ++i;
+    const bool minus = i < n && p[i] == CharT('-');
+    if (i < n && (minus || p[i] == CharT('+'))) ++i;
+    if (i == n) return false;
+    long e = 0;
+    for (; i < n && IsAsciiDigit(p[i]); ++i) {
+      if (e > 1000) return false;
+      e = e * 10 + static_cast<long>(p[i] - CharT('0'));
+    }
+    exponent += minus ? -e : e;
+  }
+  if (i != n || significand > (uint64_t{1} << 53)) return false;
+  double v = static_cast<double>(significand);
+  if (significand != 0) {
+    if (exponent < -22 || exponent > 22) return false;
+    v = exponent < 0 ? v / kPowers[-exponent] : v * kPowers[exponent];
+  }
+  value = negative ? -v : v;
+  return true;
+}
+
 template <class Float>
 Float ConvertDecimal(const char* text, size_t size) {
   const char* begin = text[0] == '+' ? text + 1 : text;
@@ -155,26 +213,61 @@ Float ConvertDecimal(const char* text, size_t size) {
   }
 }
 
+// IsDecimal and the copy of the text as ASCII into `ascii` (room for
+// text.size() + 1 bytes, NUL-terminated on success) in one pass.
+template <class CharT>
+bool CopyDecimal(const detail::BasicStringView<CharT>& text, char* ascii) {
+  const CharT* p = text.data();
+  const uint64_t n = text.size();
+  uint64_t i = 0;
+  const auto copy = [&] { ascii[i] = static_cast<char>(p[i]); ++i; };
+  if (i < n && (p[i] == CharT('+') || p[i] == CharT('-'))) copy();
+  uint64_t mantissa_digits = 0;
+  while (i < n && IsAsciiDigit(p[i])) copy(), ++mantissa_digits;
+  if (i < n && p[i] == CharT('.')) {
+    copy();
+    while (i < n && IsAsciiDigit(p[i])) copy(), ++mantissa_digits;
+  }
+  if (mantissa_digits == 0) return false;
+  if (i < n && (p[i] == CharT('e') || p[i] == CharT('E'))) {
+    copy();
+    if (i < n && (p[i] == CharT('+') || p[i] == CharT('-'))) copy();
+    uint64_t exponent_digits = 0;
+    while (i < n && IsAsciiDigit(p[i])) copy(), ++exponent_digits;
+    if (exponent_digits == 0) return false;
+  }
+  if (i != n) return false;
+  ascii[n] = '\0';
+  return true;
+}
+
 template <class Float, class CharT>
 Float ParseFloating(const detail::BasicStringView<CharT>& text, const wchar_t* type_name) {
+  // A decimal text and an infinity or NaN spelling never overlap (the
+  // spellings start with a letter), so the decimal is tried first. Short
+  // texts (all that numbers print) are checked and copied to the stack in
+  // one pass.
+  if constexpr (std::is_same<Float, double>::value) {
+    double exact = 0;
+    if (ExactDecimal(text, exact)) return exact;
+  }
+  const size_t n = text.size();
+  if (n < 64) {
+    char small[64];
+    if (CopyDecimal(text, small)) {
+      const Float v = ConvertDecimal<Float>(small, n);
+      if (!std::isinf(v)) return v;
+      ThrowDeStringifyError(text, type_name);
+    }
+  } else if (IsDecimal(text)) {
+    std::string ascii(n, '\0');
+    for (size_t k = 0; k < n; ++k) ascii[k] = static_cast<char>(text.data()[k]);
+    const Float v = ConvertDecimal<Float>(ascii.c_str(), n);
+    if (!std::isinf(v)) return v;
+    ThrowDeStringifyError(text, type_name);
+  }
   double special = 0;
   if (ReadSpecial(text, special)) return static_cast<Float>(special);
-  if (IsDecimal(text)) {
-    // The text is ASCII now; short ones (all that numbers print) are copied
-    // to the stack.
-    const size_t n = text.size();
-    char small[64];
-    std::string large;
-    char* ascii = small;
-    if (n >= sizeof small) {
-      large.resize(n);
-      ascii = &large[0];
-    }
-    for (size_t k = 0; k < n; ++k) ascii[k] = static_cast<char>(text.data()[k]);
-    ascii[n] = '\0';
-    const Float v = ConvertDecimal<Float>(ascii, n);
-    if (!std::isinf(v)) return v;
-  }
   ThrowDeStringifyError(text, type_name);
 }
 

@@ -138,6 +138,27 @@ TEST(DeStringifyTest, FloatingPointMatchesTheCLibrary) {
     std::snprintf(buffer, sizeof buffer, "%.*g", static_cast<int>(1 + rng() % 17), value);
     check(buffer);
   }
+  // Texts as documents spell them: up to 20 digits with a point anywhere,
+  // an exponent near zero, signs, leading and trailing zeros. Most of them
+  // take the exact one-step conversion, the others the general one; both
+  // must give the C library's value.
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    if (rng() % 4 == 0) text += (rng() % 2 != 0) ? '-' : '+';
+    const int digits = 1 + static_cast<int>(rng() % 20);
+    const int point = static_cast<int>(rng() % (digits + 2)) - 1;  // -1: no point
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) text += '.';
+      text += static_cast<char>('0' + (d == 0 && rng() % 3 == 0 ? 0 : rng() % 10));
+    }
+    if (rng() % 3 == 0) {
+      text += (rng() % 2 != 0) ? 'e' : 'E';
+      const int exponent = static_cast<int>(rng() % 61) - 30;
+      if (exponent >= 0 && rng() % 2 != 0) text += '+';
+      text += std::to_string(exponent);
+    }
+    check(text);
+  }
   ::freelocale(c_locale);
 }
 
