@@ -116,6 +116,11 @@ class VURI_EXPORT FieldData {
   // CheckWrite, then Null and Undefined cleared and Changed set.
   void BeginWrite();
 
+  // What the destructor of a value whose class holds nothing to release
+  // (FieldValueClass::plain) does, without the virtual call: the word set to
+  // 0. The owner then treats the object as ended.
+  void EndPlain() noexcept { state_ = 0; }
+
   bool operator==(const FieldData& other) const { return IsEqual(other); }
   bool operator!=(const FieldData& other) const { return !IsEqual(other); }
   // Different words: this word less than the other, both signed; equal

@@ -2,6 +2,7 @@
 
 #include "base/records/field_impl.h"
 #include "base/records/fld_format_impl.h"
+#include "base/records/row_layout.h"
 
 #include <new>
 
@@ -142,6 +143,19 @@ Field& Field::operator=(const Field& other) {
 }
 
 Field::~Field() { EndValue(); }
+
+void Field::EndFields(Field* fields, size_t count, const detail::ValueStep* steps) noexcept {
+  for (size_t i = 0; i < count; ++i) {
+    Field& f = fields[i];
+    const detail::ValueStep& step = steps[i];
+    if (step.plain && f.data_ != nullptr && !f.owns_ && !f.shares_ && IsLiveValue(f.data_) &&
+        typeid(*f.data_) == *step.value_class) {
+      f.data_->EndPlain();
+      f.data_ = nullptr;
+    }
+    f.~Field();
+  }
+}
 
 void Field::Reset() noexcept { EndValue(); }
 

@@ -177,6 +177,12 @@ class FldFormat final : public IFldFormat {
   Field default_;
 };
 
+inline void Field::BindInPlace(FieldData* data, const FldFormat& format) noexcept {
+  data_ = data;
+  owns_ = false;
+  word_ = reinterpret_cast<uintptr_t>(static_cast<const IFldFormat*>(&format)) | kOwnFormatBit;
+}
+
 // The library's own formats are read directly; any other IFldFormat through
 // its virtual operations.
 inline FieldType Field::TypeUnguarded() const {

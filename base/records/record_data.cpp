@@ -4,13 +4,17 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <new>
+#include <typeinfo>
 
 #include "base/codecs/action_trace.h"
 #include "base/fields/field_exceptions.h"
+#include "base/fields/field_factory.h"
 #include "base/records/fld_format_impl.h"
 #include "base/records/record.h"
 #include "base/records/record_set.h"
+#include "base/records/row_layout.h"
 #include "base/strings/format.h"
 
 namespace vuri {
@@ -213,6 +217,15 @@ void Record::Data::CopyValues(const Data& other, const Tail* tail) {
   // has the type of its field format.
   const size_t count = other.fields_.size();
   fields_.reserve(count);
+  if (format_ == other.format_) {
+    // Over the same format object, the format's layout tells each field's
+    // format, value class and slot once for all records.
+    const detail::RowLayout& layout = format.Layout();
+    if (layout.steps.size() == count && layout.Current()) {
+      CopyValuesByLayout(other, layout, bytes);
+      return;
+    }
+  }
   size_t pos = 0;
   // The formats are equal, so the format's type is the type of the value
   // each source field holds.
@@ -230,9 +243,39 @@ void Record::Data::CopyValues(const Data& other, const Tail* tail) {
   if (other.object_) object_ = std::make_unique<std::wstring>(*other.object_);
 }
 
+void Record::Data::CopyValuesByLayout(const Data& other, const detail::RowLayout& layout, unsigned char* bytes) {
+  const size_t count = layout.steps.size();
+  for (size_t i = 0; i < count; ++i) {
+    const detail::ValueStep& step = layout.steps[i];
+    Field& field = fields_.emplace_back();
+    const FieldData* source = other.fields_[i].Data();
+    if (source == nullptr) continue;
+    void* place = bytes + step.offset;
+    FieldData* copy;
+    if (step.plain && typeid(*source) == *step.value_class) {
+      // The same bytes as the copy constructor of a plain class leaves
+      // (its table of operations, its word, its value).
+      std::memcpy(place, static_cast<const void*>(source), step.size);
+      copy = static_cast<FieldData*>(place);
+    } else if (step.copy != nullptr) {
+      copy = step.copy(place, *source);
+    } else {
+      copy = CopyConstructFieldData(place, step.type, source);  // refuses the type
+    }
+    field.BindInPlace(copy, *step.format);
+    if (step.nested) OwnNestedValue(field);
+  }
+  if (other.object_) object_ = std::make_unique<std::wstring>(*other.object_);
+}
+
 Record::Data::~Data() {
   // Values end before their block and before the formats they refer to.
-  fields_.clear();
+  const detail::RowLayout* layout = format_ ? format_->LayoutIfMade() : nullptr;
+  if (layout != nullptr && layout->any_plain && layout->steps.size() == fields_.size()) {
+    fields_.clear(layout->steps.data());
+  } else {
+    fields_.clear();
+  }
   values_.reset();
 }
 
