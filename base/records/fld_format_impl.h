@@ -20,10 +20,13 @@
 
 namespace vuri {
 
-// The record format side a field format calls when it is renamed.
+// The record format side a field format calls when it is renamed, and when
+// its data (and so possibly its type) is let go: reset, copied over,
+// cleared or ended.
 class FldFormatOwner {
  public:
   virtual void RenameOwnedField(const std::wstring& old_name, StringView new_name) = 0;
+  virtual void OwnedFieldDataChanged() noexcept = 0;
 
  protected:
   ~FldFormatOwner() = default;

@@ -221,7 +221,7 @@ void Record::Data::CopyValues(const Data& other, const Tail* tail) {
     // Over the same format object, the format's layout tells each field's
     // format, value class and slot once for all records.
     const detail::RowLayout& layout = format.Layout();
-    if (layout.steps.size() == count && layout.Current()) {
+    if (layout.steps.size() == count) {
       CopyValuesByLayout(other, layout, bytes);
       return;
     }

@@ -116,8 +116,7 @@ class RecordFormat::Impl final : public FldFormatOwner {
     layout->steps.reserve(formats.size());
     size_t offset = 0;
     for (const FldFormat& f : formats) {
-      // A format without data is left to the general way (Current() is false).
-      const FieldType type = f.DataObject() != nullptr ? f.DataObject()->Type() : ftUntyped;
+      const FieldType type = f.Type();
       const FieldValueClass value = FieldValueClassOf(type);
       detail::ValueStep step;
       step.format = &f;
@@ -283,6 +282,10 @@ class RecordFormat::Impl final : public FldFormatOwner {
   void RenameOwnedField(const std::wstring& old_name, StringView new_name) override {
     SetFieldName(IndexByName(StringView(old_name)), new_name);
   }
+
+  // A field format changed in place (through a mutable reference) may have
+  // another type now.
+  void OwnedFieldDataChanged() noexcept override { DropLayout(); }
 
   // Copies of `sources` packed into areas of the given sizes.
   template <class Source>
@@ -564,14 +567,6 @@ const detail::RowLayout& RecordFormat::Layout() const { return impl_->Layout(); 
 
 const detail::RowLayout* RecordFormat::LayoutIfMade() const noexcept {
   return impl_ ? impl_->LayoutIfMade() : nullptr;
-}
-
-bool detail::RowLayout::Current() const noexcept {
-  for (const ValueStep& step : steps) {
-    const FldFmtData* data = step.format->DataObject();
-    if (data == nullptr || data->Type() != step.type) return false;
-  }
-  return true;
 }
 
 // --- creation functions ----------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -220,6 +221,30 @@ TEST(RecordStorage, CopiesFollowTheFormatThroughChangesOfItsFields) {
       for (size_t i = 0; i < r.Count(); ++i) EXPECT_EQ(&copy[i].Format(), &r.Format()->GetUnchecked(i));
     }
   }
+}
+
+// A field format reset in place through the format's mutable access may
+// change the field's type: copies made after that follow the new type.
+TEST(RecordStorage, CopiesFollowAFieldFormatResetInPlace) {
+  auto format = CreateRecordFormat();
+  format->Add(L"id", ftInt64);
+  format->Add(L"name", ftString);
+  const std::shared_ptr<const RecordFormat> shared = format;
+  Record old_row(shared);
+  old_row[size_t{0}].Assign(3LL);
+  EXPECT_NO_THROW(Record(old_row, true, nullptr, false, nullptr));  // the layout is made
+
+  auto doubles = CreateRecordFormat();
+  doubles->Add(L"id", ftDouble);
+  (*format)[0].CopyFrom((*doubles)[0], true, nullptr, true, nullptr);
+  // The old row still holds an integer value where the format now says
+  // double: its copy is refused, as a copy of a mismatched value always is.
+  EXPECT_THROW(Record(old_row, true, nullptr, false, nullptr), std::bad_cast);
+  Record new_row(shared);
+  new_row[size_t{0}].Assign(0.5);
+  const Record copy(new_row, true, nullptr, false, nullptr);
+  EXPECT_EQ(copy[size_t{0}].Type(), ftDouble);
+  EXPECT_EQ(copy[size_t{0}].To<double>(), 0.5);
 }
 
 }  // namespace

@@ -4,10 +4,11 @@
 // is laid out and how its values copy and end, worked out once per format
 // (RecordFormat::Layout) instead of once per field of every record.
 //
-// A layout refers to the format's own field formats by address: it is made
-// again after any change of the format's list of fields. A field format
-// changed in place to another type (through a mutable reference) makes the
-// layout stale; Current() tells, and its users then go the general way.
+// A layout refers to the format's own field formats by address: the format
+// drops it on any change of its list of fields and whenever one of its
+// field formats lets its data go (a reset, copy or clear in place through a
+// mutable reference may change the field's type), and makes it again when
+// asked next.
 
 #include <cstddef>
 #include <cstdint>
@@ -47,9 +48,6 @@ class RowLayout {
   std::vector<ValueStep> steps;
   // Whether a field holds a plain value.
   bool any_plain = false;
-
-  // Whether every field format still has the type the layout was made for.
-  bool Current() const noexcept;
 };
 
 }  // namespace detail
