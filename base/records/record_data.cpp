@@ -108,6 +108,17 @@ void OwnNestedCopy(Field& field) {
   value.SetChangedMark(changed);
 }
 
+// The bytes of a plain value object: the usual sizes copied inline.
+inline void CopyPlainBytes(void* place, const FieldData* source, size_t size) {
+  const void* from = source;
+  switch (size) {
+    case 16: std::memcpy(place, from, 16); break;
+    case 24: std::memcpy(place, from, 24); break;
+    case 32: std::memcpy(place, from, 32); break;
+    default: std::memcpy(place, from, size); break;
+  }
+}
+
 void OwnNestedValue(Field& field) {
   if (!field.IsSet()) return;
   const FieldType type = field.Type();
@@ -255,7 +266,7 @@ void Record::Data::CopyValuesByLayout(const Data& other, const detail::RowLayout
     if (step.plain && typeid(*source) == *step.value_class) {
       // The same bytes as the copy constructor of a plain class leaves
       // (its table of operations, its word, its value).
-      std::memcpy(place, static_cast<const void*>(source), step.size);
+      CopyPlainBytes(place, source, step.size);
       copy = static_cast<FieldData*>(place);
     } else if (step.copy != nullptr) {
       copy = step.copy(place, *source);
