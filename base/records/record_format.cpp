@@ -96,7 +96,9 @@ struct IndexEntry {
 
 }  // namespace
 
-size_t ValueSlotSize(FieldType type) noexcept { return (FieldValueSize(type) + kAlign - 1) / kAlign * kAlign; }
+size_t ValueSlotSize(FieldType type) noexcept {
+  return (FieldValueSize(type) + kFieldValueAlign - 1) / kFieldValueAlign * kFieldValueAlign;
+}
 
 class RecordFormat::Impl final : public FldFormatOwner {
  public:

@@ -42,7 +42,8 @@ class RowLayout;
 }
 
 // The bytes a value of `type` takes in a record's value block (the value
-// object's size rounded up to the largest alignment).
+// object's size rounded up to kFieldValueAlign, the alignment of every value
+// class, so that slots packed one after another stay aligned).
 VURI_EXPORT size_t ValueSlotSize(FieldType type) noexcept;
 
 class VURI_EXPORT RecordFormat {
