@@ -103,12 +103,7 @@ FieldData* CopyValueAs(void* storage, const FieldData& source) {
 size_t FieldValueSize(FieldType type) noexcept {
   size_t size = sizeof(FieldValue<void*>);
   if (type >= 1 && type <= 58) {
-    VisitFieldClass(type, [&size](auto tag) {
-      using Value = FieldValue<typename decltype(tag)::type>;
-      static_assert(kFieldValueAlign % alignof(Value) == 0 && sizeof(Value) % kFieldValueAlign == 0,
-                    "value objects packed one after another in a record's block stay aligned");
-      size = sizeof(Value);
-    });
+    VisitFieldClass(type, [&size](auto tag) { size = sizeof(FieldValue<typename decltype(tag)::type>); });
   }
   return size;
 }

@@ -5,8 +5,7 @@
 // and how a value object is built in, copied into and destroyed in storage
 // that its owner provides. Nothing here allocates: every constructor is a
 // placement construction into storage of at least FieldValueSize(code)
-// bytes, aligned to kFieldValueAlign (no value class needs more), owned by
-// the caller.
+// bytes, suitably aligned (alignof(std::max_align_t)), owned by the caller.
 // The caller destroys the object in place (an explicit destructor call) and
 // then releases the storage itself.
 //
@@ -26,11 +25,6 @@
 #include "base/fields/field_type.h"
 
 namespace vuri {
-
-// The alignment that storage for any value object needs: every value class
-// is aligned to it or less (checked where the classes are listed), and every
-// FieldValueSize is a multiple of it.
-constexpr size_t kFieldValueAlign = alignof(void*);
 
 // Storage bytes for `type`: the size of its value class for codes 1..58, and
 // the size of the untyped class for every other code. Never fails.

@@ -96,9 +96,7 @@ struct IndexEntry {
 
 }  // namespace
 
-size_t ValueSlotSize(FieldType type) noexcept {
-  return (FieldValueSize(type) + kFieldValueAlign - 1) / kFieldValueAlign * kFieldValueAlign;
-}
+size_t ValueSlotSize(FieldType type) noexcept { return (FieldValueSize(type) + kAlign - 1) / kAlign * kAlign; }
 
 class RecordFormat::Impl final : public FldFormatOwner {
  public:

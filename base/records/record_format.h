@@ -42,8 +42,7 @@ class RowLayout;
 }
 
 // The bytes a value of `type` takes in a record's value block (the value
-// object's size rounded up to kFieldValueAlign, the alignment of every value
-// class, so that slots packed one after another stay aligned).
+// object's size rounded up to the largest alignment).
 VURI_EXPORT size_t ValueSlotSize(FieldType type) noexcept;
 
 class VURI_EXPORT RecordFormat {
