@@ -293,6 +293,19 @@ Record::Data::~Data() {
 void Record::Data::Initialize(const RecordFormat& format, const Tail* tail) {
   unsigned char* bytes = AttachStorage(tail, format.RecordSize());
   fields_.reserve(fields_.size() + format.Count());
+  if (!own_format_) {
+    // A shared format has many records built over it: its layout tells
+    // each field's format and slot once for all of them.
+    const detail::RowLayout& layout = format.Layout();
+    if (fields_.empty() && layout.steps.size() == format.Count()) {
+      for (const detail::ValueStep& step : layout.steps) {
+        Field& field = fields_.emplace_back();
+        field.Init(*step.format, bytes + step.offset, nullptr);
+        step.format->InitByDefault(field);
+      }
+      return;
+    }
+  }
   size_t pos = 0;
   for (size_t i = 0; i < format.Count(); ++i) {
     const IFldFormat& ff = FormatAt(format, i);

@@ -164,10 +164,12 @@ TEST(RecordStorage, RowCopiesKeepEveryValueStateAndFieldFormat) {
   const Record source_before(source, true, nullptr, true, nullptr);
 
   Record over_format(source, true, nullptr, false, nullptr);
-  Record* copies[] = {&set.AddRow(source), &over_format, &set.AddRow(blank)};
+  // Built field by field over a format of its own: what a new row must be.
+  const Record new_over_own(set.Format(), nullptr, true);
+  Record* copies[] = {&set.AddRow(source), &over_format, &set.AddRow(blank), &set.AddRow()};
   for (size_t k = 0; k < std::size(copies); ++k) {
     SCOPED_TRACE(k);
-    const Record& from = k == 2 ? blank : source;
+    const Record& from = k == 0 || k == 1 ? source : k == 2 ? blank : new_over_own;
     const Record& copy = *copies[k];
     ASSERT_TRUE(copy.UsesFormatObject(set.Format().get()));
     for (size_t i = 0; i < format->Count(); ++i) {
