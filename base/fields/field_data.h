@@ -19,6 +19,7 @@
 // used by one thread at a time.
 
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <string>
 
@@ -85,7 +86,11 @@ class VURI_EXPORT FieldData {
   // owner that shares a value object by reference may hold one that was
   // destroyed in place (its word is then 0). Reads the memory only; the word
   // follows the table of virtual operations.
-  static uint32_t StateAt(const void* object) noexcept;
+  static uint32_t StateAt(const void* object) noexcept {
+    uint32_t word;
+    std::memcpy(&word, static_cast<const unsigned char*>(object) + sizeof(void*), sizeof word);
+    return word;
+  }
   bool IsReadable() const noexcept { return IsValid() && (state_ & (Null | Undefined)) == 0; }
   bool IsWritable() const noexcept { return IsValid() && (state_ & ReadOnly) == 0; }
   bool IsNullSettable() const noexcept { return IsValid() && (state_ & (NotNullable | ReadOnly)) == 0; }

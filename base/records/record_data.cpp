@@ -222,7 +222,7 @@ unsigned char* Record::Data::AttachStorage(const Tail* tail, size_t value_bytes)
 
 void Record::Data::CopyValues(const Data& other, const Tail* tail) {
   const RecordFormat& format = *format_;
-  unsigned char* bytes = AttachStorage(tail, format.RecordSize());
+  unsigned char* bytes = AttachStorage(tail, tail != nullptr ? tail->value_bytes : format.RecordSize());
   // Each value is copy-constructed with its state word into the new block,
   // so read-only values copy as well. The formats are equal, so each value
   // has the type of its field format.
@@ -291,7 +291,7 @@ Record::Data::~Data() {
 }
 
 void Record::Data::Initialize(const RecordFormat& format, const Tail* tail) {
-  unsigned char* bytes = AttachStorage(tail, format.RecordSize());
+  unsigned char* bytes = AttachStorage(tail, tail != nullptr ? tail->value_bytes : format.RecordSize());
   fields_.reserve(fields_.size() + format.Count());
   if (!own_format_) {
     // A shared format has many records built over it: its layout tells
