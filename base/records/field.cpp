@@ -234,6 +234,34 @@ void Field::Init(const IFldFormat& format, void* storage, const void* initial) {
   owns_ = own;
 }
 
+void Field::InitInPlace(const FldFormat& format, void* storage) {
+  const FldFmtData* format_data = format.DataObject();
+  if (format_data == nullptr || data_ != nullptr || storage == nullptr) {
+    Init(format, storage, nullptr);  // refuses a format without data, ends a value
+    return;
+  }
+  const FieldType type = format_data->Type();
+  const uint64_t flags = format_data->Flags();
+  const bool not_nullable = (flags & foVALUE_ONLY) != 0;
+  const bool read_only = (flags & foREAD_ONLY) != 0;
+  const bool undefined = (flags & foUNDEFINED_BY_DEFAULT) != 0;
+  FieldData* data = nullptr;
+  try {
+    data = undefined ? ConstructFieldDataUndefined(storage, type, not_nullable, read_only)
+                     : ConstructFieldData(storage, type, not_nullable, read_only, nullptr);
+    if (data != nullptr && (type == ftMoney || type == ftMoneyArray)) {
+      data = ApplyDecimalPrecision(data, storage, type, format);
+    }
+  } catch (...) {
+    if (data != nullptr && IsLiveValue(data)) data->~FieldData();
+    throw;
+  }
+  word_ = reinterpret_cast<uintptr_t>(static_cast<const IFldFormat*>(&format)) | kOwnFormatBit;
+  data_ = data;
+  owns_ = false;
+  shares_ = false;
+}
+
 void Field::InitFrom(const IField& source, bool deep, void* storage, const IFldFormat* format) {
   const auto& src = static_cast<const Field&>(source);
   if (!deep) {

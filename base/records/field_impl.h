@@ -52,6 +52,9 @@ class Field final : public IField {
   // in its owner's storage, and `format`, one of the library's own formats
   // (what InitCopyOf ends with, for a caller that built the copy itself).
   inline void BindInPlace(FieldData* data, const FldFormat& format) noexcept;
+  // What Init(format, storage, nullptr) does, reading the flags and type
+  // of one of the library's own formats directly.
+  void InitInPlace(const FldFormat& format, void* storage);
   // Ends the `count` fields at `fields` as their destructors do. A field
   // that holds a live value object of the plain class its step names, in
   // its owner's storage, has that object ended without the virtual call.

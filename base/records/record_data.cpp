@@ -300,7 +300,7 @@ void Record::Data::Initialize(const RecordFormat& format, const Tail* tail) {
     if (fields_.empty() && layout.steps.size() == format.Count()) {
       for (const detail::ValueStep& step : layout.steps) {
         Field& field = fields_.emplace_back();
-        field.Init(*step.format, bytes + step.offset, nullptr);
+        field.InitInPlace(*step.format, bytes + step.offset);
         step.format->InitByDefault(field);
       }
       return;

@@ -138,6 +138,8 @@ const std::vector<CopyColumn>& CopyColumns() {
        [](IField& f) { f.Assign(OptArray<std::wstring>{std::wstring(L"а"), std::wstring(40, L'б')}); }},
       {L"fixed", ftInt32, foREAD_ONLY, [](IField&) {}},
       {L"never_null", ftInt64, foVALUE_ONLY, [](IField& f) { f.Assign(5LL); }},
+      {L"later", ftDate, foUNDEFINED_AT_START, [](IField&) {}},
+      {L"cents", ftMoney, foVALUE_ONLY, [](IField&) {}},
       {L"own_storage", ftInt64, 0,
        [](IField& f) {
          // A value the field allocated itself, outside the row's block.
