@@ -6,7 +6,8 @@
 // rows. The write benchmark also
 // runs over growing row counts to show that time grows linearly with rows;
 // BM_ReadRecordSetStorageOnly shows how much of reading is the rows' own
-// storage (BM_ReadRecordSetStorageRowCopy the same for a filled row).
+// storage (BM_ReadRecordSetStorageRowCopy the same for a filled row,
+// BM_ReadRecordSetStorageNewRow for rows built from the format).
 #include <benchmark/benchmark.h>
 
 #include <rapidjson/document.h>
@@ -204,6 +205,20 @@ void BM_ReadRecordSetStorageRowCopy(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ReadRecordSetStorageRowCopy)->Arg(kRows)->Unit(benchmark::kMillisecond);
+
+// The same with new rows built field by field from the format (what the
+// reader appends when a column has per-row defaults).
+void BM_ReadRecordSetStorageNewRow(benchmark::State& state) {
+  const vuri::RecordSet sample = MakeSet(MakeRows(1));
+  for (auto _ : state) {
+    vuri::RecordSet set(sample.Format(), L"");
+    set.Reserve(static_cast<size_t>(state.range(0)));
+    for (long i = 0; i < state.range(0); ++i) set.AddRow();
+    benchmark::DoNotOptimize(set.Size());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReadRecordSetStorageNewRow)->Arg(kRows)->Unit(benchmark::kMillisecond);
 
 std::vector<Row> AnchorRead(const std::string& text) {
   rapidjson::Document doc;

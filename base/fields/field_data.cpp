@@ -14,12 +14,6 @@ bool FieldData::IsEqual(const FieldData& other) const { return ((state_ ^ other.
 
 bool FieldData::IsEqualValue(const FieldData&) const { return true; }
 
-uint32_t FieldData::StateAt(const void* object) noexcept {
-  uint32_t word;
-  std::memcpy(&word, static_cast<const unsigned char*>(object) + sizeof(void*), sizeof word);
-  return word;
-}
-
 void FieldData::Assign(const FieldData& other) {
   CheckWrite();
   const uint32_t other_word = StateAt(&other);

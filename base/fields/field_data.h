@@ -19,6 +19,7 @@
 // used by one thread at a time.
 
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <string>
 
@@ -85,7 +86,11 @@ class VURI_EXPORT FieldData {
   // owner that shares a value object by reference may hold one that was
   // destroyed in place (its word is then 0). Reads the memory only; the word
   // follows the table of virtual operations.
-  static uint32_t StateAt(const void* object) noexcept;
+  static uint32_t StateAt(const void* object) noexcept {
+    uint32_t word;
+    std::memcpy(&word, static_cast<const unsigned char*>(object) + sizeof(void*), sizeof word);
+    return word;
+  }
   bool IsReadable() const noexcept { return IsValid() && (state_ & (Null | Undefined)) == 0; }
   bool IsWritable() const noexcept { return IsValid() && (state_ & ReadOnly) == 0; }
   bool IsNullSettable() const noexcept { return IsValid() && (state_ & (NotNullable | ReadOnly)) == 0; }
@@ -115,6 +120,11 @@ class VURI_EXPORT FieldData {
   void SetNullChecked();
   // CheckWrite, then Null and Undefined cleared and Changed set.
   void BeginWrite();
+
+  // What the destructor of a value whose class holds nothing to release
+  // (FieldValueClass::plain) does, without the virtual call: the word set to
+  // 0. The owner then treats the object as ended.
+  void EndPlain() noexcept { state_ = 0; }
 
   bool operator==(const FieldData& other) const { return IsEqual(other); }
   bool operator!=(const FieldData& other) const { return !IsEqual(other); }

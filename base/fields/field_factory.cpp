@@ -3,6 +3,7 @@
 #include "base/fields/field_factory.h"
 
 #include <new>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 
@@ -91,6 +92,12 @@ Decimal DefaultValue() {
   return Decimal(Decimal::DecimalPrecision(2));
 }
 
+template <class T>
+FieldData* CopyValueAs(void* storage, const FieldData& source) {
+  if (typeid(source) != typeid(FieldValue<T>)) throw std::bad_cast();
+  return new (storage) FieldValue<T>(static_cast<const FieldValue<T>&>(source));
+}
+
 }  // namespace
 
 size_t FieldValueSize(FieldType type) noexcept {
@@ -167,6 +174,18 @@ FieldData* CopyConstructFieldData(void* storage, FieldType type, const FieldData
       })) {
     ThrowInvalidFieldType(kInvalidType);
   }
+  return result;
+}
+
+FieldValueClass FieldValueClassOf(FieldType type) noexcept {
+  FieldValueClass result;
+  VisitFieldClass(type, [&result](auto tag) {
+    using T = typename decltype(tag)::type;
+    result.type = &typeid(FieldValue<T>);
+    result.copy = &CopyValueAs<T>;
+    result.size = sizeof(FieldValue<T>);
+    result.plain = std::is_trivially_copyable<T>::value && std::is_trivially_destructible<T>::value;
+  });
   return result;
 }
 

@@ -18,6 +18,7 @@
 // their class is instantiated with the records (base/records).
 
 #include <cstddef>
+#include <typeinfo>
 
 #include "base/export.h"
 #include "base/fields/field_data.h"
@@ -47,5 +48,22 @@ VURI_EXPORT FieldData* ConstructFieldDataUndefined(void* storage, FieldType type
 // null source throws UnexpectedNullArgumentException "Значение аргумента не
 // должно быть NULL!".
 VURI_EXPORT FieldData* CopyConstructFieldData(void* storage, FieldType type, const FieldData* source);
+
+// What an owner that copies and ends many values of one code needs to know
+// once: the value class, its copy, its size, and whether it is plain.
+struct FieldValueClass {
+  // typeid(FieldValue<T>); null for a code without a value class.
+  const std::type_info* type = nullptr;
+  // What CopyConstructFieldData does for this code (a source of another
+  // class throws std::bad_cast), without the dispatch on the code.
+  FieldData* (*copy)(void* storage, const FieldData& source) = nullptr;
+  // sizeof(FieldValue<T>).
+  size_t size = 0;
+  // T is trivially copyable and destructible: an object of the class is
+  // copied by its bytes (into storage that holds no live value), and its
+  // destructor does nothing but clear the state word (FieldData::EndPlain).
+  bool plain = false;
+};
+VURI_EXPORT FieldValueClass FieldValueClassOf(FieldType type) noexcept;
 
 }  // namespace vuri

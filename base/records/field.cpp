@@ -2,6 +2,7 @@
 
 #include "base/records/field_impl.h"
 #include "base/records/fld_format_impl.h"
+#include "base/records/row_layout.h"
 
 #include <new>
 
@@ -143,6 +144,19 @@ Field& Field::operator=(const Field& other) {
 
 Field::~Field() { EndValue(); }
 
+void Field::EndFields(Field* fields, size_t count, const detail::ValueStep* steps) noexcept {
+  for (size_t i = 0; i < count; ++i) {
+    Field& f = fields[i];
+    const detail::ValueStep& step = steps[i];
+    if (step.plain && f.data_ != nullptr && !f.owns_ && !f.shares_ && IsLiveValue(f.data_) &&
+        typeid(*f.data_) == *step.value_class) {
+      f.data_->EndPlain();
+      f.data_ = nullptr;
+    }
+    f.~Field();
+  }
+}
+
 void Field::Reset() noexcept { EndValue(); }
 
 void Field::Swap(Field& other) noexcept {
@@ -218,6 +232,34 @@ void Field::Init(const IFldFormat& format, void* storage, const void* initial) {
   }
   data_ = data;
   owns_ = own;
+}
+
+void Field::InitInPlace(const FldFormat& format, void* storage) {
+  const FldFmtData* format_data = format.DataObject();
+  if (format_data == nullptr || data_ != nullptr || storage == nullptr) {
+    Init(format, storage, nullptr);  // refuses a format without data, ends a value
+    return;
+  }
+  const FieldType type = format_data->Type();
+  const uint64_t flags = format_data->Flags();
+  const bool not_nullable = (flags & foVALUE_ONLY) != 0;
+  const bool read_only = (flags & foREAD_ONLY) != 0;
+  const bool undefined = (flags & foUNDEFINED_BY_DEFAULT) != 0;
+  FieldData* data = nullptr;
+  try {
+    data = undefined ? ConstructFieldDataUndefined(storage, type, not_nullable, read_only)
+                     : ConstructFieldData(storage, type, not_nullable, read_only, nullptr);
+    if (data != nullptr && (type == ftMoney || type == ftMoneyArray)) {
+      data = ApplyDecimalPrecision(data, storage, type, format);
+    }
+  } catch (...) {
+    if (data != nullptr && IsLiveValue(data)) data->~FieldData();
+    throw;
+  }
+  word_ = reinterpret_cast<uintptr_t>(static_cast<const IFldFormat*>(&format)) | kOwnFormatBit;
+  data_ = data;
+  owns_ = false;
+  shares_ = false;
 }
 
 void Field::InitFrom(const IField& source, bool deep, void* storage, const IFldFormat* format) {

@@ -61,5 +61,10 @@ void FieldArray::clear() noexcept {
   size_ = 0;
 }
 
+void FieldArray::clear(const ValueStep* steps) noexcept {
+  Field::EndFields(items_, size_, steps);
+  size_ = 0;
+}
+
 }  // namespace detail
 }  // namespace vuri

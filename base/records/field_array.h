@@ -19,6 +19,8 @@
 namespace vuri {
 namespace detail {
 
+struct ValueStep;
+
 class VURI_EXPORT FieldArray {
  public:
   FieldArray() : capacity_(0), on_heap_(0) {}
@@ -57,6 +59,8 @@ class VURI_EXPORT FieldArray {
   Field* erase(Field* position) noexcept;
   // Ends every field; the room stays.
   void clear() noexcept;
+  // The same for fields laid out by `steps` (one per field; Field::EndFields).
+  void clear(const ValueStep* steps) noexcept;
 
  private:
   void Grow();

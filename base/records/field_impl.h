@@ -21,6 +21,11 @@
 
 namespace vuri {
 
+class FldFormat;
+namespace detail {
+struct ValueStep;
+}
+
 class Field final : public IField {
  public:
   Field() = default;
@@ -43,6 +48,17 @@ class Field final : public IField {
   // built in `storage` and bound to `format`. What InitFrom(source, true,
   // storage, &format) does when the caller knows the type already.
   void InitCopyOf(const Field& source, FieldType type, void* storage, const IFldFormat& format);
+  // For a field without a value object: binds `data`, a value object built
+  // in its owner's storage, and `format`, one of the library's own formats
+  // (what InitCopyOf ends with, for a caller that built the copy itself).
+  inline void BindInPlace(FieldData* data, const FldFormat& format) noexcept;
+  // What Init(format, storage, nullptr) does, reading the flags and type
+  // of one of the library's own formats directly.
+  void InitInPlace(const FldFormat& format, void* storage);
+  // Ends the `count` fields at `fields` as their destructors do. A field
+  // that holds a live value object of the plain class its step names, in
+  // its owner's storage, has that object ended without the virtual call.
+  static void EndFields(Field* fields, size_t count, const detail::ValueStep* steps) noexcept;
   // Replaces the word only (the caller keeps the value object matching).
   void SetFormat(const IFldFormat* format) noexcept { word_ = FormatWord(format); }
   // Makes the field a bare-type field of `type` (the value object stays).

@@ -91,6 +91,7 @@ void FldFormat::Swap(FldFormat& other) noexcept {
 }
 
 void FldFormat::ReleaseData() noexcept {
+  if (owner_ != nullptr) owner_->OwnedFieldDataChanged();
   default_.Reset();
   if (data_ != nullptr && !borrowed_) data_->~FldFmtData();
   data_ = nullptr;

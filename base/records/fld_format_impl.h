@@ -20,10 +20,13 @@
 
 namespace vuri {
 
-// The record format side a field format calls when it is renamed.
+// The record format side a field format calls when it is renamed, and when
+// its data (and so possibly its type) is let go: reset, copied over,
+// cleared or ended.
 class FldFormatOwner {
  public:
   virtual void RenameOwnedField(const std::wstring& old_name, StringView new_name) = 0;
+  virtual void OwnedFieldDataChanged() noexcept = 0;
 
  protected:
   ~FldFormatOwner() = default;
@@ -176,6 +179,12 @@ class FldFormat final : public IFldFormat {
   bool borrowed_ = false;
   Field default_;
 };
+
+inline void Field::BindInPlace(FieldData* data, const FldFormat& format) noexcept {
+  data_ = data;
+  owns_ = false;
+  word_ = reinterpret_cast<uintptr_t>(static_cast<const IFldFormat*>(&format)) | kOwnFormatBit;
+}
 
 // The library's own formats are read directly; any other IFldFormat through
 // its virtual operations.

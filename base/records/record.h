@@ -156,6 +156,9 @@ class VURI_EXPORT Record : public IRecordView {
     // `tail` null: the value block and the fields on the heap.
     void Initialize(const RecordFormat& format, const Tail* tail);
     void CopyValues(const Data& other, const Tail* tail);
+    // CopyValues for fields laid out by `layout` (the format's, current),
+    // into the value block at `bytes`.
+    void CopyValuesByLayout(const Data& other, const detail::RowLayout& layout, unsigned char* bytes);
     // The field list's room and the value block: the tail's, or a new block
     // of `value_bytes` on the heap.
     unsigned char* AttachStorage(const Tail* tail, size_t value_bytes);

@@ -4,13 +4,17 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <new>
+#include <typeinfo>
 
 #include "base/codecs/action_trace.h"
 #include "base/fields/field_exceptions.h"
+#include "base/fields/field_factory.h"
 #include "base/records/fld_format_impl.h"
 #include "base/records/record.h"
 #include "base/records/record_set.h"
+#include "base/records/row_layout.h"
 #include "base/strings/format.h"
 
 namespace vuri {
@@ -102,6 +106,17 @@ void OwnNestedCopy(Field& field) {
   std::shared_ptr<T>& pointer = value.Ref();
   if (pointer) pointer = std::make_shared<T>(*pointer);
   value.SetChangedMark(changed);
+}
+
+// The bytes of a plain value object: the usual sizes copied inline.
+inline void CopyPlainBytes(void* place, const FieldData* source, size_t size) {
+  const void* from = source;
+  switch (size) {
+    case 16: std::memcpy(place, from, 16); break;
+    case 24: std::memcpy(place, from, 24); break;
+    case 32: std::memcpy(place, from, 32); break;
+    default: std::memcpy(place, from, size); break;
+  }
 }
 
 void OwnNestedValue(Field& field) {
@@ -207,12 +222,21 @@ unsigned char* Record::Data::AttachStorage(const Tail* tail, size_t value_bytes)
 
 void Record::Data::CopyValues(const Data& other, const Tail* tail) {
   const RecordFormat& format = *format_;
-  unsigned char* bytes = AttachStorage(tail, format.RecordSize());
+  unsigned char* bytes = AttachStorage(tail, tail != nullptr ? tail->value_bytes : format.RecordSize());
   // Each value is copy-constructed with its state word into the new block,
   // so read-only values copy as well. The formats are equal, so each value
   // has the type of its field format.
   const size_t count = other.fields_.size();
   fields_.reserve(count);
+  if (format_ == other.format_) {
+    // Over the same format object, the format's layout tells each field's
+    // format, value class and slot once for all records.
+    const detail::RowLayout& layout = format.Layout();
+    if (layout.steps.size() == count) {
+      CopyValuesByLayout(other, layout, bytes);
+      return;
+    }
+  }
   size_t pos = 0;
   // The formats are equal, so the format's type is the type of the value
   // each source field holds.
@@ -230,15 +254,58 @@ void Record::Data::CopyValues(const Data& other, const Tail* tail) {
   if (other.object_) object_ = std::make_unique<std::wstring>(*other.object_);
 }
 
+void Record::Data::CopyValuesByLayout(const Data& other, const detail::RowLayout& layout, unsigned char* bytes) {
+  const size_t count = layout.steps.size();
+  for (size_t i = 0; i < count; ++i) {
+    const detail::ValueStep& step = layout.steps[i];
+    Field& field = fields_.emplace_back();
+    const FieldData* source = other.fields_[i].Data();
+    if (source == nullptr) continue;
+    void* place = bytes + step.offset;
+    FieldData* copy;
+    if (step.plain && typeid(*source) == *step.value_class) {
+      // The same bytes as the copy constructor of a plain class leaves
+      // (its table of operations, its word, its value).
+      CopyPlainBytes(place, source, step.size);
+      copy = static_cast<FieldData*>(place);
+    } else if (step.copy != nullptr) {
+      copy = step.copy(place, *source);
+    } else {
+      copy = CopyConstructFieldData(place, step.type, source);  // refuses the type
+    }
+    field.BindInPlace(copy, *step.format);
+    if (step.nested) OwnNestedValue(field);
+  }
+  if (other.object_) object_ = std::make_unique<std::wstring>(*other.object_);
+}
+
 Record::Data::~Data() {
   // Values end before their block and before the formats they refer to.
-  fields_.clear();
+  const detail::RowLayout* layout = format_ ? format_->LayoutIfMade() : nullptr;
+  if (layout != nullptr && layout->any_plain && layout->steps.size() == fields_.size()) {
+    fields_.clear(layout->steps.data());
+  } else {
+    fields_.clear();
+  }
   values_.reset();
 }
 
 void Record::Data::Initialize(const RecordFormat& format, const Tail* tail) {
-  unsigned char* bytes = AttachStorage(tail, format.RecordSize());
+  unsigned char* bytes = AttachStorage(tail, tail != nullptr ? tail->value_bytes : format.RecordSize());
   fields_.reserve(fields_.size() + format.Count());
+  if (!own_format_) {
+    // A shared format has many records built over it: its layout tells
+    // each field's format and slot once for all of them.
+    const detail::RowLayout& layout = format.Layout();
+    if (fields_.empty() && layout.steps.size() == format.Count()) {
+      for (const detail::ValueStep& step : layout.steps) {
+        Field& field = fields_.emplace_back();
+        field.InitInPlace(*step.format, bytes + step.offset);
+        step.format->InitByDefault(field);
+      }
+      return;
+    }
+  }
   size_t pos = 0;
   for (size_t i = 0; i < format.Count(); ++i) {
     const IFldFormat& ff = FormatAt(format, i);

@@ -10,6 +10,7 @@
 #include "base/fields/field_factory.h"
 #include "base/log/error_log.h"
 #include "base/records/fld_format_impl.h"
+#include "base/records/row_layout.h"
 #include "base/strings/format.h"
 
 namespace vuri {
@@ -103,9 +104,45 @@ class RecordFormat::Impl final : public FldFormatOwner {
   Impl(const Impl&) = delete;
   Impl& operator=(const Impl&) = delete;
   ~Impl() {
+    DropLayout();
     // Field formats end before the areas that hold their data.
     formats.clear();
   }
+
+  const detail::RowLayout& Layout() const {
+    const detail::RowLayout* made = layout_.load(std::memory_order_acquire);
+    if (made != nullptr) return *made;
+    auto layout = std::make_unique<detail::RowLayout>();
+    layout->steps.reserve(formats.size());
+    size_t offset = 0;
+    for (const FldFormat& f : formats) {
+      const FieldType type = f.Type();
+      const FieldValueClass value = FieldValueClassOf(type);
+      detail::ValueStep step;
+      step.format = &f;
+      step.value_class = value.type;
+      step.copy = value.copy;
+      step.offset = static_cast<uint32_t>(offset);
+      step.size = static_cast<uint32_t>(value.size);
+      step.type = type;
+      step.plain = value.plain;
+      step.nested = type == ftRecord || type == ftRecordSet;
+      layout->any_plain = layout->any_plain || step.plain;
+      layout->steps.push_back(step);
+      offset += ValueSlotSize(type);
+    }
+    // Another thread may have made one meanwhile: the first one stays.
+    if (layout_.compare_exchange_strong(made, layout.get(), std::memory_order_acq_rel,
+                                        std::memory_order_acquire)) {
+      return *layout.release();
+    }
+    return *made;
+  }
+
+  const detail::RowLayout* LayoutIfMade() const noexcept { return layout_.load(std::memory_order_acquire); }
+
+  // After a change of the list of fields (exclusive access).
+  void DropLayout() noexcept { delete layout_.exchange(nullptr, std::memory_order_acq_rel); }
 
   size_t Lookup(const StringView& name) const noexcept {
     // The entry found last is tried first: a caller that reads one column by
@@ -161,6 +198,7 @@ class RecordFormat::Impl final : public FldFormatOwner {
   FldFormat& AddWith(const StringView& name, FieldType type, Init&& init) {
     if (Lookup(name) != SIZE_MAX) ThrowDuplicateOnAdd(name);
     if (!IsValidFormatType(type)) detail::ThrowInvalidFormatType();
+    DropLayout();
     const size_t dsize = FldFmtDataSize(type);
     const size_t vsize = ValueSlotSize(type);
     if (data_area.Capacity() < data_area.Size() + dsize || value_area.Capacity() < value_area.Size() + vsize) {
@@ -187,6 +225,7 @@ class RecordFormat::Impl final : public FldFormatOwner {
   }
 
   void Reserve(size_t n) {
+    DropLayout();
     formats.reserve(n);
     slots.reserve(n);
     if (formats.empty()) {
@@ -219,6 +258,7 @@ class RecordFormat::Impl final : public FldFormatOwner {
 
   void RemoveAt(size_t i) {
     CheckIndex(i);
+    DropLayout();
     Erase(StringView(formats[i].Name()));
     for (auto& e : index) {
       if (e.index > i) --e.index;
@@ -242,6 +282,10 @@ class RecordFormat::Impl final : public FldFormatOwner {
   void RenameOwnedField(const std::wstring& old_name, StringView new_name) override {
     SetFieldName(IndexByName(StringView(old_name)), new_name);
   }
+
+  // A field format changed in place (through a mutable reference) may have
+  // another type now.
+  void OwnedFieldDataChanged() noexcept override { DropLayout(); }
 
   // Copies of `sources` packed into areas of the given sizes.
   template <class Source>
@@ -275,6 +319,9 @@ class RecordFormat::Impl final : public FldFormatOwner {
   // The position in `index` of the name found last (formats are read from
   // several threads at once: the hint is atomic).
   mutable std::atomic<size_t> last_found_{SIZE_MAX};
+  // Made by the first Layout() after a change; dropped by every change of
+  // the list of fields.
+  mutable std::atomic<const detail::RowLayout*> layout_{nullptr};
 };
 
 namespace {
@@ -515,6 +562,12 @@ void RecordFormat::EnsureAllowNullWhenNoDefaultValue(int flags) const {
 }
 
 std::shared_ptr<RecordFormat> RecordFormat::Clone() const { return CreateRecordFormat(*this, false, nullptr); }
+
+const detail::RowLayout& RecordFormat::Layout() const { return impl_->Layout(); }
+
+const detail::RowLayout* RecordFormat::LayoutIfMade() const noexcept {
+  return impl_ ? impl_->LayoutIfMade() : nullptr;
+}
 
 // --- creation functions ----------------------------------------------------------------------------
 

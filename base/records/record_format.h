@@ -37,6 +37,10 @@
 
 namespace vuri {
 
+namespace detail {
+class RowLayout;
+}
+
 // The bytes a value of `type` takes in a record's value block (the value
 // object's size rounded up to the largest alignment).
 VURI_EXPORT size_t ValueSlotSize(FieldType type) noexcept;
@@ -142,6 +146,13 @@ class VURI_EXPORT RecordFormat {
   void EnsureAllowNullWhenNoDefaultValue(int flags) const;
 
   std::shared_ptr<RecordFormat> Clone() const;
+
+  // The layout of the value block of records over this format, made on the
+  // first call after a change of the list of fields (several threads may
+  // ask at once; a change needs exclusive access, as every change does).
+  const detail::RowLayout& Layout() const;
+  // The layout when it is made already, else null; never throws.
+  const detail::RowLayout* LayoutIfMade() const noexcept;
 
  private:
   std::unique_ptr<Impl> impl_;

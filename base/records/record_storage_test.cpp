@@ -4,12 +4,15 @@
 // was made, values survive those changes and copies stay apart.
 
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "base/fields/field_values.h"
 #include "base/records/record.h"
 #include "base/records/record_set.h"
 
@@ -105,6 +108,147 @@ TEST(RecordStorage, RowsOfASetAreApart) {
     EXPECT_EQ(set.Row(i)[size_t{1}].To<std::wstring>(), std::wstring(i + 1, L'ж'));
     EXPECT_TRUE(set.Row(i)[size_t{2}].IsNull());
   }
+}
+
+// One column of each kind of value a row copy handles apart: plain values
+// (copied by their bytes), values with memory of their own, nested records,
+// and the states a value may be in.
+struct CopyColumn {
+  const wchar_t* name;
+  FieldType type;
+  int flags;
+  std::function<void(IField&)> fill;  // the value (and state) of the source row
+};
+
+const std::vector<CopyColumn>& CopyColumns() {
+  static const std::vector<CopyColumn> columns = {
+      {L"flag", ftBool, 0, [](IField& f) { f.Assign(true); }},
+      {L"small", ftInt8, 0, [](IField&) {}},  // null
+      {L"big", ftInt64, 0,
+       [](IField& f) {
+         f.Assign(1LL << 40);
+         f.SetChanged(false);
+       }},
+      {L"ratio", ftDouble, 0, [](IField& f) { f.SetUndefined(); }},
+      {L"single", ftFloat, 0, [](IField& f) { f.Assign(0.5f); }},
+      {L"text", ftString, 0,
+       [](IField& f) { f.Assign(StringView(L"текст, которому мало места внутри строки: он живёт в куче")); }},
+      {L"money", ftMoney, 0, [](IField& f) { f.Assign(StringView(L"12.34")); }},
+      {L"texts", ftStringArray, 0,
+       [](IField& f) { f.Assign(OptArray<std::wstring>{std::wstring(L"а"), std::wstring(40, L'б')}); }},
+      {L"fixed", ftInt32, foREAD_ONLY, [](IField&) {}},
+      {L"never_null", ftInt64, foVALUE_ONLY, [](IField& f) { f.Assign(5LL); }},
+      {L"later", ftDate, foUNDEFINED_AT_START, [](IField&) {}},
+      {L"cents", ftMoney, foVALUE_ONLY, [](IField&) {}},
+      {L"own_storage", ftInt64, 0,
+       [](IField& f) {
+         // A value the field allocated itself, outside the row's block.
+         f.Init(f.Format(), nullptr, nullptr);
+         f.Assign(9LL);
+       }},
+      {L"nested", ftRecord, 0,
+       [](IField& f) {
+         Record inner;
+         inner.AddString(L"inner", L"вложенная запись");
+         f.Assign(inner);
+       }},
+  };
+  return columns;
+}
+
+TEST(RecordStorage, RowCopiesKeepEveryValueStateAndFieldFormat) {
+  auto format = CreateRecordFormat();
+  for (const CopyColumn& c : CopyColumns()) format->Add(StringView(c.name), c.type, c.flags);
+  RecordSet set(format, L"");
+  const Record blank(set.Format());
+  Record& source = set.AddRow(blank);
+  for (const CopyColumn& c : CopyColumns()) c.fill(source[c.name]);
+  const Record source_before(source, true, nullptr, true, nullptr);
+
+  Record over_format(source, true, nullptr, false, nullptr);
+  // Built field by field over a format of its own: what a new row must be.
+  const Record new_over_own(set.Format(), nullptr, true);
+  Record* copies[] = {&set.AddRow(source), &over_format, &set.AddRow(blank), &set.AddRow()};
+  for (size_t k = 0; k < std::size(copies); ++k) {
+    SCOPED_TRACE(k);
+    const Record& from = k == 0 || k == 1 ? source : k == 2 ? blank : new_over_own;
+    const Record& copy = *copies[k];
+    ASSERT_TRUE(copy.UsesFormatObject(set.Format().get()));
+    for (size_t i = 0; i < format->Count(); ++i) {
+      SCOPED_TRACE(format->FieldName(i));
+      ASSERT_TRUE(copy[i].IsSet());
+      EXPECT_EQ(&copy[i].Format(), &set.Format()->GetUnchecked(i));
+      EXPECT_EQ(copy[i].Data()->State(), from[i].Data()->State());
+      EXPECT_NE(copy[i].Data(), from[i].Data());
+      EXPECT_TRUE(copy[i].Data()->IsEqual(*from[i].Data()));
+    }
+  }
+  const auto& nested = static_cast<const FieldValue<std::shared_ptr<Record>>&>(*(*copies[0])[L"nested"].Data());
+  const auto& source_nested = static_cast<const FieldValue<std::shared_ptr<Record>>&>(*source[L"nested"].Data());
+  EXPECT_NE(nested.Ref().get(), source_nested.Ref().get());
+
+  // The copies change apart from their source.
+  for (Record* copy : copies) {
+    (*copy)[L"flag"].Assign(false);
+    (*copy)[L"text"].Assign(StringView(L"другой"));
+    (*copy)[L"own_storage"].Assign(10LL);
+  }
+  EXPECT_EQ(source.ToString(), source_before.ToString());
+  EXPECT_EQ(set.Row(1)[L"text"].To<std::wstring>(), L"другой");
+}
+
+TEST(RecordStorage, CopiesFollowTheFormatThroughChangesOfItsFields) {
+  Record r;
+  r.AddInt64(L"id", 1);
+  r.AddString(L"name", L"первое имя, длинное настолько, чтобы жить в куче");
+  r.AddDouble(L"ratio", 0.5);
+  const std::function<void()> changes[] = {
+      [] {},
+      [&r] { r.AddBoolean(L"flag", true); },
+      [&r] { r.Reserve(40); },
+      [&r] { r.Remove(L"name"); },
+      [&r] { r.RenameField(L"ratio", L"share"); },
+      [&r] {
+        for (int i = 0; i < 20; ++i) r.AddInt32(L"n" + std::to_wstring(i), i);
+      },
+      [&r] { r.Remove(std::vector<size_t>{0, 3, 5}); },
+  };
+  for (size_t k = 0; k < std::size(changes); ++k) {
+    SCOPED_TRACE(k);
+    changes[k]();
+    // Over the very same format object, twice: the second copy finds the
+    // format's layout made by the first.
+    for (int twice = 0; twice < 2; ++twice) {
+      const Record copy(r, true, nullptr, false, nullptr);
+      ASSERT_TRUE(copy.UsesFormatObject(r.Format().get()));
+      EXPECT_EQ(copy.ToString(), r.ToString());
+      for (size_t i = 0; i < r.Count(); ++i) EXPECT_EQ(&copy[i].Format(), &r.Format()->GetUnchecked(i));
+    }
+  }
+}
+
+// A field format reset in place through the format's mutable access may
+// change the field's type: copies made after that follow the new type.
+TEST(RecordStorage, CopiesFollowAFieldFormatResetInPlace) {
+  auto format = CreateRecordFormat();
+  format->Add(L"id", ftInt64);
+  format->Add(L"name", ftString);
+  const std::shared_ptr<const RecordFormat> shared = format;
+  Record old_row(shared);
+  old_row[size_t{0}].Assign(3LL);
+  EXPECT_NO_THROW(Record(old_row, true, nullptr, false, nullptr));  // the layout is made
+
+  auto doubles = CreateRecordFormat();
+  doubles->Add(L"id", ftDouble);
+  (*format)[0].CopyFrom((*doubles)[0], true, nullptr, true, nullptr);
+  // The old row still holds an integer value where the format now says
+  // double: its copy is refused, as a copy of a mismatched value always is.
+  EXPECT_THROW(Record(old_row, true, nullptr, false, nullptr), std::bad_cast);
+  Record new_row(shared);
+  new_row[size_t{0}].Assign(0.5);
+  const Record copy(new_row, true, nullptr, false, nullptr);
+  EXPECT_EQ(copy[size_t{0}].Type(), ftDouble);
+  EXPECT_EQ(copy[size_t{0}].To<double>(), 0.5);
 }
 
 }  // namespace

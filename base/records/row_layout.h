@@ -1,0 +1,54 @@
+#pragma once
+
+// vuri::detail::RowLayout: how the value block of a record over one format
+// is laid out and how its values copy and end, worked out once per format
+// (RecordFormat::Layout) instead of once per field of every record.
+//
+// A layout refers to the format's own field formats by address: the format
+// drops it on any change of its list of fields and whenever one of its
+// field formats lets its data go (a reset, copy or clear in place through a
+// mutable reference may change the field's type), and makes it again when
+// asked next.
+
+#include <cstddef>
+#include <cstdint>
+#include <typeinfo>
+#include <vector>
+
+#include "base/fields/field_type.h"
+
+namespace vuri {
+
+class FieldData;
+class FldFormat;
+
+namespace detail {
+
+struct ValueStep {
+  // The field format at that position of the format.
+  const FldFormat* format = nullptr;
+  // The value class of the field's type; null when the type has none.
+  const std::type_info* value_class = nullptr;
+  // Copies a value object of that class (FieldValueClass::copy).
+  FieldData* (*copy)(void* storage, const FieldData& source) = nullptr;
+  // Where the value's slot starts in the value block (ValueSlotSize of the
+  // fields before it).
+  uint32_t offset = 0;
+  // The size of the value object.
+  uint32_t size = 0;
+  FieldType type = ftUntyped;
+  // Copied by its bytes, ended by clearing its word (FieldValueClass::plain).
+  bool plain = false;
+  // A nested record or record set: every copy gets objects of its own.
+  bool nested = false;
+};
+
+class RowLayout {
+ public:
+  std::vector<ValueStep> steps;
+  // Whether a field holds a plain value.
+  bool any_plain = false;
+};
+
+}  // namespace detail
+}  // namespace vuri
