@@ -131,6 +131,7 @@ class RecordFormat::Impl final : public FldFormatOwner {
       layout->steps.push_back(step);
       offset += ValueSlotSize(type);
     }
+    layout->value_bytes = offset;
     // Another thread may have made one meanwhile: the first one stays.
     if (layout_.compare_exchange_strong(made, layout.get(), std::memory_order_acq_rel,
                                         std::memory_order_acquire)) {
@@ -201,13 +202,17 @@ class RecordFormat::Impl final : public FldFormatOwner {
     DropLayout();
     const size_t dsize = FldFmtDataSize(type);
     const size_t vsize = ValueSlotSize(type);
-    if (data_area.Capacity() < data_area.Size() + dsize || value_area.Capacity() < value_area.Size() + vsize) {
-      Reserve(formats.empty() ? 4 : 2 * formats.size());
-    }
-    Slot slot{0, 0};
-    if (!formats.empty()) {
+    // The new field's places follow those of the last one, as large as the
+    // last one's present type needs (it may have been reset in place).
+    const auto next_slot = [this] {
+      if (formats.empty()) return Slot{0, 0};
       const FieldType last = formats.back().Type();
-      slot = Slot{slots.back().data + FldFmtDataSize(last), slots.back().value + ValueSlotSize(last)};
+      return Slot{slots.back().data + FldFmtDataSize(last), slots.back().value + ValueSlotSize(last)};
+    };
+    Slot slot = next_slot();
+    if (data_area.Capacity() < slot.data + dsize || value_area.Capacity() < slot.value + vsize) {
+      Reserve(formats.empty() ? 4 : 2 * formats.size());
+      slot = next_slot();
     }
     formats.emplace_back(this);
     try {
@@ -219,8 +224,8 @@ class RecordFormat::Impl final : public FldFormatOwner {
       if (slots.size() > formats.size()) slots.pop_back();
       throw;
     }
-    data_area.SetSize(data_area.Size() + dsize);
-    value_area.SetSize(value_area.Size() + vsize);
+    data_area.SetSize(slot.data + dsize);
+    value_area.SetSize(slot.value + vsize);
     return formats.back();
   }
 
@@ -350,7 +355,15 @@ std::unique_ptr<RecordFormat::Impl> CopyOf(const RecordFormat::Impl& source) {
     f.CheckInitialized();
     sources.push_back(&f);
   }
-  impl->FillFrom(sources, source.data_area.Size(), source.value_area.Size());
+  // The areas are sized from the fields' present types: a field format
+  // reset in place may need more room than its place in the source's areas.
+  size_t data_size = 0;
+  size_t value_size = 0;
+  for (const IFldFormat* f : sources) {
+    data_size += FldFmtDataSize(f->Type());
+    value_size += ValueSlotSize(f->Type());
+  }
+  impl->FillFrom(sources, data_size, value_size);
   impl->index = source.index;
   return impl;
 }
@@ -393,7 +406,7 @@ void RecordFormat::SetName(const std::wstring& name) { impl_->name = name; }
 
 size_t RecordFormat::Count() const { return impl_->formats.size(); }
 
-size_t RecordFormat::RecordSize() const { return impl_->value_area.Size(); }
+size_t RecordFormat::RecordSize() const { return impl_->Layout().value_bytes; }
 
 const IFldFormat& RecordFormat::operator[](size_t i) const {
   impl_->CheckIndex(i);

@@ -251,5 +251,35 @@ TEST(RecordStorage, CopiesFollowAFieldFormatResetInPlace) {
   EXPECT_EQ(copy[size_t{0}].To<double>(), 0.5);
 }
 
+// A field reset in place to a type whose value takes more room than the old
+// one: records made after that, over the format or over a copy of it, give
+// every field room for its value.
+TEST(RecordStorage, AFieldFormatResetToALargerTypeGetsTheRoomOfItsValue) {
+  auto format = CreateRecordFormat();
+  format->Add(L"id", ftInt64);
+  format->Add(L"flag", ftBool);
+  auto texts = CreateRecordFormat();
+  texts->Add(L"id", ftString);
+  (*format)[0].CopyFrom((*texts)[0], true, nullptr, true, nullptr);
+  ASSERT_EQ(format->TypeOf(0), ftString);
+  EXPECT_GE(format->RecordSize(), ValueSlotSize(ftString) + ValueSlotSize(ftBool));
+  const std::wstring long_text(100, L'ж');
+  const std::shared_ptr<const RecordFormat> shared = format;
+  for (const bool own_copy : {false, true}) {
+    Record row(shared, nullptr, own_copy);
+    row[size_t{0}].Assign(StringView(long_text));
+    row[size_t{1}].Assign(true);
+    const Record copy(row, true, nullptr, own_copy, nullptr);
+    EXPECT_EQ(copy[size_t{0}].To<std::wstring>(), long_text) << own_copy;
+    EXPECT_TRUE(copy[size_t{1}].To<bool>()) << own_copy;
+  }
+  const std::shared_ptr<RecordFormat> copied = CreateRecordFormat(*format, false, nullptr);
+  EXPECT_EQ(copied->RecordSize(), format->RecordSize());
+  Record over_copy{std::shared_ptr<const RecordFormat>(copied)};
+  over_copy[size_t{0}].Assign(StringView(long_text));
+  over_copy[size_t{1}].Assign(true);
+  EXPECT_EQ(over_copy[size_t{0}].To<std::wstring>(), long_text);
+}
+
 }  // namespace
 }  // namespace vuri

@@ -48,6 +48,8 @@ class RowLayout {
   std::vector<ValueStep> steps;
   // Whether a field holds a plain value.
   bool any_plain = false;
+  // The size of the value block: the slots of the fields' present types.
+  size_t value_bytes = 0;
 };
 
 }  // namespace detail
