@@ -1,5 +1,6 @@
 #include "base/serialization/fake_json_object.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <istream>
@@ -13,6 +14,8 @@
 #include <rapidjson/writer.h>
 
 #include "base/codecs/base64.h"
+#include "base/codecs/encoding.h"
+#include "base/codecs/output_window.h"
 #include "base/codecs/utf8_basic.h"
 #include "base/http/rpc_file.h"
 #include "base/strings/allocator.h"
@@ -23,11 +26,42 @@ namespace vuri {
 namespace testing {
 namespace {
 
+// The library's UTF-8 decoder (invalid input as U+FFFD, as WriteDecodedUtf8
+// gives it) writing straight into a wide string: the string is sized once
+// from the byte count, an upper bound of the characters, and cut to what was
+// written; its storage is kept for the next text.
+class WideStringWindow final : public detail::OutputWindow<wchar_t> {
+ public:
+  explicit WideStringWindow(std::wstring& out) : out_(out) {}
+
+  wchar_t* Open(std::size_t estimate) override { return Resize(estimate); }
+  wchar_t* Grow(wchar_t* at, std::size_t need) override {
+    const std::size_t used = static_cast<std::size_t>(at - out_.data());
+    const std::size_t room = out_.size();
+    return Resize(std::max(room * 2, used + need)) + used;
+  }
+  void Close(wchar_t* end) override {
+    out_.resize(static_cast<std::size_t>(end - out_.data()));
+    limit_ = nullptr;
+  }
+  void Reset() override { out_.clear(); }
+  wchar_t* Start() const override { return out_.data(); }
+
+ private:
+  wchar_t* Resize(std::size_t size) {
+    out_.resize(size);
+    limit_ = out_.data() + size;
+    return out_.data();
+  }
+
+  std::wstring& out_;
+};
+
 // Decodes into `out`, reusing its storage.
 void FromUtf8(const char* data, std::size_t size, std::wstring& out) {
   out.clear();
-  StlContainerAllocator<std::wstring> a(out);
-  WriteDecodedUtf8(a, BinaryStringView(data, size));
+  WideStringWindow window(out);
+  detail::Decode<Encoding::UTF8>(window, data, size, detail::BaseReplacePolicy<wchar_t>{L'\xFFFD'});
 }
 
 std::wstring FromUtf8(const char* data, std::size_t size) {
@@ -209,8 +243,20 @@ void JsonObjectWriter::EndArray() { impl_->writer.EndArray(); }
 // ---- reader ------------------------------------------------------------------------
 
 // The parsed tree and the buffer that its strings and numbers point into.
+// The tree's memory comes in chunks sized from the text (a value takes 16
+// bytes; a compact text has about one per two to four bytes), so that a
+// large document takes a few allocations instead of one per 64 KiB; the
+// parse stack starts large enough for arrays of one element per 16 bytes.
 struct JsonObjectReader::Node {
+  explicit Node(std::size_t text_size)
+      : pool(std::max<std::size_t>(kMinChunk, text_size * 2)),
+        document(&pool, std::max<std::size_t>(kMinStack, text_size)) {}
+
+  static constexpr std::size_t kMinChunk = 1024;
+  static constexpr std::size_t kMinStack = 1024;
+
   std::string buffer;
+  rapidjson::MemoryPoolAllocator<> pool;  // before the document: outlives it
   rapidjson::Document document;
 };
 
@@ -219,7 +265,7 @@ JsonObjectReader::JsonObjectReader(const std::string& json, int protocol_version
   // refused, as a parse of the whole text would.
   const std::size_t zero = json.find('\0');
   if (zero != std::string::npos) throw Exception(L"JSON parse error: zero byte at " + std::to_wstring(zero));
-  auto node = std::make_shared<Node>();
+  auto node = std::make_shared<Node>(json.size());
   // A leading blank: every text has a byte before it (see IsNumber).
   node->buffer.reserve(json.size() + 2);
   node->buffer += ' ';
