@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <istream>
 #include <iterator>
 #include <ostream>
@@ -94,7 +95,26 @@ bool IntegerOf(const rapidjson::Value& v, bool& negative, std::uint64_t& magnitu
   if (negative) ++p, --n;
   if (n > 20) return false;
   magnitude = 0;
-  for (std::size_t i = 0; i < n; ++i) {
+  std::size_t i = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // Eight digits at a time while they fit (below 10^16 no sum overflows).
+  for (; i + 8 <= n && i < 16; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    if ((((word & 0xF0F0F0F0F0F0F0F0u) ^ 0x3030303030303030u) |
+         (((word + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) ^ 0x3030303030303030u)) != 0) {
+      return false;
+    }
+    // The first digit is the lowest byte: pairs, then fours, then eight.
+    word -= 0x3030303030303030u;
+    word = word * 10 + (word >> 8);
+    word = (((word & 0x000000FF000000FFu) * (100 + (std::uint64_t{1000000} << 32))) +
+            (((word >> 16) & 0x000000FF000000FFu) * (1 + (std::uint64_t{10000} << 32)))) >>
+           32;
+    magnitude = magnitude * 100000000u + word;
+  }
+#endif
+  for (; i < n; ++i) {
     const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(p[i])) - '0';
     if (digit > 9) return false;
     // Nineteen digits always fit; only a twentieth can overflow.

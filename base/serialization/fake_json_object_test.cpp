@@ -26,13 +26,23 @@ using testing::JsonObjectWriter;
 // read agrees with rapidjson's own full-precision parse of the same text
 // (its kind, and the value or the refusal of each read).
 TEST(JsonObjectAdapterTest, NumbersReadAsRapidJsonParsesThem) {
-  const char* cases[] = {"0",     "-0",    "-1",   "1.5",   "1.50",     "0.1",      "1e300",    "1E2",
+  std::vector<std::string> cases = {"0",     "-0",    "-1",   "1.5",   "1.50",     "0.1",      "1e300",    "1E2",
                          "-2.5e-7", "5e-324", "2.2250738585072011e-308", "1.7976931348623157e308",
                          "9223372036854775807",  "-9223372036854775808", "-9223372036854775809",
                          "18446744073709551615", "18446744073709551616", "9223372036854775808",
                          "123456789012345678",   "4294967296",           "-2147483649",
                          "100.0",  "0.30000000000000004", "1234567890123456789012345678901234567890"};
-  for (const char* json : cases) {
+  // Integers of every length up to 21 digits, and with a fraction or an
+  // exponent at every place.
+  const std::string digits = "987654321098765432109";
+  for (std::size_t k = 1; k <= digits.size(); ++k) {
+    cases.push_back(digits.substr(0, k));
+    cases.push_back("-" + std::string("123456789012345678901").substr(0, k));
+    cases.push_back(digits.substr(0, k) + ".5");
+    cases.push_back(digits.substr(0, k) + "e1");
+  }
+  for (const std::string& number : cases) {
+    const char* json = number.c_str();
     SCOPED_TRACE(json);
     rapidjson::Document expected;
     expected.Parse<rapidjson::kParseFullPrecisionFlag>(json);
