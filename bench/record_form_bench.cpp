@@ -7,7 +7,9 @@
 // runs over growing row counts to show that time grows linearly with rows;
 // BM_ReadRecordSetStorageOnly shows how much of reading is the rows' own
 // storage (BM_ReadRecordSetStorageRowCopy the same for a filled row,
-// BM_ReadRecordSetStorageNewRow for rows built from the format).
+// BM_ReadRecordSetStorageNewRow for rows built from the format), and
+// BM_ReadRecordSetAdapterOnly / BM_ReadRecordSetAdapterParse how much is the
+// JSON adapter itself.
 #include <benchmark/benchmark.h>
 
 #include <rapidjson/document.h>
@@ -26,6 +28,7 @@
 #include "base/serialization/fake_json_object.h"
 #include "base/serialization/record_form.h"
 #include "base/strings/allocator.h"
+#include "base/strings/destringify.h"
 
 namespace {
 
@@ -254,6 +257,62 @@ void BM_AnchorRapidJsonParse(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_AnchorRapidJsonParse)->Arg(kRows)->Unit(benchmark::kMillisecond);
+
+// The rows read through the adapter's interface the way the record set
+// reader walks them (per row one array visit, per cell its node kind and one
+// read: Read(long long&), ReadString, ReadString then the double's parse,
+// Read(bool&)), into plain structs instead of records.
+std::vector<Row> AdapterRead(const std::string& text) {
+  vuri::testing::JsonObjectReader reader(text, 6);
+  std::vector<Row> rows;
+  std::wstring t;
+  reader.DoApplyTo(vuri::StringView(L"d"), [&](const vuri::IObjectReader& d) {
+    rows.reserve(d.NumberOfChildItems());
+    d.DoIterateArray([&](const vuri::IObjectReader& element) {
+      if (element.GetNodeKind() != vuri::IObjectReader::nkARRAY) return;
+      rows.emplace_back();
+      Row& r = rows.back();
+      int i = 0;
+      element.DoIterateArray([&](const vuri::IObjectReader& cell) {
+        if (cell.GetNodeKind() != vuri::IObjectReader::nkSCALAR) return;
+        switch (i++) {
+          case 0: cell.Read(r.id); break;
+          case 1: cell.ReadString(t); r.name.assign(t.data(), t.size()); break;
+          case 2: cell.ReadString(t); r.amount = vuri::detail::ParseDouble(vuri::StringView(t)); break;
+          case 3: cell.Read(r.active); break;
+          default: break;
+        }
+      });
+    });
+  });
+  return rows;
+}
+
+// The adapter's share of BM_ReadRecordSet: parse and walk of the same
+// document into the anchor's plain rows, with no record storage. Its ratio
+// to the anchor bounds what any record storage can bring BM_ReadRecordSet to.
+void BM_ReadRecordSetAdapterOnly(benchmark::State& state) {
+  const std::vector<Row> source = MakeRows(state.range(0));
+  const std::string text = WriteOurs(MakeSet(source));
+  if (!SameRows(source, AdapterRead(text))) state.SkipWithError("the adapter gives other rows");
+  for (auto _ : state) {
+    std::vector<Row> rows = AdapterRead(text);
+    benchmark::DoNotOptimize(rows.size());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReadRecordSetAdapterOnly)->Arg(kRows)->Unit(benchmark::kMillisecond);
+
+// The adapter's parse alone: the reader made over the text, nothing read.
+void BM_ReadRecordSetAdapterParse(benchmark::State& state) {
+  const std::string text = WriteOurs(MakeSet(MakeRows(state.range(0))));
+  for (auto _ : state) {
+    vuri::testing::JsonObjectReader reader(text, 6);
+    benchmark::DoNotOptimize(&reader);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReadRecordSetAdapterParse)->Arg(kRows)->Unit(benchmark::kMillisecond);
 
 // Nested record sets with equal formats: every outer row holds a set of two
 // rows whose format is its own object, equal field by field to the others.

@@ -1,7 +1,9 @@
 #include "base/serialization/fake_json_object.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <istream>
 #include <iterator>
 #include <ostream>
@@ -13,6 +15,8 @@
 #include <rapidjson/writer.h>
 
 #include "base/codecs/base64.h"
+#include "base/codecs/encoding.h"
+#include "base/codecs/output_window.h"
 #include "base/codecs/utf8_basic.h"
 #include "base/http/rpc_file.h"
 #include "base/strings/allocator.h"
@@ -23,11 +27,42 @@ namespace vuri {
 namespace testing {
 namespace {
 
+// The library's UTF-8 decoder (invalid input as U+FFFD, as WriteDecodedUtf8
+// gives it) writing straight into a wide string: the string is sized once
+// from the byte count, an upper bound of the characters, and cut to what was
+// written; its storage is kept for the next text.
+class WideStringWindow final : public detail::OutputWindow<wchar_t> {
+ public:
+  explicit WideStringWindow(std::wstring& out) : out_(out) {}
+
+  wchar_t* Open(std::size_t estimate) override { return Resize(estimate); }
+  wchar_t* Grow(wchar_t* at, std::size_t need) override {
+    const std::size_t used = static_cast<std::size_t>(at - out_.data());
+    const std::size_t room = out_.size();
+    return Resize(std::max(room * 2, used + need)) + used;
+  }
+  void Close(wchar_t* end) override {
+    out_.resize(static_cast<std::size_t>(end - out_.data()));
+    limit_ = nullptr;
+  }
+  void Reset() override { out_.clear(); }
+  wchar_t* Start() const override { return out_.data(); }
+
+ private:
+  wchar_t* Resize(std::size_t size) {
+    out_.resize(size);
+    limit_ = out_.data() + size;
+    return out_.data();
+  }
+
+  std::wstring& out_;
+};
+
 // Decodes into `out`, reusing its storage.
 void FromUtf8(const char* data, std::size_t size, std::wstring& out) {
   out.clear();
-  StlContainerAllocator<std::wstring> a(out);
-  WriteDecodedUtf8(a, BinaryStringView(data, size));
+  WideStringWindow window(out);
+  detail::Decode<Encoding::UTF8>(window, data, size, detail::BaseReplacePolicy<wchar_t>{L'\xFFFD'});
 }
 
 std::wstring FromUtf8(const char* data, std::size_t size) {
@@ -60,7 +95,26 @@ bool IntegerOf(const rapidjson::Value& v, bool& negative, std::uint64_t& magnitu
   if (negative) ++p, --n;
   if (n > 20) return false;
   magnitude = 0;
-  for (std::size_t i = 0; i < n; ++i) {
+  std::size_t i = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // Eight digits at a time while they fit (below 10^16 no sum overflows).
+  for (; i + 8 <= n && i < 16; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    if ((((word & 0xF0F0F0F0F0F0F0F0u) ^ 0x3030303030303030u) |
+         (((word + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) ^ 0x3030303030303030u)) != 0) {
+      return false;
+    }
+    // The first digit is the lowest byte: pairs, then fours, then eight.
+    word -= 0x3030303030303030u;
+    word = word * 10 + (word >> 8);
+    word = (((word & 0x000000FF000000FFu) * (100 + (std::uint64_t{1000000} << 32))) +
+            (((word >> 16) & 0x000000FF000000FFu) * (1 + (std::uint64_t{10000} << 32)))) >>
+           32;
+    magnitude = magnitude * 100000000u + word;
+  }
+#endif
+  for (; i < n; ++i) {
     const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(p[i])) - '0';
     if (digit > 9) return false;
     // Nineteen digits always fit; only a twentieth can overflow.
@@ -209,8 +263,20 @@ void JsonObjectWriter::EndArray() { impl_->writer.EndArray(); }
 // ---- reader ------------------------------------------------------------------------
 
 // The parsed tree and the buffer that its strings and numbers point into.
+// The tree's memory comes in chunks sized from the text (a value takes 16
+// bytes; a compact text has about one per two to four bytes), so that a
+// large document takes a few allocations instead of one per 64 KiB; the
+// parse stack starts large enough for arrays of one element per 16 bytes.
 struct JsonObjectReader::Node {
+  explicit Node(std::size_t text_size)
+      : pool(std::max<std::size_t>(kMinChunk, text_size * 2)),
+        document(&pool, std::max<std::size_t>(kMinStack, text_size)) {}
+
+  static constexpr std::size_t kMinChunk = 1024;
+  static constexpr std::size_t kMinStack = 1024;
+
   std::string buffer;
+  rapidjson::MemoryPoolAllocator<> pool;  // before the document: outlives it
   rapidjson::Document document;
 };
 
@@ -219,7 +285,7 @@ JsonObjectReader::JsonObjectReader(const std::string& json, int protocol_version
   // refused, as a parse of the whole text would.
   const std::size_t zero = json.find('\0');
   if (zero != std::string::npos) throw Exception(L"JSON parse error: zero byte at " + std::to_wstring(zero));
-  auto node = std::make_shared<Node>();
+  auto node = std::make_shared<Node>(json.size());
   // A leading blank: every text has a byte before it (see IsNumber).
   node->buffer.reserve(json.size() + 2);
   node->buffer += ' ';
