@@ -32,7 +32,10 @@ namespace beast = boost::beast;
 namespace websocket = boost::beast::websocket;
 using tcp = net::ip::tcp;
 
-namespace {
+// A named namespace: the socket's Impl holds a Url, and a type of internal
+// linkage inside a class the unity batches see from another file draws a
+// warning.
+namespace web_socket_detail {
 
 struct Url {
   bool secure = false;
@@ -77,7 +80,10 @@ Url ParseUrl(const std::string& url) {
   return out;
 }
 
-}  // namespace
+}  // namespace web_socket_detail
+
+using web_socket_detail::ParseUrl;
+using web_socket_detail::Url;
 
 struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
   using Plain = websocket::stream<beast::tcp_stream>;
