@@ -406,7 +406,13 @@ void RecordFormat::SetName(const std::wstring& name) { impl_->name = name; }
 
 size_t RecordFormat::Count() const { return impl_->formats.size(); }
 
-size_t RecordFormat::RecordSize() const { return impl_->Layout().value_bytes; }
+size_t RecordFormat::RecordSize() const {
+  if (const detail::RowLayout* layout = impl_->LayoutIfMade()) return layout->value_bytes;
+  // Not worth a layout yet (a format still growing field by field).
+  size_t bytes = 0;
+  for (const FldFormat& f : impl_->formats) bytes += ValueSlotSize(f.Type());
+  return bytes;
+}
 
 const IFldFormat& RecordFormat::operator[](size_t i) const {
   impl_->CheckIndex(i);
