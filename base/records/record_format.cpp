@@ -210,7 +210,8 @@ class RecordFormat::Impl final : public FldFormatOwner {
       return Slot{slots.back().data + FldFmtDataSize(last), slots.back().value + ValueSlotSize(last)};
     };
     Slot slot = next_slot();
-    if (data_area.Capacity() < slot.data + dsize || value_area.Capacity() < slot.value + vsize) {
+    if (data_area.Capacity() < std::max(data_area.Size(), slot.data) + dsize ||
+        value_area.Capacity() < std::max(value_area.Size(), slot.value) + vsize) {
       Reserve(formats.empty() ? 4 : 2 * formats.size());
       slot = next_slot();
     }
@@ -224,8 +225,8 @@ class RecordFormat::Impl final : public FldFormatOwner {
       if (slots.size() > formats.size()) slots.pop_back();
       throw;
     }
-    data_area.SetSize(slot.data + dsize);
-    value_area.SetSize(slot.value + vsize);
+    data_area.SetSize(std::max(data_area.Size(), slot.data) + dsize);
+    value_area.SetSize(std::max(value_area.Size(), slot.value) + vsize);
     return formats.back();
   }
 
@@ -355,15 +356,17 @@ std::unique_ptr<RecordFormat::Impl> CopyOf(const RecordFormat::Impl& source) {
     f.CheckInitialized();
     sources.push_back(&f);
   }
-  // The areas are sized from the fields' present types: a field format
-  // reset in place may need more room than its place in the source's areas.
+  // The areas take the source's sizes, or more when the fields' present
+  // types need it: a field format reset in place may need more room than its
+  // place in the source's areas.
   size_t data_size = 0;
   size_t value_size = 0;
   for (const IFldFormat* f : sources) {
     data_size += FldFmtDataSize(f->Type());
     value_size += ValueSlotSize(f->Type());
   }
-  impl->FillFrom(sources, data_size, value_size);
+  impl->FillFrom(sources, std::max(source.data_area.Size(), data_size),
+                 std::max(source.value_area.Size(), value_size));
   impl->index = source.index;
   return impl;
 }
@@ -407,11 +410,17 @@ void RecordFormat::SetName(const std::wstring& name) { impl_->name = name; }
 size_t RecordFormat::Count() const { return impl_->formats.size(); }
 
 size_t RecordFormat::RecordSize() const {
-  if (const detail::RowLayout* layout = impl_->LayoutIfMade()) return layout->value_bytes;
-  // Not worth a layout yet (a format still growing field by field).
-  size_t bytes = 0;
-  for (const FldFormat& f : impl_->formats) bytes += ValueSlotSize(f.Type());
-  return bytes;
+  // The default-value area's size, which may exceed the bytes in use after
+  // the area was moved; but never less than the slots of the fields' present
+  // types, which a field format reset in place to a larger type needs.
+  size_t in_use = 0;
+  if (const detail::RowLayout* layout = impl_->LayoutIfMade()) {
+    in_use = layout->value_bytes;
+  } else {
+    // Not worth a layout yet (a format still growing field by field).
+    for (const FldFormat& f : impl_->formats) in_use += ValueSlotSize(f.Type());
+  }
+  return std::max(impl_->value_area.Size(), in_use);
 }
 
 const IFldFormat& RecordFormat::operator[](size_t i) const {

@@ -48,7 +48,8 @@ class RowLayout {
   std::vector<ValueStep> steps;
   // Whether a field holds a plain value.
   bool any_plain = false;
-  // The size of the value block: the slots of the fields' present types.
+  // The bytes the slots of the fields' present types take (RecordFormat::
+  // RecordSize is never less).
   size_t value_bytes = 0;
 };
 
