@@ -92,6 +92,9 @@ Decimal DefaultValue() {
   return Decimal(Decimal::DecimalPrecision(2));
 }
 
+// A copy of `source`, which must be a FieldValue<T>. The value classes are
+// final: the exact type test is the cast's test, without its walk of the
+// class hierarchy.
 template <class T>
 FieldData* CopyValueAs(void* storage, const FieldData& source) {
   if (typeid(source) != typeid(FieldValue<T>)) throw std::bad_cast();
@@ -166,11 +169,7 @@ FieldData* CopyConstructFieldData(void* storage, FieldType type, const FieldData
   }
   FieldData* result = nullptr;
   if (!VisitFieldClass(type, [&](auto tag) {
-        using T = typename decltype(tag)::type;
-        // The value classes are final: the exact type test is the cast's
-        // test, without its walk of the class hierarchy.
-        if (typeid(*source) != typeid(FieldValue<T>)) throw std::bad_cast();
-        result = new (storage) FieldValue<T>(static_cast<const FieldValue<T>&>(*source));
+        result = CopyValueAs<typename decltype(tag)::type>(storage, *source);
       })) {
     ThrowInvalidFieldType(kInvalidType);
   }

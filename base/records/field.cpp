@@ -57,6 +57,26 @@ FieldData* ApplyDecimalPrecision(FieldData* data, void* place, FieldType type, c
   return data;
 }
 
+// The value object of `type` built at `place` after a format's flags (the
+// undefined mark only without an initial value), a money value with the
+// format's precision; null for a type without a value class. A value left
+// half built is ended before the error leaves.
+FieldData* BuildValue(void* place, FieldType type, bool not_nullable, bool read_only, bool undefined,
+                      const void* initial, const IFldFormat& format) {
+  FieldData* data = nullptr;
+  try {
+    data = (initial != nullptr || !undefined) ? ConstructFieldData(place, type, not_nullable, read_only, initial)
+                                              : ConstructFieldDataUndefined(place, type, not_nullable, read_only);
+    if (data != nullptr && (type == ftMoney || type == ftMoneyArray)) {
+      data = ApplyDecimalPrecision(data, place, type, format);
+    }
+  } catch (...) {
+    if (data != nullptr && IsLiveValue(data)) data->~FieldData();
+    throw;
+  }
+  return data;
+}
+
 }  // namespace
 
 const std::wstring& UnnamedFieldName() {
@@ -215,13 +235,8 @@ void Field::Init(const IFldFormat& format, void* storage, const void* initial) {
   if (own) place = AllocateValueStorage(type);
   FieldData* data = nullptr;
   try {
-    data = (initial != nullptr || !undefined) ? ConstructFieldData(place, type, not_nullable, read_only, initial)
-                                              : ConstructFieldDataUndefined(place, type, not_nullable, read_only);
-    if (data != nullptr && (type == ftMoney || type == ftMoneyArray)) {
-      data = ApplyDecimalPrecision(data, place, type, format);
-    }
+    data = BuildValue(place, type, not_nullable, read_only, undefined, initial, format);
   } catch (...) {
-    if (data != nullptr && IsLiveValue(data)) data->~FieldData();
     if (own) FreeValueStorage(place);
     throw;
   }
@@ -245,17 +260,7 @@ void Field::InitInPlace(const FldFormat& format, void* storage) {
   const bool not_nullable = (flags & foVALUE_ONLY) != 0;
   const bool read_only = (flags & foREAD_ONLY) != 0;
   const bool undefined = (flags & foUNDEFINED_BY_DEFAULT) != 0;
-  FieldData* data = nullptr;
-  try {
-    data = undefined ? ConstructFieldDataUndefined(storage, type, not_nullable, read_only)
-                     : ConstructFieldData(storage, type, not_nullable, read_only, nullptr);
-    if (data != nullptr && (type == ftMoney || type == ftMoneyArray)) {
-      data = ApplyDecimalPrecision(data, storage, type, format);
-    }
-  } catch (...) {
-    if (data != nullptr && IsLiveValue(data)) data->~FieldData();
-    throw;
-  }
+  FieldData* data = BuildValue(storage, type, not_nullable, read_only, undefined, nullptr, format);
   word_ = reinterpret_cast<uintptr_t>(static_cast<const IFldFormat*>(&format)) | kOwnFormatBit;
   data_ = data;
   owns_ = false;

@@ -159,6 +159,8 @@ class VURI_EXPORT Record : public IRecordView {
     // CopyValues for fields laid out by `layout` (the format's, current),
     // into the value block at `bytes`.
     void CopyValuesByLayout(const Data& other, const detail::RowLayout& layout, unsigned char* bytes);
+    // The same, field by field from `format` (equal to the other's).
+    void CopyValuesOneByOne(const Data& other, const RecordFormat& format, unsigned char* bytes);
     // The field list's room and the value block: the tail's, or a new block
     // of `value_bytes` on the heap.
     unsigned char* AttachStorage(const Tail* tail, size_t value_bytes);

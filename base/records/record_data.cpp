@@ -228,15 +228,19 @@ void Record::Data::CopyValues(const Data& other, const Tail* tail) {
   // has the type of its field format.
   const size_t count = other.fields_.size();
   fields_.reserve(count);
-  if (format_ == other.format_) {
-    // Over the same format object, the format's layout tells each field's
-    // format, value class and slot once for all records.
-    const detail::RowLayout& layout = format.Layout();
-    if (layout.steps.size() == count) {
-      CopyValuesByLayout(other, layout, bytes);
-      return;
-    }
+  // Over the same format object, the format's layout tells each field's
+  // format, value class and slot once for all records.
+  const detail::RowLayout* layout = format_ == other.format_ ? &format.Layout() : nullptr;
+  if (layout != nullptr && layout->steps.size() == count) {
+    CopyValuesByLayout(other, *layout, bytes);
+  } else {
+    CopyValuesOneByOne(other, format, bytes);
   }
+  if (other.object_) object_ = std::make_unique<std::wstring>(*other.object_);
+}
+
+void Record::Data::CopyValuesOneByOne(const Data& other, const RecordFormat& format, unsigned char* bytes) {
+  const size_t count = other.fields_.size();
   size_t pos = 0;
   // The formats are equal, so the format's type is the type of the value
   // each source field holds.
@@ -251,7 +255,6 @@ void Record::Data::CopyValues(const Data& other, const Tail* tail) {
     }
     pos += ValueSlotSize(slot_type);
   }
-  if (other.object_) object_ = std::make_unique<std::wstring>(*other.object_);
 }
 
 void Record::Data::CopyValuesByLayout(const Data& other, const detail::RowLayout& layout, unsigned char* bytes) {
@@ -276,7 +279,6 @@ void Record::Data::CopyValuesByLayout(const Data& other, const detail::RowLayout
     field.BindInPlace(copy, *step.format);
     if (step.nested) OwnNestedValue(field);
   }
-  if (other.object_) object_ = std::make_unique<std::wstring>(*other.object_);
 }
 
 Record::Data::~Data() {

@@ -15,8 +15,6 @@
 #include <rapidjson/writer.h>
 
 #include "base/codecs/base64.h"
-#include "base/codecs/encoding.h"
-#include "base/codecs/output_window.h"
 #include "base/codecs/utf8_basic.h"
 #include "base/http/rpc_file.h"
 #include "base/strings/allocator.h"
@@ -27,42 +25,11 @@ namespace vuri {
 namespace testing {
 namespace {
 
-// The library's UTF-8 decoder (invalid input as U+FFFD, as WriteDecodedUtf8
-// gives it) writing straight into a wide string: the string is sized once
-// from the byte count, an upper bound of the characters, and cut to what was
-// written; its storage is kept for the next text.
-class WideStringWindow final : public detail::OutputWindow<wchar_t> {
- public:
-  explicit WideStringWindow(std::wstring& out) : out_(out) {}
-
-  wchar_t* Open(std::size_t estimate) override { return Resize(estimate); }
-  wchar_t* Grow(wchar_t* at, std::size_t need) override {
-    const std::size_t used = static_cast<std::size_t>(at - out_.data());
-    const std::size_t room = out_.size();
-    return Resize(std::max(room * 2, used + need)) + used;
-  }
-  void Close(wchar_t* end) override {
-    out_.resize(static_cast<std::size_t>(end - out_.data()));
-    limit_ = nullptr;
-  }
-  void Reset() override { out_.clear(); }
-  wchar_t* Start() const override { return out_.data(); }
-
- private:
-  wchar_t* Resize(std::size_t size) {
-    out_.resize(size);
-    limit_ = out_.data() + size;
-    return out_.data();
-  }
-
-  std::wstring& out_;
-};
-
 // Decodes into `out`, reusing its storage.
 void FromUtf8(const char* data, std::size_t size, std::wstring& out) {
   out.clear();
-  WideStringWindow window(out);
-  detail::Decode<Encoding::UTF8>(window, data, size, detail::BaseReplacePolicy<wchar_t>{L'\xFFFD'});
+  StlContainerAllocator<std::wstring> a(out);
+  WriteDecodedUtf8(a, BinaryStringView(data, size));
 }
 
 std::wstring FromUtf8(const char* data, std::size_t size) {

@@ -213,56 +213,28 @@ Float ConvertDecimal(const char* text, size_t size) {
   }
 }
 
-// IsDecimal and the copy of the text as ASCII into `ascii` (room for
-// text.size() + 1 bytes, NUL-terminated on success) in one pass.
-template <class CharT>
-bool CopyDecimal(const detail::BasicStringView<CharT>& text, char* ascii) {
-  const CharT* p = text.data();
-  const uint64_t n = text.size();
-  uint64_t i = 0;
-  const auto copy = [&] { ascii[i] = static_cast<char>(p[i]); ++i; };
-  if (i < n && (p[i] == CharT('+') || p[i] == CharT('-'))) copy();
-  uint64_t mantissa_digits = 0;
-  while (i < n && IsAsciiDigit(p[i])) copy(), ++mantissa_digits;
-  if (i < n && p[i] == CharT('.')) {
-    copy();
-    while (i < n && IsAsciiDigit(p[i])) copy(), ++mantissa_digits;
-  }
-  if (mantissa_digits == 0) return false;
-  if (i < n && (p[i] == CharT('e') || p[i] == CharT('E'))) {
-    copy();
-    if (i < n && (p[i] == CharT('+') || p[i] == CharT('-'))) copy();
-    uint64_t exponent_digits = 0;
-    while (i < n && IsAsciiDigit(p[i])) copy(), ++exponent_digits;
-    if (exponent_digits == 0) return false;
-  }
-  if (i != n) return false;
-  ascii[n] = '\0';
-  return true;
-}
-
 template <class Float, class CharT>
 Float ParseFloating(const detail::BasicStringView<CharT>& text, const wchar_t* type_name) {
   // A decimal text and an infinity or NaN spelling never overlap (the
-  // spellings start with a letter), so the decimal is tried first. Short
-  // texts (all that numbers print) are checked and copied to the stack in
-  // one pass.
+  // spellings start with a letter), so the decimal is tried first.
   if constexpr (std::is_same<Float, double>::value) {
     double exact = 0;
     if (ExactDecimal(text, exact)) return exact;
   }
-  const size_t n = text.size();
-  if (n < 64) {
+  if (IsDecimal(text)) {
+    // The text is ASCII now; short ones (all that numbers print) are copied
+    // to the stack.
+    const size_t n = text.size();
     char small[64];
-    if (CopyDecimal(text, small)) {
-      const Float v = ConvertDecimal<Float>(small, n);
-      if (!std::isinf(v)) return v;
-      ThrowDeStringifyError(text, type_name);
+    std::string large;
+    char* ascii = small;
+    if (n >= sizeof small) {
+      large.resize(n);
+      ascii = &large[0];
     }
-  } else if (IsDecimal(text)) {
-    std::string ascii(n, '\0');
     for (size_t k = 0; k < n; ++k) ascii[k] = static_cast<char>(text.data()[k]);
-    const Float v = ConvertDecimal<Float>(ascii.c_str(), n);
+    ascii[n] = '\0';
+    const Float v = ConvertDecimal<Float>(ascii, n);
     if (!std::isinf(v)) return v;
     ThrowDeStringifyError(text, type_name);
   }
