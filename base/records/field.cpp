@@ -165,15 +165,21 @@ Field& Field::operator=(const Field& other) {
 Field::~Field() { EndValue(); }
 
 void Field::EndFields(Field* fields, size_t count, const detail::ValueStep* steps) noexcept {
+  // What the destructor does, less the resetting of the members: the field
+  // objects end with the room they lie in, and nothing reads them after.
   for (size_t i = 0; i < count; ++i) {
-    Field& f = fields[i];
-    const detail::ValueStep& step = steps[i];
-    if (step.plain && f.data_ != nullptr && !f.owns_ && !f.shares_ && IsLiveValue(f.data_) &&
-        typeid(*f.data_) == *step.value_class) {
-      f.data_->EndPlain();
-      f.data_ = nullptr;
+    const Field& f = fields[i];
+    FieldData* data = f.data_;
+    if (data == nullptr) continue;
+    if (!f.shares_ && IsLiveValue(data)) {
+      const detail::ValueStep& step = steps[i];
+      if (step.plain && !f.owns_ && typeid(*data) == *step.value_class) {
+        data->EndPlain();
+      } else {
+        data->~FieldData();
+      }
     }
-    f.~Field();
+    if (f.owns_) FreeValueStorage(data);
   }
 }
 
