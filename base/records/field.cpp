@@ -5,6 +5,7 @@
 #include "base/records/row_layout.h"
 
 #include <new>
+#include <typeinfo>
 
 #include "base/fields/field_exceptions.h"
 #include "base/fields/field_factory.h"
@@ -19,6 +20,10 @@ constexpr uint32_t kMarker = FieldData::kMarker;
 bool IsLiveValue(const FieldData* data) noexcept {
   return data != nullptr && (FieldData::StateAt(data) & kMarkerMask) == kMarker;
 }
+
+// Type identity, the usual case (one type_info object per class) without
+// comparing names.
+inline bool SameClass(const std::type_info& a, const std::type_info& b) noexcept { return &a == &b || a == b; }
 
 void* AllocateValueStorage(FieldType type) { return ::operator new(FieldValueSize(type)); }
 
@@ -173,7 +178,7 @@ void Field::EndFields(Field* fields, size_t count, const detail::ValueStep* step
     if (data == nullptr) continue;
     if (!f.shares_ && IsLiveValue(data)) {
       const detail::ValueStep& step = steps[i];
-      if (step.plain && !f.owns_ && typeid(*data) == *step.value_class) {
+      if (step.plain && !f.owns_ && SameClass(typeid(*data), *step.value_class)) {
         data->EndPlain();
       } else {
         data->~FieldData();

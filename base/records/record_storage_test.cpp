@@ -282,7 +282,8 @@ TEST(RecordStorage, AFieldFormatResetToALargerTypeGetsTheRoomOfItsValue) {
 }
 
 // Rows that end together (their set ends, is cleared or assigned over, a
-// range of them is removed) while storage in their memory outlives them:
+// range of them is removed, a column operation replaces them) while storage
+// in their memory outlives them:
 // the storage of rows moved out to records, and records sharing the
 // storage of rows of record sets nested in the rows, whose sets end while
 // the outer rows end.
@@ -308,6 +309,8 @@ TEST(RecordStorage, StorageOutlivesRowsThatEndTogether) {
       {"a range of rows is removed", [](std::unique_ptr<RecordSet>& set) { set->DelRows(5, set->Size() - 5); }},
       {"the set is cleared", [](std::unique_ptr<RecordSet>& set) { set->Clear(); }},
       {"the set is assigned over", [](std::unique_ptr<RecordSet>& set) { *set = RecordSet(set->Format(), L""); }},
+      {"the rows are replaced by a column added",
+       [](std::unique_ptr<RecordSet>& set) { set->AddCol<double>(L"ratio", 0); }},
   };
   for (const Case& c : cases) {
     auto set = std::make_unique<RecordSet>(shared, L"");
