@@ -54,12 +54,12 @@ class VURI_EXPORT RowChunk {
  private:
   friend class RowArena;
   friend class RowReleaseBatch;
+  // `n` objects fewer at once; the last one frees the chunk.
+  void Drop(size_t n) noexcept;
   explicit RowChunk(size_t capacity) noexcept : capacity_(capacity) {}
   static RowChunk* New(size_t capacity);
   unsigned char* Room() noexcept;
   size_t Free() const noexcept { return capacity_ - used_; }
-  // `n` objects fewer at once; the last one frees the chunk.
-  void Drop(size_t n) noexcept;
 
   std::atomic<size_t> refs_{1};
   size_t used_ = 0;
