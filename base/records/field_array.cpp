@@ -15,7 +15,7 @@ constexpr uint32_t kMaxCapacity = 0x7FFFFFFFu;
 }  // namespace
 
 FieldArray::~FieldArray() {
-  if (size_ != 0) clear();  // a record's storage clears its fields before
+  if (size_ != 0) clear();  // a record's storage has ended its fields already
   if (on_heap_) ::operator delete(items_);
 }
 
