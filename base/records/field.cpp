@@ -5,6 +5,7 @@
 #include "base/records/row_layout.h"
 
 #include <new>
+#include <typeinfo>
 
 #include "base/fields/field_exceptions.h"
 #include "base/fields/field_factory.h"
@@ -19,6 +20,10 @@ constexpr uint32_t kMarker = FieldData::kMarker;
 bool IsLiveValue(const FieldData* data) noexcept {
   return data != nullptr && (FieldData::StateAt(data) & kMarkerMask) == kMarker;
 }
+
+// Type identity, the usual case (one type_info object per class) without
+// comparing names.
+inline bool SameClass(const std::type_info& a, const std::type_info& b) noexcept { return &a == &b || a == b; }
 
 void* AllocateValueStorage(FieldType type) { return ::operator new(FieldValueSize(type)); }
 
@@ -165,15 +170,21 @@ Field& Field::operator=(const Field& other) {
 Field::~Field() { EndValue(); }
 
 void Field::EndFields(Field* fields, size_t count, const detail::ValueStep* steps) noexcept {
+  // What the destructor does, less the resetting of the members: the field
+  // objects end with the room they lie in, and nothing reads them after.
   for (size_t i = 0; i < count; ++i) {
-    Field& f = fields[i];
-    const detail::ValueStep& step = steps[i];
-    if (step.plain && f.data_ != nullptr && !f.owns_ && !f.shares_ && IsLiveValue(f.data_) &&
-        typeid(*f.data_) == *step.value_class) {
-      f.data_->EndPlain();
-      f.data_ = nullptr;
+    const Field& f = fields[i];
+    FieldData* data = f.data_;
+    if (data == nullptr) continue;
+    if (!f.shares_ && IsLiveValue(data)) {
+      const detail::ValueStep& step = steps[i];
+      if (step.plain && !f.owns_ && SameClass(typeid(*data), *step.value_class)) {
+        data->EndPlain();
+      } else {
+        data->~FieldData();
+      }
     }
-    f.~Field();
+    if (f.owns_) FreeValueStorage(data);
   }
 }
 

@@ -15,7 +15,7 @@ constexpr uint32_t kMaxCapacity = 0x7FFFFFFFu;
 }  // namespace
 
 FieldArray::~FieldArray() {
-  clear();
+  if (size_ != 0) clear();  // a record's storage has ended its fields already
   if (on_heap_) ::operator delete(items_);
 }
 
@@ -55,7 +55,8 @@ Field* FieldArray::erase(Field* position) noexcept {
   return position;
 }
 
-void FieldArray::clear() noexcept {
+// Out of line: the destructor of an emptied array stays a few instructions.
+[[gnu::noinline]] void FieldArray::clear() noexcept {
   // In order, as a vector ends its elements.
   for (size_t i = 0; i < size_; ++i) items_[i].~Field();
   size_ = 0;

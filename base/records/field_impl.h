@@ -55,9 +55,11 @@ class Field final : public IField {
   // What Init(format, storage, nullptr) does, reading the flags and type
   // of one of the library's own formats directly.
   void InitInPlace(const FldFormat& format, void* storage);
-  // Ends the `count` fields at `fields` as their destructors do. A field
-  // that holds a live value object of the plain class its step names, in
-  // its owner's storage, has that object ended without the virtual call.
+  // Ends the values of the `count` fields at `fields` as the fields'
+  // destructors do, for fields whose room ends with them: the field
+  // objects are left as they are. A field that holds a live value object
+  // of the plain class its step names, in its owner's storage, has that
+  // object ended without the virtual call.
   static void EndFields(Field* fields, size_t count, const detail::ValueStep* steps) noexcept;
   // Replaces the word only (the caller keeps the value object matching).
   void SetFormat(const IFldFormat* format) noexcept { word_ = FormatWord(format); }

@@ -71,6 +71,11 @@ RecordSet::RSImpl::RSImpl(const RSImpl& other)
   for (const detail::RowPtr& row : other.rows) rows.push_back(Record::CopyRow(arena_, *row, false, true));
 }
 
+RecordSet::RSImpl::~RSImpl() {
+  detail::RowReleaseBatch batch;
+  rows.clear();
+}
+
 void RecordSet::RSImpl::FindKeyColumn() {
   key_column_ = key_name_.empty() ? format->Count() : format->TestName(key_name_);
 }
@@ -369,8 +374,11 @@ void RecordSet::DelRows(size_t from, size_t to) {
       }
     }
   }
-  impl.rows.erase(impl.rows.begin() + static_cast<std::ptrdiff_t>(from),
-                  impl.rows.begin() + static_cast<std::ptrdiff_t>(to));
+  {
+    detail::RowReleaseBatch batch;
+    impl.rows.erase(impl.rows.begin() + static_cast<std::ptrdiff_t>(from),
+                    impl.rows.begin() + static_cast<std::ptrdiff_t>(to));
+  }
   impl.ReindexFrom(from);
   impl.RestoreKeys(removed, from);
 }
@@ -398,7 +406,10 @@ void RecordSet::SwapRows(size_t i, size_t j) {
 
 void RecordSet::Clear() {
   RSImpl& impl = MutableImpl();
-  while (!impl.rows.empty()) impl.rows.pop_back();
+  {
+    detail::RowReleaseBatch batch;
+    while (!impl.rows.empty()) impl.rows.pop_back();
+  }
   impl.index.clear();
 }
 

@@ -1,5 +1,7 @@
 // Records that share storage, used on several threads at once.
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,6 +63,49 @@ TEST(RecordSet, RowsOverOneNewFormatAreCopiedOnSeveralThreads) {
   }
   for (auto& th : threads) th.join();
   for (const std::wstring& text : texts) EXPECT_EQ(text, L"{id: 99, name: \"строка\", flag: null}");
+}
+
+// Each thread ends a set of its own, all at once, while records sharing the
+// storage of that set's rows end on another thread, and ends the records
+// handed to it from another set: whichever thread ends the last thing in a
+// block of row memory frees the block, once.
+TEST(RecordSet, RowStorageEndsOnOtherThreadsWhileSetsEndTheirRows) {
+  auto format = CreateRecordFormat();
+  format->Add(L"id", ftInt64);
+  format->Add(L"name", ftString);
+  const std::shared_ptr<const RecordFormat> shared = format;
+  constexpr int kThreads = 4;
+  for (int round = 0; round < 10; ++round) {
+    std::vector<std::unique_ptr<RecordSet>> sets;
+    std::vector<std::vector<Record>> handed(kThreads);  // records thread t ends
+    for (int t = 0; t < kThreads; ++t) {
+      sets.push_back(std::make_unique<RecordSet>(shared, L""));
+      for (long long i = 0; i < 200; ++i) {
+        Record& row = sets.back()->AddRow();
+        row[size_t{0}].Assign(i);
+        row[size_t{1}].Assign(StringView(L"строка, которой мало места внутри себя"));
+        if (i % 2 == 0) {
+          row.CopyOwnFormat();
+          handed[(t + 1) % kThreads].emplace_back(row);
+        }
+      }
+    }
+    std::atomic<int> waiting{kThreads};
+    std::vector<long long> sums(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        for (const Record& record : handed[t]) sums[t] += record[size_t{0}].ToInt64();
+        waiting.fetch_sub(1);
+        while (waiting.load() != 0) std::this_thread::yield();
+        if (t % 2 == 0) sets[t].reset();
+        handed[t].clear();
+        sets[t].reset();
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(sums[t], 99LL * 100) << t;
+  }
 }
 
 }  // namespace

@@ -62,6 +62,19 @@ class BlockCache {
 // From this capacity on, a chunk takes a kept full block when there is one.
 constexpr size_t kReuseFromBytes = 128 * 1024;
 
+// The chunk releases gathered on this thread while a RowReleaseBatch is
+// open: `count` releases of `chunk` not given back yet (`chunk` is null
+// while no batch is open). Initial-exec: the thread's copy is read at a
+// fixed offset, without a call, on every release (the library is loaded
+// with the program, and these few bytes fit the room the system keeps for
+// libraries loaded later as well).
+struct GatheredReleases {
+  RowChunk* chunk;
+  size_t count;
+  bool open;
+};
+__attribute__((tls_model("initial-exec"))) thread_local GatheredReleases t_gathered = {nullptr, 0, false};
+
 }  // namespace
 
 RowChunk* RowChunk::New(size_t capacity) {
@@ -90,7 +103,16 @@ RowChunk* RowChunk::New(size_t capacity) {
 unsigned char* RowChunk::Room() noexcept { return reinterpret_cast<unsigned char*>(this) + kHeaderBytes; }
 
 void RowChunk::Release() noexcept {
-  if (refs_.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  GatheredReleases& gathered = t_gathered;
+  if (gathered.chunk == this) {
+    ++gathered.count;
+  } else {
+    RowReleaseBatch::ReleaseOther(this);
+  }
+}
+
+void RowChunk::Drop(size_t n) noexcept {
+  if (refs_.fetch_sub(n, std::memory_order_acq_rel) != n) return;
   const size_t bytes = kHeaderBytes + capacity_;
   this->~RowChunk();
   void* block = this;
@@ -99,6 +121,32 @@ void RowChunk::Release() noexcept {
   } else if (bytes != kLargePageBytes || !BlockCache::Instance().Put(block)) {
     std::free(block);
   }
+}
+
+RowReleaseBatch::RowReleaseBatch() noexcept : opened_(!t_gathered.open) {
+  if (opened_) t_gathered.open = true;
+}
+
+RowReleaseBatch::~RowReleaseBatch() {
+  if (!opened_) return;
+  GatheredReleases& gathered = t_gathered;
+  RowChunk* last = gathered.chunk;
+  const size_t count = gathered.count;
+  gathered = GatheredReleases{nullptr, 0, false};
+  if (last != nullptr) last->Drop(count);
+}
+
+void RowReleaseBatch::ReleaseOther(RowChunk* chunk) noexcept {
+  GatheredReleases& gathered = t_gathered;
+  if (!gathered.open) {
+    chunk->Drop(1);
+    return;
+  }
+  RowChunk* last = gathered.chunk;
+  const size_t count = gathered.count;
+  gathered.chunk = chunk;
+  gathered.count = 1;
+  if (last != nullptr) last->Drop(count);
 }
 
 void RowDeleter::operator()(Record* row) const noexcept {

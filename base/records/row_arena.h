@@ -47,11 +47,15 @@ class VURI_EXPORT RowChunk {
 
   // `n` more objects in the chunk.
   void Hold(size_t n = 1) noexcept { refs_.fetch_add(n, std::memory_order_relaxed); }
-  // One object fewer; the last one frees the chunk.
+  // One object fewer; the last one frees the chunk. While a RowReleaseBatch
+  // is open on the calling thread, the release is gathered there instead.
   void Release() noexcept;
 
  private:
   friend class RowArena;
+  friend class RowReleaseBatch;
+  // `n` objects fewer at once; the last one frees the chunk.
+  void Drop(size_t n) noexcept;
   explicit RowChunk(size_t capacity) noexcept : capacity_(capacity) {}
   static RowChunk* New(size_t capacity);
   unsigned char* Room() noexcept;
@@ -60,6 +64,33 @@ class VURI_EXPORT RowChunk {
   std::atomic<size_t> refs_{1};
   size_t used_ = 0;
   size_t capacity_;
+};
+
+// Gathers the chunk releases made on the opening thread while it lives, for
+// the ending of many rows in a row (a set's storage ending, rows removed or
+// cleared): consecutive releases of one chunk are given back in one atomic
+// step, when a release of another chunk comes or the batch ends. A release
+// gathered only keeps its chunk a little longer, so whatever lives in the
+// chunk, on this thread or others, stays as safe as with single releases.
+// A batch opened while another one is open on the thread leaves the
+// gathering to that one. Releases on other threads are not gathered.
+class VURI_EXPORT RowReleaseBatch {
+ public:
+  RowReleaseBatch() noexcept;
+  RowReleaseBatch(const RowReleaseBatch&) = delete;
+  RowReleaseBatch& operator=(const RowReleaseBatch&) = delete;
+  // Gives back what the batch gathered.
+  ~RowReleaseBatch();
+
+ private:
+  friend class RowChunk;
+  // A release of a chunk other than the one gathered: while a batch is open
+  // the releases gathered so far are given back and `chunk`'s are gathered
+  // from now on; else given back at once. Kept out of line, so that a
+  // gathered release takes a few instructions.
+  [[gnu::noinline]] static void ReleaseOther(RowChunk* chunk) noexcept;
+
+  bool opened_;  // whether this batch opened the thread's gathering
 };
 
 // Ends a row record in place and releases its chunk (marked beside it).

@@ -34,6 +34,13 @@ void CopyColumn(RecordFormat& to, const RecordFormat& from, size_t c) {
   }
 }
 
+// The rows that a column operation replaced end together (their chunk
+// releases gathered).
+void EndReplacedRows(RecordSet::RSImpl::Rows& rows) noexcept {
+  detail::RowReleaseBatch batch;
+  rows.clear();
+}
+
 }  // namespace
 
 size_t RecordSet::InsertColumn(size_t position, const std::wstring& name, FieldType type, int flags,
@@ -72,6 +79,7 @@ size_t RecordSet::InsertColumn(size_t position, const std::wstring& name, FieldT
   }
   impl.rows.swap(rows);
   impl.SetFormat(format);
+  EndReplacedRows(rows);
   return position;
 }
 
@@ -107,6 +115,7 @@ void RecordSet::DeleteColumns(const ArrayView<const unsigned long>& columns) {
   }
   impl.rows.swap(rows);
   impl.SetFormat(format);
+  EndReplacedRows(rows);
 }
 
 void RecordSet::DelCol(const ArrayView<const unsigned long>& columns) {
@@ -185,6 +194,7 @@ bool RecordSet::Migrate(std::shared_ptr<const RecordFormat> format,
   }
   impl.rows.swap(rows);
   impl.SetFormat(std::move(format));
+  EndReplacedRows(rows);
   return true;
 }
 

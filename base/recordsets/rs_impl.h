@@ -28,6 +28,8 @@ class RecordSet::RSImpl {
   // position 0.
   RSImpl(const RSImpl& other);
   RSImpl& operator=(const RSImpl&) = delete;
+  // The rows end in order, their chunk releases gathered (RowReleaseBatch).
+  ~RSImpl();
 
   // The key of row i: empty without a key column or for a null cell.
   boost::optional<long long> RowKey(size_t i) const;
