@@ -52,6 +52,24 @@ const rapidjson::Value& V(const void* p) { return *static_cast<const rapidjson::
 bool IsNumber(const rapidjson::Value& v) { return v.IsString() && v.GetString()[-1] != '"'; }
 bool IsText(const rapidjson::Value& v) { return v.IsString() && v.GetString()[-1] == '"'; }
 
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+// Eight digit characters loaded as a word, the first in the lowest byte:
+// true with their value, false when a byte is not a digit.
+bool EightDigits(std::uint64_t word, std::uint64_t& value) {
+  if ((((word & 0xF0F0F0F0F0F0F0F0u) ^ 0x3030303030303030u) |
+       (((word + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) ^ 0x3030303030303030u)) != 0) {
+    return false;
+  }
+  // Pairs, then fours, then eight.
+  word -= 0x3030303030303030u;
+  word = word * 10 + (word >> 8);
+  value = (((word & 0x000000FF000000FFu) * (100 + (std::uint64_t{1000000} << 32))) +
+           (((word >> 16) & 0x000000FF000000FFu) * (1 + (std::uint64_t{10000} << 32)))) >>
+          32;
+  return true;
+}
+#endif
+
 // A number text without fraction or exponent whose magnitude fits 64 bits
 // unsigned: true, with its sign and magnitude. The parser has checked the
 // JSON number grammar already.
@@ -68,17 +86,23 @@ bool IntegerOf(const rapidjson::Value& v, bool& negative, std::uint64_t& magnitu
   for (; i + 8 <= n && i < 16; i += 8) {
     std::uint64_t word;
     std::memcpy(&word, p + i, 8);
-    if ((((word & 0xF0F0F0F0F0F0F0F0u) ^ 0x3030303030303030u) |
-         (((word + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) ^ 0x3030303030303030u)) != 0) {
-      return false;
-    }
-    // The first digit is the lowest byte: pairs, then fours, then eight.
-    word -= 0x3030303030303030u;
-    word = word * 10 + (word >> 8);
-    word = (((word & 0x000000FF000000FFu) * (100 + (std::uint64_t{1000000} << 32))) +
-            (((word >> 16) & 0x000000FF000000FFu) * (1 + (std::uint64_t{10000} << 32)))) >>
-           32;
-    magnitude = magnitude * 100000000u + word;
+    std::uint64_t eight = 0;
+    if (!EightDigits(word, eight)) return false;
+    magnitude = magnitude * 100000000u + eight;
+  }
+  if (i == 8 && i < n) {
+    // Nine to fifteen digits: the last eight bytes of the text, those taken
+    // already turned to leading zeros.
+    static constexpr std::uint64_t kPowers[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+    const std::size_t rest = n - i;
+    std::uint64_t word;
+    std::memcpy(&word, p + n - 8, 8);
+    const std::uint64_t taken = (std::uint64_t{1} << (8 * (8 - rest))) - 1;
+    word = (word & ~taken) | (0x3030303030303030u & taken);
+    std::uint64_t tail = 0;
+    if (!EightDigits(word, tail)) return false;
+    magnitude = magnitude * kPowers[rest] + tail;
+    return true;
   }
 #endif
   for (; i < n; ++i) {
@@ -122,8 +146,16 @@ double DoubleOf(const rapidjson::Value& v) {
 // The document's own spelling of a number (ASCII) into `out`.
 void NumberText(const rapidjson::Value& v, std::wstring& out) {
   const char* p = v.GetString();
-  out.resize(v.GetStringLength());
-  for (wchar_t& c : out) c = static_cast<unsigned char>(*p++);
+  const std::size_t n = v.GetStringLength();
+  // Every character is written below: only room past the present length
+  // needs the fill of resize.
+  if (out.size() >= n) {
+    out.erase(n);
+  } else {
+    out.resize(n);
+  }
+  wchar_t* w = &out[0];
+  for (std::size_t i = 0; i < n; ++i) w[i] = static_cast<unsigned char>(p[i]);
 }
 
 // The member `key` of an object, or null. Keys are compared as UTF-8 bytes.
@@ -274,11 +306,12 @@ JsonObjectReader::JsonObjectReader(std::shared_ptr<const void> document, const v
 JsonObjectReader::~JsonObjectReader() = default;
 
 IObjectReader::NodeKind JsonObjectReader::GetNodeKind() const {
-  const rapidjson::Value& v = V(value_);
-  if (v.IsObject()) return nkOBJECT;
-  if (v.IsArray()) return nkARRAY;
-  if (v.IsNull()) return nkNULL;
-  return nkSCALAR;
+  switch (V(value_).GetType()) {
+    case rapidjson::kObjectType: return nkOBJECT;
+    case rapidjson::kArrayType: return nkARRAY;
+    case rapidjson::kNullType: return nkNULL;
+    default: return nkSCALAR;
+  }
 }
 
 IObjectReader::ScalarKind JsonObjectReader::GetScalarKind() const {
