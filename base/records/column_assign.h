@@ -7,7 +7,10 @@
 // value-object check and the value object's write rules (read-only refusal,
 // changed mark) stay.
 
+#include <string>
+
 #include "base/records/field_impl.h"
+#include "base/strings/function_view.h"
 #include "base/strings/string_view.h"
 
 namespace vuri {
@@ -19,8 +22,10 @@ void AssignColumnInteger(Field& field, long long value);
 void AssignColumnBool(Field& field, bool value);
 // A field of type ftFloat or ftDouble: Assign(StringView).
 void AssignColumnFloatingText(Field& field, StringView text);
-// A field of type ftString: Assign(StringView).
-void AssignColumnStringText(Field& field, StringView text);
+// A field of type ftString: Assign(StringView) of the text that `read`
+// writes into the string it is given: straight into the field when it
+// holds an empty text (no copy), through `spare` otherwise.
+void AssignColumnStringText(Field& field, const FunctionView<void(std::wstring&)>& read, std::wstring& spare);
 // A field whose text goes straight to its value object: Assign(StringView)
 // for every type but ftFlags and ftEnum (any type under a format without
 // data).

@@ -463,9 +463,12 @@ void AssignColumnFloatingText(Field& field, StringView text) {
   MatchedValue<double>(field).FromString(text);
 }
 
-void AssignColumnStringText(Field& field, StringView text) {
-  field.Guard();
-  MatchedValue<std::wstring>(field).FromString(text);
+void AssignColumnStringText(Field& field, const FunctionView<void(std::wstring&)>& read, std::wstring& spare) {
+  if (!field.IsSet()) {
+    read(spare);
+    field.Guard();
+  }
+  MatchedValue<std::wstring>(field).FromText(read, spare);
 }
 
 void AssignColumnPlainText(Field& field, StringView text) {

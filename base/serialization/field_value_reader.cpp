@@ -381,8 +381,7 @@ void RowCellReader::ReadRow(const IObjectReader& element, Record& row) {
             detail::AssignColumnFloatingText(field, StringView(text_));
             break;
           case ScalarRule::kStringText:
-            cell.ReadString(text_);
-            detail::AssignColumnStringText(field, StringView(text_));
+            detail::AssignColumnStringText(field, [&cell](std::wstring& text) { cell.ReadString(text); }, text_);
             break;
           default: ReadCell(cell, kind, field, row, index); break;
         }
