@@ -82,6 +82,24 @@ bool IntegerOf(const rapidjson::Value& v, bool& negative, std::uint64_t& magnitu
   magnitude = 0;
   std::size_t i = 0;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  if (n >= 8 && n <= 16) {
+    // The first eight bytes and the last eight, those of the last that the
+    // first took already turned to leading zeros.
+    static constexpr std::uint64_t kPowers[9] = {1,      10,      100,      1000,     10000,
+                                                 100000, 1000000, 10000000, 100000000};
+    const std::size_t rest = n - 8;
+    std::uint64_t head;
+    std::uint64_t tail;
+    std::memcpy(&head, p, 8);
+    std::memcpy(&tail, p + rest, 8);
+    const std::uint64_t taken = rest < 8 ? ~std::uint64_t{0} >> (8 * rest) : 0;
+    tail = (tail & ~taken) | (0x3030303030303030u & taken);
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    if (!EightDigits(head, high) || !EightDigits(tail, low)) return false;
+    magnitude = high * kPowers[rest] + low;
+    return true;
+  }
   // Eight digits at a time while they fit (below 10^16 no sum overflows).
   for (; i + 8 <= n && i < 16; i += 8) {
     std::uint64_t word;
@@ -89,20 +107,6 @@ bool IntegerOf(const rapidjson::Value& v, bool& negative, std::uint64_t& magnitu
     std::uint64_t eight = 0;
     if (!EightDigits(word, eight)) return false;
     magnitude = magnitude * 100000000u + eight;
-  }
-  if (i == 8 && i < n) {
-    // Nine to fifteen digits: the last eight bytes of the text, those taken
-    // already turned to leading zeros.
-    static constexpr std::uint64_t kPowers[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-    const std::size_t rest = n - i;
-    std::uint64_t word;
-    std::memcpy(&word, p + n - 8, 8);
-    const std::uint64_t taken = (std::uint64_t{1} << (8 * (8 - rest))) - 1;
-    word = (word & ~taken) | (0x3030303030303030u & taken);
-    std::uint64_t tail = 0;
-    if (!EightDigits(word, tail)) return false;
-    magnitude = magnitude * kPowers[rest] + tail;
-    return true;
   }
 #endif
   for (; i < n; ++i) {
@@ -395,7 +399,7 @@ void JsonObjectReader::DoIterateObject(const MemberCallback& callback) const {
   // One key text and one child reader serve every member: a callback keeps
   // neither.
   std::wstring key;
-  JsonObjectReader child(nullptr, nullptr, version_);
+  JsonObjectReader child(Child(), nullptr, version_);
   for (auto it = v.MemberBegin(); it != v.MemberEnd(); ++it) {
     FromUtf8(it->name.GetString(), it->name.GetStringLength(), key);
     child.value_ = &it->value;
@@ -407,7 +411,7 @@ void JsonObjectReader::DoIterateArray(const ElementCallback& callback) const {
   if (!v.IsArray()) WrongKind("an array");
   // One child reader moves from element to element: a callback never keeps
   // the reader it is given.
-  JsonObjectReader child(nullptr, nullptr, version_);
+  JsonObjectReader child(Child(), nullptr, version_);
   for (auto it = v.Begin(); it != v.End(); ++it) {
     child.value_ = &*it;
     callback(child);
@@ -418,14 +422,14 @@ void JsonObjectReader::DoApplyTo(const StringView& key, const ElementCallback& c
   if (!v.IsObject()) WrongKind("an object");
   const rapidjson::Value* member = FindMember(v, key);
   if (member == nullptr) throw Exception(L"JSON object has no member " + key.to_string());
-  const JsonObjectReader child(nullptr, member, version_);
+  const JsonObjectReader child(Child(), member, version_);
   callback(child);
 }
 void JsonObjectReader::DoApplyTo(unsigned long index, const ElementCallback& callback) const {
   const rapidjson::Value& v = V(value_);
   if (!v.IsArray()) WrongKind("an array");
   if (index >= v.Size()) throw Exception(L"JSON array has no element " + std::to_wstring(index));
-  const JsonObjectReader child(nullptr, &v[static_cast<rapidjson::SizeType>(index)], version_);
+  const JsonObjectReader child(Child(), &v[static_cast<rapidjson::SizeType>(index)], version_);
   callback(child);
 }
 std::unique_ptr<IObjectReader> JsonObjectReader::DoGetMember(const StringView& key) const {
