@@ -40,8 +40,8 @@ void FieldData::CheckRefToNullable() const {
   }
 }
 
-void FieldData::CheckWrite() const {
-  if (!IsWritable()) detail::ThrowError<FieldNotWritableException>(-1, L"Запрещена запись данных в поле!");
+void FieldData::ThrowNotWritable() const {
+  detail::ThrowError<FieldNotWritableException>(-1, L"Запрещена запись данных в поле!");
 }
 
 void FieldData::CheckUnchanged() const {
@@ -61,11 +61,6 @@ void FieldData::CheckValid() const {
 void FieldData::SetNullChecked() {
   CheckSetNull();
   SetNull();
-}
-
-void FieldData::BeginWrite() {
-  CheckWrite();
-  state_ = (state_ & ~uint32_t{Null | Changed | Undefined}) | Changed;
 }
 
 bool FieldData::operator<(const FieldData& other) const {

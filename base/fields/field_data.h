@@ -105,7 +105,9 @@ class VURI_EXPORT FieldData {
   }
   void CheckSetNull() const;         // FieldNotNullableException
   void CheckRefToNullable() const;   // FieldRefToNullableException
-  void CheckWrite() const;           // FieldNotWritableException
+  void CheckWrite() const {          // FieldNotWritableException
+    if (!IsWritable()) ThrowNotWritable();
+  }
   void CheckUnchanged() const;       // FieldUnexpectedlyChangedException
   void CheckDefined() const;         // FieldUndefinedException
   void CheckValid() const;           // FieldDataInvalidException
@@ -119,7 +121,10 @@ class VURI_EXPORT FieldData {
   // CheckSetNull, then SetNull.
   void SetNullChecked();
   // CheckWrite, then Null and Undefined cleared and Changed set.
-  void BeginWrite();
+  void BeginWrite() {
+    CheckWrite();
+    state_ = (state_ & ~uint32_t{Null | Changed | Undefined}) | Changed;
+  }
 
   // What the destructor of a value whose class holds nothing to release
   // (FieldValueClass::plain) does, without the virtual call: the word set to
@@ -136,6 +141,7 @@ class VURI_EXPORT FieldData {
   explicit FieldData(uint32_t flags) noexcept : state_(kMarker | flags) {}
 
   [[noreturn]] void ThrowReadNull() const;
+  [[noreturn]] void ThrowNotWritable() const;
 
   void SetState(uint32_t state) noexcept { state_ = state; }
   void AddState(uint32_t bits) noexcept { state_ |= bits; }

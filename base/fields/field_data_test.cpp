@@ -257,5 +257,56 @@ TEST(FieldDataWrite, ReadOnlyValueAcceptsTypedAssignmentOnly) {
   EXPECT_EQ("7", out.str());
 }
 
+// FromText ends as FromString of the same text from every start, whether it
+// reads in place (an empty value that takes writes) or through the spare
+// string, reading once; a read that throws leaves word and value as they
+// were.
+TEST(FieldDataWrite, TextReadAsFromStringOfIt) {
+  using Text = FieldValue<std::wstring>;
+  const std::function<std::unique_ptr<Text>()> starts[] = {
+      [] { return std::make_unique<Text>(false); },
+      [] { return std::make_unique<Text>(true); },
+      [] { return std::make_unique<Text>(std::wstring(), false, false); },
+      [] { return std::make_unique<Text>(std::wstring(), true, true); },
+      [] { return std::make_unique<Text>(std::wstring(L"abc"), false, false); },
+      [] { return std::make_unique<Text>(true, false); },
+  };
+  auto outcome = [](const std::function<void()>& event, const Text& v) -> std::string {
+    try {
+      event();
+    } catch (const FieldNotWritableException&) {
+      return kNotWritable;
+    }
+    char word[8];
+    snprintf(word, sizeof word, "%02X ", v.State() & 0xFFFFu);
+    const std::wstring text = v.ToString();  // ASCII here
+    return word + std::string(text.begin(), text.end());
+  };
+  for (size_t i = 0; i < sizeof starts / sizeof starts[0]; ++i) {
+    SCOPED_TRACE(i);
+    auto expected = starts[i]();
+    const std::string want = outcome([&] { expected->FromString(L"text"); }, *expected);
+    auto actual = starts[i]();
+    std::wstring spare = L"spare";
+    int reads = 0;
+    auto read = [&reads](std::wstring& text) {
+      ++reads;
+      text = L"text";
+    };
+    EXPECT_EQ(want, outcome([&] { actual->FromText(read, spare); }, *actual));
+    EXPECT_EQ(1, reads);
+
+    auto failing = starts[i]();
+    const auto untouched = starts[i]();
+    auto fail = [](std::wstring& text) {
+      text = L"part";
+      throw Exception(L"read");
+    };
+    EXPECT_THROW(failing->FromText(fail, spare), Exception);
+    EXPECT_EQ(untouched->State(), failing->State());
+    EXPECT_FALSE(failing->IsLess(*untouched) || untouched->IsLess(*failing));
+  }
+}
+
 }  // namespace
 }  // namespace vuri

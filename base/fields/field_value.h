@@ -19,6 +19,7 @@
 #include "base/fields/uuid_type.h"
 
 #include "base/fields/field_data.h"
+#include "base/strings/function_view.h"
 
 namespace vuri {
 
@@ -91,6 +92,11 @@ class VURI_EXPORT FieldValue final : public FieldData {
   T& Ref();
   void Set(const T& value);
   void Set(T&& value);
+  // FieldValue<std::wstring> only: FromString of the text that `read`
+  // writes into the string it is given. An empty value that takes writes
+  // is read into in place, with no copy (and is left empty when `read`
+  // throws); any other is read through `spare`.
+  void FromText(const FunctionView<void(std::wstring&)>& read, std::wstring& spare);
   FieldValue& operator=(const T& value);
   FieldValue& operator=(T&& value);
 

@@ -91,7 +91,7 @@ std::wstring FieldValue<T>::ToString() const {
 
 template <class T>
 void FieldValue<T>::FromString(const StringView& text) {
-  if (text == L"null") {
+  if (text == StringView(L"null", 4)) {  // no length count of the literal per call
     CheckSetNull();
     SetNull();
     return;

@@ -83,7 +83,7 @@ bool FieldValueLess(const SortingList&, const SortingList&) {
 // applies; its errors pass unchanged (after the write has begun).
 template <>
 void FieldValue<Decimal>::FromString(const StringView& text) {
-  if (text == L"null") {
+  if (text == StringView(L"null", 4)) {
     CheckSetNull();
     SetNull();
     return;

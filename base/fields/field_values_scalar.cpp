@@ -66,6 +66,22 @@ void FieldValue<std::wstring>::FromString(const StringView& text) {
   value_.assign(text.data(), text.size());  // the field's own storage is reused
 }
 
+template <>
+void FieldValue<std::wstring>::FromText(const FunctionView<void(std::wstring&)>& read, std::wstring& spare) {
+  if (!value_.empty() || !IsWritable()) {
+    read(spare);
+    FromString(StringView(spare));
+    return;
+  }
+  try {
+    read(value_);
+  } catch (...) {
+    value_.clear();
+    throw;
+  }
+  BeginWrite();
+}
+
 template class FieldValue<long long>;
 template class FieldValue<double>;
 template class FieldValue<bool>;

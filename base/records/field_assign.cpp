@@ -16,6 +16,7 @@
 #include "base/datetime/date_time_format.h"
 #include "base/fields/field_exceptions.h"
 #include "base/log/error_log.h"
+#include "base/records/column_assign.h"
 #include "base/records/field_impl.h"
 #include "base/records/flags_arrays.h"
 #include "base/strings/format.h"
@@ -442,6 +443,40 @@ void Field::Assign(const HashTable& v) {
 void Field::Assign(const std::vector<dbi::ColumnSortParameters>& v) {
   As<std::vector<dbi::ColumnSortParameters>>().Set(v);
 }
+
+// --- one column of rows (column_assign.h) -------------------------------------------------
+
+namespace detail {
+
+void AssignColumnInteger(Field& field, long long value) {
+  field.Guard();
+  MatchedValue<long long>(field).Set(value);
+}
+
+void AssignColumnBool(Field& field, bool value) {
+  field.Guard();
+  MatchedValue<bool>(field).Set(value);
+}
+
+void AssignColumnFloatingText(Field& field, StringView text) {
+  field.Guard();
+  MatchedValue<double>(field).FromString(text);
+}
+
+void AssignColumnStringText(Field& field, const FunctionView<void(std::wstring&)>& read, std::wstring& spare) {
+  if (!field.IsSet()) {
+    read(spare);
+    field.Guard();
+  }
+  MatchedValue<std::wstring>(field).FromText(read, spare);
+}
+
+void AssignColumnPlainText(Field& field, StringView text) {
+  field.Guard();
+  field.Data()->FromString(text);
+}
+
+}  // namespace detail
 
 // --- another field ----------------------------------------------------------------------------
 

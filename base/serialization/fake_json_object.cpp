@@ -52,6 +52,24 @@ const rapidjson::Value& V(const void* p) { return *static_cast<const rapidjson::
 bool IsNumber(const rapidjson::Value& v) { return v.IsString() && v.GetString()[-1] != '"'; }
 bool IsText(const rapidjson::Value& v) { return v.IsString() && v.GetString()[-1] == '"'; }
 
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+// Eight digit characters loaded as a word, the first in the lowest byte:
+// true with their value, false when a byte is not a digit.
+bool EightDigits(std::uint64_t word, std::uint64_t& value) {
+  if ((((word & 0xF0F0F0F0F0F0F0F0u) ^ 0x3030303030303030u) |
+       (((word + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) ^ 0x3030303030303030u)) != 0) {
+    return false;
+  }
+  // Pairs, then fours, then eight.
+  word -= 0x3030303030303030u;
+  word = word * 10 + (word >> 8);
+  value = (((word & 0x000000FF000000FFu) * (100 + (std::uint64_t{1000000} << 32))) +
+           (((word >> 16) & 0x000000FF000000FFu) * (1 + (std::uint64_t{10000} << 32)))) >>
+          32;
+  return true;
+}
+#endif
+
 // A number text without fraction or exponent whose magnitude fits 64 bits
 // unsigned: true, with its sign and magnitude. The parser has checked the
 // JSON number grammar already.
@@ -64,21 +82,31 @@ bool IntegerOf(const rapidjson::Value& v, bool& negative, std::uint64_t& magnitu
   magnitude = 0;
   std::size_t i = 0;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  if (n >= 8 && n <= 16) {
+    // The first eight bytes and the last eight, those of the last that the
+    // first took already turned to leading zeros.
+    static constexpr std::uint64_t kPowers[9] = {1,      10,      100,      1000,     10000,
+                                                 100000, 1000000, 10000000, 100000000};
+    const std::size_t rest = n - 8;
+    std::uint64_t head;
+    std::uint64_t tail;
+    std::memcpy(&head, p, 8);
+    std::memcpy(&tail, p + rest, 8);
+    const std::uint64_t taken = rest < 8 ? ~std::uint64_t{0} >> (8 * rest) : 0;
+    tail = (tail & ~taken) | (0x3030303030303030u & taken);
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    if (!EightDigits(head, high) || !EightDigits(tail, low)) return false;
+    magnitude = high * kPowers[rest] + low;
+    return true;
+  }
   // Eight digits at a time while they fit (below 10^16 no sum overflows).
   for (; i + 8 <= n && i < 16; i += 8) {
     std::uint64_t word;
     std::memcpy(&word, p + i, 8);
-    if ((((word & 0xF0F0F0F0F0F0F0F0u) ^ 0x3030303030303030u) |
-         (((word + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) ^ 0x3030303030303030u)) != 0) {
-      return false;
-    }
-    // The first digit is the lowest byte: pairs, then fours, then eight.
-    word -= 0x3030303030303030u;
-    word = word * 10 + (word >> 8);
-    word = (((word & 0x000000FF000000FFu) * (100 + (std::uint64_t{1000000} << 32))) +
-            (((word >> 16) & 0x000000FF000000FFu) * (1 + (std::uint64_t{10000} << 32)))) >>
-           32;
-    magnitude = magnitude * 100000000u + word;
+    std::uint64_t eight = 0;
+    if (!EightDigits(word, eight)) return false;
+    magnitude = magnitude * 100000000u + eight;
   }
 #endif
   for (; i < n; ++i) {
@@ -122,8 +150,16 @@ double DoubleOf(const rapidjson::Value& v) {
 // The document's own spelling of a number (ASCII) into `out`.
 void NumberText(const rapidjson::Value& v, std::wstring& out) {
   const char* p = v.GetString();
-  out.resize(v.GetStringLength());
-  for (wchar_t& c : out) c = static_cast<unsigned char>(*p++);
+  const std::size_t n = v.GetStringLength();
+  // Every character is written below: only room past the present length
+  // needs the fill of resize.
+  if (out.size() >= n) {
+    out.erase(n);
+  } else {
+    out.resize(n);
+  }
+  wchar_t* w = &out[0];
+  for (std::size_t i = 0; i < n; ++i) w[i] = static_cast<unsigned char>(p[i]);
 }
 
 // The member `key` of an object, or null. Keys are compared as UTF-8 bytes.
@@ -274,11 +310,12 @@ JsonObjectReader::JsonObjectReader(std::shared_ptr<const void> document, const v
 JsonObjectReader::~JsonObjectReader() = default;
 
 IObjectReader::NodeKind JsonObjectReader::GetNodeKind() const {
-  const rapidjson::Value& v = V(value_);
-  if (v.IsObject()) return nkOBJECT;
-  if (v.IsArray()) return nkARRAY;
-  if (v.IsNull()) return nkNULL;
-  return nkSCALAR;
+  switch (V(value_).GetType()) {
+    case rapidjson::kObjectType: return nkOBJECT;
+    case rapidjson::kArrayType: return nkARRAY;
+    case rapidjson::kNullType: return nkNULL;
+    default: return nkSCALAR;
+  }
 }
 
 IObjectReader::ScalarKind JsonObjectReader::GetScalarKind() const {
@@ -362,7 +399,7 @@ void JsonObjectReader::DoIterateObject(const MemberCallback& callback) const {
   // One key text and one child reader serve every member: a callback keeps
   // neither.
   std::wstring key;
-  JsonObjectReader child(nullptr, nullptr, version_);
+  JsonObjectReader child(Child(), nullptr, version_);
   for (auto it = v.MemberBegin(); it != v.MemberEnd(); ++it) {
     FromUtf8(it->name.GetString(), it->name.GetStringLength(), key);
     child.value_ = &it->value;
@@ -374,7 +411,7 @@ void JsonObjectReader::DoIterateArray(const ElementCallback& callback) const {
   if (!v.IsArray()) WrongKind("an array");
   // One child reader moves from element to element: a callback never keeps
   // the reader it is given.
-  JsonObjectReader child(nullptr, nullptr, version_);
+  JsonObjectReader child(Child(), nullptr, version_);
   for (auto it = v.Begin(); it != v.End(); ++it) {
     child.value_ = &*it;
     callback(child);
@@ -385,14 +422,14 @@ void JsonObjectReader::DoApplyTo(const StringView& key, const ElementCallback& c
   if (!v.IsObject()) WrongKind("an object");
   const rapidjson::Value* member = FindMember(v, key);
   if (member == nullptr) throw Exception(L"JSON object has no member " + key.to_string());
-  const JsonObjectReader child(nullptr, member, version_);
+  const JsonObjectReader child(Child(), member, version_);
   callback(child);
 }
 void JsonObjectReader::DoApplyTo(unsigned long index, const ElementCallback& callback) const {
   const rapidjson::Value& v = V(value_);
   if (!v.IsArray()) WrongKind("an array");
   if (index >= v.Size()) throw Exception(L"JSON array has no element " + std::to_wstring(index));
-  const JsonObjectReader child(nullptr, &v[static_cast<rapidjson::SizeType>(index)], version_);
+  const JsonObjectReader child(Child(), &v[static_cast<rapidjson::SizeType>(index)], version_);
   callback(child);
 }
 std::unique_ptr<IObjectReader> JsonObjectReader::DoGetMember(const StringView& key) const {

@@ -86,6 +86,11 @@ class JsonObjectReader : public IObjectReader {
 
  private:
   JsonObjectReader(std::shared_ptr<const void> document, const void* value, int protocol_version);
+  // A child handed to a callback: the reader that hands it out keeps the
+  // document alive.
+  struct Child {};
+  JsonObjectReader(Child, const void* value, int protocol_version) noexcept
+      : value_(value), version_(protocol_version) {}
 
   std::shared_ptr<const void> document_;  // keeps the parsed tree alive
   const void* value_;                     // the rapidjson value of this node

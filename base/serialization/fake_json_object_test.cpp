@@ -32,14 +32,15 @@ TEST(JsonObjectAdapterTest, NumbersReadAsRapidJsonParsesThem) {
                          "18446744073709551615", "18446744073709551616", "9223372036854775808",
                          "123456789012345678",   "4294967296",           "-2147483649",
                          "100.0",  "0.30000000000000004", "1234567890123456789012345678901234567890"};
-  // Integers of every length up to 21 digits, and with a fraction or an
-  // exponent at every place.
+  // Integers of every length up to 21 digits, and numbers of every such
+  // length with a fraction or an exponent near either end.
   const std::string digits = "987654321098765432109";
   for (std::size_t k = 1; k <= digits.size(); ++k) {
     cases.push_back(digits.substr(0, k));
     cases.push_back("-" + std::string("123456789012345678901").substr(0, k));
     cases.push_back(digits.substr(0, k) + ".5");
     cases.push_back(digits.substr(0, k) + "e1");
+    cases.push_back("9." + digits.substr(0, k));
   }
   for (const std::string& number : cases) {
     const char* json = number.c_str();

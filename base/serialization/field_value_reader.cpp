@@ -13,6 +13,7 @@
 #include "base/datetime/uuid.h"
 #include "base/fields/field_values.h"
 #include "base/http/rpc_file.h"
+#include "base/records/column_assign.h"
 #include "base/records/fld_format.h"
 #include "base/records/record.h"
 #include "base/records/record_format.h"
@@ -293,30 +294,38 @@ void ReadFieldNode(const IObjectReader& node, IField& field) {
 }
 
 enum class RowCellReader::ScalarRule : unsigned char {
-  kBool,         // Read(bool&)
-  kInteger,      // Read(long long&)
-  kText,         // the text of any scalar (ReadString), then IField::From
-  kDateTime,     // the DateTime form
-  kBinary,       // the Binary form
-  kFieldNode,    // the field value reader (files, arrays and flags)
-  kMustBeObject, // records and record sets refuse a scalar
-  kAnyValue,     // the AnyValue form
-  kInterval,     // the wide-string Read, then TimeInterval::FromString
+  kBool,          // Read(bool&), into a field of type ftBool
+  kInt64,         // Read(long long&), into a field of type ftInt8 to ftInt64
+  kInteger,       // Read(long long&), then IField::Assign
+  kFloatingText,  // the text of any scalar (ReadString), into a field of type ftFloat or ftDouble
+  kStringText,    // the text of any scalar (ReadString), into a field of type ftString
+  kPlainText,     // the text of any scalar (ReadString), into a field that parses it itself
+  kText,          // the text of any scalar (ReadString), then IField::Assign
+  kDateTime,      // the DateTime form
+  kBinary,        // the Binary form
+  kFieldNode,     // the field value reader (files, arrays and flags)
+  kMustBeObject,  // records and record sets refuse a scalar
+  kAnyValue,      // the AnyValue form
+  kInterval,      // the wide-string Read, then TimeInterval::FromString
 };
 
 RowCellReader::RowCellReader(const Record& blank, const RecordFormat& format, FormatCache& cache) : cache_(cache) {
   columns_.reserve(blank.Count());
   for (size_t i = 0; i < blank.Count(); ++i) {
-    const FieldType type = blank[i].Type();
+    const IField& field = blank[i];
+    const FieldType type = field.Type();
     ScalarRule scalar = ScalarRule::kText;
     switch (type) {
       case ftBool: scalar = ScalarRule::kBool; break;
       case ftInt8:
       case ftInt16:
       case ftInt32:
-      case ftInt64:
+      case ftInt64: scalar = ScalarRule::kInt64; break;
       case ftEnum:
       case ftLinkNTo1: scalar = ScalarRule::kInteger; break;
+      case ftFloat:
+      case ftDouble: scalar = ScalarRule::kFloatingText; break;
+      case ftString: scalar = ScalarRule::kStringText; break;
       case ftDateTime: scalar = ScalarRule::kDateTime; break;
       case ftBinary: scalar = ScalarRule::kBinary; break;
       case ftRpcFile:
@@ -329,43 +338,91 @@ RowCellReader::RowCellReader(const Record& blank, const RecordFormat& format, Fo
         if (IsArrayType(type)) scalar = ScalarRule::kFieldNode;
         break;
     }
+    // A field under a format without data takes any text as its value
+    // object's own, whatever type the format names (Field::Assign).
+    if (scalar == ScalarRule::kText && type != ftEnum && type != ftFlags) scalar = ScalarRule::kPlainText;
+    if (field.HasFormat() && !field.Format().IsInitialized() &&
+        (scalar == ScalarRule::kFloatingText || scalar == ScalarRule::kStringText)) {
+      scalar = ScalarRule::kPlainText;
+    }
     columns_.push_back(Column{type, i < format.Count() ? format[i].Flags() : 0ul, scalar});
   }
 }
 
-void RowCellReader::Read(const IObjectReader& node, Record& row, size_t& index) {
-  IField& field = row[index];  // throws past the last field
+void RowCellReader::ReadRow(const IObjectReader& element, Record& row) {
+  // The row's fields are one array: reached once per row, not per cell.
+  const size_t count = row.Count();
+  Field* const fields = count == 0 ? nullptr : &static_cast<Field&>(row[size_t{0}]);
+  size_t index = 0;
+  const Field* current = nullptr;  // the field of the cell being read
   try {
-    ReadInto(node, field, row, index);
+    element.DoIterateArray([&](const IObjectReader& cell) {
+      if (index >= count) static_cast<void>(row[index]);  // throws past the last field
+      Field& field = fields[index];
+      current = &field;
+      const IObjectReader::NodeKind kind = cell.GetNodeKind();
+      // The scalar cells of the plain column types here; the rest in ReadCell.
+      if (kind == IObjectReader::nkSCALAR) {
+        switch (columns_[index].scalar) {
+          case ScalarRule::kBool: {
+            bool b = false;
+            cell.Read(b);
+            detail::AssignColumnBool(field, b);
+            break;
+          }
+          case ScalarRule::kInt64: {
+            long long n = 0;
+            cell.Read(n);
+            detail::AssignColumnInteger(field, n);
+            break;
+          }
+          case ScalarRule::kFloatingText:
+            cell.ReadString(text_);
+            detail::AssignColumnFloatingText(field, StringView(text_));
+            break;
+          case ScalarRule::kStringText:
+            detail::AssignColumnStringText(field, [&cell](std::wstring& text) { cell.ReadString(text); }, text_);
+            break;
+          default: ReadCell(cell, kind, field, row, index); break;
+        }
+      } else {
+        ReadCell(cell, kind, field, row, index);
+      }
+      current = nullptr;
+      ++index;
+    });
   } catch (const RPCObjectParseException& error) {
-    if (error.ErrorMessage().rfind(L"Unable to parse value of field", 0) == 0) throw;
-    RethrowFieldParseError(field, error);
+    if (current == nullptr || error.ErrorMessage().rfind(L"Unable to parse value of field", 0) == 0) throw;
+    RethrowFieldParseError(*current, error);
   } catch (const Exception& error) {
-    RethrowFieldParseError(field, error);
+    if (current == nullptr) throw;
+    RethrowFieldParseError(*current, error);
   }
-  ++index;
 }
 
-void RowCellReader::ReadInto(const IObjectReader& node, IField& field, Record& row, size_t& index) {
+void RowCellReader::ReadCell(const IObjectReader& node, IObjectReader::NodeKind kind, Field& field, Record& row,
+                             size_t& index) {
   const Column& column = columns_[index];
   const FieldType type = column.type;
-  switch (node.GetNodeKind()) {
+  switch (kind) {
     case IObjectReader::nkSCALAR:
       switch (column.scalar) {
-        case ScalarRule::kBool: {
-          bool b = false;
-          node.Read(b);
-          field.Assign(b);
-          return;
-        }
+        case ScalarRule::kBool:
+        case ScalarRule::kInt64:
+        case ScalarRule::kFloatingText:
+        case ScalarRule::kStringText: return;  // ReadRow reads these
         case ScalarRule::kInteger: {
           long long n = 0;
           node.Read(n);
           field.Assign(n);
           return;
         }
+        case ScalarRule::kPlainText:
+          node.ReadString(text_);
+          detail::AssignColumnPlainText(field, StringView(text_));
+          return;
         case ScalarRule::kText:
-          detail::ReadScalarInto(node, text_);
+          node.ReadString(text_);
           field.Assign(StringView(text_));
           return;
         case ScalarRule::kDateTime: field.Assign(ReadWithForm<DateTime>(node)); return;

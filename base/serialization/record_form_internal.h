@@ -20,6 +20,7 @@ namespace vuri {
 
 class DateTime;
 class Decimal;
+class Field;
 class IField;
 class IFldFormat;
 class Record;
@@ -141,9 +142,11 @@ class RowCellReader {
  public:
   RowCellReader(const Record& blank, const RecordFormat& format, FormatCache& cache);
 
-  // One element of a row into row[index]; advances `index` (past the
-  // hierarchy companions when they are consumed too).
-  void Read(const IObjectReader& node, Record& row, size_t& index);
+  // The elements of `element` (an array) into the fields of `row` in order,
+  // the hierarchy companions consumed with their identifier. An error in a
+  // cell is told under the cell's field name; an element past the last
+  // field throws as row[index] does.
+  void ReadRow(const IObjectReader& element, Record& row);
 
  private:
   // What a scalar cell of a column goes through.
@@ -154,7 +157,9 @@ class RowCellReader {
     ScalarRule scalar;
   };
 
-  void ReadInto(const IObjectReader& node, IField& field, Record& row, size_t& index);
+  // One element into `field` (row[index]); advances `index` past the
+  // hierarchy companions it consumes too.
+  void ReadCell(const IObjectReader& node, IObjectReader::NodeKind kind, Field& field, Record& row, size_t& index);
 
   std::vector<Column> columns_;
   FormatCache& cache_;

@@ -261,6 +261,40 @@ TEST(RecordFormTest, RowCellsFollowTheirColumn) {
   }
 }
 
+// An error in a cell is told under that cell's field name, whatever rule
+// its column reads it by and in whichever row; an element past the last
+// column is refused as such, under no field.
+TEST(RecordFormTest, RowCellErrorsNameTheirField) {
+  const std::string head =
+      R"({"s":[{"n":"i","t":"Число целое"},{"n":"s","t":"Строка"},{"n":"d","t":"Число вещественное"},)"
+      R"({"n":"b","t":"Логическое"},{"n":"dt","t":"Дата"}],"d":[[1,"a",1.5,true,null],)";
+  const struct {
+    const char* row;
+    const wchar_t* field;  // null: the error of an element past the last field
+  } cases[] = {
+      {R"(["x","a",1.5,true,null])", L"i"},
+      {R"([1,"a","x",true,null])", L"d"},
+      {R"([1,"a",1.5,5,null])", L"b"},
+      {R"([1,"a",1.5,true,"x"])", L"dt"},
+      {R"([1,"a",1.5,true,null,7])", nullptr},
+  };
+  for (const auto& c : cases) {
+    JsonObjectReader reader(head + c.row + "]}", 6);
+    const std::string message = Failure([&] {
+      std::shared_ptr<RecordSet> set;
+      ReadValue(reader, set);
+    });
+    if (c.field == nullptr) {
+      EXPECT_TRUE(Contains(message, L"Произошла попытка обратится к полю по индексу 5")) << c.row << ": " << message;
+      EXPECT_FALSE(Contains(message, L"Unable to parse value of field")) << c.row << ": " << message;
+    } else {
+      EXPECT_EQ(0u, message.find(Utf8(L"Unable to parse value of field \"" + std::wstring(c.field) +
+                                      L"\" due to the following error:\n>> ")))
+          << c.row << ": " << message;
+    }
+  }
+}
+
 // Each row read starts as a new empty row of the set: a cell that a short
 // row leaves out keeps that row's own initial value, so a column that
 // makes a new UUID for every row gets a different one in each row.

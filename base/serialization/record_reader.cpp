@@ -284,9 +284,7 @@ void ReadRows(const IObjectReader& d, RecordSet& set, FormatCache& cache) {
   set.Reserve(d.NumberOfChildItems());
   d.DoIterateArray([&](const IObjectReader& element) {
     if (element.GetNodeKind() != IObjectReader::nkARRAY) ThrowTraced(L"Запись выборки должна быть массивом");
-    Record& row = per_row ? set.AddRow() : set.AddRow(blank);
-    size_t i = 0;
-    element.DoIterateArray([&](const IObjectReader& cell) { cells.Read(cell, row, i); });
+    cells.ReadRow(element, per_row ? set.AddRow() : set.AddRow(blank));
   });
 }
 

@@ -1,0 +1,35 @@
+#pragma once
+
+// Assignment into the fields of one column of rows (internal to the
+// library). A reader of many rows over one format matches the column's field
+// type once and then calls these for every cell: each does what the matching
+// Field::Assign does for a field of that type, without the type switch; the
+// value-object check and the value object's write rules (read-only refusal,
+// changed mark) stay.
+
+#include <string>
+
+#include "base/records/field_impl.h"
+#include "base/strings/function_view.h"
+#include "base/strings/string_view.h"
+
+namespace vuri {
+namespace detail {
+
+// A field of type ftInt8 to ftInt64: Assign(long long).
+void AssignColumnInteger(Field& field, long long value);
+// A field of type ftBool: Assign(bool).
+void AssignColumnBool(Field& field, bool value);
+// A field of type ftFloat or ftDouble: Assign(StringView).
+void AssignColumnFloatingText(Field& field, StringView text);
+// A field of type ftString: Assign(StringView) of the text that `read`
+// writes into the string it is given: straight into the field when it
+// holds an empty text (no copy), through `spare` otherwise.
+void AssignColumnStringText(Field& field, const FunctionView<void(std::wstring&)>& read, std::wstring& spare);
+// A field whose text goes straight to its value object: Assign(StringView)
+// for every type but ftFlags and ftEnum (any type under a format without
+// data).
+void AssignColumnPlainText(Field& field, StringView text);
+
+}  // namespace detail
+}  // namespace vuri
