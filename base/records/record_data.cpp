@@ -136,6 +136,9 @@ void OwnNestedValue(Field& field) {
 struct Record::Data::Tail {
   size_t field_count = 0;
   size_t value_bytes = 0;
+  // The layout of the format the Data is built over, when the caller took
+  // it already (null: the Data asks its format).
+  const detail::RowLayout* layout = nullptr;
   // Arena memory for the control block and the tail (null: the heap),
   // right after the room of a row record marked with its chunk.
   unsigned char* memory = nullptr;
@@ -164,8 +167,24 @@ std::shared_ptr<Record::Data> Record::Data::Create(const Data& other, bool copy)
 detail::RowPtr Record::Data::PlaceRow(detail::RowArena& arena, const std::shared_ptr<const RecordFormat>* format,
                                       const Data* other, bool copy) {
   Tail tail;
-  tail.field_count = format != nullptr ? (*format)->Count() : other->fields_.size();
-  tail.value_bytes = format != nullptr ? (*format)->RecordSize() : other->format_->RecordSize();
+  if (format != nullptr) {
+    tail.field_count = (*format)->Count();
+    if (copy) {
+      tail.value_bytes = (*format)->RecordSize();
+    } else {
+      tail.layout = &(*format)->Layout();
+      tail.value_bytes = tail.layout->record_size;
+    }
+  } else {
+    tail.field_count = other->fields_.size();
+    if (copy) {
+      tail.value_bytes = other->format_->RecordSize();
+    } else {
+      // The copy shares the other's format: its layout tells the size too.
+      tail.layout = &other->format_->Layout();
+      tail.value_bytes = tail.layout->record_size;
+    }
+  }
   detail::RowChunk* chunk = nullptr;
   const size_t record_room = detail::RowArena::RecordRoom();
   // One count for the record, one for the Data.
@@ -227,10 +246,11 @@ void Record::Data::CopyValues(const Data& other, const Tail* tail) {
   // so read-only values copy as well. The formats are equal, so each value
   // has the type of its field format.
   const size_t count = other.fields_.size();
-  fields_.reserve(count);
+  fields_.reserve(count);  // the tail's room holds them
   // Over the same format object, the format's layout tells each field's
   // format, value class and slot once for all records.
-  const detail::RowLayout* layout = format_ == other.format_ ? &format.Layout() : nullptr;
+  const detail::RowLayout* layout = nullptr;
+  if (format_ == other.format_) layout = tail != nullptr && tail->layout != nullptr ? tail->layout : &format.Layout();
   if (layout != nullptr && layout->steps.size() == count) {
     CopyValuesByLayout(other, *layout, bytes);
   } else {
@@ -258,15 +278,20 @@ void Record::Data::CopyValuesOneByOne(const Data& other, const RecordFormat& for
 }
 
 void Record::Data::CopyValuesByLayout(const Data& other, const detail::RowLayout& layout, unsigned char* bytes) {
+  // The room for every field is reserved (CopyValues).
   const size_t count = layout.steps.size();
+  const detail::ValueStep* steps = layout.steps.data();
+  const Field* sources = other.fields_.begin();
   for (size_t i = 0; i < count; ++i) {
-    const detail::ValueStep& step = layout.steps[i];
-    Field& field = fields_.emplace_back();
-    const FieldData* source = other.fields_[i].Data();
+    const detail::ValueStep& step = steps[i];
+    const FieldData* source = sources[i].Data();
+    Field& field = fields_.emplace_back_in_room();
     if (source == nullptr) continue;
     void* place = bytes + step.offset;
     FieldData* copy;
-    if (step.plain && typeid(*source) == *step.value_class) {
+    const void* table;
+    std::memcpy(&table, static_cast<const void*>(source), sizeof(table));
+    if (step.plain_table != nullptr && table == step.plain_table) {
       // The same bytes as the copy constructor of a plain class leaves
       // (its table of operations, its word, its value).
       CopyPlainBytes(place, source, step.size);
@@ -298,7 +323,7 @@ void Record::Data::Initialize(const RecordFormat& format, const Tail* tail) {
   if (!own_format_) {
     // A shared format has many records built over it: its layout tells
     // each field's format and slot once for all of them.
-    const detail::RowLayout& layout = format.Layout();
+    const detail::RowLayout& layout = tail != nullptr && tail->layout != nullptr ? *tail->layout : format.Layout();
     if (fields_.empty() && layout.steps.size() == format.Count()) {
       for (const detail::ValueStep& step : layout.steps) {
         Field& field = fields_.emplace_back();

@@ -94,6 +94,19 @@ struct IndexEntry {
   detail::ThrowError(vuri::Format(L"Ошибка! Поле с именем \"%1%\" уже присутствует в формате записи!", name));
 }
 
+// The first word of a null value object of `type`, a plain class of `size`
+// bytes: its table of operations, the same for every object of the class.
+const void* PlainTableOf(FieldType type, size_t size) {
+  alignas(std::max_align_t) unsigned char room[64];
+  if (size > sizeof(room)) return nullptr;
+  FieldData* value = ConstructFieldDataNull(room, type, false);
+  if (value == nullptr) return nullptr;
+  const void* table = nullptr;
+  std::memcpy(&table, static_cast<const void*>(value), sizeof(table));
+  value->~FieldData();
+  return table;
+}
+
 }  // namespace
 
 size_t ValueSlotSize(FieldType type) noexcept { return (FieldValueSize(type) + kAlign - 1) / kAlign * kAlign; }
@@ -126,12 +139,16 @@ class RecordFormat::Impl final : public FldFormatOwner {
       step.size = static_cast<uint32_t>(value.size);
       step.type = type;
       step.plain = value.plain;
+      if (value.plain) step.plain_table = PlainTableOf(type, value.size);
       step.nested = type == ftRecord || type == ftRecordSet;
       layout->any_plain = layout->any_plain || step.plain;
       layout->steps.push_back(step);
       offset += ValueSlotSize(type);
     }
     layout->value_bytes = offset;
+    // The value area changes its size only with the list of fields, which
+    // drops the layout.
+    layout->record_size = std::max(value_area.Size(), offset);
     // Another thread may have made one meanwhile: the first one stays.
     if (layout_.compare_exchange_strong(made, layout.get(), std::memory_order_acq_rel,
                                         std::memory_order_acquire)) {
@@ -413,13 +430,10 @@ size_t RecordFormat::RecordSize() const {
   // The default-value area's size, which may exceed the bytes in use after
   // the area was moved; but never less than the slots of the fields' present
   // types, which a field format reset in place to a larger type needs.
+  if (const detail::RowLayout* layout = impl_->LayoutIfMade()) return layout->record_size;
+  // Not worth a layout yet (a format still growing field by field).
   size_t in_use = 0;
-  if (const detail::RowLayout* layout = impl_->LayoutIfMade()) {
-    in_use = layout->value_bytes;
-  } else {
-    // Not worth a layout yet (a format still growing field by field).
-    for (const FldFormat& f : impl_->formats) in_use += ValueSlotSize(f.Type());
-  }
+  for (const FldFormat& f : impl_->formats) in_use += ValueSlotSize(f.Type());
   return std::max(impl_->value_area.Size(), in_use);
 }
 

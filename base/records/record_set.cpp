@@ -281,7 +281,7 @@ Record& RecordSet::AddRow() {
 Record& RecordSet::AddRow(const Record& r) {
   RSImpl& impl = MutableImpl();
   impl.rows.push_back(impl.MakeRow(r));
-  impl.IndexRow(impl.rows.size() - 1);
+  if (impl.HasKeyColumn()) impl.IndexRow(impl.rows.size() - 1);
   return *impl.rows.back();
 }
 

@@ -31,6 +31,10 @@ struct ValueStep {
   const std::type_info* value_class = nullptr;
   // Copies a value object of that class (FieldValueClass::copy).
   FieldData* (*copy)(void* storage, const FieldData& source) = nullptr;
+  // For a plain class: the table-of-operations word that every object of
+  // that class starts with in this library (a source that starts with it is
+  // of that class); null otherwise.
+  const void* plain_table = nullptr;
   // Where the value's slot starts in the value block (ValueSlotSize of the
   // fields before it).
   uint32_t offset = 0;
@@ -51,6 +55,8 @@ class RowLayout {
   // The bytes the slots of the fields' present types take (RecordFormat::
   // RecordSize is never less).
   size_t value_bytes = 0;
+  // RecordFormat::RecordSize while the layout stands.
+  size_t record_size = 0;
 };
 
 }  // namespace detail
