@@ -60,8 +60,9 @@ class VURI_EXPORT FieldArray {
     return *field;
   }
   // The same within the room reserved (size() < capacity()).
-  Field& emplace_back_in_room() noexcept {
-    Field* field = new (items_ + size_) Field();
+  template <class... Args>
+  Field& emplace_back_in_room(Args&&... args) noexcept {
+    Field* field = new (items_ + size_) Field(static_cast<Args&&>(args)...);
     ++size_;
     return *field;
   }

@@ -227,6 +227,13 @@ Record::Data::Data(const Data& other, bool copy, void*)
 
 Record::Data::Data(const Tail& tail, const Data& other, bool copy)
     : format_(copy ? std::make_shared<RecordFormat>(*other.format_) : other.format_), own_format_(copy) {
+  if (tail.layout != nullptr && format_ == other.format_ && tail.layout->steps.size() == other.fields_.size()) {
+    // A row over the shared format: the tail holds a field for each step.
+    fields_.UseRoom(tail.Fields(), tail.field_count);
+    CopyValuesByLayout(other, *tail.layout, tail.Values());
+    if (other.object_) object_ = std::make_unique<std::wstring>(*other.object_);
+    return;
+  }
   CopyValues(other, &tail);
 }
 
@@ -285,13 +292,16 @@ void Record::Data::CopyValuesByLayout(const Data& other, const detail::RowLayout
   for (size_t i = 0; i < count; ++i) {
     const detail::ValueStep& step = steps[i];
     const FieldData* source = sources[i].Data();
-    Field& field = fields_.emplace_back_in_room();
-    if (source == nullptr) continue;
+    if (source == nullptr) {
+      fields_.emplace_back_in_room();
+      continue;
+    }
     void* place = bytes + step.offset;
     FieldData* copy;
+    // A value object starts with its table of operations, never null.
     const void* table;
     std::memcpy(&table, static_cast<const void*>(source), sizeof(table));
-    if (step.plain_table != nullptr && table == step.plain_table) {
+    if (table == step.plain_table) {
       // The same bytes as the copy constructor of a plain class leaves
       // (its table of operations, its word, its value).
       CopyPlainBytes(place, source, step.size);
@@ -301,7 +311,7 @@ void Record::Data::CopyValuesByLayout(const Data& other, const detail::RowLayout
     } else {
       copy = CopyConstructFieldData(place, step.type, source);  // refuses the type
     }
-    field.BindInPlace(copy, *step.format);
+    Field& field = fields_.emplace_back_in_room(copy, *step.format);
     if (step.nested) OwnNestedValue(field);
   }
 }
