@@ -244,6 +244,10 @@ TEST(RecordStorage, CopiesFollowAFieldFormatResetInPlace) {
   // The old row still holds an integer value where the format now says
   // double: its copy is refused, as a copy of a mismatched value always is.
   EXPECT_THROW(Record(old_row, true, nullptr, false, nullptr), std::bad_cast);
+  // So is a row of a set made from it; nothing of the row stays.
+  RecordSet set(shared, L"");
+  EXPECT_THROW(set.AddRow(old_row), std::bad_cast);
+  EXPECT_EQ(set.Size(), 0u);
   Record new_row(shared);
   new_row[size_t{0}].Assign(0.5);
   const Record copy(new_row, true, nullptr, false, nullptr);
@@ -272,6 +276,19 @@ TEST(RecordStorage, AFieldFormatResetToALargerTypeGetsTheRoomOfItsValue) {
     const Record copy(row, true, nullptr, own_copy, nullptr);
     EXPECT_EQ(copy[size_t{0}].To<std::wstring>(), long_text) << own_copy;
     EXPECT_TRUE(copy[size_t{1}].To<bool>()) << own_copy;
+  }
+  // Rows of a set lie next to each other: each one's values stay in its room.
+  RecordSet set(shared, L"");
+  for (int k = 0; k < 2; ++k) {
+    Record& row = set.AddRow();
+    row[size_t{0}].Assign(StringView(long_text));
+    row[size_t{1}].Assign(true);
+    set.AddRow(row);
+  }
+  ASSERT_EQ(set.Size(), 4u);
+  for (size_t k = 0; k < set.Size(); ++k) {
+    EXPECT_EQ(set.Row(k)[size_t{0}].To<std::wstring>(), long_text) << k;
+    EXPECT_TRUE(set.Row(k)[size_t{1}].To<bool>()) << k;
   }
   const std::shared_ptr<RecordFormat> copied = CreateRecordFormat(*format, false, nullptr);
   EXPECT_EQ(copied->RecordSize(), format->RecordSize());
