@@ -125,6 +125,13 @@ class RecordFormat::Impl final : public FldFormatOwner {
   const detail::RowLayout& Layout() const {
     const detail::RowLayout* made = layout_.load(std::memory_order_acquire);
     if (made != nullptr) return *made;
+    return MakeLayout();
+  }
+
+  // Layout when none is made (apart, so that finding one made takes few
+  // steps).
+  __attribute__((noinline)) const detail::RowLayout& MakeLayout() const {
+    const detail::RowLayout* made = nullptr;
     auto layout = std::make_unique<detail::RowLayout>();
     layout->steps.reserve(formats.size());
     size_t offset = 0;

@@ -125,8 +125,7 @@ void RecordSet::RSImpl::RestoreKeys(const std::vector<long long>& removed, size_
   }
 }
 
-detail::RowPtr RecordSet::RSImpl::MakeRow(const Record& r) const {
-  if (r.UsesFormatObject(format.get())) return Record::CopyRow(arena_, r, true, false);
+detail::RowPtr RecordSet::RSImpl::MakeRowByNames(const Record& r) const {
   detail::RowPtr row = NewRow();
   r.ForEachField([&](const IField& f) {
     IField* target = row->TestField(StringView(f.FieldName()));
@@ -155,6 +154,11 @@ const RecordSet::RSImpl& RecordSet::Impl() const {
 }
 
 RecordSet::RSImpl& RecordSet::MutableImpl() {
+  if (impl_ && impl_.use_count() == 1) return *impl_;
+  return MakeImplOwn();
+}
+
+__attribute__((noinline)) RecordSet::RSImpl& RecordSet::MakeImplOwn() {
   if (!impl_) {
     impl_ = std::make_shared<RSImpl>(nullptr, std::wstring());
   } else if (impl_.use_count() != 1) {
