@@ -11,6 +11,7 @@
 #include "base/codecs/action_trace.h"
 #include "base/fields/field_exceptions.h"
 #include "base/fields/field_factory.h"
+#include "base/records/fld_fmt_kinds.h"
 #include "base/records/fld_format_impl.h"
 #include "base/records/record.h"
 #include "base/records/record_set.h"
@@ -336,7 +337,19 @@ void Record::Data::Initialize(const RecordFormat& format, const Tail* tail) {
     const detail::RowLayout& layout = tail != nullptr && tail->layout != nullptr ? *tail->layout : format.Layout();
     if (fields_.empty() && layout.steps.size() == format.Count()) {
       for (const detail::ValueStep& step : layout.steps) {
-        Field& field = fields_.emplace_back();
+        const FldFmtData* format_data = step.format->DataObject();
+        const uint64_t flags = format_data != nullptr ? format_data->Flags() : 0;
+        if (format_data != nullptr && step.make_null != nullptr &&
+            (flags & (foVALUE_ONLY | foUNDEFINED_BY_DEFAULT | foNOW_BY_DEFAULT | foNEW_UUID_BY_DEFAULT)) == 0) {
+          // A null value, as InitInPlace builds it for these flags; a null
+          // or missing default leaves it as it is.
+          Field& field =
+              fields_.emplace_back_in_room(step.make_null(bytes + step.offset, (flags & foREAD_ONLY) != 0), *step.format);
+          const FieldData* fallback = step.format->DefaultField().Data();
+          if (fallback != nullptr && fallback->IsReadable()) step.format->InitByDefault(field);
+          continue;
+        }
+        Field& field = fields_.emplace_back_in_room();
         field.InitInPlace(*step.format, bytes + step.offset);
         step.format->InitByDefault(field);
       }

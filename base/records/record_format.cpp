@@ -142,6 +142,7 @@ class RecordFormat::Impl final : public FldFormatOwner {
       step.format = &f;
       step.value_class = value.type;
       step.copy = value.copy;
+      if (type != ftMoney && type != ftMoneyArray) step.make_null = value.make_null;
       step.offset = static_cast<uint32_t>(offset);
       step.size = static_cast<uint32_t>(value.size);
       step.type = type;

@@ -31,6 +31,9 @@ struct ValueStep {
   const std::type_info* value_class = nullptr;
   // Copies a value object of that class (FieldValueClass::copy).
   FieldData* (*copy)(void* storage, const FieldData& source) = nullptr;
+  // Builds the field's null value (FieldValueClass::make_null); null for a
+  // type whose values take more than that (money: the precision).
+  FieldData* (*make_null)(void* storage, bool read_only) = nullptr;
   // For a plain class: the table-of-operations word that every object of
   // that class starts with in this library (a source that starts with it is
   // of that class); null otherwise.
