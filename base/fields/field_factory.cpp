@@ -102,6 +102,11 @@ FieldData* CopyValueAs(void* storage, const FieldData& source) {
 }
 
 template <class T>
+FieldData* CopySameAs(void* storage, const FieldData& source) {
+  return new (storage) FieldValue<T>(static_cast<const FieldValue<T>&>(source));
+}
+
+template <class T>
 FieldData* MakeNullAs(void* storage, bool read_only) {
   return new (storage) FieldValue<T>(read_only);
 }
@@ -187,6 +192,7 @@ FieldValueClass FieldValueClassOf(FieldType type) noexcept {
     using T = typename decltype(tag)::type;
     result.type = &typeid(FieldValue<T>);
     result.copy = &CopyValueAs<T>;
+    result.copy_same = &CopySameAs<T>;
     if (type != ftReserved54) result.make_null = &MakeNullAs<T>;
     result.size = sizeof(FieldValue<T>);
     result.plain = std::is_trivially_copyable<T>::value && std::is_trivially_destructible<T>::value;

@@ -254,7 +254,7 @@ void Record::Data::CopyValues(const Data& other, const Tail* tail) {
   // so read-only values copy as well. The formats are equal, so each value
   // has the type of its field format.
   const size_t count = other.fields_.size();
-  fields_.reserve(count);  // the tail's room holds them
+  fields_.reserve(count);  // the tail's room, or room on the heap
   // Over the same format object, the format's layout tells each field's
   // format, value class and slot once for all records.
   const detail::RowLayout* layout = nullptr;
@@ -302,11 +302,13 @@ void Record::Data::CopyValuesByLayout(const Data& other, const detail::RowLayout
     // A value object starts with its table of operations, never null.
     const void* table;
     std::memcpy(&table, static_cast<const void*>(source), sizeof(table));
-    if (table == step.plain_table) {
+    if (table == step.table && step.plain) {
       // The same bytes as the copy constructor of a plain class leaves
       // (its table of operations, its word, its value).
       CopyPlainBytes(place, source, step.size);
       copy = static_cast<FieldData*>(place);
+    } else if (table == step.table) {
+      copy = step.copy_same(place, *source);
     } else if (step.copy != nullptr) {
       copy = step.copy(place, *source);
     } else {
@@ -343,8 +345,8 @@ void Record::Data::Initialize(const RecordFormat& format, const Tail* tail) {
             (flags & (foVALUE_ONLY | foUNDEFINED_BY_DEFAULT | foNOW_BY_DEFAULT | foNEW_UUID_BY_DEFAULT)) == 0) {
           // A null value, as InitInPlace builds it for these flags; a null
           // or missing default leaves it as it is.
-          Field& field =
-              fields_.emplace_back_in_room(step.make_null(bytes + step.offset, (flags & foREAD_ONLY) != 0), *step.format);
+          FieldData* data = step.make_null(bytes + step.offset, (flags & foREAD_ONLY) != 0);
+          Field& field = fields_.emplace_back_in_room(data, *step.format);
           const FieldData* fallback = step.format->DefaultField().Data();
           if (fallback != nullptr && fallback->IsReadable()) step.format->InitByDefault(field);
           continue;

@@ -94,9 +94,10 @@ struct IndexEntry {
   detail::ThrowError(vuri::Format(L"Ошибка! Поле с именем \"%1%\" уже присутствует в формате записи!", name));
 }
 
-// The first word of a null value object of `type`, a plain class of `size`
-// bytes: its table of operations, the same for every object of the class.
-const void* PlainTableOf(FieldType type, size_t size) {
+// The first word of a null value object of `type`, whose class has objects
+// of `size` bytes: its table of operations, the same for every object of
+// the class.
+const void* ValueTableOf(FieldType type, size_t size) {
   alignas(std::max_align_t) unsigned char room[64];
   if (size > sizeof(room)) return nullptr;
   FieldData* value = ConstructFieldDataNull(room, type, false);
@@ -147,7 +148,8 @@ class RecordFormat::Impl final : public FldFormatOwner {
       step.size = static_cast<uint32_t>(value.size);
       step.type = type;
       step.plain = value.plain;
-      if (value.plain) step.plain_table = PlainTableOf(type, value.size);
+      step.copy_same = value.copy_same;
+      if (value.copy_same != nullptr) step.table = ValueTableOf(type, value.size);
       step.nested = type == ftRecord || type == ftRecordSet;
       layout->any_plain = layout->any_plain || step.plain;
       layout->steps.push_back(step);

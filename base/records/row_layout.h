@@ -34,10 +34,12 @@ struct ValueStep {
   // Builds the field's null value (FieldValueClass::make_null); null for a
   // type whose values take more than that (money: the precision).
   FieldData* (*make_null)(void* storage, bool read_only) = nullptr;
-  // For a plain class: the table-of-operations word that every object of
-  // that class starts with in this library (a source that starts with it is
-  // of that class); null otherwise.
-  const void* plain_table = nullptr;
+  // FieldValueClass::copy_same.
+  FieldData* (*copy_same)(void* storage, const FieldData& source) = nullptr;
+  // The table-of-operations word that every object of the value class
+  // starts with in this library (a source that starts with it is of that
+  // class); null when unknown.
+  const void* table = nullptr;
   // Where the value's slot starts in the value block (ValueSlotSize of the
   // fields before it).
   uint32_t offset = 0;
