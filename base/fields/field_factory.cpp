@@ -101,6 +101,16 @@ FieldData* CopyValueAs(void* storage, const FieldData& source) {
   return new (storage) FieldValue<T>(static_cast<const FieldValue<T>&>(source));
 }
 
+template <class T>
+FieldData* CopySameAs(void* storage, const FieldData& source) {
+  return new (storage) FieldValue<T>(static_cast<const FieldValue<T>&>(source));
+}
+
+template <class T>
+FieldData* MakeNullAs(void* storage, bool read_only) {
+  return new (storage) FieldValue<T>(read_only);
+}
+
 }  // namespace
 
 size_t FieldValueSize(FieldType type) noexcept {
@@ -178,10 +188,12 @@ FieldData* CopyConstructFieldData(void* storage, FieldType type, const FieldData
 
 FieldValueClass FieldValueClassOf(FieldType type) noexcept {
   FieldValueClass result;
-  VisitFieldClass(type, [&result](auto tag) {
+  VisitFieldClass(type, [&result, type](auto tag) {
     using T = typename decltype(tag)::type;
     result.type = &typeid(FieldValue<T>);
     result.copy = &CopyValueAs<T>;
+    result.copy_same = &CopySameAs<T>;
+    if (type != ftReserved54) result.make_null = &MakeNullAs<T>;
     result.size = sizeof(FieldValue<T>);
     result.plain = std::is_trivially_copyable<T>::value && std::is_trivially_destructible<T>::value;
   });

@@ -57,6 +57,11 @@ struct FieldValueClass {
   // What CopyConstructFieldData does for this code (a source of another
   // class throws std::bad_cast), without the dispatch on the code.
   FieldData* (*copy)(void* storage, const FieldData& source) = nullptr;
+  // The same for a source the caller knows to be of the class.
+  FieldData* (*copy_same)(void* storage, const FieldData& source) = nullptr;
+  // What ConstructFieldDataNull does for this code, without the dispatch on
+  // the code (null for a code whose null value is no object).
+  FieldData* (*make_null)(void* storage, bool read_only) = nullptr;
   // sizeof(FieldValue<T>).
   size_t size = 0;
   // T is trivially copyable and destructible: an object of the class is

@@ -19,14 +19,7 @@ FieldArray::~FieldArray() {
   if (on_heap_) ::operator delete(items_);
 }
 
-void FieldArray::UseRoom(void* room, size_t capacity) noexcept {
-  items_ = static_cast<Field*>(room);
-  capacity_ = static_cast<uint32_t>(capacity) & kMaxCapacity;
-  on_heap_ = 0;
-}
-
-void FieldArray::reserve(size_t n) {
-  if (n <= capacity_) return;
+void FieldArray::Reserve(size_t n) {
   if (n > kMaxCapacity) throw std::length_error("too many fields in a record");
   Field* moved = static_cast<Field*>(::operator new(n * sizeof(Field)));
   for (size_t i = 0; i < size_; ++i) {
@@ -39,7 +32,7 @@ void FieldArray::reserve(size_t n) {
   on_heap_ = 1;
 }
 
-void FieldArray::Grow() { reserve(capacity_ == 0 ? 4 : capacity_ * 2); }
+void FieldArray::Grow() { Reserve(capacity_ == 0 ? 4 : capacity_ * 2); }
 
 void FieldArray::push_back(Field&& field) {
   if (size_ == capacity_) Grow();

@@ -31,7 +31,11 @@ class VURI_EXPORT FieldArray {
   // Lends the array room for `capacity` fields at `room` (aligned for Field,
   // owned by the caller and outliving the array). Only for an empty array
   // that holds no room yet.
-  void UseRoom(void* room, size_t capacity) noexcept;
+  void UseRoom(void* room, size_t capacity) noexcept {
+    items_ = static_cast<Field*>(room);
+    capacity_ = static_cast<uint32_t>(capacity) & 0x7FFFFFFFu;
+    on_heap_ = 0;
+  }
 
   size_t size() const noexcept { return size_; }
   bool empty() const noexcept { return size_ == 0; }
@@ -45,11 +49,20 @@ class VURI_EXPORT FieldArray {
   Field& back() noexcept { return items_[size_ - 1]; }
 
   // Room for `n` fields (on the heap when the current room is smaller).
-  void reserve(size_t n);
+  void reserve(size_t n) {
+    if (n > capacity_) Reserve(n);
+  }
   // A new empty field at the end.
   Field& emplace_back() {
     if (size_ == capacity_) Grow();
     Field* field = new (items_ + size_) Field();
+    ++size_;
+    return *field;
+  }
+  // The same within the room reserved (size() < capacity()).
+  template <class... Args>
+  Field& emplace_back_in_room(Args&&... args) noexcept {
+    Field* field = new (items_ + size_) Field(static_cast<Args&&>(args)...);
     ++size_;
     return *field;
   }
@@ -64,6 +77,8 @@ class VURI_EXPORT FieldArray {
 
  private:
   void Grow();
+  // reserve for more than the capacity.
+  void Reserve(size_t n);
 
   // Sixteen bytes: a record's storage holds one per record.
   Field* items_ = nullptr;

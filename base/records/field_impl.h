@@ -32,6 +32,8 @@ class Field final : public IField {
   Field(FieldType type, bool not_nullable);
   Field(const IFldFormat& format, void* storage, const void* initial);
   Field(const IField& source, bool deep, void* storage, const IFldFormat* format);
+  // A field bound as BindInPlace binds it.
+  inline Field(FieldData* data, const FldFormat& format) noexcept;
   Field(Field&& other) noexcept;
   Field& operator=(Field&& other) noexcept;
   // Ends this value, then shares the other's value object and word.

@@ -180,6 +180,9 @@ class FldFormat final : public IFldFormat {
   Field default_;
 };
 
+inline Field::Field(FieldData* data, const FldFormat& format) noexcept
+    : word_(reinterpret_cast<uintptr_t>(static_cast<const IFldFormat*>(&format)) | kOwnFormatBit), data_(data) {}
+
 inline void Field::BindInPlace(FieldData* data, const FldFormat& format) noexcept {
   data_ = data;
   owns_ = false;

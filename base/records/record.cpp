@@ -76,12 +76,8 @@ detail::RowPtr Record::NewRow(detail::RowArena& arena, const std::shared_ptr<con
   return Data::PlaceRow(arena, &format, nullptr, false);
 }
 
-detail::RowPtr Record::CopyRow(detail::RowArena& arena, const Record& other, bool deep, bool copy_format) {
-  const Data& source = other.ConstData();
-  if (!deep && source.IsOwnFormat() && !source.HoldsNestedObjects()) {
-    return arena.Adopt(Record(std::shared_ptr<Data>(other.data_)));
-  }
-  return Data::PlaceRow(arena, nullptr, &source, copy_format);
+detail::RowPtr Record::ShareRow(detail::RowArena& arena, const Record& other) {
+  return arena.Adopt(Record(std::shared_ptr<Data>(other.data_)));
 }
 
 void Record::Reset(const std::shared_ptr<const RecordFormat>& format, void*, bool copy_format, void*) {

@@ -190,7 +190,11 @@ class VURI_EXPORT Record : public IRecordView {
   // `arena`'s memory: a new record over `format` (as Record(format)), and a
   // copy of `other` (as Record(other, deep, nullptr, copy_format, nullptr)).
   static detail::RowPtr NewRow(detail::RowArena& arena, const std::shared_ptr<const RecordFormat>& format);
-  static detail::RowPtr CopyRow(detail::RowArena& arena, const Record& other, bool deep, bool copy_format);
+  static detail::RowPtr CopyRow(detail::RowArena& arena, const Record& other, bool deep, bool copy_format) {
+    const Data& source = other.ConstData();
+    if (!deep && source.IsOwnFormat() && !source.HoldsNestedObjects()) return ShareRow(arena, other);
+    return Data::PlaceRow(arena, nullptr, &source, copy_format);
+  }
 
   void Reset(const std::shared_ptr<const RecordFormat>& format, void* unused = nullptr, bool copy_format = false,
              void* unused2 = nullptr);
@@ -312,6 +316,8 @@ class VURI_EXPORT Record : public IRecordView {
   }
   void DetachData();
   void CreateData() const;
+  // A row of `arena` sharing the other's storage (CopyRow).
+  static detail::RowPtr ShareRow(detail::RowArena& arena, const Record& other);
   explicit Record(std::shared_ptr<Data>&& data) noexcept : data_(std::move(data)) {}
 
   mutable std::shared_ptr<Data> data_;

@@ -11,6 +11,7 @@
 #include "base/codecs/action_trace.h"
 #include "base/fields/field_exceptions.h"
 #include "base/fields/field_factory.h"
+#include "base/records/fld_fmt_kinds.h"
 #include "base/records/fld_format_impl.h"
 #include "base/records/record.h"
 #include "base/records/record_set.h"
@@ -136,6 +137,9 @@ void OwnNestedValue(Field& field) {
 struct Record::Data::Tail {
   size_t field_count = 0;
   size_t value_bytes = 0;
+  // The layout of the format the Data is built over, when the caller took
+  // it already (null: the Data asks its format).
+  const detail::RowLayout* layout = nullptr;
   // Arena memory for the control block and the tail (null: the heap),
   // right after the room of a row record marked with its chunk.
   unsigned char* memory = nullptr;
@@ -164,8 +168,24 @@ std::shared_ptr<Record::Data> Record::Data::Create(const Data& other, bool copy)
 detail::RowPtr Record::Data::PlaceRow(detail::RowArena& arena, const std::shared_ptr<const RecordFormat>* format,
                                       const Data* other, bool copy) {
   Tail tail;
-  tail.field_count = format != nullptr ? (*format)->Count() : other->fields_.size();
-  tail.value_bytes = format != nullptr ? (*format)->RecordSize() : other->format_->RecordSize();
+  if (format != nullptr) {
+    tail.field_count = (*format)->Count();
+    if (copy) {
+      tail.value_bytes = (*format)->RecordSize();
+    } else {
+      tail.layout = &(*format)->Layout();
+      tail.value_bytes = tail.layout->record_size;
+    }
+  } else {
+    tail.field_count = other->fields_.size();
+    if (copy) {
+      tail.value_bytes = other->format_->RecordSize();
+    } else {
+      // The copy shares the other's format: its layout tells the size too.
+      tail.layout = &other->format_->Layout();
+      tail.value_bytes = tail.layout->record_size;
+    }
+  }
   detail::RowChunk* chunk = nullptr;
   const size_t record_room = detail::RowArena::RecordRoom();
   // One count for the record, one for the Data.
@@ -208,6 +228,13 @@ Record::Data::Data(const Data& other, bool copy, void*)
 
 Record::Data::Data(const Tail& tail, const Data& other, bool copy)
     : format_(copy ? std::make_shared<RecordFormat>(*other.format_) : other.format_), own_format_(copy) {
+  if (tail.layout != nullptr && format_ == other.format_ && tail.layout->steps.size() == other.fields_.size()) {
+    // A row over the shared format: the tail holds a field for each step.
+    fields_.UseRoom(tail.Fields(), tail.field_count);
+    CopyValuesByLayout(other, *tail.layout, tail.Values());
+    if (other.object_) object_ = std::make_unique<std::wstring>(*other.object_);
+    return;
+  }
   CopyValues(other, &tail);
 }
 
@@ -227,10 +254,11 @@ void Record::Data::CopyValues(const Data& other, const Tail* tail) {
   // so read-only values copy as well. The formats are equal, so each value
   // has the type of its field format.
   const size_t count = other.fields_.size();
-  fields_.reserve(count);
+  fields_.reserve(count);  // the tail's room, or room on the heap
   // Over the same format object, the format's layout tells each field's
   // format, value class and slot once for all records.
-  const detail::RowLayout* layout = format_ == other.format_ ? &format.Layout() : nullptr;
+  const detail::RowLayout* layout = nullptr;
+  if (format_ == other.format_) layout = tail != nullptr && tail->layout != nullptr ? tail->layout : &format.Layout();
   if (layout != nullptr && layout->steps.size() == count) {
     CopyValuesByLayout(other, *layout, bytes);
   } else {
@@ -258,25 +286,35 @@ void Record::Data::CopyValuesOneByOne(const Data& other, const RecordFormat& for
 }
 
 void Record::Data::CopyValuesByLayout(const Data& other, const detail::RowLayout& layout, unsigned char* bytes) {
+  // The room for every field is reserved (CopyValues).
   const size_t count = layout.steps.size();
+  const detail::ValueStep* steps = layout.steps.data();
+  const Field* sources = other.fields_.begin();
   for (size_t i = 0; i < count; ++i) {
-    const detail::ValueStep& step = layout.steps[i];
-    Field& field = fields_.emplace_back();
-    const FieldData* source = other.fields_[i].Data();
-    if (source == nullptr) continue;
+    const detail::ValueStep& step = steps[i];
+    const FieldData* source = sources[i].Data();
+    if (source == nullptr) {
+      fields_.emplace_back_in_room();
+      continue;
+    }
     void* place = bytes + step.offset;
     FieldData* copy;
-    if (step.plain && typeid(*source) == *step.value_class) {
+    // A value object starts with its table of operations, never null.
+    const void* table;
+    std::memcpy(&table, static_cast<const void*>(source), sizeof(table));
+    if (table == step.table && step.plain) {
       // The same bytes as the copy constructor of a plain class leaves
       // (its table of operations, its word, its value).
       CopyPlainBytes(place, source, step.size);
       copy = static_cast<FieldData*>(place);
+    } else if (table == step.table) {
+      copy = step.copy_same(place, *source);
     } else if (step.copy != nullptr) {
       copy = step.copy(place, *source);
     } else {
       copy = CopyConstructFieldData(place, step.type, source);  // refuses the type
     }
-    field.BindInPlace(copy, *step.format);
+    Field& field = fields_.emplace_back_in_room(copy, *step.format);
     if (step.nested) OwnNestedValue(field);
   }
 }
@@ -298,10 +336,22 @@ void Record::Data::Initialize(const RecordFormat& format, const Tail* tail) {
   if (!own_format_) {
     // A shared format has many records built over it: its layout tells
     // each field's format and slot once for all of them.
-    const detail::RowLayout& layout = format.Layout();
+    const detail::RowLayout& layout = tail != nullptr && tail->layout != nullptr ? *tail->layout : format.Layout();
     if (fields_.empty() && layout.steps.size() == format.Count()) {
       for (const detail::ValueStep& step : layout.steps) {
-        Field& field = fields_.emplace_back();
+        const FldFmtData* format_data = step.format->DataObject();
+        const uint64_t flags = format_data != nullptr ? format_data->Flags() : 0;
+        if (format_data != nullptr && step.make_null != nullptr &&
+            (flags & (foVALUE_ONLY | foUNDEFINED_BY_DEFAULT | foNOW_BY_DEFAULT | foNEW_UUID_BY_DEFAULT)) == 0) {
+          // A null value, as InitInPlace builds it for these flags; a null
+          // or missing default leaves it as it is.
+          FieldData* data = step.make_null(bytes + step.offset, (flags & foREAD_ONLY) != 0);
+          Field& field = fields_.emplace_back_in_room(data, *step.format);
+          const FieldData* fallback = step.format->DefaultField().Data();
+          if (fallback != nullptr && fallback->IsReadable()) step.format->InitByDefault(field);
+          continue;
+        }
+        Field& field = fields_.emplace_back_in_room();
         field.InitInPlace(*step.format, bytes + step.offset);
         step.format->InitByDefault(field);
       }

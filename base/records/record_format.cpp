@@ -94,6 +94,20 @@ struct IndexEntry {
   detail::ThrowError(vuri::Format(L"Ошибка! Поле с именем \"%1%\" уже присутствует в формате записи!", name));
 }
 
+// The first word of a null value object of `type`, whose class has objects
+// of `size` bytes: its table of operations, the same for every object of
+// the class.
+const void* ValueTableOf(FieldType type, size_t size) {
+  alignas(std::max_align_t) unsigned char room[64];
+  if (size > sizeof(room)) return nullptr;
+  FieldData* value = ConstructFieldDataNull(room, type, false);
+  if (value == nullptr) return nullptr;
+  const void* table = nullptr;
+  std::memcpy(&table, static_cast<const void*>(value), sizeof(table));
+  value->~FieldData();
+  return table;
+}
+
 }  // namespace
 
 size_t ValueSlotSize(FieldType type) noexcept { return (FieldValueSize(type) + kAlign - 1) / kAlign * kAlign; }
@@ -112,6 +126,13 @@ class RecordFormat::Impl final : public FldFormatOwner {
   const detail::RowLayout& Layout() const {
     const detail::RowLayout* made = layout_.load(std::memory_order_acquire);
     if (made != nullptr) return *made;
+    return MakeLayout();
+  }
+
+  // Layout when none is made (apart, so that finding one made takes few
+  // steps).
+  __attribute__((noinline)) const detail::RowLayout& MakeLayout() const {
+    const detail::RowLayout* made = nullptr;
     auto layout = std::make_unique<detail::RowLayout>();
     layout->steps.reserve(formats.size());
     size_t offset = 0;
@@ -122,16 +143,22 @@ class RecordFormat::Impl final : public FldFormatOwner {
       step.format = &f;
       step.value_class = value.type;
       step.copy = value.copy;
+      if (type != ftMoney && type != ftMoneyArray) step.make_null = value.make_null;
       step.offset = static_cast<uint32_t>(offset);
       step.size = static_cast<uint32_t>(value.size);
       step.type = type;
       step.plain = value.plain;
+      step.copy_same = value.copy_same;
+      if (value.copy_same != nullptr) step.table = ValueTableOf(type, value.size);
       step.nested = type == ftRecord || type == ftRecordSet;
       layout->any_plain = layout->any_plain || step.plain;
       layout->steps.push_back(step);
       offset += ValueSlotSize(type);
     }
     layout->value_bytes = offset;
+    // The value area changes its size only with the list of fields, which
+    // drops the layout.
+    layout->record_size = std::max(value_area.Size(), offset);
     // Another thread may have made one meanwhile: the first one stays.
     if (layout_.compare_exchange_strong(made, layout.get(), std::memory_order_acq_rel,
                                         std::memory_order_acquire)) {
@@ -413,13 +440,10 @@ size_t RecordFormat::RecordSize() const {
   // The default-value area's size, which may exceed the bytes in use after
   // the area was moved; but never less than the slots of the fields' present
   // types, which a field format reset in place to a larger type needs.
+  if (const detail::RowLayout* layout = impl_->LayoutIfMade()) return layout->record_size;
+  // Not worth a layout yet (a format still growing field by field).
   size_t in_use = 0;
-  if (const detail::RowLayout* layout = impl_->LayoutIfMade()) {
-    in_use = layout->value_bytes;
-  } else {
-    // Not worth a layout yet (a format still growing field by field).
-    for (const FldFormat& f : impl_->formats) in_use += ValueSlotSize(f.Type());
-  }
+  for (const FldFormat& f : impl_->formats) in_use += ValueSlotSize(f.Type());
   return std::max(impl_->value_area.Size(), in_use);
 }
 

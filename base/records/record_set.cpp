@@ -130,8 +130,7 @@ void RecordSet::RSImpl::RestoreKeys(const std::vector<long long>& removed, size_
   }
 }
 
-detail::RowPtr RecordSet::RSImpl::MakeRow(const Record& r) const {
-  if (r.UsesFormatObject(format.get())) return Record::CopyRow(arena_, r, true, false);
+detail::RowPtr RecordSet::RSImpl::MakeRowByNames(const Record& r) const {
   detail::RowPtr row = NewRow();
   r.ForEachField([&](const IField& f) {
     IField* target = row->TestField(StringView(f.FieldName()));
@@ -160,6 +159,11 @@ const RecordSet::RSImpl& RecordSet::Impl() const {
 }
 
 RecordSet::RSImpl& RecordSet::MutableImpl() {
+  if (impl_ && impl_.use_count() == 1) return *impl_;
+  return MakeImplOwn();
+}
+
+__attribute__((noinline)) RecordSet::RSImpl& RecordSet::MakeImplOwn() {
   if (!impl_) {
     impl_ = std::make_shared<RSImpl>(nullptr, std::wstring());
   } else if (impl_.use_count() != 1) {
@@ -286,7 +290,7 @@ Record& RecordSet::AddRow() {
 Record& RecordSet::AddRow(const Record& r) {
   RSImpl& impl = MutableImpl();
   impl.rows.push_back(impl.MakeRow(r));
-  impl.IndexRow(impl.rows.size() - 1);
+  if (impl.HasKeyColumn()) impl.IndexRow(impl.rows.size() - 1);
   return *impl.rows.back();
 }
 

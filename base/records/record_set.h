@@ -509,6 +509,8 @@ class VURI_EXPORT RecordSet : public ICursor {
   const RSImpl& Impl() const;
   // The storage for change: created, or copied away from other sharers.
   RSImpl& MutableImpl();
+  // MutableImpl for a storage that is missing or shared.
+  RSImpl& MakeImplOwn();
   size_t InsertColumn(size_t position, const std::wstring& name, FieldType type, int flags,
                       FieldDictionary* names, const PrecisionSetter* precision);
   // `columns` strictly ascending.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -197,6 +198,48 @@ TEST(RecordStorage, RowCopiesKeepEveryValueStateAndFieldFormat) {
   EXPECT_EQ(set.Row(1)[L"text"].To<std::wstring>(), L"другой");
 }
 
+// New rows of a set take the defaults their field formats hold when each
+// row is made, as a record built field by field over its own format does.
+TEST(RecordStorage, NewRowsTakeTheDefaultsTheirFieldFormatsHoldNow) {
+  auto format = CreateRecordFormat();
+  format->Add(L"plain", ftInt64);
+  format->Add(L"given", ftInt64);
+  format->Add(L"null_default", ftString);
+  format->Add(L"fixed", ftInt32, foREAD_ONLY);
+  format->Add(L"today", ftDate, foNOW_BY_DEFAULT);
+  const auto set_default = [&format](size_t i, long long value, bool null) {
+    std::unique_ptr<IField> field = CreateField(format->TypeOf(i));
+    if (!null) field->Assign(value);
+    (*format)[i].SetByDefault(*field, true, nullptr);
+  };
+  set_default(1, 5, false);
+  set_default(2, 0, true);
+  set_default(3, 0, true);
+  RecordSet set(format, L"");
+  const Record& first = set.AddRow();
+  const Record first_field_by_field(set.Format(), nullptr, true);
+  set_default(1, 9, false);
+  const Record& second = set.AddRow();
+  const Record second_field_by_field(set.Format(), nullptr, true);
+  for (const auto& [row, field_by_field] :
+       {std::make_pair(&first, &first_field_by_field), std::make_pair(&second, &second_field_by_field)}) {
+    for (size_t i = 0; i < format->Count(); ++i) {
+      SCOPED_TRACE(format->FieldName(i));
+      ASSERT_TRUE((*row)[i].IsSet());
+      EXPECT_EQ(&(*row)[i].Format(), &format->GetUnchecked(i));
+      EXPECT_EQ((*row)[i].Data()->State(), (*field_by_field)[i].Data()->State());
+      EXPECT_EQ((*row)[i].ToString(), (*field_by_field)[i].ToString());
+    }
+  }
+  EXPECT_TRUE(first[L"plain"].IsNull());
+  EXPECT_EQ(first[L"given"].To<long long>(), 5);
+  EXPECT_EQ(second[L"given"].To<long long>(), 9);
+  EXPECT_TRUE(second[L"null_default"].IsNull());
+  EXPECT_TRUE(second[L"fixed"].IsNull());
+  EXPECT_TRUE(second[L"fixed"].IsReadOnly());
+  EXPECT_TRUE(second[L"today"].IsNotNull());
+}
+
 TEST(RecordStorage, CopiesFollowTheFormatThroughChangesOfItsFields) {
   Record r;
   r.AddInt64(L"id", 1);
@@ -244,6 +287,10 @@ TEST(RecordStorage, CopiesFollowAFieldFormatResetInPlace) {
   // The old row still holds an integer value where the format now says
   // double: its copy is refused, as a copy of a mismatched value always is.
   EXPECT_THROW(Record(old_row, true, nullptr, false, nullptr), std::bad_cast);
+  // So is a row of a set made from it; nothing of the row stays.
+  RecordSet set(shared, L"");
+  EXPECT_THROW(set.AddRow(old_row), std::bad_cast);
+  EXPECT_EQ(set.Size(), 0u);
   Record new_row(shared);
   new_row[size_t{0}].Assign(0.5);
   const Record copy(new_row, true, nullptr, false, nullptr);
@@ -272,6 +319,19 @@ TEST(RecordStorage, AFieldFormatResetToALargerTypeGetsTheRoomOfItsValue) {
     const Record copy(row, true, nullptr, own_copy, nullptr);
     EXPECT_EQ(copy[size_t{0}].To<std::wstring>(), long_text) << own_copy;
     EXPECT_TRUE(copy[size_t{1}].To<bool>()) << own_copy;
+  }
+  // Rows of a set lie next to each other: each one's values stay in its room.
+  RecordSet set(shared, L"");
+  for (int k = 0; k < 2; ++k) {
+    Record& row = set.AddRow();
+    row[size_t{0}].Assign(StringView(long_text));
+    row[size_t{1}].Assign(true);
+    set.AddRow(row);
+  }
+  ASSERT_EQ(set.Size(), 4u);
+  for (size_t k = 0; k < set.Size(); ++k) {
+    EXPECT_EQ(set.Row(k)[size_t{0}].To<std::wstring>(), long_text) << k;
+    EXPECT_TRUE(set.Row(k)[size_t{1}].To<bool>()) << k;
   }
   const std::shared_ptr<RecordFormat> copied = CreateRecordFormat(*format, false, nullptr);
   EXPECT_EQ(copied->RecordSize(), format->RecordSize());

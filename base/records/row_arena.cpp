@@ -14,7 +14,7 @@ namespace detail {
 namespace {
 
 // The chunk header, rounded so that the room after it is aligned.
-constexpr size_t kHeaderBytes = RoundToRowAlign(sizeof(RowChunk));
+constexpr size_t kHeaderBytes = RowChunk::HeaderBytes();
 
 // Where a row record's chunk mark lies from the start of the record.
 constexpr size_t kChunkMarkOffset = (sizeof(Record) + alignof(RowChunk*) - 1) / alignof(RowChunk*) *
@@ -99,8 +99,6 @@ RowChunk* RowChunk::New(size_t capacity) {
   }
   return new (block) RowChunk(rounded - kHeaderBytes);
 }
-
-unsigned char* RowChunk::Room() noexcept { return reinterpret_cast<unsigned char*>(this) + kHeaderBytes; }
 
 void RowChunk::Release() noexcept {
   GatheredReleases& gathered = t_gathered;
@@ -190,8 +188,7 @@ void RowArena::LeaveCurrent() noexcept {
   current_ = nullptr;
 }
 
-void* RowArena::Take(size_t bytes, RowChunk** chunk, size_t counts) {
-  bytes = RoundToRowAlign(bytes == 0 ? 1 : bytes);
+void* RowArena::TakeSlow(size_t bytes, RowChunk** chunk, size_t counts) {
   if (current_ == nullptr || current_->Free() < bytes) {
     // Twice the last chunk, room for two such requests at least.
     next_bytes_ = std::min(std::max(next_bytes_ * 2, 2 * bytes), kMaxChunkBytes);

@@ -50,6 +50,9 @@ class VURI_EXPORT RowChunk {
   // One object fewer; the last one frees the chunk. While a RowReleaseBatch
   // is open on the calling thread, the release is gathered there instead.
   void Release() noexcept;
+  // The bytes before a chunk's room: the header, rounded so that the room
+  // is aligned.
+  static constexpr size_t HeaderBytes() noexcept;
 
  private:
   friend class RowArena;
@@ -58,13 +61,15 @@ class VURI_EXPORT RowChunk {
   void Drop(size_t n) noexcept;
   explicit RowChunk(size_t capacity) noexcept : capacity_(capacity) {}
   static RowChunk* New(size_t capacity);
-  unsigned char* Room() noexcept;
+  unsigned char* Room() noexcept { return reinterpret_cast<unsigned char*>(this) + HeaderBytes(); }
   size_t Free() const noexcept { return capacity_ - used_; }
 
   std::atomic<size_t> refs_{1};
   size_t used_ = 0;
   size_t capacity_;
 };
+
+constexpr size_t RowChunk::HeaderBytes() noexcept { return RoundToRowAlign(sizeof(RowChunk)); }
 
 // Gathers the chunk releases made on the opening thread while it lives, for
 // the ending of many rows in a row (a set's storage ending, rows removed or
@@ -115,7 +120,18 @@ class VURI_EXPORT RowArena {
   // `bytes` of memory aligned for std::max_align_t, counted `counts` times
   // in *chunk (the caller releases each count when one of the objects it
   // places there ends).
-  void* Take(size_t bytes, RowChunk** chunk, size_t counts = 1);
+  void* Take(size_t bytes, RowChunk** chunk, size_t counts = 1) {
+    bytes = RoundToRowAlign(bytes == 0 ? 1 : bytes);
+    // Most requests fit the current chunk, on counts held ahead.
+    if (current_ != nullptr && current_->Free() >= bytes && held_ahead_ >= counts) {
+      void* memory = current_->Room() + current_->used_;
+      current_->used_ += bytes;
+      held_ahead_ -= counts;
+      *chunk = current_;
+      return memory;
+    }
+    return TakeSlow(bytes, chunk, counts);
+  }
 
   // The room a row record takes at the start of its memory: the record
   // object and the mark of its chunk.
@@ -134,6 +150,9 @@ class VURI_EXPORT RowArena {
   RowPtr Adopt(Record&& record);
 
  private:
+  // Take for `bytes` (rounded) that the current chunk cannot give on the
+  // counts it holds ahead.
+  void* TakeSlow(size_t bytes, RowChunk** chunk, size_t counts);
   // Gives back the counts held ahead on the current chunk and its own.
   void LeaveCurrent() noexcept;
 

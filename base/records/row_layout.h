@@ -31,6 +31,15 @@ struct ValueStep {
   const std::type_info* value_class = nullptr;
   // Copies a value object of that class (FieldValueClass::copy).
   FieldData* (*copy)(void* storage, const FieldData& source) = nullptr;
+  // Builds the field's null value (FieldValueClass::make_null); null for a
+  // type whose values take more than that (money: the precision).
+  FieldData* (*make_null)(void* storage, bool read_only) = nullptr;
+  // FieldValueClass::copy_same.
+  FieldData* (*copy_same)(void* storage, const FieldData& source) = nullptr;
+  // The table-of-operations word that every object of the value class
+  // starts with in this library (a source that starts with it is of that
+  // class); null when unknown.
+  const void* table = nullptr;
   // Where the value's slot starts in the value block (ValueSlotSize of the
   // fields before it).
   uint32_t offset = 0;
@@ -51,6 +60,8 @@ class RowLayout {
   // The bytes the slots of the fields' present types take (RecordFormat::
   // RecordSize is never less).
   size_t value_bytes = 0;
+  // RecordFormat::RecordSize while the layout stands.
+  size_t record_size = 0;
 };
 
 }  // namespace detail

@@ -50,9 +50,15 @@ class RecordSet::RSImpl {
   const std::wstring& KeyName() const { return key_name_; }
 
   // A row in this format made from `r` (see RecordSet::AddRow).
-  detail::RowPtr MakeRow(const Record& r) const;
+  detail::RowPtr MakeRow(const Record& r) const {
+    if (r.UsesFormatObject(format.get())) return Record::CopyRow(arena_, r, true, false);
+    return MakeRowByNames(r);
+  }
   detail::RowPtr MakeRow(Record&& r) const;
   // A new row over this format, or over another one (a column operation's).
+  // MakeRow for a record over another format: a new row whose fields take
+  // the values of the record's fields of their names.
+  detail::RowPtr MakeRowByNames(const Record& r) const;
   detail::RowPtr NewRow() const { return NewRow(format); }
   detail::RowPtr NewRow(const std::shared_ptr<const RecordFormat>& row_format) const {
     return Record::NewRow(arena_, row_format);
