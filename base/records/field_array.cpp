@@ -14,8 +14,8 @@ constexpr uint32_t kMaxCapacity = 0x7FFFFFFFu;
 
 }  // namespace
 
-FieldArray::~FieldArray() {
-  if (size_ != 0) clear();  // a record's storage has ended its fields already
+void FieldArray::EndSlow() noexcept {
+  if (size_ != 0) clear();
   if (on_heap_) ::operator delete(items_);
 }
 
@@ -52,11 +52,6 @@ Field* FieldArray::erase(Field* position) noexcept {
 [[gnu::noinline]] void FieldArray::clear() noexcept {
   // In order, as a vector ends its elements.
   for (size_t i = 0; i < size_; ++i) items_[i].~Field();
-  size_ = 0;
-}
-
-void FieldArray::clear(const ValueStep* steps) noexcept {
-  Field::EndFields(items_, size_, steps);
   size_ = 0;
 }
 

@@ -26,7 +26,11 @@ class VURI_EXPORT FieldArray {
   FieldArray() : capacity_(0), on_heap_(0) {}
   FieldArray(const FieldArray&) = delete;
   FieldArray& operator=(const FieldArray&) = delete;
-  ~FieldArray();
+  // Inline: the array of a record's storage has ended its fields already
+  // and lies in lent room, so that its end takes a test.
+  ~FieldArray() {
+    if (size_ != 0 || on_heap_) EndSlow();
+  }
 
   // Lends the array room for `capacity` fields at `room` (aligned for Field,
   // owned by the caller and outliving the array). Only for an empty array
@@ -73,10 +77,15 @@ class VURI_EXPORT FieldArray {
   // Ends every field; the room stays.
   void clear() noexcept;
   // The same for fields laid out by `steps` (one per field; Field::EndFields).
-  void clear(const ValueStep* steps) noexcept;
+  void clear(const ValueStep* steps) noexcept {
+    Field::EndFields(items_, size_, steps);
+    size_ = 0;
+  }
 
  private:
   void Grow();
+  // The destructor for fields left or room on the heap.
+  void EndSlow() noexcept;
   // reserve for more than the capacity.
   void Reserve(size_t n);
 

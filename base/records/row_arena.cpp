@@ -149,7 +149,8 @@ void RowReleaseBatch::ReleaseOther(RowChunk* chunk) noexcept {
 
 void RowDeleter::operator()(Record* row) const noexcept {
   RowChunk* chunk = ChunkMarkOf(row);
-  row->~Record();
+  // Rows are built as Record objects (PlaceRecord): no virtual call.
+  row->Record::~Record();
   chunk->Release();
 }
 
