@@ -310,12 +310,13 @@ JsonObjectReader::JsonObjectReader(std::shared_ptr<const void> document, const v
 JsonObjectReader::~JsonObjectReader() = default;
 
 IObjectReader::NodeKind JsonObjectReader::GetNodeKind() const {
-  switch (V(value_).GetType()) {
-    case rapidjson::kObjectType: return nkOBJECT;
-    case rapidjson::kArrayType: return nkARRAY;
-    case rapidjson::kNullType: return nkNULL;
-    default: return nkSCALAR;
-  }
+  // By rapidjson's type number (null, false, true, object, array, string,
+  // number), one look-up instead of a chain of tests.
+  static constexpr NodeKind kKinds[8] = {nkNULL, nkSCALAR, nkSCALAR, nkOBJECT, nkARRAY, nkSCALAR, nkSCALAR, nkSCALAR};
+  static_assert(rapidjson::kNullType == 0 && rapidjson::kObjectType == 3 && rapidjson::kArrayType == 4 &&
+                    rapidjson::kNumberType == 6,
+                "rapidjson's type numbers");
+  return kKinds[static_cast<unsigned>(V(value_).GetType()) & 7u];
 }
 
 IObjectReader::ScalarKind JsonObjectReader::GetScalarKind() const {
@@ -411,8 +412,9 @@ void JsonObjectReader::DoIterateArray(const ElementCallback& callback) const {
   if (!v.IsArray()) WrongKind("an array");
   // One child reader moves from element to element: a callback never keeps
   // the reader it is given.
+  // A callback reads the array and never changes it: its end is taken once.
   JsonObjectReader child(Child(), nullptr, version_);
-  for (auto it = v.Begin(); it != v.End(); ++it) {
+  for (auto it = v.Begin(), end = v.End(); it != end; ++it) {
     child.value_ = &*it;
     callback(child);
   }

@@ -149,7 +149,7 @@ bool IsDecimal(const detail::BasicStringView<CharT>& text) {
 // correctly (to nearest, as every conversion here does). False for any
 // other text, decimal or not; the text is read once.
 template <class CharT>
-bool ExactDecimal(const detail::BasicStringView<CharT>& text, double& value) {
+__attribute__((noinline)) bool ExactDecimalAnyLength(const detail::BasicStringView<CharT>& text, double& value) {
   static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   const CharT* p = text.data();
@@ -200,6 +200,69 @@ bool ExactDecimal(const detail::BasicStringView<CharT>& text, double& value) {
   return true;
 }
 
+// The value of a decimal digit character, above 9 for any other character.
+template <class CharT>
+inline unsigned DigitValue(CharT c) {
+  return static_cast<unsigned>(static_cast<std::make_unsigned_t<CharT>>(c)) - unsigned{'0'};
+}
+
+// ExactDecimalAnyLength for every text, in fewer steps for a mantissa of at
+// most 19 digits (leading zeros among them), the form of every number that
+// a writer prints: such a mantissa's digits, zeros and all, give the same
+// significand as the significant digits alone and never overflow 64 bits.
+// A longer mantissa goes to ExactDecimalAnyLength, which drops its leading
+// zeros before it counts.
+template <class CharT>
+bool ExactDecimal(const detail::BasicStringView<CharT>& text, double& value) {
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const CharT* p = text.data();
+  const CharT* const end = p + text.size();
+  const bool negative = p != end && *p == CharT('-');
+  if (p != end && (negative || *p == CharT('+'))) ++p;
+  // Wraps past 19 digits; such a significand is never used.
+  uint64_t significand = 0;
+  unsigned digit = 0;
+  const CharT* const integer = p;
+  while (p != end && (digit = DigitValue(*p)) <= 9) {
+    significand = significand * 10 + digit;
+    ++p;
+  }
+  long mantissa_digits = p - integer;
+  long exponent = 0;
+  if (p != end && *p == CharT('.')) {
+    const CharT* const fraction = ++p;
+    while (p != end && (digit = DigitValue(*p)) <= 9) {
+      significand = significand * 10 + digit;
+      ++p;
+    }
+    exponent = -(p - fraction);
+    mantissa_digits -= exponent;
+  }
+  if (mantissa_digits > 19) return ExactDecimalAnyLength(text, value);
+  if (mantissa_digits == 0) return false;
+  if (p != end && (*p == CharT('e') || *p == CharT('E'))) {
+    ++p;
+    const bool minus = p != end && *p == CharT('-');
+    if (p != end && (minus || *p == CharT('+'))) ++p;
+    if (p == end) return false;
+    long e = 0;
+    for (; p != end && (digit = DigitValue(*p)) <= 9; ++p) {
+      if (e > 1000) return false;
+      e = e * 10 + static_cast<long>(digit);
+    }
+    exponent += minus ? -e : e;
+  }
+  if (p != end || significand > (uint64_t{1} << 53)) return false;
+  double v = static_cast<double>(significand);
+  if (significand != 0) {
+    if (exponent < -22 || exponent > 22) return false;
+    v = exponent < 0 ? v / kPowers[-exponent] : v * kPowers[exponent];
+  }
+  value = negative ? -v : v;
+  return true;
+}
+
 template <class Float>
 Float ConvertDecimal(const char* text, size_t size) {
   const char* begin = text[0] == '+' ? text + 1 : text;
@@ -213,14 +276,12 @@ Float ConvertDecimal(const char* text, size_t size) {
   }
 }
 
+// ParseFloating past the exact step: any decimal text, the infinity and NaN
+// spellings, the error. Apart, so that the exact step needs no frame of its
+// own.
 template <class Float, class CharT>
-Float ParseFloating(const detail::BasicStringView<CharT>& text, const wchar_t* type_name) {
-  // A decimal text and an infinity or NaN spelling never overlap (the
-  // spellings start with a letter), so the decimal is tried first.
-  if constexpr (std::is_same<Float, double>::value) {
-    double exact = 0;
-    if (ExactDecimal(text, exact)) return exact;
-  }
+__attribute__((noinline)) Float ParseFloatingText(const detail::BasicStringView<CharT>& text,
+                                                  const wchar_t* type_name) {
   if (IsDecimal(text)) {
     // The text is ASCII now; short ones (all that numbers print) are copied
     // to the stack.
@@ -241,6 +302,17 @@ Float ParseFloating(const detail::BasicStringView<CharT>& text, const wchar_t* t
   double special = 0;
   if (ReadSpecial(text, special)) return static_cast<Float>(special);
   ThrowDeStringifyError(text, type_name);
+}
+
+template <class Float, class CharT>
+Float ParseFloating(const detail::BasicStringView<CharT>& text, const wchar_t* type_name) {
+  // A decimal text and an infinity or NaN spelling never overlap (the
+  // spellings start with a letter), so the decimal is tried first.
+  if constexpr (std::is_same<Float, double>::value) {
+    double exact = 0;
+    if (ExactDecimal(text, exact)) return exact;
+  }
+  return ParseFloatingText<Float>(text, type_name);
 }
 
 template <class CharT>
