@@ -6,15 +6,34 @@ at the same time never race for a number; it is stopped by its own process.
 import os
 import select
 import subprocess
+import tempfile
 
 
-def start_xvfb(geometry="1280x1024x24", timeout=10, extra_args=()):
+def start_xvfb(geometry="1280x1024x24", timeout=10, extra_args=(), attempts=3):
     """Starts Xvfb; returns (process, display name such as ":5"). `extra_args`
     go to the server as they are (for example "-noreset", which keeps monitors
-    set up with xrandr after the last client leaves)."""
+    set up with xrandr after the last client leaves). A server that ends
+    before it chose a display (seen once when several tests started servers
+    at the same moment) is started again, up to `attempts` times; the error
+    then tells what the last one wrote."""
+    for attempt in range(attempts):
+        try:
+            return _start_once(geometry, timeout, extra_args)
+        except XvfbEnded:
+            if attempt + 1 == attempts:
+                raise
+
+
+class XvfbEnded(RuntimeError):
+    pass
+
+
+def _start_once(geometry, timeout, extra_args):
     read_end, write_end = os.pipe()
+    # The server's messages go to a file, not a pipe nobody reads while it runs.
+    log = tempfile.TemporaryFile()
     proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", geometry, "-nolisten", "tcp", *extra_args],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write_end,))
+                            stdout=subprocess.DEVNULL, stderr=log, pass_fds=(write_end,))
     os.close(write_end)
     try:
         text = b""
@@ -24,7 +43,10 @@ def start_xvfb(geometry="1280x1024x24", timeout=10, extra_args=()):
                 raise RuntimeError("Xvfb did not start in time")
             chunk = os.read(read_end, 64)
             if not chunk:
-                raise RuntimeError("Xvfb ended before it chose a display")
+                proc.wait()
+                log.seek(0)
+                said = log.read().decode(errors="replace").strip().splitlines()[-3:]
+                raise XvfbEnded("Xvfb ended before it chose a display (status %s): %s" % (proc.returncode, " | ".join(said)))
             text += chunk
         return proc, ":" + text.decode().strip()
     except Exception:
@@ -33,6 +55,7 @@ def start_xvfb(geometry="1280x1024x24", timeout=10, extra_args=()):
         raise
     finally:
         os.close(read_end)
+        log.close()
 
 
 def stop_xvfb(proc):
