@@ -139,10 +139,43 @@ bool IsDecimal(const detail::BasicStringView<CharT>& text) {
   return i == n;
 }
 
-// The value of a NUL-terminated decimal text (IsDecimal holds) under the "C"
-// locale, rounded to nearest: from_chars gives it for normal values without
-// a locale; zero, subnormal and out-of-range values are left to strtod_l,
-// which decides them as it always has (an overflow gives infinity).
+// The value of a decimal digit character, above 9 for any other character.
+template <class CharT>
+inline unsigned DigitValue(CharT c) {
+  return static_cast<unsigned>(static_cast<std::make_unsigned_t<CharT>>(c)) - unsigned{'0'};
+}
+
+// The rest of an exact one-step decimal (below) from `p`, past the
+// mantissa: the exponent part, then the one multiplication or division.
+// False when the text goes on otherwise or the step would not be exact.
+template <class CharT>
+inline bool ExactDecimalTail(const CharT* p, const CharT* end, uint64_t significand, long exponent, bool negative,
+                             double& value) {
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (p != end && (*p == CharT('e') || *p == CharT('E'))) {
+    ++p;
+    const bool minus = p != end && *p == CharT('-');
+    if (p != end && (minus || *p == CharT('+'))) ++p;
+    if (p == end) return false;
+    long e = 0;
+    unsigned digit = 0;
+    for (; p != end && (digit = DigitValue(*p)) <= 9; ++p) {
+      if (e > 1000) return false;
+      e = e * 10 + static_cast<long>(digit);
+    }
+    exponent += minus ? -e : e;
+  }
+  if (p != end || significand > (uint64_t{1} << 53)) return false;
+  double v = static_cast<double>(significand);
+  if (significand != 0) {
+    if (exponent < -22 || exponent > 22) return false;
+    v = exponent < 0 ? v / kPowers[-exponent] : v * kPowers[exponent];
+  }
+  value = negative ? -v : v;
+  return true;
+}
+
 // The value of a decimal text (the grammar of IsDecimal) that takes one
 // exact step: a significand below 2^53 and a power of ten up to 10^22 are
 // both exact doubles, so one multiplication or division rounds the value
@@ -150,8 +183,6 @@ bool IsDecimal(const detail::BasicStringView<CharT>& text) {
 // other text, decimal or not; the text is read once.
 template <class CharT>
 __attribute__((noinline)) bool ExactDecimalAnyLength(const detail::BasicStringView<CharT>& text, double& value) {
-  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   const CharT* p = text.data();
   const size_t n = text.size();
   size_t i = 0;
@@ -178,32 +209,7 @@ __attribute__((noinline)) bool ExactDecimalAnyLength(const detail::BasicStringVi
     }
   }
   if (mantissa_digits == 0) return false;
-  if (i < n && (p[i] == CharT('e') || p[i] == CharT('E'))) {
-    ++i;
-    const bool minus = i < n && p[i] == CharT('-');
-    if (i < n && (minus || p[i] == CharT('+'))) ++i;
-    if (i == n) return false;
-    long e = 0;
-    for (; i < n && IsAsciiDigit(p[i]); ++i) {
-      if (e > 1000) return false;
-      e = e * 10 + static_cast<long>(p[i] - CharT('0'));
-    }
-    exponent += minus ? -e : e;
-  }
-  if (i != n || significand > (uint64_t{1} << 53)) return false;
-  double v = static_cast<double>(significand);
-  if (significand != 0) {
-    if (exponent < -22 || exponent > 22) return false;
-    v = exponent < 0 ? v / kPowers[-exponent] : v * kPowers[exponent];
-  }
-  value = negative ? -v : v;
-  return true;
-}
-
-// The value of a decimal digit character, above 9 for any other character.
-template <class CharT>
-inline unsigned DigitValue(CharT c) {
-  return static_cast<unsigned>(static_cast<std::make_unsigned_t<CharT>>(c)) - unsigned{'0'};
+  return ExactDecimalTail(p + i, p + n, significand, exponent, negative, value);
 }
 
 // ExactDecimalAnyLength for every text, in fewer steps for a mantissa of at
@@ -214,8 +220,6 @@ inline unsigned DigitValue(CharT c) {
 // zeros before it counts.
 template <class CharT>
 bool ExactDecimal(const detail::BasicStringView<CharT>& text, double& value) {
-  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   const CharT* p = text.data();
   const CharT* const end = p + text.size();
   const bool negative = p != end && *p == CharT('-');
@@ -241,28 +245,13 @@ bool ExactDecimal(const detail::BasicStringView<CharT>& text, double& value) {
   }
   if (mantissa_digits > 19) return ExactDecimalAnyLength(text, value);
   if (mantissa_digits == 0) return false;
-  if (p != end && (*p == CharT('e') || *p == CharT('E'))) {
-    ++p;
-    const bool minus = p != end && *p == CharT('-');
-    if (p != end && (minus || *p == CharT('+'))) ++p;
-    if (p == end) return false;
-    long e = 0;
-    for (; p != end && (digit = DigitValue(*p)) <= 9; ++p) {
-      if (e > 1000) return false;
-      e = e * 10 + static_cast<long>(digit);
-    }
-    exponent += minus ? -e : e;
-  }
-  if (p != end || significand > (uint64_t{1} << 53)) return false;
-  double v = static_cast<double>(significand);
-  if (significand != 0) {
-    if (exponent < -22 || exponent > 22) return false;
-    v = exponent < 0 ? v / kPowers[-exponent] : v * kPowers[exponent];
-  }
-  value = negative ? -v : v;
-  return true;
+  return ExactDecimalTail(p, end, significand, exponent, negative, value);
 }
 
+// The value of a NUL-terminated decimal text (IsDecimal holds) under the "C"
+// locale, rounded to nearest: from_chars gives it for normal values without
+// a locale; zero, subnormal and out-of-range values are left to strtod_l,
+// which decides them as it always has (an overflow gives infinity).
 template <class Float>
 Float ConvertDecimal(const char* text, size_t size) {
   const char* begin = text[0] == '+' ? text + 1 : text;
