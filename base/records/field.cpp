@@ -272,7 +272,7 @@ void Field::InitInPlace(const FldFormat& format, void* storage) {
   const bool read_only = (flags & foREAD_ONLY) != 0;
   const bool undefined = (flags & foUNDEFINED_BY_DEFAULT) != 0;
   FieldData* data = BuildValue(storage, type, not_nullable, read_only, undefined, nullptr, format);
-  word_ = reinterpret_cast<uintptr_t>(static_cast<const IFldFormat*>(&format)) | kOwnFormatBit;
+  word_ = OwnFormatWord(format);
   data_ = data;
   owns_ = false;
   shares_ = false;

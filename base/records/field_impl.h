@@ -32,7 +32,9 @@ class Field final : public IField {
   Field(FieldType type, bool not_nullable);
   Field(const IFldFormat& format, void* storage, const void* initial);
   Field(const IField& source, bool deep, void* storage, const IFldFormat* format);
-  // A field bound as BindInPlace binds it.
+  // Binds `data`, a value object built in its owner's storage, and
+  // `format`, one of the library's own formats (what InitCopyOf ends with,
+  // for a caller that built the copy itself).
   inline Field(FieldData* data, const FldFormat& format) noexcept;
   Field(Field&& other) noexcept;
   Field& operator=(Field&& other) noexcept;
@@ -50,10 +52,6 @@ class Field final : public IField {
   // built in `storage` and bound to `format`. What InitFrom(source, true,
   // storage, &format) does when the caller knows the type already.
   void InitCopyOf(const Field& source, FieldType type, void* storage, const IFldFormat& format);
-  // For a field without a value object: binds `data`, a value object built
-  // in its owner's storage, and `format`, one of the library's own formats
-  // (what InitCopyOf ends with, for a caller that built the copy itself).
-  inline void BindInPlace(FieldData* data, const FldFormat& format) noexcept;
   // What Init(format, storage, nullptr) does, reading the flags and type
   // of one of the library's own formats directly.
   void InitInPlace(const FldFormat& format, void* storage);
@@ -248,6 +246,8 @@ class Field final : public IField {
   static constexpr uintptr_t kOwnFormatBit = 1;
   // The word of a field bound to `format` (null: no format).
   static uintptr_t FormatWord(const IFldFormat* format) noexcept;
+  // The same for one of the library's own formats, without asking its class.
+  static inline uintptr_t OwnFormatWord(const FldFormat& format) noexcept;
   uintptr_t word_ = 0;
   FieldData* data_ = nullptr;
   bool owns_ = false;

@@ -180,14 +180,12 @@ class FldFormat final : public IFldFormat {
   Field default_;
 };
 
-inline Field::Field(FieldData* data, const FldFormat& format) noexcept
-    : word_(reinterpret_cast<uintptr_t>(static_cast<const IFldFormat*>(&format)) | kOwnFormatBit), data_(data) {}
-
-inline void Field::BindInPlace(FieldData* data, const FldFormat& format) noexcept {
-  data_ = data;
-  owns_ = false;
-  word_ = reinterpret_cast<uintptr_t>(static_cast<const IFldFormat*>(&format)) | kOwnFormatBit;
+inline uintptr_t Field::OwnFormatWord(const FldFormat& format) noexcept {
+  return reinterpret_cast<uintptr_t>(static_cast<const IFldFormat*>(&format)) | kOwnFormatBit;
 }
+
+inline Field::Field(FieldData* data, const FldFormat& format) noexcept
+    : word_(OwnFormatWord(format)), data_(data) {}
 
 // The library's own formats are read directly; any other IFldFormat through
 // its virtual operations.

@@ -99,7 +99,7 @@ boost::optional<long long> RecordSet::RSImpl::RowKey(size_t i) const {
   return cell.To<long long>();
 }
 
-void RecordSet::RSImpl::IndexRow(size_t i) {
+void RecordSet::RSImpl::IndexKeyOf(size_t i) {
   if (const boost::optional<long long> key = RowKey(i)) index[*key] = i;
 }
 
@@ -290,7 +290,7 @@ Record& RecordSet::AddRow() {
 Record& RecordSet::AddRow(const Record& r) {
   RSImpl& impl = MutableImpl();
   impl.rows.push_back(impl.MakeRow(r));
-  if (impl.HasKeyColumn()) impl.IndexRow(impl.rows.size() - 1);
+  impl.IndexRow(impl.rows.size() - 1);
   return *impl.rows.back();
 }
 

@@ -33,7 +33,12 @@ class RecordSet::RSImpl {
 
   // The key of row i: empty without a key column or for a null cell.
   boost::optional<long long> RowKey(size_t i) const;
-  void IndexRow(size_t i);
+  // Enters row i's key in the index (nothing to do without a key column,
+  // told inline: rows are appended through here one by one).
+  void IndexRow(size_t i) {
+    if (HasKeyColumn()) IndexKeyOf(i);
+  }
+  void IndexKeyOf(size_t i);
   // Erases the entry of row i's key, whatever row it names.
   void UnindexRow(size_t i);
   // Enters rows i.. in increasing order.
@@ -55,10 +60,10 @@ class RecordSet::RSImpl {
     return MakeRowByNames(r);
   }
   detail::RowPtr MakeRow(Record&& r) const;
-  // A new row over this format, or over another one (a column operation's).
   // MakeRow for a record over another format: a new row whose fields take
   // the values of the record's fields of their names.
   detail::RowPtr MakeRowByNames(const Record& r) const;
+  // A new row over this format, or over another one (a column operation's).
   detail::RowPtr NewRow() const { return NewRow(format); }
   detail::RowPtr NewRow(const std::shared_ptr<const RecordFormat>& row_format) const {
     return Record::NewRow(arena_, row_format);
