@@ -9,7 +9,8 @@
 // storage (BM_ReadRecordSetStorageRowCopy the same for a filled row,
 // BM_ReadRecordSetStorageNewRow for rows built from the format), and
 // BM_ReadRecordSetAdapterOnly / BM_ReadRecordSetAdapterParse how much is the
-// JSON adapter itself.
+// JSON adapter itself; BM_EndReadRecordSet times the end of a read set alone,
+// beside BM_AnchorEndRows for the anchor's rows.
 #include <benchmark/benchmark.h>
 
 #include <rapidjson/document.h>
@@ -257,6 +258,44 @@ void BM_AnchorRapidJsonParse(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_AnchorRapidJsonParse)->Arg(kRows)->Unit(benchmark::kMillisecond);
+
+// The end of what the two reads above build, timed alone (each read outside
+// the timed part): the record set BM_ReadRecordSet reads, and the anchor's
+// rows. Both give back the same names' memory; the set also ends its rows'
+// storage.
+void BM_EndReadRecordSet(benchmark::State& state) {
+  std::string text;
+  {
+    const vuri::RecordSet source = MakeSet(MakeRows(state.range(0)));
+    text = WriteOurs(source);
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::shared_ptr<vuri::RecordSet> set;
+    {
+      vuri::testing::JsonObjectReader reader(text, 6);
+      vuri::ReadValue(reader, set);
+    }
+    benchmark::DoNotOptimize(set->Size());
+    state.ResumeTiming();
+    set.reset();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_EndReadRecordSet)->Arg(kRows)->Unit(benchmark::kMillisecond);
+
+void BM_AnchorEndRows(benchmark::State& state) {
+  const std::string text = WriteAnchor(MakeRows(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<Row> rows = AnchorRead(text);
+    benchmark::DoNotOptimize(rows.size());
+    state.ResumeTiming();
+    std::vector<Row>().swap(rows);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_AnchorEndRows)->Arg(kRows)->Unit(benchmark::kMillisecond);
 
 // The rows read through the adapter's interface the way the record set
 // reader walks them (per row one array visit, per cell its node kind and one
