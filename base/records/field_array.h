@@ -71,6 +71,9 @@ class VURI_EXPORT FieldArray {
     return *field;
   }
   void push_back(Field&& field);
+  // Sets the count to `n` after the caller built the fields up to it at
+  // end() within the room reserved (n <= capacity()).
+  void set_size_in_room(size_t n) noexcept { size_ = static_cast<uint32_t>(n); }
   // Removes the field at `position`; later fields move down one place.
   // Returns the position of the field that followed it.
   Field* erase(Field* position) noexcept;

@@ -157,8 +157,9 @@ class VURI_EXPORT Record : public IRecordView {
     void Initialize(const RecordFormat& format, const Tail* tail);
     void CopyValues(const Data& other, const Tail* tail);
     // CopyValues for fields laid out by `layout` (the format's, current),
-    // into the value block at `bytes`.
-    void CopyValuesByLayout(const Data& other, const detail::RowLayout& layout, unsigned char* bytes);
+    // into the value block at `bytes`. Inline, defined where the Data's
+    // copies are made (record_data.cpp), the only place that calls it.
+    inline void CopyValuesByLayout(const Data& other, const detail::RowLayout& layout, unsigned char* bytes);
     // The same, field by field from `format` (equal to the other's).
     void CopyValuesOneByOne(const Data& other, const RecordFormat& format, unsigned char* bytes);
     // The field list's room and the value block: the tail's, or a new block

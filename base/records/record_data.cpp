@@ -205,6 +205,55 @@ detail::RowPtr Record::Data::PlaceRow(detail::RowArena& arena, const std::shared
   return detail::RowArena::PlaceRecord(memory, chunk, Record(std::move(data)));
 }
 
+// Inline in both callers (declared so): a row's copy takes one call less.
+[[gnu::always_inline]] inline void Record::Data::CopyValuesByLayout(const Data& other,
+                                                                    const detail::RowLayout& layout,
+                                                                    unsigned char* bytes) {
+  // The room for every field is reserved (CopyValues). Each field is built
+  // in place and counted at once (a value copy that throws leaves the
+  // fields built so far to the array's end).
+  const detail::ValueStep* step = layout.steps.data();
+  const detail::ValueStep* const steps_end = step + layout.steps.size();
+  const Field* source_field = other.fields_.begin();
+  size_t built = fields_.size();
+  Field* const fields = fields_.begin();
+  for (; step != steps_end; ++step, ++source_field) {
+    const FieldData* source = source_field->Data();
+    Field* place = fields + built;
+    if (source == nullptr) {
+      new (place) Field();
+      fields_.set_size_in_room(++built);
+      continue;
+    }
+    void* value = bytes + step->offset;
+    FieldData* copy;
+    // A value object starts with its table of operations, never null.
+    const void* table;
+    std::memcpy(&table, static_cast<const void*>(source), sizeof(table));
+    if (table != step->table) {
+      copy = step->copy != nullptr ? step->copy(value, *source)
+                                   : CopyConstructFieldData(value, step->type, source);  // refuses the type
+    } else if (step->plain) {
+      // The same bytes as the copy constructor of a plain class leaves
+      // (its table of operations, its word, its value).
+      CopyPlainBytes(value, source, step->size);
+      copy = static_cast<FieldData*>(value);
+    } else {
+      copy = step->copy_same(value, *source);
+    }
+    new (place) Field(copy, *step->format);
+    fields_.set_size_in_room(++built);
+  }
+  // Nested records and record sets get objects of their own once all
+  // fields stand.
+  if (layout.any_nested) {
+    const detail::ValueStep* steps = layout.steps.data();
+    for (size_t i = 0; i < layout.steps.size(); ++i) {
+      if (steps[i].nested) OwnNestedValue(fields[i]);
+    }
+  }
+}
+
 Record::Data::Data() : format_(CreateRecordFormat()), own_format_(true) {}
 
 Record::Data::Data(const std::shared_ptr<const RecordFormat>& format, bool copy, void*)
@@ -226,8 +275,8 @@ Record::Data::Data(const Data& other, bool copy, void*)
   CopyValues(other, nullptr);
 }
 
-Record::Data::Data(const Tail& tail, const Data& other, bool copy)
-    : format_(copy ? std::make_shared<RecordFormat>(*other.format_) : other.format_), own_format_(copy) {
+Record::Data::Data(const Tail& tail, const Data& other, bool copy) : format_(other.format_), own_format_(copy) {
+  if (copy) format_ = std::make_shared<RecordFormat>(*other.format_);
   if (tail.layout != nullptr && format_ == other.format_ && tail.layout->steps.size() == other.fields_.size()) {
     // A row over the shared format: the tail holds a field for each step.
     fields_.UseRoom(tail.Fields(), tail.field_count);
@@ -282,40 +331,6 @@ void Record::Data::CopyValuesOneByOne(const Data& other, const RecordFormat& for
       if (slot_type == ftRecord || slot_type == ftRecordSet) OwnNestedValue(field);
     }
     pos += ValueSlotSize(slot_type);
-  }
-}
-
-void Record::Data::CopyValuesByLayout(const Data& other, const detail::RowLayout& layout, unsigned char* bytes) {
-  // The room for every field is reserved (CopyValues).
-  const size_t count = layout.steps.size();
-  const detail::ValueStep* steps = layout.steps.data();
-  const Field* sources = other.fields_.begin();
-  for (size_t i = 0; i < count; ++i) {
-    const detail::ValueStep& step = steps[i];
-    const FieldData* source = sources[i].Data();
-    if (source == nullptr) {
-      fields_.emplace_back_in_room();
-      continue;
-    }
-    void* place = bytes + step.offset;
-    FieldData* copy;
-    // A value object starts with its table of operations, never null.
-    const void* table;
-    std::memcpy(&table, static_cast<const void*>(source), sizeof(table));
-    if (table == step.table && step.plain) {
-      // The same bytes as the copy constructor of a plain class leaves
-      // (its table of operations, its word, its value).
-      CopyPlainBytes(place, source, step.size);
-      copy = static_cast<FieldData*>(place);
-    } else if (table == step.table) {
-      copy = step.copy_same(place, *source);
-    } else if (step.copy != nullptr) {
-      copy = step.copy(place, *source);
-    } else {
-      copy = CopyConstructFieldData(place, step.type, source);  // refuses the type
-    }
-    Field& field = fields_.emplace_back_in_room(copy, *step.format);
-    if (step.nested) OwnNestedValue(field);
   }
 }
 

@@ -152,6 +152,7 @@ class RecordFormat::Impl final : public FldFormatOwner {
       if (value.copy_same != nullptr) step.table = ValueTableOf(type, value.size);
       step.nested = type == ftRecord || type == ftRecordSet;
       layout->any_plain = layout->any_plain || step.plain;
+      layout->any_nested = layout->any_nested || step.nested;
       layout->steps.push_back(step);
       offset += ValueSlotSize(type);
     }

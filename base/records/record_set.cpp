@@ -77,7 +77,8 @@ RecordSet::RSImpl::~RSImpl() {
 }
 
 void RecordSet::RSImpl::FindKeyColumn() {
-  key_column_ = key_name_.empty() ? format->Count() : format->TestName(key_name_);
+  const size_t column = key_name_.empty() ? format->Count() : format->TestName(key_name_);
+  key_column_ = column < format->Count() ? column : kNoKeyColumn;
 }
 
 void RecordSet::RSImpl::SetFormat(std::shared_ptr<const RecordFormat> new_format) {

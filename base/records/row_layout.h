@@ -57,6 +57,8 @@ class RowLayout {
   std::vector<ValueStep> steps;
   // Whether a field holds a plain value.
   bool any_plain = false;
+  // Whether a field is of the nested record or record-set type.
+  bool any_nested = false;
   // The bytes the slots of the fields' present types take (RecordFormat::
   // RecordSize is never less).
   size_t value_bytes = 0;

@@ -287,6 +287,28 @@ TEST(RecordSetRows, KeyLookups) {
   EXPECT_FALSE(set.TryFindIndexByKey(10));
 }
 
+// A set whose key name names no column indexes no column, also after its
+// format grew in place by a column at the position the missing key had.
+TEST(RecordSetRows, UnkeyedSetStaysUnkeyedWhenItsFormatGrows) {
+  for (const std::wstring key : {L"", L"missing"}) {
+    SCOPED_TRACE(::testing::PrintToString(key));
+    auto format = CreateRecordFormat();
+    format->Add(L"id", ftInt64, 0);
+    RecordSet set(format, key);
+    set.AddRow();
+    format->Add(L"note", ftString, 0);
+    Record row(set.Format());
+    row[L"id"].Assign(1LL);
+    row[L"note"].Assign(StringView(L"7x"));
+    EXPECT_EQ(Outcome([&] { set.AddRow(row); }), L"ok");
+    ASSERT_EQ(set.Size(), 2u);
+    if (!key.empty()) EXPECT_FALSE(set.TryFindIndexByKey(7));
+    row[L"note"].Assign(StringView(L"7"));
+    set.AddRow(row);
+    if (!key.empty()) EXPECT_FALSE(set.TryFindIndexByKey(7));
+  }
+}
+
 TEST(RecordSetRows, CursorFaceAndSnapshotCursors) {
   RecordSet set = MakeSet({1, 2, 3});
   std::vector<long long> first;

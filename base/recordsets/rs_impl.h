@@ -48,7 +48,11 @@ class RecordSet::RSImpl {
   // to the last earlier row that holds it, so that an equal key of an
   // earlier row stays findable.
   void RestoreKeys(const std::vector<long long>& removed, size_t below);
-  bool HasKeyColumn() const { return key_column_ < format->Count(); }
+  // Whether the key name named a column when the format was installed (and
+  // that position is still in the format). A set without one indexes no
+  // column, even after its format grew in place: told without a call for
+  // such a set, as rows are appended.
+  bool HasKeyColumn() const { return key_column_ != kNoKeyColumn && key_column_ < format->Count(); }
   // Installs a new format (a column operation) and finds the key column in it.
   void SetFormat(std::shared_ptr<const RecordFormat> new_format);
   void SetKeyName(const std::wstring& name);
@@ -86,8 +90,10 @@ class RecordSet::RSImpl {
 
   // Where new rows are placed (rows come and go on the owner's thread).
   mutable detail::RowArena arena_;
+  static constexpr size_t kNoKeyColumn = static_cast<size_t>(-1);
+
   std::wstring key_name_;
-  size_t key_column_ = 0;
+  size_t key_column_ = kNoKeyColumn;  // the key name's column, when it names one
 };
 
 namespace detail {
