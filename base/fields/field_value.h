@@ -104,4 +104,24 @@ class VURI_EXPORT FieldValue final : public FieldData {
   T value_;
 };
 
+// The numbers and the flag of truth take Set inline, as the cells of a
+// number column do per cell: the steps of the general form
+// (field_value_impl.h), the value class's equality being ==.
+#define VURI_FIELD_VALUE_INLINE_SET_(T)                     \
+  template <>                                               \
+  inline void FieldValue<T>::Set(const T& value) {          \
+    if (!IsReadable()) BeginWrite();                        \
+    if (value == value_) return;                            \
+    value_ = value;                                         \
+    AddState(Changed);                                      \
+  }                                                         \
+  template <>                                               \
+  inline void FieldValue<T>::Set(T&& value) {               \
+    Set(static_cast<const T&>(value));                      \
+  }
+VURI_FIELD_VALUE_INLINE_SET_(bool)
+VURI_FIELD_VALUE_INLINE_SET_(long long)
+VURI_FIELD_VALUE_INLINE_SET_(double)
+#undef VURI_FIELD_VALUE_INLINE_SET_
+
 }  // namespace vuri
