@@ -124,4 +124,25 @@ VURI_FIELD_VALUE_INLINE_SET_(long long)
 VURI_FIELD_VALUE_INLINE_SET_(double)
 #undef VURI_FIELD_VALUE_INLINE_SET_
 
+// Text is taken literally: "null" is a text like any other.
+template <>
+VURI_EXPORT void FieldValue<std::wstring>::FromString(const StringView& text);
+
+// Inline too, as the cells of a text column take it per cell.
+template <>
+inline void FieldValue<std::wstring>::FromText(const FunctionView<void(std::wstring&)>& read, std::wstring& spare) {
+  if (!value_.empty() || !IsWritable()) {
+    read(spare);
+    FromString(StringView(spare));
+    return;
+  }
+  try {
+    read(value_);
+  } catch (...) {
+    value_.clear();
+    throw;
+  }
+  BeginWrite();
+}
+
 }  // namespace vuri

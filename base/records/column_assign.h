@@ -27,8 +27,8 @@ void AssignColumnFloatingText(Field& field, StringView text);
 // writes into the string it is given: straight into the field when it
 // holds an empty text (no copy), through `spare` otherwise.
 void AssignColumnStringText(Field& field, const FunctionView<void(std::wstring&)>& read, std::wstring& spare);
-// AssignColumnInteger, AssignColumnBool and AssignColumnFloatingText
-// inline, for a reader that calls them for every cell: the same check of the
+// AssignColumnInteger, AssignColumnBool, AssignColumnFloatingText and
+// AssignColumnStringText inline, for a reader that calls them for every cell: the same check of the
 // value object and the same write of the value object's own.
 inline void SetColumnInteger(Field& field, long long value) {
   field.Guard();
@@ -41,6 +41,13 @@ inline void SetColumnBool(Field& field, bool value) {
 inline void SetColumnFloatingText(Field& field, StringView text) {
   field.Guard();
   static_cast<FieldValue<double>&>(*field.Data()).FromString(text);
+}
+inline void SetColumnStringText(Field& field, const FunctionView<void(std::wstring&)>& read, std::wstring& spare) {
+  if (!field.IsSet()) {
+    read(spare);
+    field.Guard();
+  }
+  static_cast<FieldValue<std::wstring>&>(*field.Data()).FromText(read, spare);
 }
 
 // A field whose text goes straight to its value object: Assign(StringView)

@@ -106,7 +106,9 @@ class JsonObjectReader : public IObjectReader {
   // made by the iteration that handed this reader out (null: each iteration
   // makes its own): an array of arrays read element by element then makes
   // no reader per inner array. `iterating_` while one of those runs (a
-  // nested iteration of the same reader makes its own).
+  // nested iteration of the same reader makes its own). So a reader handed
+  // to a callback is iterated by one thread at a time; a reader made from a
+  // text (its element reader null) by any number at once.
   JsonObjectReader* elements_ = nullptr;
   mutable bool iterating_ = false;
 };

@@ -381,7 +381,7 @@ void RowCellReader::ReadRow(const IObjectReader& element, Record& row) {
             detail::SetColumnFloatingText(field, StringView(text_));
             break;
           case ScalarRule::kStringText:
-            detail::AssignColumnStringText(field, [&cell](std::wstring& text) { cell.ReadString(text); }, text_);
+            detail::SetColumnStringText(field, [&cell](std::wstring& text) { cell.ReadString(text); }, text_);
             break;
           default: ReadCell(cell, kind, field, row, index); break;
         }
