@@ -104,4 +104,45 @@ class VURI_EXPORT FieldValue final : public FieldData {
   T value_;
 };
 
+// The numbers and the flag of truth take Set inline, as the cells of a
+// number column do per cell: the steps of the general form
+// (field_value_impl.h), the value class's equality being ==.
+#define VURI_FIELD_VALUE_INLINE_SET_(T)                     \
+  template <>                                               \
+  inline void FieldValue<T>::Set(const T& value) {          \
+    if (!IsReadable()) BeginWrite();                        \
+    if (value == value_) return;                            \
+    value_ = value;                                         \
+    AddState(Changed);                                      \
+  }                                                         \
+  template <>                                               \
+  inline void FieldValue<T>::Set(T&& value) {               \
+    Set(static_cast<const T&>(value));                      \
+  }
+VURI_FIELD_VALUE_INLINE_SET_(bool)
+VURI_FIELD_VALUE_INLINE_SET_(long long)
+VURI_FIELD_VALUE_INLINE_SET_(double)
+#undef VURI_FIELD_VALUE_INLINE_SET_
+
+// Text is taken literally: "null" is a text like any other.
+template <>
+VURI_EXPORT void FieldValue<std::wstring>::FromString(const StringView& text);
+
+// Inline too, as the cells of a text column take it per cell.
+template <>
+inline void FieldValue<std::wstring>::FromText(const FunctionView<void(std::wstring&)>& read, std::wstring& spare) {
+  if (!value_.empty() || !IsWritable()) {
+    read(spare);
+    FromString(StringView(spare));
+    return;
+  }
+  try {
+    read(value_);
+  } catch (...) {
+    value_.clear();
+    throw;
+  }
+  BeginWrite();
+}
+
 }  // namespace vuri

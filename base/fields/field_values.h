@@ -108,10 +108,6 @@ bool FieldValue<std::shared_ptr<RecordSet>>::ValueEquals(const std::shared_ptr<R
   X(OptArray<TimeInterval>)                \
   X(OptArray<bool>)
 
-template <>
-VURI_EXPORT void FieldValue<std::wstring>::FromText(const FunctionView<void(std::wstring&)>& read,
-                                                   std::wstring& spare);
-
 #define VURI_FIELD_VALUE_EXTERN_(T) extern template class FieldValue<T>;
 VURI_FIELD_VALUE_CLASSES_(VURI_FIELD_VALUE_EXTERN_)
 #undef VURI_FIELD_VALUE_EXTERN_

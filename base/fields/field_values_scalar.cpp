@@ -59,27 +59,11 @@ bool FieldValueLess(void* const&, void* const&) {
 
 }  // namespace detail
 
-// Text is taken literally: "null" is a text like any other.
+// Text is taken literally (field_value.h).
 template <>
 void FieldValue<std::wstring>::FromString(const StringView& text) {
   BeginWrite();
   value_.assign(text.data(), text.size());  // the field's own storage is reused
-}
-
-template <>
-void FieldValue<std::wstring>::FromText(const FunctionView<void(std::wstring&)>& read, std::wstring& spare) {
-  if (!value_.empty() || !IsWritable()) {
-    read(spare);
-    FromString(StringView(spare));
-    return;
-  }
-  try {
-    read(value_);
-  } catch (...) {
-    value_.clear();
-    throw;
-  }
-  BeginWrite();
 }
 
 template class FieldValue<long long>;

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "base/fields/field_value.h"
 #include "base/records/field_impl.h"
 #include "base/strings/function_view.h"
 #include "base/strings/string_view.h"
@@ -26,6 +27,29 @@ void AssignColumnFloatingText(Field& field, StringView text);
 // writes into the string it is given: straight into the field when it
 // holds an empty text (no copy), through `spare` otherwise.
 void AssignColumnStringText(Field& field, const FunctionView<void(std::wstring&)>& read, std::wstring& spare);
+// AssignColumnInteger, AssignColumnBool, AssignColumnFloatingText and
+// AssignColumnStringText inline, for a reader that calls them for every cell: the same check of the
+// value object and the same write of the value object's own.
+inline void SetColumnInteger(Field& field, long long value) {
+  field.Guard();
+  static_cast<FieldValue<long long>&>(*field.Data()).Set(value);
+}
+inline void SetColumnBool(Field& field, bool value) {
+  field.Guard();
+  static_cast<FieldValue<bool>&>(*field.Data()).Set(value);
+}
+inline void SetColumnFloatingText(Field& field, StringView text) {
+  field.Guard();
+  static_cast<FieldValue<double>&>(*field.Data()).FromString(text);
+}
+inline void SetColumnStringText(Field& field, const FunctionView<void(std::wstring&)>& read, std::wstring& spare) {
+  if (!field.IsSet()) {
+    read(spare);
+    field.Guard();
+  }
+  static_cast<FieldValue<std::wstring>&>(*field.Data()).FromText(read, spare);
+}
+
 // A field whose text goes straight to its value object: Assign(StringView)
 // for every type but ftFlags and ftEnum (any type under a format without
 // data).

@@ -73,7 +73,10 @@ bool EightDigits(std::uint64_t word, std::uint64_t& value) {
 // A number text without fraction or exponent whose magnitude fits 64 bits
 // unsigned: true, with its sign and magnitude. The parser has checked the
 // JSON number grammar already.
-bool IntegerOf(const rapidjson::Value& v, bool& negative, std::uint64_t& magnitude) {
+// Inline, as Int64Of: a cell's reader keeps the sign and the magnitude in
+// registers.
+inline __attribute__((always_inline)) bool IntegerOf(const rapidjson::Value& v, bool& negative,
+                                                     std::uint64_t& magnitude) {
   const char* p = v.GetString();
   std::size_t n = v.GetStringLength();
   negative = *p == '-';
@@ -121,7 +124,7 @@ bool IntegerOf(const rapidjson::Value& v, bool& negative, std::uint64_t& magnitu
 
 // A number that fits 64 bits signed (-0 among them), as rapidjson's parser
 // types it.
-bool Int64Of(const rapidjson::Value& v, long long& value) {
+inline __attribute__((always_inline)) bool Int64Of(const rapidjson::Value& v, long long& value) {
   bool negative = false;
   std::uint64_t magnitude = 0;
   if (!IntegerOf(v, negative, magnitude)) return false;
@@ -407,17 +410,34 @@ void JsonObjectReader::DoIterateObject(const MemberCallback& callback) const {
     callback(StringView(key), child);
   }
 }
+inline __attribute__((always_inline)) void JsonObjectReader::IterateElements(const void* array, JsonObjectReader& child,
+                                                                            const ElementCallback& callback) {
+  const rapidjson::Value& v = V(array);
+  // A callback reads the array and never changes it: its end is taken once.
+  for (auto it = v.Begin(), end = v.End(); it != end; ++it) {
+    child.value_ = &*it;
+    callback(child);
+  }
+}
 void JsonObjectReader::DoIterateArray(const ElementCallback& callback) const {
   const rapidjson::Value& v = V(value_);
   if (!v.IsArray()) WrongKind("an array");
   // One child reader moves from element to element: a callback never keeps
   // the reader it is given.
-  // A callback reads the array and never changes it: its end is taken once.
-  JsonObjectReader child(Child(), nullptr, version_);
-  for (auto it = v.Begin(), end = v.End(); it != end; ++it) {
-    child.value_ = &*it;
-    callback(child);
+  if (elements_ != nullptr && !iterating_) {
+    iterating_ = true;
+    struct Done {
+      bool& flag;
+      ~Done() { flag = false; }
+    } done{iterating_};
+    IterateElements(value_, *elements_, callback);
+    return;
   }
+  // The child's own element reader serves every element's iteration.
+  JsonObjectReader child(Child(), nullptr, version_);
+  JsonObjectReader elements(Child(), nullptr, version_);
+  child.elements_ = &elements;
+  IterateElements(value_, child, callback);
 }
 void JsonObjectReader::DoApplyTo(const StringView& key, const ElementCallback& callback) const {
   const rapidjson::Value& v = V(value_);

@@ -58,6 +58,10 @@ class JsonObjectWriter : public IObjectWriter {
 class JsonObjectReader : public IObjectReader {
  public:
   explicit JsonObjectReader(const std::string& json, int protocol_version = 6);
+  // A copy reads the same node; it never shares the original's element
+  // reader (below).
+  JsonObjectReader(const JsonObjectReader& other)
+      : IObjectReader(other), document_(other.document_), value_(other.value_), version_(other.version_) {}
   ~JsonObjectReader() override;
 
   NodeKind GetNodeKind() const override;
@@ -92,9 +96,21 @@ class JsonObjectReader : public IObjectReader {
   JsonObjectReader(Child, const void* value, int protocol_version) noexcept
       : value_(value), version_(protocol_version) {}
 
+  // The elements of `array` handed in turn to `callback` through `child`.
+  static void IterateElements(const void* array, JsonObjectReader& child, const ElementCallback& callback);
+
   std::shared_ptr<const void> document_;  // keeps the parsed tree alive
   const void* value_;                     // the rapidjson value of this node
   int version_;
+  // The reader that this reader's array iterations hand to their callback,
+  // made by the iteration that handed this reader out (null: each iteration
+  // makes its own): an array of arrays read element by element then makes
+  // no reader per inner array. `iterating_` while one of those runs (a
+  // nested iteration of the same reader makes its own). So a reader handed
+  // to a callback is iterated by one thread at a time; a reader made from a
+  // text (its element reader null) by any number at once.
+  JsonObjectReader* elements_ = nullptr;
+  mutable bool iterating_ = false;
 };
 
 // UTF-8 of a wide text, as the writer puts it into the JSON.

@@ -185,6 +185,38 @@ TEST(JsonObjectAdapterTest, TextsAfterLongerTextsAreExact) {
   EXPECT_EQ(L"ab", read[1]);
 }
 
+// An element's elements, read while the same element is iterated again
+// (nested), through a copy of it, and after an iteration that threw: each
+// iteration visits its own elements, and the cell in hand keeps its place.
+TEST(JsonObjectAdapterTest, NestedIterationsOfOneElementKeepTheirPlaces) {
+  JsonObjectReader reader("[[1,2],[3,[4,5]],[6]]");
+  const auto text = [](const IObjectReader& node) {
+    if (node.GetNodeKind() == IObjectReader::nkARRAY) return std::wstring(L"a");
+    std::wstring t;
+    node.ReadString(t);
+    return t;
+  };
+  std::wstring out;
+  int row = 0;
+  reader.DoIterateArray([&](const IObjectReader& element) {
+    if (++row == 1) {
+      EXPECT_THROW(element.DoIterateArray([](const IObjectReader&) { throw Exception(L"stop"); }), Exception);
+    }
+    element.DoIterateArray([&](const IObjectReader& cell) {
+      out += L"(";
+      element.DoIterateArray([&](const IObjectReader& again) { out += text(again); });
+      const JsonObjectReader copy(dynamic_cast<const JsonObjectReader&>(element));
+      copy.DoIterateArray([&](const IObjectReader& again) { out += text(again); });
+      if (cell.GetNodeKind() == IObjectReader::nkARRAY) {
+        cell.DoIterateArray([&](const IObjectReader& inner) { out += L"<" + text(inner) + L">"; });
+      }
+      out += L")" + text(cell) + L";";
+    });
+    out += L"|";
+  });
+  EXPECT_EQ(L"(1212)1;(1212)2;|(3a3a)3;(3a3a<4><5>)a;|(66)6;|", out);
+}
+
 // The tree as rapidjson's parse with numbers kept as strings sees it, in
 // the form of TreeOf below.
 struct RapidJsonTree : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, RapidJsonTree> {
