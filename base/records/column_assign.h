@@ -5,7 +5,8 @@
 // type once and then calls these for every cell: each does what the matching
 // Field::Assign does for a field of that type, without the type switch; the
 // value-object check and the value object's write rules (read-only refusal,
-// changed mark) stay.
+// changed mark) stay. The setters of the number, truth and text columns are
+// inline: a reader calls them for every cell.
 
 #include <string>
 
@@ -18,38 +19,30 @@ namespace vuri {
 namespace detail {
 
 // A field of type ftInt8 to ftInt64: Assign(long long).
-void AssignColumnInteger(Field& field, long long value);
-// A field of type ftBool: Assign(bool).
-void AssignColumnBool(Field& field, bool value);
-// A field of type ftFloat or ftDouble: Assign(StringView).
-void AssignColumnFloatingText(Field& field, StringView text);
-// A field of type ftString: Assign(StringView) of the text that `read`
-// writes into the string it is given: straight into the field when it
-// holds an empty text (no copy), through `spare` otherwise.
-void AssignColumnStringText(Field& field, const FunctionView<void(std::wstring&)>& read, std::wstring& spare);
-// AssignColumnInteger, AssignColumnBool, AssignColumnFloatingText and
-// AssignColumnStringText inline, for a reader that calls them for every cell: the same check of the
-// value object and the same write of the value object's own.
-inline void SetColumnInteger(Field& field, long long value) {
+inline void AssignColumnInteger(Field& field, long long value) {
   field.Guard();
   static_cast<FieldValue<long long>&>(*field.Data()).Set(value);
 }
-inline void SetColumnBool(Field& field, bool value) {
+// A field of type ftBool: Assign(bool).
+inline void AssignColumnBool(Field& field, bool value) {
   field.Guard();
   static_cast<FieldValue<bool>&>(*field.Data()).Set(value);
 }
-inline void SetColumnFloatingText(Field& field, StringView text) {
+// A field of type ftFloat or ftDouble: Assign(StringView).
+inline void AssignColumnFloatingText(Field& field, StringView text) {
   field.Guard();
   static_cast<FieldValue<double>&>(*field.Data()).FromString(text);
 }
-inline void SetColumnStringText(Field& field, const FunctionView<void(std::wstring&)>& read, std::wstring& spare) {
+// A field of type ftString: Assign(StringView) of the text that `read`
+// writes into the string it is given: straight into the field when it
+// holds an empty text (no copy), through `spare` otherwise.
+inline void AssignColumnStringText(Field& field, const FunctionView<void(std::wstring&)>& read, std::wstring& spare) {
   if (!field.IsSet()) {
     read(spare);
     field.Guard();
   }
   static_cast<FieldValue<std::wstring>&>(*field.Data()).FromText(read, spare);
 }
-
 // A field whose text goes straight to its value object: Assign(StringView)
 // for every type but ftFlags and ftEnum (any type under a format without
 // data).

@@ -448,29 +448,6 @@ void Field::Assign(const std::vector<dbi::ColumnSortParameters>& v) {
 
 namespace detail {
 
-void AssignColumnInteger(Field& field, long long value) {
-  field.Guard();
-  MatchedValue<long long>(field).Set(value);
-}
-
-void AssignColumnBool(Field& field, bool value) {
-  field.Guard();
-  MatchedValue<bool>(field).Set(value);
-}
-
-void AssignColumnFloatingText(Field& field, StringView text) {
-  field.Guard();
-  MatchedValue<double>(field).FromString(text);
-}
-
-void AssignColumnStringText(Field& field, const FunctionView<void(std::wstring&)>& read, std::wstring& spare) {
-  if (!field.IsSet()) {
-    read(spare);
-    field.Guard();
-  }
-  MatchedValue<std::wstring>(field).FromText(read, spare);
-}
-
 void AssignColumnPlainText(Field& field, StringView text) {
   field.Guard();
   field.Data()->FromString(text);

@@ -302,10 +302,14 @@ TEST(RecordSetRows, UnkeyedSetStaysUnkeyedWhenItsFormatGrows) {
     row[L"note"].Assign(StringView(L"7x"));
     EXPECT_EQ(Outcome([&] { set.AddRow(row); }), L"ok");
     ASSERT_EQ(set.Size(), 2u);
-    if (!key.empty()) EXPECT_FALSE(set.TryFindIndexByKey(7));
+    if (!key.empty()) {
+      EXPECT_FALSE(set.TryFindIndexByKey(7));
+    }
     row[L"note"].Assign(StringView(L"7"));
     set.AddRow(row);
-    if (!key.empty()) EXPECT_FALSE(set.TryFindIndexByKey(7));
+    if (!key.empty()) {
+      EXPECT_FALSE(set.TryFindIndexByKey(7));
+    }
   }
 }
 

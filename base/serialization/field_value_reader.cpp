@@ -367,21 +367,21 @@ void RowCellReader::ReadRow(const IObjectReader& element, Record& row) {
           case ScalarRule::kBool: {
             bool b = false;
             cell.Read(b);
-            detail::SetColumnBool(field, b);
+            detail::AssignColumnBool(field, b);
             break;
           }
           case ScalarRule::kInt64: {
             long long n = 0;
             cell.Read(n);
-            detail::SetColumnInteger(field, n);
+            detail::AssignColumnInteger(field, n);
             break;
           }
           case ScalarRule::kFloatingText:
             cell.ReadString(text_);
-            detail::SetColumnFloatingText(field, StringView(text_));
+            detail::AssignColumnFloatingText(field, StringView(text_));
             break;
           case ScalarRule::kStringText:
-            detail::SetColumnStringText(field, [&cell](std::wstring& text) { cell.ReadString(text); }, text_);
+            detail::AssignColumnStringText(field, [&cell](std::wstring& text) { cell.ReadString(text); }, text_);
             break;
           default: ReadCell(cell, kind, field, row, index); break;
         }
