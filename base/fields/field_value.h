@@ -128,6 +128,11 @@ VURI_FIELD_VALUE_INLINE_SET_(double)
 template <>
 VURI_EXPORT void FieldValue<std::wstring>::FromString(const StringView& text);
 
+// A copy of an empty text (as every new row of a record set copies) takes
+// no call into the string's library.
+template <>
+VURI_EXPORT FieldValue<std::wstring>::FieldValue(const FieldValue& other);
+
 // Inline too, as the cells of a text column take it per cell.
 template <>
 inline void FieldValue<std::wstring>::FromText(const FunctionView<void(std::wstring&)>& read, std::wstring& spare) {

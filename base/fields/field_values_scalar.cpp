@@ -66,6 +66,12 @@ void FieldValue<std::wstring>::FromString(const StringView& text) {
   value_.assign(text.data(), text.size());  // the field's own storage is reused
 }
 
+template <>
+FieldValue<std::wstring>::FieldValue(const FieldValue& other)
+    : FieldData(0), value_(other.value_.empty() ? std::wstring() : std::wstring(other.value_)) {
+  SetState(other.State());
+}
+
 template class FieldValue<long long>;
 template class FieldValue<double>;
 template class FieldValue<bool>;
