@@ -183,6 +183,44 @@ TEST(Record, MoneyPrecisionOfAField) {
   EXPECT_EQ(r[L"m"].ToString(), L"1.23");
 }
 
+// The object name lives apart from the fields: it is kept by copies (each
+// its own), by a row copied into a set, and by a record whose fields move
+// to a new value block as it grows.
+TEST(Record, ObjectNameFollowsCopiesAndGrowth) {
+  EXPECT_EQ(Record().Object(), L"");
+  auto format = SharedFormat();
+  Record shared(format);
+  EXPECT_EQ(shared.Object(), L"");
+  shared.SetObject(StringView(L"orders"));
+  shared[L"id"].Assign(3LL);
+  Record copy(shared);
+  EXPECT_EQ(copy.Object(), L"orders");
+  copy.SetObject(StringView(L"goods"));
+  EXPECT_EQ(shared.Object(), L"orders");
+  EXPECT_EQ(copy.Object(), L"goods");
+  RecordSet set(format, L"");
+  set.AddRow(shared);
+  set.AddRow(Record(format));
+  EXPECT_EQ(set[0].Object(), L"orders");
+  EXPECT_EQ(set[1].Object(), L"");
+  EXPECT_EQ(set[0][L"id"].To<long long>(), 3);
+  EXPECT_TRUE(set[0].UsesFormatObject(format.get()));
+  EXPECT_FALSE(set[0].IsOwnFormat());
+
+  Record own;
+  own.AddInt64(L"a", 1);
+  own.SetObject(StringView(L"items"));
+  own.AddString(L"b", L"a text longer than the small buffer of a string");
+  own.AddInt64(L"c", 3);
+  EXPECT_TRUE(own.IsOwnFormat());
+  EXPECT_EQ(own.Object(), L"items");
+  EXPECT_EQ(own[L"b"].To<std::wstring>(), L"a text longer than the small buffer of a string");
+  Record assigned;
+  assigned = own;
+  EXPECT_EQ(assigned.Object(), L"items");
+  EXPECT_EQ(assigned[L"c"].To<long long>(), 3);
+}
+
 TEST(RecordSet, RowsAreSharedUntilOneSetChanges) {
   auto format = SharedFormat();
   RecordSet set(format, L"");
