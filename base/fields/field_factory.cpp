@@ -92,18 +92,19 @@ Decimal DefaultValue() {
   return Decimal(Decimal::DecimalPrecision(2));
 }
 
+// A copy of `source`, which the caller knows to be a FieldValue<T>.
+template <class T>
+FieldData* CopySameAs(void* storage, const FieldData& source) {
+  return new (storage) FieldValue<T>(static_cast<const FieldValue<T>&>(source));
+}
+
 // A copy of `source`, which must be a FieldValue<T>. The value classes are
 // final: the exact type test is the cast's test, without its walk of the
 // class hierarchy.
 template <class T>
 FieldData* CopyValueAs(void* storage, const FieldData& source) {
   if (typeid(source) != typeid(FieldValue<T>)) throw std::bad_cast();
-  return new (storage) FieldValue<T>(static_cast<const FieldValue<T>&>(source));
-}
-
-template <class T>
-FieldData* CopySameAs(void* storage, const FieldData& source) {
-  return new (storage) FieldValue<T>(static_cast<const FieldValue<T>&>(source));
+  return CopySameAs<T>(storage, source);
 }
 
 template <class T>

@@ -71,7 +71,9 @@ RecordSet::RSImpl::RSImpl(const RSImpl& other)
   for (const detail::RowPtr& row : other.rows) rows.push_back(Record::CopyRow(arena_, *row, false, true));
 }
 
-RecordSet::RSImpl::~RSImpl() {
+RecordSet::RSImpl::~RSImpl() { EndRows(rows); }
+
+void RecordSet::RSImpl::EndRows(Rows& rows) noexcept {
   detail::RowReleaseBatch batch;
   rows.clear();
 }

@@ -34,13 +34,6 @@ void CopyColumn(RecordFormat& to, const RecordFormat& from, size_t c) {
   }
 }
 
-// The rows that a column operation replaced end together (their chunk
-// releases gathered).
-void EndReplacedRows(RecordSet::RSImpl::Rows& rows) noexcept {
-  detail::RowReleaseBatch batch;
-  rows.clear();
-}
-
 }  // namespace
 
 size_t RecordSet::InsertColumn(size_t position, const std::wstring& name, FieldType type, int flags,
@@ -79,7 +72,7 @@ size_t RecordSet::InsertColumn(size_t position, const std::wstring& name, FieldT
   }
   impl.rows.swap(rows);
   impl.SetFormat(format);
-  EndReplacedRows(rows);
+  RSImpl::EndRows(rows);
   return position;
 }
 
@@ -115,7 +108,7 @@ void RecordSet::DeleteColumns(const ArrayView<const unsigned long>& columns) {
   }
   impl.rows.swap(rows);
   impl.SetFormat(format);
-  EndReplacedRows(rows);
+  RSImpl::EndRows(rows);
 }
 
 void RecordSet::DelCol(const ArrayView<const unsigned long>& columns) {
@@ -194,7 +187,7 @@ bool RecordSet::Migrate(std::shared_ptr<const RecordFormat> format,
   }
   impl.rows.swap(rows);
   impl.SetFormat(std::move(format));
-  EndReplacedRows(rows);
+  RSImpl::EndRows(rows);
   return true;
 }
 

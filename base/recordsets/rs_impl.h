@@ -28,8 +28,12 @@ class RecordSet::RSImpl {
   // position 0.
   RSImpl(const RSImpl& other);
   RSImpl& operator=(const RSImpl&) = delete;
-  // The rows end in order, their chunk releases gathered (RowReleaseBatch).
+  // The rows end in order, their chunk releases gathered (EndRows).
   ~RSImpl();
+  // Ends `rows` together, in order: their chunk releases gathered
+  // (RowReleaseBatch). For the set's own rows and for those a column
+  // operation replaced.
+  static void EndRows(Rows& rows) noexcept;
 
   // The key of row i: empty without a key column or for a null cell.
   boost::optional<long long> RowKey(size_t i) const;
