@@ -117,60 +117,102 @@ TEST_F(DesktopTest, AnOperatorDoubleClickIsADoubleClickForAGtkWindow) {
   std::size_t presses = 0;
   for (const auto& c : cases) presses += c.counts.size();
   const std::string ready = ::testing::TempDir() + "click-ready-" + std::to_string(getpid());
-  std::remove(ready.c_str());
-  os::testing::ToolOptions tool;
-  tool.x_display = server.name();
-  tool.limit = std::chrono::seconds(20);
-  os::testing::ToolResult result;
-  std::thread window([&] {
-    result = os::testing::RunTool(
-        {"/usr/bin/python3", FH_CLICK_COUNT_WINDOW, ready, std::to_string(presses), "10"}, tool);
-  });
-  bool shown = false;
-  for (int i = 0; i < 200 && !shown; ++i) {
-    shown = std::ifstream(ready).good();
-    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  if (shown) {
-    os::MainThreadQueue main_thread;
-    EmulationInputController controller(context);
-    Pump();
-    events.Emit<remotecontrol::events::ReturnEmulationInput>(std::shared_ptr<remotecontrol::EmulationInput>(
-        std::make_shared<remotecontrol::EmulationInputApple>(
-            os::CreateInputInjector(server.name()),
-            [&](std::function<void()> task) { return main_thread.Post(std::move(task)); })));
-    Pump();
-    int spot_x = 60;
-    for (const auto& c : cases) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      for (const auto& step : c.steps) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(step.pause_ms));
-        Messages::Mouse::State mouse;
-        mouse.x = spot_x + step.dx - kRootOfGlobalX;
-        mouse.y = 150 + step.dy;
-        mouse.button = MouseButton::Left;
-        mouse.pressed = step.pressed;
-        events.Emit<Messages::Mouse::State>(mouse);
-      }
-      spot_x += 100;
+  struct Press {
+    int count;
+    long long time;  // X server time, ms
+  };
+  struct Run {
+    bool shown = false;
+    std::string output;
+    long long double_click_ms = 0;
+    std::vector<Press> presses;  // left button
+  };
+  const auto run_cases = [&] {
+    Run run;
+    std::remove(ready.c_str());
+    os::testing::ToolOptions tool;
+    tool.x_display = server.name();
+    tool.limit = std::chrono::seconds(20);
+    os::testing::ToolResult result;
+    std::thread window([&] {
+      result = os::testing::RunTool(
+          {"/usr/bin/python3", FH_CLICK_COUNT_WINDOW, ready, std::to_string(presses), "10"}, tool);
+    });
+    for (int i = 0; i < 200 && !run.shown; ++i) {
+      run.shown = std::ifstream(ready).good();
+      if (!run.shown) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    Pump();
+    if (run.shown) {
+      os::MainThreadQueue main_thread;
+      EmulationInputController controller(context);
+      Pump();
+      events.Emit<remotecontrol::events::ReturnEmulationInput>(std::shared_ptr<remotecontrol::EmulationInput>(
+          std::make_shared<remotecontrol::EmulationInputApple>(
+              os::CreateInputInjector(server.name()),
+              [&](std::function<void()> task) { return main_thread.Post(std::move(task)); })));
+      Pump();
+      int spot_x = 60;
+      for (const auto& c : cases) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        for (const auto& step : c.steps) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(step.pause_ms));
+          Messages::Mouse::State mouse;
+          mouse.x = spot_x + step.dx - kRootOfGlobalX;
+          mouse.y = 150 + step.dy;
+          mouse.button = MouseButton::Left;
+          mouse.pressed = step.pressed;
+          events.Emit<Messages::Mouse::State>(mouse);
+        }
+        spot_x += 100;
+      }
+      Pump();
+    }
+    window.join();
+    std::remove(ready.c_str());
+    run.output = result.output;
+    std::istringstream lines(result.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+      std::istringstream words(line);
+      std::string word;
+      int button = 0, count = 0, x = 0, y = 0;
+      long long time = 0;
+      words >> word;
+      if (word == "double-click-time") {
+        words >> run.double_click_ms;
+      } else if (word == "press" && (words >> button >> count >> x >> y >> time) && button == 1) {
+        run.presses.push_back({count, time});
+      }
+    }
+    return run;
+  };
+  // Whether the machine kept each double click's presses within GTK's
+  // double-click time (in the server's own time): a loaded machine can delay
+  // the test's messages past it, and then GTK rightly counts a new click.
+  const auto kept_in_time = [&](const Run& run) {
+    std::size_t at = 0;
+    for (const auto& c : cases) {
+      for (std::size_t i = 0; i < c.counts.size() && at < run.presses.size(); ++i, ++at) {
+        if (c.counts[i] == 2 && at > 0 && run.presses[at].time - run.presses[at - 1].time >= run.double_click_ms) {
+          return false;
+        }
+      }
+    }
+    return true;
+  };
+  Run run;
+  for (int attempt = 1;; ++attempt) {
+    run = run_cases();
+    if (!run.shown || kept_in_time(run) || attempt == 3) break;
+    std::printf("the presses of a double click came too far apart on this machine; again:\n%s", run.output.c_str());
   }
-  window.join();
-  std::remove(ready.c_str());
-  ASSERT_TRUE(shown) << "the GTK window did not come up";
-  std::vector<int> counts;
-  std::istringstream lines(result.output);
-  std::string word;
-  int button = 0, count = 0, x = 0, y = 0;
-  while (lines >> word >> button >> count >> x >> y) {
-    if (word == "press" && button == 1) counts.push_back(count);
-  }
+  ASSERT_TRUE(run.shown) << "the GTK window did not come up";
+  ASSERT_GT(run.double_click_ms, 0) << run.output;
   std::size_t at = 0;
   for (const auto& c : cases) {
     std::vector<int> got;
-    for (std::size_t i = 0; i < c.counts.size() && at < counts.size(); ++i) got.push_back(counts[at++]);
-    EXPECT_EQ(got, c.counts) << c.name << "; the window printed:\n" << result.output;
+    for (std::size_t i = 0; i < c.counts.size() && at < run.presses.size(); ++i) got.push_back(run.presses[at++].count);
+    EXPECT_EQ(got, c.counts) << c.name << "; the window printed:\n" << run.output;
   }
 }
 

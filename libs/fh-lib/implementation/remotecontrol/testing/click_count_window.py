@@ -4,9 +4,11 @@
 Usage: click_count_window.py READY_FILE PRESSES SECONDS
 Shows a 400x300 window at the top-left corner of the X screen ($DISPLAY; no
 window manager), creates READY_FILE once the window can take clicks, and
-prints one line per button press: "press <button> <n_press> <x> <y>", where
-n_press is GTK's click count (2 for the second click of a double click).
-Quits after PRESSES presses or SECONDS seconds.
+prints GTK's double-click time once ("double-click-time <ms>") and then one
+line per button press: "press <button> <n_press> <x> <y> <time>", where n_press
+is GTK's click count (2 for the second click of a double click) and time the
+event's X server time in milliseconds. Quits after PRESSES presses or SECONDS
+seconds.
 """
 import os
 import sys
@@ -30,7 +32,8 @@ def main():
         gesture.set_button(0)
 
         def pressed(g, n_press, x, y):
-            print("press", g.get_current_button(), n_press, round(x), round(y), flush=True)
+            print("press", g.get_current_button(), n_press, round(x), round(y), g.get_current_event_time(),
+                  flush=True)
             seen.append(n_press)
             if len(seen) >= presses:
                 GLib.timeout_add(50, application.quit)
@@ -39,6 +42,7 @@ def main():
         area.add_controller(gesture)
         window.set_child(area)
         window.present()
+        print("double-click-time", window.get_settings().get_property("gtk-double-click-time"), flush=True)
 
         def announce():
             with open(ready_file, "w") as f:
