@@ -119,9 +119,26 @@ int SctpSendReady(struct socket*, uint32_t, void* ulp) {
   return 0;
 }
 
+// usrsctp is entered by one thread at a time: its timers run on a thread of
+// ours, each connection calls it from its loop thread and from the threads
+// that send, and its own locks leave a gap between them. A timer leaves
+// usrsctp's timer queue before its handler takes the association's lock; a
+// start of the retransmission timer from another thread in that gap counts
+// the timer as running twice. With that count off, a timeout that finds no
+// chunk old enough to resend no longer starts the timer again, and the data
+// in flight is never retransmitted: the association stalls for good. The
+// callbacks (SctpOutput, SctpReceive, SctpSendReady) run inside these calls,
+// with the lock held, and never call into usrsctp.
+std::mutex& SctpMutex() {
+  static std::mutex* mutex = new std::mutex;
+  return *mutex;
+}
+using SctpLock = std::lock_guard<std::mutex>;
+
 void EnsureUsrsctp() {
   static std::once_flag once;
   std::call_once(once, [] {
+    SctpLock sctp(SctpMutex());
     // No usrsctp threads: they would open raw SCTP sockets on the host. Only
     // AF_CONN associations are used, and their timers run on a thread of ours.
     usrsctp_init_nothreads(0, &SctpOutput, nullptr);
@@ -137,6 +154,7 @@ void EnsureUsrsctp() {
         auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count();
         if (elapsed <= 0) continue;
         last += std::chrono::milliseconds(elapsed);
+        SctpLock sctp(SctpMutex());
         usrsctp_handle_timers(static_cast<uint32_t>(elapsed));
       }
     }).detach();
@@ -286,6 +304,7 @@ void PeerImpl::Shutdown(bool reportClosed) {
     // Closing aborts the association (the ABORT still goes out over DTLS).
     std::lock_guard<std::mutex> sendLock(sendMutex_);
     if (sock_) {
+      SctpLock sctp(SctpMutex());
       usrsctp_close(sock_);
       sock_ = nullptr;
     }
@@ -297,6 +316,7 @@ void PeerImpl::Shutdown(bool reportClosed) {
       sink_->impl = nullptr;
     }
     SinkRegistry::Get().Remove(sctpId_);
+    SctpLock sctp(SctpMutex());
     usrsctp_deregister_address(reinterpret_cast<void*>(sctpId_));
   }
   if (dtls_) dtls_->Close();
@@ -940,13 +960,16 @@ void PeerImpl::HandleDtlsOutcome(DtlsSession::Outcome& outcome) {
     OpenTrack();
     StartSctp();
   }
-  if (sink_) {
-    size_t begin = 0;
-    for (size_t end : outcome.recordEnds) {
-      usrsctp_conninput(reinterpret_cast<void*>(sctpId_), outcome.records.data() + begin, end - begin, 0);
-      begin = end;
+  if (sink_ && !outcome.recordEnds.empty()) {
+    {
+      SctpLock sctp(SctpMutex());
+      size_t begin = 0;
+      for (size_t end : outcome.recordEnds) {
+        usrsctp_conninput(reinterpret_cast<void*>(sctpId_), outcome.records.data() + begin, end - begin, 0);
+        begin = end;
+      }
     }
-    if (!outcome.recordEnds.empty()) ProcessInbox();
+    ProcessInbox();
   }
   if (outcome.closed) Fail("the peer closed the connection", State::Closed);
   ScheduleDtlsTimer();
@@ -984,7 +1007,10 @@ void PeerImpl::StartSctp() {
   sink_->impl = this;
   sctpId_ = SinkRegistry::Get().Add(sink_);
   void* address = reinterpret_cast<void*>(sctpId_);
-  usrsctp_register_address(address);
+  {
+    SctpLock sctp(SctpMutex());
+    usrsctp_register_address(address);
+  }
   uint16_t remotePort;
   {
     std::lock_guard<std::mutex> lock(infoMutex_);
@@ -992,14 +1018,20 @@ void PeerImpl::StartSctp() {
   }
 
   std::lock_guard<std::mutex> lock(sendMutex_);
+  std::string failure;
+  {
+    SctpLock sctp(SctpMutex());
+    failure = OpenSctpSocketLocked(address, remotePort);
+  }
+  if (!failure.empty()) Fail(failure, State::Failed);
+}
+
+std::string PeerImpl::OpenSctpSocketLocked(void* address, uint16_t remotePort) {
   // The send buffer holds the largest message the peer accepts whole.
   size_t sendLimit = remoteMaxMessageSize_.load();
   sock_ = usrsctp_socket(AF_CONN, SOCK_STREAM, IPPROTO_SCTP, &SctpReceive, &SctpSendReady,
                          static_cast<uint32_t>(std::min<size_t>(sendLimit, 1 << 20) / 2), address);
-  if (!sock_) {
-    Fail("cannot create the SCTP socket", State::Failed);
-    return;
-  }
+  if (!sock_) return "cannot create the SCTP socket";
   usrsctp_set_non_blocking(sock_, 1);
   linger lingerOption{1, 0};
   usrsctp_setsockopt(sock_, SOL_SOCKET, SO_LINGER, &lingerOption, sizeof lingerOption);
@@ -1031,23 +1063,22 @@ void PeerImpl::StartSctp() {
   local.sconn_family = AF_CONN;
   local.sconn_port = htons(kSctpPort);
   local.sconn_addr = address;
-  if (usrsctp_bind(sock_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
-    Fail(std::string("cannot bind the SCTP socket: ") + strerror(errno), State::Failed);
-    return;
-  }
+  if (usrsctp_bind(sock_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
+    return std::string("cannot bind the SCTP socket: ") + strerror(errno);
   sockaddr_conn remote = local;
   remote.sconn_port = htons(remotePort);
-  if (usrsctp_connect(sock_, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0 && errno != EINPROGRESS) {
-    Fail(std::string("cannot connect the SCTP association: ") + strerror(errno), State::Failed);
-    return;
-  }
+  if (usrsctp_connect(sock_, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0 && errno != EINPROGRESS)
+    return std::string("cannot connect the SCTP association: ") + strerror(errno);
+  return {};
 }
 
 void PeerImpl::ApplyPathMtu() {
   // A pair selected after the association started changes the packet size
   // of the running association.
   std::lock_guard<std::mutex> lock(sendMutex_);
-  if (sock_) SetPathParamsLocked();
+  if (!sock_) return;
+  SctpLock sctp(SctpMutex());
+  SetPathParamsLocked();
 }
 
 void PeerImpl::SetPathParamsLocked() {
@@ -1417,9 +1448,14 @@ bool PeerImpl::TrySendLocked(Outgoing& item, std::string* error) {
     reset->srs_flags = SCTP_STREAM_RESET_OUTGOING;
     reset->srs_number_streams = 1;
     reset->srs_stream_list[0] = item.sid;
-    if (usrsctp_setsockopt(sock_, IPPROTO_SCTP, SCTP_RESET_STREAMS, reset, static_cast<socklen_t>(length)) == 0)
-      return true;
-    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EALREADY || errno == EBUSY) return false;
+    int result, failure;
+    {
+      SctpLock sctp(SctpMutex());
+      result = usrsctp_setsockopt(sock_, IPPROTO_SCTP, SCTP_RESET_STREAMS, reset, static_cast<socklen_t>(length));
+      failure = errno;
+    }
+    if (result == 0) return true;
+    if (failure == EAGAIN || failure == EWOULDBLOCK || failure == EALREADY || failure == EBUSY) return false;
     return true;  // the association is gone; nothing left to reset
   }
   sctp_sendv_spa spa{};
@@ -1453,10 +1489,16 @@ bool PeerImpl::TrySendLocked(Outgoing& item, std::string* error) {
     data = item.data.data();
     size = item.data.size();
   }
-  ssize_t sent = usrsctp_sendv(sock_, data, size, nullptr, 0, &spa, sizeof spa, SCTP_SENDV_SPA, 0);
+  ssize_t sent;
+  int failure;
+  {
+    SctpLock sctp(SctpMutex());
+    sent = usrsctp_sendv(sock_, data, size, nullptr, 0, &spa, sizeof spa, SCTP_SENDV_SPA, 0);
+    failure = errno;
+  }
   if (sent >= 0) return true;
-  if (errno == EWOULDBLOCK || errno == EAGAIN) return false;
-  if (error) *error = std::string("SCTP send failed: ") + strerror(errno);
+  if (failure == EWOULDBLOCK || failure == EAGAIN) return false;
+  if (error) *error = std::string("SCTP send failed: ") + strerror(failure);
   return false;
 }
 
