@@ -83,9 +83,25 @@ class SinkRegistry {
   std::map<uintptr_t, std::shared_ptr<SctpSink>> sinks_;
 };
 
+// The share of outgoing SCTP packets, per mille, that the tests have dropped
+// (SetSctpPacketLossForTesting), and the packets counted for it.
+std::atomic<unsigned> gLossPerMille{0};
+std::atomic<uint64_t> gLossCounter{0};
+
+// True when the tests' packet loss takes this packet: a fixed scatter of the
+// packets' running count, without a pattern the transport would follow.
+bool LostForTesting() {
+  unsigned loss = gLossPerMille.load(std::memory_order_relaxed);
+  if (loss == 0) return false;
+  uint64_t x = gLossCounter.fetch_add(1, std::memory_order_relaxed) * 0x9E3779B97F4A7C15ull;
+  x ^= x >> 29;
+  return x % 1000 < loss;
+}
+
 int SctpOutput(void* addr, void* buffer, size_t length, uint8_t, uint8_t) {
   // usrsctp leaves the checksum to us (see EnsureUsrsctp).
   StampSctpChecksum(buffer, length);
+  if (LostForTesting()) return 0;  // gone, as on a lossy network
   auto sink = SinkRegistry::Get().Find(reinterpret_cast<uintptr_t>(addr));
   if (!sink) return -1;
   std::lock_guard<std::mutex> lock(sink->mutex);
@@ -201,6 +217,8 @@ void OnSelectedPair(NiceAgent*, guint, guint, NiceCandidate* local, NiceCandidat
 void OnReceive(NiceAgent*, guint, guint, guint length, gchar* data, gpointer self);
 
 }  // namespace
+
+void SetSctpPacketLossForTesting(unsigned perMille) { gLossPerMille = perMille; }
 
 // ---------------------------------------------------------------- callbacks
 

@@ -39,6 +39,10 @@ namespace rtc::detail {
 
 enum class ChannelState { Connecting = 0, Open = 1, Closed = 2 };
 
+// Tests only: every connection of the process drops this share (per mille)
+// of the SCTP packets it sends, as a lossy network would; 0 ends the loss.
+void SetSctpPacketLossForTesting(unsigned perMille);
+
 // A piece of a message as SCTP handed it over (malloc'd), kept without a copy.
 struct SctpBuffer {
   struct Free {
