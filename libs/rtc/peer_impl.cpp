@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <netdb.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <nice/agent.h>
 #include <usrsctp.h>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <shared_mutex>
 #include <stdexcept>
 
 #include "libs/rtc/datagram_sender.h"
@@ -135,26 +137,47 @@ int SctpSendReady(struct socket*, uint32_t, void* ulp) {
   return 0;
 }
 
-// usrsctp is entered by one thread at a time: its timers run on a thread of
-// ours, each connection calls it from its loop thread and from the threads
-// that send, and its own locks leave a gap between them. A timer leaves
-// usrsctp's timer queue before its handler takes the association's lock; a
-// start of the retransmission timer from another thread in that gap counts
-// the timer as running twice. With that count off, a timeout that finds no
-// chunk old enough to resend no longer starts the timer again, and the data
-// in flight is never retransmitted: the association stalls for good. The
-// callbacks (SctpOutput, SctpReceive, SctpSendReady) run inside these calls,
-// with the lock held, and never call into usrsctp.
-std::mutex& SctpMutex() {
-  static std::mutex* mutex = new std::mutex;
-  return *mutex;
+// usrsctp's timers run alone: no other call is inside usrsctp while they
+// run. A timer leaves usrsctp's timer queue before its handler takes the
+// association's lock; a start of the retransmission timer from another
+// thread in that gap counts the timer as running twice. With that count off,
+// a timeout that finds no chunk old enough to resend no longer starts the
+// timer again, and the data in flight is never retransmitted: the
+// association stalls for good. The other calls (each connection's loop
+// thread and the threads that send) share the gate, as usrsctp's own locks
+// allow; the timer thread is let in before readers that come after it, so a
+// steady stream of calls cannot hold the timers back. The callbacks
+// (SctpOutput, SctpReceive, SctpSendReady) run inside these calls and never
+// call into usrsctp.
+class SctpGate {
+ public:
+  SctpGate() {
+    pthread_rwlockattr_t attributes;
+    pthread_rwlockattr_init(&attributes);
+    pthread_rwlockattr_setkind_np(&attributes, PTHREAD_RWLOCK_PREFER_WRITER_NONRECURSIVE_NP);
+    pthread_rwlock_init(&lock_, &attributes);
+    pthread_rwlockattr_destroy(&attributes);
+  }
+  void lock() { pthread_rwlock_wrlock(&lock_); }
+  void unlock() { pthread_rwlock_unlock(&lock_); }
+  void lock_shared() { pthread_rwlock_rdlock(&lock_); }
+  void unlock_shared() { pthread_rwlock_unlock(&lock_); }
+
+ private:
+  pthread_rwlock_t lock_;
+};
+SctpGate& Gate() {
+  static SctpGate* gate = new SctpGate;
+  return *gate;
 }
-using SctpLock = std::lock_guard<std::mutex>;
+// A call into usrsctp, and usrsctp's timers.
+using SctpLock = std::shared_lock<SctpGate>;
+using SctpTimersLock = std::lock_guard<SctpGate>;
 
 void EnsureUsrsctp() {
   static std::once_flag once;
   std::call_once(once, [] {
-    SctpLock sctp(SctpMutex());
+    SctpTimersLock sctp(Gate());
     // No usrsctp threads: they would open raw SCTP sockets on the host. Only
     // AF_CONN associations are used, and their timers run on a thread of ours.
     usrsctp_init_nothreads(0, &SctpOutput, nullptr);
@@ -170,7 +193,7 @@ void EnsureUsrsctp() {
         auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count();
         if (elapsed <= 0) continue;
         last += std::chrono::milliseconds(elapsed);
-        SctpLock sctp(SctpMutex());
+        SctpTimersLock sctp(Gate());
         usrsctp_handle_timers(static_cast<uint32_t>(elapsed));
       }
     }).detach();
@@ -322,7 +345,7 @@ void PeerImpl::Shutdown(bool reportClosed) {
     // Closing aborts the association (the ABORT still goes out over DTLS).
     std::lock_guard<std::mutex> sendLock(sendMutex_);
     if (sock_) {
-      SctpLock sctp(SctpMutex());
+      SctpLock sctp(Gate());
       usrsctp_close(sock_);
       sock_ = nullptr;
     }
@@ -334,7 +357,7 @@ void PeerImpl::Shutdown(bool reportClosed) {
       sink_->impl = nullptr;
     }
     SinkRegistry::Get().Remove(sctpId_);
-    SctpLock sctp(SctpMutex());
+    SctpLock sctp(Gate());
     usrsctp_deregister_address(reinterpret_cast<void*>(sctpId_));
   }
   if (dtls_) dtls_->Close();
@@ -980,7 +1003,7 @@ void PeerImpl::HandleDtlsOutcome(DtlsSession::Outcome& outcome) {
   }
   if (sink_ && !outcome.recordEnds.empty()) {
     {
-      SctpLock sctp(SctpMutex());
+      SctpLock sctp(Gate());
       size_t begin = 0;
       for (size_t end : outcome.recordEnds) {
         usrsctp_conninput(reinterpret_cast<void*>(sctpId_), outcome.records.data() + begin, end - begin, 0);
@@ -1026,7 +1049,7 @@ void PeerImpl::StartSctp() {
   sctpId_ = SinkRegistry::Get().Add(sink_);
   void* address = reinterpret_cast<void*>(sctpId_);
   {
-    SctpLock sctp(SctpMutex());
+    SctpLock sctp(Gate());
     usrsctp_register_address(address);
   }
   uint16_t remotePort;
@@ -1038,7 +1061,7 @@ void PeerImpl::StartSctp() {
   std::lock_guard<std::mutex> lock(sendMutex_);
   std::string failure;
   {
-    SctpLock sctp(SctpMutex());
+    SctpLock sctp(Gate());
     failure = OpenSctpSocketLocked(address, remotePort);
   }
   if (!failure.empty()) Fail(failure, State::Failed);
@@ -1095,7 +1118,7 @@ void PeerImpl::ApplyPathMtu() {
   // of the running association.
   std::lock_guard<std::mutex> lock(sendMutex_);
   if (!sock_) return;
-  SctpLock sctp(SctpMutex());
+  SctpLock sctp(Gate());
   SetPathParamsLocked();
 }
 
@@ -1468,7 +1491,7 @@ bool PeerImpl::TrySendLocked(Outgoing& item, std::string* error) {
     reset->srs_stream_list[0] = item.sid;
     int result, failure;
     {
-      SctpLock sctp(SctpMutex());
+      SctpLock sctp(Gate());
       result = usrsctp_setsockopt(sock_, IPPROTO_SCTP, SCTP_RESET_STREAMS, reset, static_cast<socklen_t>(length));
       failure = errno;
     }
@@ -1510,7 +1533,7 @@ bool PeerImpl::TrySendLocked(Outgoing& item, std::string* error) {
   ssize_t sent;
   int failure;
   {
-    SctpLock sctp(SctpMutex());
+    SctpLock sctp(Gate());
     sent = usrsctp_sendv(sock_, data, size, nullptr, 0, &spa, sizeof spa, SCTP_SENDV_SPA, 0);
     failure = errno;
   }

@@ -184,11 +184,11 @@ class PeerImpl : public std::enable_shared_from_this<PeerImpl> {
   void EndReceiveHold();
   void ScheduleDtlsTimer();
   void StartSctp();
-  // Creates, sets up and connects the SCTP socket; sendMutex_ and usrsctp's
-  // lock held. The reason it failed, or empty.
+  // Creates, sets up and connects the SCTP socket; sendMutex_ held, inside a
+  // call into usrsctp. The reason it failed, or empty.
   std::string OpenSctpSocketLocked(void* address, uint16_t remotePort);
   void ApplyPathMtu();
-  void SetPathParamsLocked();  // sendMutex_ and usrsctp's lock held, sock_ set
+  void SetPathParamsLocked();  // sendMutex_ held, inside a call into usrsctp, sock_ set
   void ProcessInbox();
   void ScheduleInboxLocked();  // inboxMutex_ held
   void HandleData(InboxItem& item);
