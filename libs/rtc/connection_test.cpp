@@ -6,6 +6,7 @@
 #include <deque>
 #include <thread>
 
+#include "libs/rtc/peer_impl.h"
 #include "libs/rtc/rtc.h"
 #include "libs/rtc/test_peers.h"
 
@@ -216,6 +217,41 @@ TEST_F(SmallPeerTest, BufferedAmountFallsBelowTheThresholdAndEverythingArrives) 
   std::lock_guard<std::mutex> lock(answerer_.recorder.mutex());
   for (int i = 0; i < kCount; ++i)
     ASSERT_EQ(std::get<binary>(answerer_.received["main"][i]), numbered(i)) << "message " << i;
+}
+
+// Every connection of the process loses 3 % of the SCTP packets it sends.
+class LossyConnectionTest : public ConnectionTest {
+ protected:
+  void SetUp() override { detail::SetSctpPacketLossForTesting(30); }
+  void TearDown() override {
+    ConnectionTest::TearDown();
+    detail::SetSctpPacketLossForTesting(0);
+  }
+};
+
+TEST_F(LossyConnectionTest, LargeMessagesCrossBothWaysWhole) {
+  // Losses inside a burst are mended by fast retransmission; a loss at the
+  // end of one, with nothing sent after it, only by the retransmission
+  // timer. A transfer that never ends is a timer lost on the way.
+  Connect();
+  const size_t kCount = 4;
+  std::vector<std::string> sums[2];
+  Side* sides[2] = {&offerer_, &answerer_};
+  for (size_t i = 0; i < kCount; ++i) {
+    for (int from = 0; from < 2; ++from) {
+      binary data = Pattern(512 * 1024, static_cast<uint32_t>(from * 100 + i));
+      sums[from].push_back(Sha256(data));
+      Channel(*sides[from], "main")->send(std::move(data));
+    }
+  }
+  for (int to = 0; to < 2; ++to) {
+    Side& side = *sides[to];
+    ASSERT_TRUE(side.recorder.WaitFor([&] { return side.received["main"].size() == kCount; }, 100s))
+        << (to ? "answerer" : "offerer") << " received " << side.received["main"].size() << " of " << kCount;
+    std::lock_guard<std::mutex> lock(side.recorder.mutex());
+    for (size_t i = 0; i < kCount; ++i)
+      EXPECT_EQ(Sha256(std::get<binary>(side.received["main"][i])), sums[1 - to][i]) << "message " << i;
+  }
 }
 
 TEST_F(ConnectionTest, ClosingAChannelClosesBothEnds) {

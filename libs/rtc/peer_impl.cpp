@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <netdb.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <nice/agent.h>
 #include <usrsctp.h>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <shared_mutex>
 #include <stdexcept>
 
 #include "libs/rtc/datagram_sender.h"
@@ -83,9 +85,25 @@ class SinkRegistry {
   std::map<uintptr_t, std::shared_ptr<SctpSink>> sinks_;
 };
 
+// The share of outgoing SCTP packets, per mille, that the tests have dropped
+// (SetSctpPacketLossForTesting), and the packets counted for it.
+std::atomic<unsigned> gLossPerMille{0};
+std::atomic<uint64_t> gLossCounter{0};
+
+// True when the tests' packet loss takes this packet: a fixed scatter of the
+// packets' running count, without a pattern the transport would follow.
+bool LostForTesting() {
+  unsigned loss = gLossPerMille.load(std::memory_order_relaxed);
+  if (loss == 0) return false;
+  uint64_t x = gLossCounter.fetch_add(1, std::memory_order_relaxed) * 0x9E3779B97F4A7C15ull;
+  x ^= x >> 29;
+  return x % 1000 < loss;
+}
+
 int SctpOutput(void* addr, void* buffer, size_t length, uint8_t, uint8_t) {
   // usrsctp leaves the checksum to us (see EnsureUsrsctp).
   StampSctpChecksum(buffer, length);
+  if (LostForTesting()) return 0;  // gone, as on a lossy network
   auto sink = SinkRegistry::Get().Find(reinterpret_cast<uintptr_t>(addr));
   if (!sink) return -1;
   std::lock_guard<std::mutex> lock(sink->mutex);
@@ -119,9 +137,47 @@ int SctpSendReady(struct socket*, uint32_t, void* ulp) {
   return 0;
 }
 
+// usrsctp's timers run alone: no other call is inside usrsctp while they
+// run. A timer leaves usrsctp's timer queue before its handler takes the
+// association's lock; a start of the retransmission timer from another
+// thread in that gap counts the timer as running twice. With that count off,
+// a timeout that finds no chunk old enough to resend no longer starts the
+// timer again, and the data in flight is never retransmitted: the
+// association stalls for good. The other calls (each connection's loop
+// thread and the threads that send) share the gate, as usrsctp's own locks
+// allow; the timer thread is let in before readers that come after it, so a
+// steady stream of calls cannot hold the timers back. The callbacks
+// (SctpOutput, SctpReceive, SctpSendReady) run inside these calls and never
+// call into usrsctp.
+class SctpGate {
+ public:
+  SctpGate() {
+    pthread_rwlockattr_t attributes;
+    pthread_rwlockattr_init(&attributes);
+    pthread_rwlockattr_setkind_np(&attributes, PTHREAD_RWLOCK_PREFER_WRITER_NONRECURSIVE_NP);
+    pthread_rwlock_init(&lock_, &attributes);
+    pthread_rwlockattr_destroy(&attributes);
+  }
+  void lock() { pthread_rwlock_wrlock(&lock_); }
+  void unlock() { pthread_rwlock_unlock(&lock_); }
+  void lock_shared() { pthread_rwlock_rdlock(&lock_); }
+  void unlock_shared() { pthread_rwlock_unlock(&lock_); }
+
+ private:
+  pthread_rwlock_t lock_;
+};
+SctpGate& Gate() {
+  static SctpGate* gate = new SctpGate;
+  return *gate;
+}
+// A call into usrsctp, and usrsctp's timers.
+using SctpLock = std::shared_lock<SctpGate>;
+using SctpTimersLock = std::lock_guard<SctpGate>;
+
 void EnsureUsrsctp() {
   static std::once_flag once;
   std::call_once(once, [] {
+    SctpTimersLock sctp(Gate());
     // No usrsctp threads: they would open raw SCTP sockets on the host. Only
     // AF_CONN associations are used, and their timers run on a thread of ours.
     usrsctp_init_nothreads(0, &SctpOutput, nullptr);
@@ -137,6 +193,7 @@ void EnsureUsrsctp() {
         auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count();
         if (elapsed <= 0) continue;
         last += std::chrono::milliseconds(elapsed);
+        SctpTimersLock sctp(Gate());
         usrsctp_handle_timers(static_cast<uint32_t>(elapsed));
       }
     }).detach();
@@ -183,6 +240,8 @@ void OnSelectedPair(NiceAgent*, guint, guint, NiceCandidate* local, NiceCandidat
 void OnReceive(NiceAgent*, guint, guint, guint length, gchar* data, gpointer self);
 
 }  // namespace
+
+void SetSctpPacketLossForTesting(unsigned perMille) { gLossPerMille = perMille; }
 
 // ---------------------------------------------------------------- callbacks
 
@@ -286,6 +345,7 @@ void PeerImpl::Shutdown(bool reportClosed) {
     // Closing aborts the association (the ABORT still goes out over DTLS).
     std::lock_guard<std::mutex> sendLock(sendMutex_);
     if (sock_) {
+      SctpLock sctp(Gate());
       usrsctp_close(sock_);
       sock_ = nullptr;
     }
@@ -297,6 +357,7 @@ void PeerImpl::Shutdown(bool reportClosed) {
       sink_->impl = nullptr;
     }
     SinkRegistry::Get().Remove(sctpId_);
+    SctpLock sctp(Gate());
     usrsctp_deregister_address(reinterpret_cast<void*>(sctpId_));
   }
   if (dtls_) dtls_->Close();
@@ -940,13 +1001,16 @@ void PeerImpl::HandleDtlsOutcome(DtlsSession::Outcome& outcome) {
     OpenTrack();
     StartSctp();
   }
-  if (sink_) {
-    size_t begin = 0;
-    for (size_t end : outcome.recordEnds) {
-      usrsctp_conninput(reinterpret_cast<void*>(sctpId_), outcome.records.data() + begin, end - begin, 0);
-      begin = end;
+  if (sink_ && !outcome.recordEnds.empty()) {
+    {
+      SctpLock sctp(Gate());
+      size_t begin = 0;
+      for (size_t end : outcome.recordEnds) {
+        usrsctp_conninput(reinterpret_cast<void*>(sctpId_), outcome.records.data() + begin, end - begin, 0);
+        begin = end;
+      }
     }
-    if (!outcome.recordEnds.empty()) ProcessInbox();
+    ProcessInbox();
   }
   if (outcome.closed) Fail("the peer closed the connection", State::Closed);
   ScheduleDtlsTimer();
@@ -984,7 +1048,10 @@ void PeerImpl::StartSctp() {
   sink_->impl = this;
   sctpId_ = SinkRegistry::Get().Add(sink_);
   void* address = reinterpret_cast<void*>(sctpId_);
-  usrsctp_register_address(address);
+  {
+    SctpLock sctp(Gate());
+    usrsctp_register_address(address);
+  }
   uint16_t remotePort;
   {
     std::lock_guard<std::mutex> lock(infoMutex_);
@@ -992,14 +1059,20 @@ void PeerImpl::StartSctp() {
   }
 
   std::lock_guard<std::mutex> lock(sendMutex_);
+  std::string failure;
+  {
+    SctpLock sctp(Gate());
+    failure = OpenSctpSocketLocked(address, remotePort);
+  }
+  if (!failure.empty()) Fail(failure, State::Failed);
+}
+
+std::string PeerImpl::OpenSctpSocketLocked(void* address, uint16_t remotePort) {
   // The send buffer holds the largest message the peer accepts whole.
   size_t sendLimit = remoteMaxMessageSize_.load();
   sock_ = usrsctp_socket(AF_CONN, SOCK_STREAM, IPPROTO_SCTP, &SctpReceive, &SctpSendReady,
                          static_cast<uint32_t>(std::min<size_t>(sendLimit, 1 << 20) / 2), address);
-  if (!sock_) {
-    Fail("cannot create the SCTP socket", State::Failed);
-    return;
-  }
+  if (!sock_) return "cannot create the SCTP socket";
   usrsctp_set_non_blocking(sock_, 1);
   linger lingerOption{1, 0};
   usrsctp_setsockopt(sock_, SOL_SOCKET, SO_LINGER, &lingerOption, sizeof lingerOption);
@@ -1031,23 +1104,22 @@ void PeerImpl::StartSctp() {
   local.sconn_family = AF_CONN;
   local.sconn_port = htons(kSctpPort);
   local.sconn_addr = address;
-  if (usrsctp_bind(sock_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
-    Fail(std::string("cannot bind the SCTP socket: ") + strerror(errno), State::Failed);
-    return;
-  }
+  if (usrsctp_bind(sock_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
+    return std::string("cannot bind the SCTP socket: ") + strerror(errno);
   sockaddr_conn remote = local;
   remote.sconn_port = htons(remotePort);
-  if (usrsctp_connect(sock_, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0 && errno != EINPROGRESS) {
-    Fail(std::string("cannot connect the SCTP association: ") + strerror(errno), State::Failed);
-    return;
-  }
+  if (usrsctp_connect(sock_, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0 && errno != EINPROGRESS)
+    return std::string("cannot connect the SCTP association: ") + strerror(errno);
+  return {};
 }
 
 void PeerImpl::ApplyPathMtu() {
   // A pair selected after the association started changes the packet size
   // of the running association.
   std::lock_guard<std::mutex> lock(sendMutex_);
-  if (sock_) SetPathParamsLocked();
+  if (!sock_) return;
+  SctpLock sctp(Gate());
+  SetPathParamsLocked();
 }
 
 void PeerImpl::SetPathParamsLocked() {
@@ -1417,9 +1489,14 @@ bool PeerImpl::TrySendLocked(Outgoing& item, std::string* error) {
     reset->srs_flags = SCTP_STREAM_RESET_OUTGOING;
     reset->srs_number_streams = 1;
     reset->srs_stream_list[0] = item.sid;
-    if (usrsctp_setsockopt(sock_, IPPROTO_SCTP, SCTP_RESET_STREAMS, reset, static_cast<socklen_t>(length)) == 0)
-      return true;
-    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EALREADY || errno == EBUSY) return false;
+    int result, failure;
+    {
+      SctpLock sctp(Gate());
+      result = usrsctp_setsockopt(sock_, IPPROTO_SCTP, SCTP_RESET_STREAMS, reset, static_cast<socklen_t>(length));
+      failure = errno;
+    }
+    if (result == 0) return true;
+    if (failure == EAGAIN || failure == EWOULDBLOCK || failure == EALREADY || failure == EBUSY) return false;
     return true;  // the association is gone; nothing left to reset
   }
   sctp_sendv_spa spa{};
@@ -1453,10 +1530,16 @@ bool PeerImpl::TrySendLocked(Outgoing& item, std::string* error) {
     data = item.data.data();
     size = item.data.size();
   }
-  ssize_t sent = usrsctp_sendv(sock_, data, size, nullptr, 0, &spa, sizeof spa, SCTP_SENDV_SPA, 0);
+  ssize_t sent;
+  int failure;
+  {
+    SctpLock sctp(Gate());
+    sent = usrsctp_sendv(sock_, data, size, nullptr, 0, &spa, sizeof spa, SCTP_SENDV_SPA, 0);
+    failure = errno;
+  }
   if (sent >= 0) return true;
-  if (errno == EWOULDBLOCK || errno == EAGAIN) return false;
-  if (error) *error = std::string("SCTP send failed: ") + strerror(errno);
+  if (failure == EWOULDBLOCK || failure == EAGAIN) return false;
+  if (error) *error = std::string("SCTP send failed: ") + strerror(failure);
   return false;
 }
 

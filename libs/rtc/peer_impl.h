@@ -39,6 +39,10 @@ namespace rtc::detail {
 
 enum class ChannelState { Connecting = 0, Open = 1, Closed = 2 };
 
+// Tests only: every connection of the process drops this share (per mille)
+// of the SCTP packets it sends, as a lossy network would; 0 ends the loss.
+void SetSctpPacketLossForTesting(unsigned perMille);
+
 // A piece of a message as SCTP handed it over (malloc'd), kept without a copy.
 struct SctpBuffer {
   struct Free {
@@ -180,8 +184,11 @@ class PeerImpl : public std::enable_shared_from_this<PeerImpl> {
   void EndReceiveHold();
   void ScheduleDtlsTimer();
   void StartSctp();
+  // Creates, sets up and connects the SCTP socket; sendMutex_ held, inside a
+  // call into usrsctp. The reason it failed, or empty.
+  std::string OpenSctpSocketLocked(void* address, uint16_t remotePort);
   void ApplyPathMtu();
-  void SetPathParamsLocked();  // sendMutex_ held, sock_ set
+  void SetPathParamsLocked();  // sendMutex_ held, inside a call into usrsctp, sock_ set
   void ProcessInbox();
   void ScheduleInboxLocked();  // inboxMutex_ held
   void HandleData(InboxItem& item);
