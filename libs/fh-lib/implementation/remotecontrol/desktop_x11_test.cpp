@@ -43,6 +43,15 @@ class DesktopTest : public testing::SessionFixture {
     setenv("DISPLAY", server.name().c_str(), 1);
   }
 
+  // Gives the controllers an input injector on this server whose tasks run
+  // on `main_thread`.
+  void HandOverInjector(os::MainThreadQueue& main_thread) {
+    events.Emit<remotecontrol::events::ReturnEmulationInput>(std::shared_ptr<remotecontrol::EmulationInput>(
+        std::make_shared<remotecontrol::EmulationInputApple>(
+            os::CreateInputInjector(server.name()),
+            [&main_thread](std::function<void()> task) { return main_thread.Post(std::move(task)); })));
+  }
+
   os::testing::XvfbServer server;
   os::testing::XTestClient client;
 };
@@ -52,10 +61,7 @@ TEST_F(DesktopTest, OperatorMessagesMoveAndClickThePointerAndTypeIntoAWindow) {
   os::MainThreadQueue main_thread;
   EmulationInputController controller(context);
   Pump();
-  events.Emit<remotecontrol::events::ReturnEmulationInput>(std::shared_ptr<remotecontrol::EmulationInput>(
-      std::make_shared<remotecontrol::EmulationInputApple>(
-          os::CreateInputInjector(server.name()),
-          [&](std::function<void()> task) { return main_thread.Post(std::move(task)); })));
+  HandOverInjector(main_thread);
 
   Messages::Mouse::State mouse;
   mouse.x = 200;
@@ -146,10 +152,7 @@ TEST_F(DesktopTest, AnOperatorDoubleClickIsADoubleClickForAGtkWindow) {
       os::MainThreadQueue main_thread;
       EmulationInputController controller(context);
       Pump();
-      events.Emit<remotecontrol::events::ReturnEmulationInput>(std::shared_ptr<remotecontrol::EmulationInput>(
-          std::make_shared<remotecontrol::EmulationInputApple>(
-              os::CreateInputInjector(server.name()),
-              [&](std::function<void()> task) { return main_thread.Post(std::move(task)); })));
+      HandOverInjector(main_thread);
       Pump();
       int spot_x = 60;
       for (const auto& c : cases) {
