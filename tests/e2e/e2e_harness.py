@@ -2,7 +2,7 @@
 
 One `Session` starts, for one test file: a private Xvfb with two monitors
 (the primary "MAIN" on the right, "LEFT" at the screen's origin, set up with
-xrandr on a server started with -noreset so they stay), a signaling server
+xrandr; the server runs with -noreset, so they stay), a signaling server
 on a free loopback port, and far-hand-client with a temporary HOME whose
 settings file points it at that server and binds its peer to 127.0.0.1. It
 reads the connection code from the server's "OPEN <id>" lines, takes
@@ -202,7 +202,7 @@ class Session:
         return False
 
     def start_display(self):
-        self.xvfb, self.display = xvfb_server.start_xvfb("%dx%dx24" % SCREEN, extra_args=("-noreset",))
+        self.xvfb, self.display = xvfb_server.start_xvfb("%dx%dx24" % SCREEN)
         for command in (["xrandr", "--setmonitor", "*MAIN", "%d/211x%d/158+%d+%d" % (MAIN[2], MAIN[3], MAIN[0],
                                                                                    MAIN[1]), "screen"],
                         ["xrandr", "--setmonitor", "LEFT", "%d/270x%d/203+%d+%d" % (LEFT[2], LEFT[3], LEFT[0],

@@ -16,13 +16,13 @@ import time
 
 def start_xvfb(geometry="1280x1024x24", timeout=10, extra_args=(), attempts=3):
     """Starts Xvfb; returns (process, display name such as ":5") once a client
-    can open that display. `extra_args` go to the server as they are (-noreset
-    is always given, which also keeps monitors set up with xrandr after the
-    last client leaves). A server that ends before it chose a display (seen
+    can open that display. `extra_args` go to the server as they are, after
+    -noreset (which also keeps monitors set up with xrandr after the last
+    client leaves). A server that ends before it chose a display (seen
     once when several tests started servers at the same moment), or whose
     display no client can open, is replaced, up to `attempts` times; the error
     then tells what went wrong with the last one."""
-    args = ["-noreset", *[a for a in extra_args if a != "-noreset"]]
+    args = ["-noreset", *extra_args]
     for attempt in range(attempts):
         try:
             return _start_once(geometry, timeout, args)
