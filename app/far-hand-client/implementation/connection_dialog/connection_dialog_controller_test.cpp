@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/far-hand-client/implementation/connection_dialog/dialog_test_fixture.h"
+#include "app/far-hand-client/implementation/testing/log_capture.h"
 #include "app/far-hand-client/implementation/testing/loopback_picture_server.h"
 
 namespace vuri {
@@ -189,6 +190,29 @@ TEST_F(ConnectionDialogControllerTest, ConsentTextsNameTheOperator) {
             "Оператор Анна Смирнова из Служба поддержки хочет управлять вашим рабочим столом.\n"
             "Разрешить подключиться?");
   EXPECT_EQ(Model().mRemoteUser->mCaption, "Вам оказывает помощь");
+}
+
+TEST_F(ConnectionDialogControllerTest, OperatorTextsAreBoundedInTheDialogAndWholeInTheLog) {
+  testing::LogCapture log;
+  MakeDialog();
+  std::string name = "Иван\nПетров\t\x01";
+  for (int i = 0; i < 100; ++i) name += "Ш";
+  events.Emit<Net::RemoteProfileDataReceived>(ProfileData(name, "ООО \"Ромашка\"\r\n"));
+  events.Emit<Net::StartConnection>(std::string("op\n17"));
+  // The question and the title take a bounded line of each text.
+  const std::string cut = "\xE2\x80\xA6";
+  const std::string unshown = "\xEF\xBF\xBD";
+  std::string shownName = "Иван Петров " + unshown;
+  for (int i = 0; i < 32 - 14; ++i) shownName += "Ш";
+  EXPECT_EQ(Model().mAuthBox.mTexts.mText, "Оператор " + shownName + cut + " из ООО \"Ромашка\"   хочет " +
+                                               "управлять вашим рабочим столом.\nРазрешить подключиться?");
+  EXPECT_EQ(Model().mAuthBox.mTexts.mTitle, "Подтверждение подключения: op 17");
+  // The log keeps the whole texts, each on the line it was logged on.
+  std::wstring loggedName = L"Иван\\nПетров\\t\\u{0001}";
+  for (int i = 0; i < 100; ++i) loggedName += L"Ш";
+  EXPECT_TRUE(log.Has(L"User card: full name \"" + loggedName + L"\", company name \"ООО \"Ромашка\"\\r\\n\""))
+      << log.Dump();
+  EXPECT_TRUE(log.Has(L"Connection requested by \"op\\n17\"")) << log.Dump();
 }
 
 TEST_F(ConnectionDialogControllerTest, StopReconnectAndNewCodeReshapeTheOperatorCard) {
