@@ -193,8 +193,8 @@ void ConnectionDialogController::OnStartConnection(const Net::StartConnection& e
     texts.mText = "Оператор " + BoundedLine(event.operator_id, kQuestionPartChars) +
                   " хочет управлять вашим рабочим столом.\n" + "Разрешить подключиться?";
   } else {
-    texts.mText = "Оператор " + BoundedLine(mModel.mRemoteUser->fullName, kQuestionPartChars) + " из " +
-                  BoundedLine(mModel.mRemoteUser->companyName, kQuestionPartChars) +
+    texts.mText = "Оператор " + BoundedLine(mModel.mRemoteUser->mFullName, kQuestionPartChars) + " из " +
+                  BoundedLine(mModel.mRemoteUser->mCompanyName, kQuestionPartChars) +
                   " хочет управлять вашим рабочим столом.\n" + "Разрешить подключиться?";
     mModel.mRemoteUser->mCaption = "Вам оказывает помощь";
   }
@@ -269,9 +269,9 @@ UserInfo ConnectionDialogController::MakeUserInfo(const UserProfileData& profile
          DecodeString(LoggedText(profile.fullName), Encoding::UTF8),
          DecodeString(LoggedText(profile.companyName), Encoding::UTF8),
          DecodeString(LoggedText(profile.extra), Encoding::UTF8));
-  info.fullName = BoundedLine(profile.fullName, kCardTextChars);
-  info.extra = BoundedLine(profile.extra, kCardTextChars);
-  info.companyName = BoundedLine(profile.companyName, kCardTextChars);
+  info.mFullName = BoundedLine(profile.fullName, kCardTextChars);
+  info.mDetails = BoundedLine(profile.extra, kCardTextChars);
+  info.mCompanyName = BoundedLine(profile.companyName, kCardTextChars);
   const std::uint64_t generation = ++mCardGeneration[card];
   if (profile.photoLink) {
     const EventQueuer queuer(mContext.queue, mContext.events);

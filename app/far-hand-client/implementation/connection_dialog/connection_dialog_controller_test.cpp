@@ -192,6 +192,30 @@ TEST_F(ConnectionDialogControllerTest, ConsentTextsNameTheOperator) {
   EXPECT_EQ(Model().mRemoteUser->mCaption, "Вам оказывает помощь");
 }
 
+TEST_F(ConnectionDialogControllerTest, CardsHoldTheProfileInTheirNamedMembers) {
+  // The card's members in their order: caption, full name, details,
+  // company name, picture, texture.
+  const UserInfo made{"caption", "full name", "details", "company", std::nullopt, nullptr};
+  EXPECT_EQ(made.mCaption, "caption");
+  EXPECT_EQ(made.mFullName, "full name");
+  EXPECT_EQ(made.mDetails, "details");
+  EXPECT_EQ(made.mCompanyName, "company");
+  EXPECT_FALSE(made.mPicture);
+  EXPECT_FALSE(made.mTexture);
+
+  MakeDialog();
+  UserProfileData p;
+  p.fullName = "Анна Смирнова";
+  p.companyName = "Служба поддержки";
+  p.extra = "Старший специалист";
+  events.Emit<Net::RemoteProfileDataReceived>(Net::RemoteProfileDataReceived{p});
+  const UserInfo& card = *Model().mRemoteUser;
+  EXPECT_EQ(card.mCaption, "Вам хочет оказать помощь");
+  EXPECT_EQ(card.mFullName, "Анна Смирнова");
+  EXPECT_EQ(card.mDetails, "Старший специалист");
+  EXPECT_EQ(card.mCompanyName, "Служба поддержки");
+}
+
 TEST_F(ConnectionDialogControllerTest, OperatorTextsAreBoundedInTheDialogAndWholeInTheLog) {
   testing::LogCapture log;
   MakeDialog();

@@ -45,11 +45,11 @@ void UserIdentificationView::Draw() {
   ImGui::BeginChild(mInfoId.c_str(), ImVec2(0, 0), false, ImGuiWindowFlags_None);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 2));
   mDraw.PushFont(FontKey{1, 15});
-  DrawCardLine(mUser->fullName);
+  DrawCardLine(mUser->mFullName);
   mDraw.PopFont();
   mDraw.PushFont(FontKey{0, 14});
-  DrawCardLine(mUser->extra);
-  DrawCardLine(mUser->companyName);
+  DrawCardLine(mUser->mDetails);
+  DrawCardLine(mUser->mCompanyName);
   mDraw.PopFont();
   ImGui::PopStyleVar();
   ImGui::EndChild();

@@ -264,7 +264,7 @@ TEST_F(ConnectionDialogViewTest, HostileOperatorTextsLeaveTheQuestionAndItsButto
 
     // Every text the dialog keeps or shows of the operator is one bounded line.
     const UserInfo& card = *Model().mRemoteUser;
-    for (const std::string* text : {&card.fullName, &card.extra, &card.companyName}) {
+    for (const std::string* text : {&card.mFullName, &card.mDetails, &card.mCompanyName}) {
       EXPECT_LE(text->size(), kCardTextChars * 4);
       EXPECT_EQ(text->find_first_of(std::string("\n\r\0", 3)), std::string::npos);
     }
