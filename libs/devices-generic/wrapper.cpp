@@ -1,5 +1,6 @@
 #include "libs/devices-generic/wrapper.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "base/codecs/encoding.h"
@@ -65,6 +66,22 @@ ApiWrapper::ApiWrapper(Function function) : Wrapper(Rules(), std::move(function)
 
 ApiWrapper::~ApiWrapper() = default;
 
+bool ApiWrapper::ErrorHandler<ApiType::Posix, int>::IsError(const int& result) {
+  mResult = result;
+  mErrno = result < 0 ? errno : 0;
+  return result < 0;
+}
+
+types::ErrorDetailed ApiWrapper::ErrorHandler<ApiType::Posix, int>::GetError() const {
+  const char* text = std::strerror(mErrno);
+  return types::ErrorDetailed(mErrno, DecodeString(std::string(text ? text : "NONE"), Encoding::UTF8));
+}
+
+void ApiWrapper::ErrorHandler<ApiType::Posix, int>::ThrowError(const types::ExceptionStack& stack,
+                                                               const types::ErrorDetailed& error) const {
+  throw types::SystemException(stack, error.mCode, error.mDescription ? *error.mDescription : String());
+}
+
 bool ApiWrapper::ErrorHandler<ApiType::Resolver, int>::IsError(const int& result) {
   mResult = result;
   return result < 0;
@@ -79,11 +96,6 @@ types::ErrorDetailed ApiWrapper::ErrorHandler<ApiType::Resolver, int>::GetError(
     text = gai_strerror(mResult);
   }
   return types::ErrorDetailed(mResult, DecodeString(std::string(text ? text : ""), Encoding::UTF8));
-}
-
-void ApiWrapper::ErrorHandler<ApiType::Resolver, int>::ThrowError(const types::ExceptionStack& stack,
-                                                                  const types::ErrorDetailed& error) const {
-  throw types::SystemException(stack, error.mCode, error.mDescription ? *error.mDescription : String());
 }
 
 }  // namespace os_support

@@ -88,18 +88,35 @@ class ApiWrapper : public callable::Wrapper {
   class ErrorHandler;
 };
 
-// The resolver's handler: a negative result (glibc's EAI_* codes) is a
-// failure, described by gai_strerror; EAI_SYSTEM by the system's text for
-// the number 11.
+// The handler of POSIX calls: a result of -1 (any negative result) is a
+// failure, and the error is the one the call left in errno, taken when
+// IsError sees the failure; it is described by the system's text for that
+// number and thrown as a SystemException.
 template <>
-class ApiWrapper::ErrorHandler<ApiType::Resolver, int> : public ApiWrapper::PosixApiErrorHandlerBase<int> {
+class ApiWrapper::ErrorHandler<ApiType::Posix, int> : public ApiWrapper::PosixApiErrorHandlerBase<int> {
  public:
   bool IsError(const int& result) override;
   types::ErrorDetailed GetError() const override;
   [[noreturn]] void ThrowError(const types::ExceptionStack& stack, const types::ErrorDetailed& error) const override;
 
- private:
+ protected:
+  // The last result judged.
   std::int32_t mResult = 0;
+
+ private:
+  // errno as IsError found it after a failure; 0 after a success.
+  std::int32_t mErrno = 0;
+};
+
+// The resolver's handler, a POSIX handler that judges and describes the
+// resolver's own codes: a negative result (glibc's EAI_* codes) is a
+// failure, described by gai_strerror; EAI_SYSTEM by the system's text for
+// the number 11. Thrown as the POSIX handler throws.
+template <>
+class ApiWrapper::ErrorHandler<ApiType::Resolver, int> : public ApiWrapper::ErrorHandler<ApiType::Posix, int> {
+ public:
+  bool IsError(const int& result) override;
+  types::ErrorDetailed GetError() const override;
 };
 
 }  // namespace os_support

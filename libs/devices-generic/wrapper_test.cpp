@@ -1,8 +1,12 @@
 #include "libs/devices-generic/wrapper.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <functional>
+#include <type_traits>
 #include <filesystem>
 #include <fstream>
 
@@ -70,6 +74,58 @@ TEST_F(WrapperTest, ResolverHandlerJudgesNegativeCodes) {
   } catch (const types::SystemException& e) {
     EXPECT_EQ(EAI_NONAME, e.Code());
     EXPECT_EQ(*error.mDescription, e.DescriptionText());
+  }
+}
+
+TEST_F(WrapperTest, HandlersFormOneChainFromTheInterface) {
+  using Posix = os_support::ApiWrapper::ErrorHandler<os_support::ApiType::Posix, int>;
+  using Resolver = os_support::ApiWrapper::ErrorHandler<os_support::ApiType::Resolver, int>;
+  static_assert(std::is_base_of<os_support::ApiWrapper::PosixApiErrorHandlerBase<int>, Posix>::value, "");
+  static_assert(std::is_base_of<os_support::ApiWrapper::ErrorHandlerBase<int>, Posix>::value, "");
+  static_assert(std::is_base_of<callable::IErrorHandler<int>, Posix>::value, "");
+  static_assert(std::is_base_of<Posix, Resolver>::value, "");
+
+  // Each handler judges through the interface with its own rules.
+  Posix posix;
+  Resolver resolver;
+  callable::IErrorHandler<int>* handlers[] = {&posix, &resolver};
+  for (callable::IErrorHandler<int>* handler : handlers) {
+    EXPECT_FALSE(handler->IsError(0));
+    EXPECT_TRUE(handler->IsError(-1));
+  }
+  EXPECT_TRUE(resolver.IsError(EAI_NONAME));
+  EXPECT_EQ(EAI_NONAME, static_cast<callable::IErrorHandler<int>&>(resolver).GetError().mCode);
+}
+
+TEST_F(WrapperTest, PosixHandlerDescribesTheCallsErrno) {
+  os_support::ApiWrapper::ErrorHandler<os_support::ApiType::Posix, int> handler;
+  struct Case {
+    const char* name;
+    std::function<int()> call;
+    bool failed;
+    int code;
+  } cases[] = {
+      {"close of a bad descriptor", [] { return ::close(-1); }, true, EBADF},
+      {"open of a missing file", [] { return ::open("/nonexistent-folder-of-the-test/f", O_RDONLY); }, true, ENOENT},
+      {"a successful call", [] { return ::getpid() > 0 ? 0 : -1; }, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int result = c.call();
+    EXPECT_EQ(c.failed, handler.IsError(result));
+    errno = 0;  // the error was taken when it was judged
+    const types::ErrorDetailed error = handler.GetError();
+    EXPECT_EQ(c.code, error.mCode);
+    if (!c.failed) continue;
+    ASSERT_TRUE(error.mDescription);
+    EXPECT_EQ(DecodeString(std::strerror(c.code), Encoding::UTF8), *error.mDescription);
+    try {
+      handler.ThrowError(types::ExceptionStack(String(L"Call")), error);
+      FAIL();
+    } catch (const types::SystemException& e) {
+      EXPECT_EQ(c.code, e.Code());
+      EXPECT_EQ(*error.mDescription, e.DescriptionText());
+    }
   }
 }
 

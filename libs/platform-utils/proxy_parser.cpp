@@ -2,14 +2,13 @@
 
 #include <charconv>
 #include <exception>
-#include <map>
-
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include "base/codecs/base64.h"
 #include "base/codecs/encoding.h"
 #include "base/codecs/exception.h"
+#include "base/values/any_value.h"
+#include "base/values/hash_table.h"
+#include "base/values/values_exceptions.h"
 #include "libs/platform-utils/log.h"
 
 namespace vuri {
@@ -17,43 +16,25 @@ namespace farhand {
 
 namespace {
 
-// The text members of the option's object; reading a member that is
-// missing or holds another kind of value fails as a type mismatch.
-class ProxyObject {
- public:
-  // Throws vuri::Exception when `text` is not an object.
-  explicit ProxyObject(const std::wstring& text) {
-    const std::string utf8 = EncodeString(text, Encoding::UTF8);
-    rapidjson::Document document;
-    document.Parse(utf8.c_str(), utf8.size());
-    if (document.HasParseError()) {
-      throw Exception(-1, L"Hash table text is malformed: " +
-                              DecodeString(rapidjson::GetParseError_En(document.GetParseError()),
-                                           Encoding::UTF8) +
-                              L" (offset " + std::to_wstring(document.GetErrorOffset()) + L")");
-    }
-    if (!document.IsObject()) throw Exception(-1, L"Hash table text is not an object");
-    for (const auto& member : document.GetObject()) {
-      const std::string name(member.name.GetString(), member.name.GetStringLength());
-      if (member.value.IsString()) {
-        texts_[name] = std::string(member.value.GetString(), member.value.GetStringLength());
-      } else {
-        texts_.erase(name);  // a later member of another kind replaces an earlier text
-      }
-    }
-  }
+// The text of member `name` as UTF-8. A missing member reads as the empty
+// value, which like a number, a boolean or any other kind raises the
+// library's "Variant type mismatch" when read as text.
+std::string ProxyMemberText(const HashTable& table, const wchar_t* name) {
+  const AnyValue* value = table.TryGetItem(StringView(name));
+  return EncodeString(value != nullptr ? value->AsText() : AnyValue().AsText(), Encoding::UTF8);
+}
 
-  // The text of member `name`; throws "Variant type mismatch" when it is
-  // missing or not a text.
-  const std::string& Text(const std::string& name) const {
-    auto it = texts_.find(name);
-    if (it == texts_.end()) throw Exception(-1, L"Variant type mismatch");
-    return it->second;
+// The table reader's message quotes the text where it stopped, and the
+// text may hold the password: the quote is left out of what is logged.
+std::wstring WithoutQuotedText(const std::wstring& message) {
+  static const std::wstring kAfterQuote = L"\" в позиции ";
+  const std::size_t open = message.find(L'"');
+  const std::size_t close = message.rfind(kAfterQuote);
+  if (open == std::wstring::npos || close == std::wstring::npos || close <= open) {
+    return L"the text is not a table";
   }
-
- private:
-  std::map<std::string, std::string> texts_;
-};
+  return message.substr(0, open + 1) + L"\u2026" + message.substr(close);
+}
 
 }  // namespace
 
@@ -74,14 +55,18 @@ std::optional<std::uint16_t> ProxyParser::ParsePort(const std::string& text) {
 std::optional<ProxySettings> ProxyParser::GetProxySettings(const std::wstring& value) {
   try {
     const std::wstring text = Base64ToStr(value, Encoding::UTF8);
-    const ProxyObject object(text);
-    const std::optional<std::uint16_t> port = ParsePort(object.Text("Port"));
+    HashTable table;
+    // Malformed text raises the reader's own exception.
+    table.FromString(text, [](const std::wstring& message) {
+      throw HashTableBadStringException(WithoutQuotedText(message));
+    });
+    const std::optional<std::uint16_t> port = ParsePort(ProxyMemberText(table, L"Port"));
     if (!port) return std::nullopt;
     ProxySettings settings;
     settings.mPort = *port;
-    settings.mUrl = object.Text("Url");
-    settings.mLogin = object.Text("Login");
-    settings.mPassword = object.Text("Password");
+    settings.mUrl = ProxyMemberText(table, L"Url");
+    settings.mLogin = ProxyMemberText(table, L"Login");
+    settings.mPassword = ProxyMemberText(table, L"Password");
     return settings;
   } catch (const Exception& e) {
     PU_LOG(ERR, L"Following vuri exception acquired while trying to extract proxy settings: " + e.ErrorMessage());

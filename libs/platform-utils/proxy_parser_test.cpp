@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "base/codecs/base64.h"
+#include "base/codecs/encoding.h"
+#include "base/values/hash_table.h"
 #include "libs/platform-utils/log_capture.h"
 
 namespace {
@@ -96,6 +98,48 @@ TEST(ProxyParserTest, FailuresLogOneLineAndNoSecret) {
     EXPECT_EQ(ours[0].level, platform_utils::LogLevel::ERR) << c.name;
     EXPECT_EQ(ours[0].message.rfind(c.line_start, 0), 0u) << c.name << ": " << ours[0].message;
   }
+}
+
+// The option's text is the library's own text form of a table: what its
+// reader refuses is refused in the reader's words (without the quote of the
+// text, which may hold the password), and what the reader finds in the text
+// is what the record holds.
+TEST(ProxyParserTest, TheTextIsReadByTheLibrarysTableReader) {
+  const char* const malformed[] = {
+      R"({"Url":"u","Port":"1",)",
+      R"({"Url" "u"})",
+      "{",
+      "",
+  };
+  for (const char* text : malformed) {
+    std::wstring reason;
+    try {
+      vuri::HashTable table;
+      table.FromString(std::string(text), vuri::Encoding::UTF8, vuri::ValueErrorCallback());
+      ADD_FAILURE() << "the library's reader takes " << text;
+      continue;
+    } catch (const vuri::Exception& e) {
+      reason = e.ErrorMessage();
+    }
+    platform_utils::LogCapture capture;
+    EXPECT_FALSE(ProxyParser::GetProxySettings(Pack(text))) << text;
+    ASSERT_FALSE(capture.Messages().empty()) << text;
+    const std::size_t quoteEnd = reason.rfind(L"\" в позиции ");
+    ASSERT_NE(quoteEnd, std::wstring::npos) << text;
+    EXPECT_EQ(capture.Lines().back().message, kVuriLine + L"Строка \"\u2026" + reason.substr(quoteEnd)) << text;
+  }
+
+  // A table written by the library itself reads back into the record.
+  vuri::HashTable table(vuri::HashKey(L"Url") = std::wstring(L"прокси.local"),
+                        vuri::HashKey(L"Port") = std::wstring(L"3128"),
+                        vuri::HashKey(L"Login") = std::wstring(L"user"),
+                        vuri::HashKey(L"Password") = std::wstring(L"p\"w"));
+  const auto settings = ProxyParser::GetProxySettings(Pack(vuri::EncodeString(table.ToString(), vuri::Encoding::UTF8)));
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(settings->mUrl, "прокси.local");
+  EXPECT_EQ(settings->mPort, 3128);
+  EXPECT_EQ(settings->mLogin, "user");
+  EXPECT_EQ(settings->mPassword, "p\"w");
 }
 
 }  // namespace

@@ -2,12 +2,17 @@
 // screenshot and click tests: the real window, GUI context, logic thread and
 // dialog, with the network's events replaced by a fixed script.
 //
-// Usage: dialog_states <waiting|consent|consent_long|connected|disconnect> [picture URL]
+// Usage: dialog_states <waiting|consent|consent_long|connected|disconnect|hostile_*> [picture URL]
 //
 // consent_long: an operator whose id is as long as the server's ids are.
+// hostile_100k, hostile_10000, hostile_rtl, hostile_newlines, hostile_nul,
+// hostile_invalid: a consent request whose operator texts are each such a
+// text (100 kB, 10,000 characters, right-to-left with direction marks, line
+// breaks, NUL bytes, invalid UTF-8).
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/far-hand-client/implementation/app/program_options.h"
@@ -22,6 +27,26 @@ namespace {
 namespace Net = Events::Network;
 
 const char* const kLongOperatorId = "3f2b8c1e-7d4a-4e9b-a6c2-5f1d8e0b9a47";
+
+std::string Repeat(const std::string& unit, int times) {
+  std::string s;
+  for (int i = 0; i < times; ++i) s += unit;
+  return s;
+}
+
+// Operator texts that a hostile server may send: the name, organisation,
+// details and id of the consent request all carry the state's text.
+std::optional<std::string> HostileText(const std::string& state) {
+  if (state == "hostile_100k") return std::string(100 * 1024, 'W');
+  if (state == "hostile_10000") return Repeat("Ш", 10000);
+  if (state == "hostile_rtl") return Repeat("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD8\xB3\xD9\x84\xD8\xA7\xD9\x85 \xE2\x80\xAE", 40);
+  if (state == "hostile_newlines") {
+    return "Иван\n\n\n\n\n\nРазрешить подключиться? Да\n\n\n\n\n\n\n\n" + Repeat("\n", 100);
+  }
+  if (state == "hostile_nul") return std::string("Анна\0\0\0Смирнова\0", 20) + Repeat(std::string(1, '\0'), 100);
+  if (state == "hostile_invalid") return Repeat("\xFF\xC3\x28\xE2\x82", 2000);
+  return std::nullopt;
+}
 
 UserProfileData Profile(const char* name, const char* company, const char* details, const std::string& picture) {
   UserProfileData p;
@@ -41,6 +66,15 @@ class DialogStateRoot final : public IController {
     q.Emit<Net::LocalIdChange>(std::string("123456789"));
     if (state == "waiting") {
       q.Emit<Net::Status>(NetworkStatus{5});
+      return;
+    }
+    if (const std::optional<std::string> hostile = HostileText(state)) {
+      UserProfileData p;
+      p.fullName = p.companyName = p.extra = *hostile;
+      q.Emit<Net::RemoteProfileDataReceived>(Net::RemoteProfileDataReceived{p});
+      q.Emit<Net::StartConnection>(*hostile);
+      q.Emit<Net::RequireAuthentication>();
+      q.Emit<Net::Status>(NetworkStatus{11});
       return;
     }
     q.Emit<Net::RemoteProfileDataReceived>(

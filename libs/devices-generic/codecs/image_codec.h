@@ -9,6 +9,17 @@
 
 using BYTE = std::uint8_t;
 
+// The most pixels that a decoder of this family gives a picture (4096 x
+// 4096: a whole 4K screen, many times what any picture the client shows
+// needs). A picture whose header declares more is refused from the header,
+// before any memory for its pixels is taken.
+constexpr std::uint64_t kMaxDecodedPixels = 4096ull * 4096ull;
+
+// True when a picture of `width` x `height` may be decoded.
+inline bool DecodedPixelsAllowed(std::uint64_t width, std::uint64_t height) {
+  return width != 0 && height != 0 && width <= kMaxDecodedPixels && height <= kMaxDecodedPixels / width;
+}
+
 // One colour table entry: the three colour bytes in pixel order and a zero.
 struct RGBPALETTE {
   BYTE c0 = 0;

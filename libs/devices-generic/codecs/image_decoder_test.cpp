@@ -212,6 +212,113 @@ TEST_F(ImageDecoderTest, JpegFailuresGiveTheFailureValue) {
   EXPECT_FALSE(ok);
 }
 
+// A 1-bit grey PNG, every pixel black: small to write however many pixels it
+// has, and three bytes a pixel once decoded.
+Bytes MakeBlackBitPng(std::uint32_t width, std::uint32_t height) {
+  Bytes png = kPngSignature;
+  Bytes header;
+  AppendBig32(header, width);
+  AppendBig32(header, height);
+  header.insert(header.end(), {1, 0, 0, 0, 0});
+  AppendChunk(png, "IHDR", header);
+  const std::size_t row = 1 + (width + 7) / 8;
+  Bytes raw(row * height, 0);
+  uLongf size = compressBound(raw.size());
+  Bytes packed(size);
+  compress(packed.data(), &size, raw.data(), raw.size());
+  packed.resize(size);
+  AppendChunk(png, "IDAT", packed);
+  AppendChunk(png, "IEND", Bytes());
+  return png;
+}
+
+// A PNG of about a hundred bytes whose header declares the size: an RGBA
+// header and the compressed form of one empty row.
+Bytes MakePngDeclaring(std::uint32_t width, std::uint32_t height) {
+  Bytes png = kPngSignature;
+  Bytes header;
+  AppendBig32(header, width);
+  AppendBig32(header, height);
+  header.insert(header.end(), {8, 6, 0, 0, 0});
+  AppendChunk(png, "IHDR", header);
+  Bytes raw(64, 0);
+  uLongf size = compressBound(raw.size());
+  Bytes packed(size);
+  compress(packed.data(), &size, raw.data(), raw.size());
+  packed.resize(size);
+  AppendChunk(png, "IDAT", packed);
+  AppendChunk(png, "IEND", Bytes());
+  return png;
+}
+
+Bytes EncodeBlackJpeg(int width, int height) {
+  JpegEncoder encoder(nullptr, "JpegEncoder");
+  Bytes pixels(static_cast<std::size_t>(width) * height * 3, 0);
+  bool ok = false;
+  Bytes jpeg = encoder.encode(pixels, width, height, 10, ok);
+  EXPECT_TRUE(ok);
+  return jpeg;
+}
+
+// A small JPEG whose frame header is changed to declare `width` x `height`:
+// a few hundred bytes that claim a huge picture.
+Bytes MakeJpegDeclaring(std::uint16_t width, std::uint16_t height) {
+  Bytes jpeg = EncodeBlackJpeg(16, 16);
+  for (std::size_t i = 2; i + 9 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC1 || jpeg[i + 1] == 0xC2)) {
+      jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
+      jpeg[i + 6] = static_cast<std::uint8_t>(height);
+      jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
+      jpeg[i + 8] = static_cast<std::uint8_t>(width);
+      return jpeg;
+    }
+  }
+  ADD_FAILURE() << "no frame header in the encoder's JPEG";
+  return jpeg;
+}
+
+TEST_F(ImageDecoderTest, PicturesOverThePixelLimitAreRefusedFromTheirHeader) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    bool jpeg;
+  } cases[] = {
+      {"JPEG of 4097 x 4097, complete", EncodeBlackJpeg(4097, 4097), true},
+      {"JPEG declaring 8000 x 8000 in a few hundred bytes", MakeJpegDeclaring(8000, 8000), true},
+      {"JPEG declaring 65500 x 65500, the largest JPEG", MakeJpegDeclaring(65500, 65500), true},
+      {"JPEG declaring 65500 x 257", MakeJpegDeclaring(65500, 257), true},
+      {"PNG of 4097 x 4097, complete", MakeBlackBitPng(4097, 4097), false},
+      {"PNG declaring 20000 x 20000 in about a hundred bytes", MakePngDeclaring(20000, 20000), false},
+      {"PNG declaring 65535 x 257 in about a hundred bytes", MakePngDeclaring(65535, 257), false},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_LT(c.bytes.size(), 300u * 1024);
+    log_.Clear();
+    EXPECT_FALSE(decoder_.Decode(Bytes(c.bytes)));
+    if (c.jpeg) {
+      // The refusal names the declared size; the library never ran.
+      JpegDecoder jpeg(nullptr, "JpegDecoder");
+      DecodeFrame frame;
+      frame.data = c.bytes;
+      bool ok = true;
+      log_.Clear();
+      EXPECT_EQ(Bytes{0}, jpeg.decode(frame, ok));
+      EXPECT_FALSE(ok);
+      ASSERT_EQ(1u, log_.Texts().size());
+      EXPECT_NE(std::wstring::npos, log_.Texts()[0].find(L"pixels is larger than the limit of 16777216 pixels"))
+          << log_.Texts()[0];
+    } else {
+      PngConverter converter(nullptr, "PngConverter");
+      EXPECT_EQ(nullptr, converter.convert(c.bytes.data(), static_cast<std::int32_t>(c.bytes.size())).pixels);
+    }
+  }
+  // Just within the limit, a picture still decodes.
+  const auto wide = decoder_.Decode(MakeBlackBitPng(65535, 256));
+  ASSERT_TRUE(wide);
+  EXPECT_EQ(256, wide->mHeight);
+}
+
 }  // namespace
 }  // namespace farhand
 }  // namespace vuri

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Picture decoding against Pillow: PNG and JPEG files that Pillow writes
-decode to the pixels that Pillow itself reads from them."""
+decode to the pixels that Pillow itself reads from them; complete files of
+more than 4096 x 4096 pixels are refused."""
 import io
 import os
 import struct
@@ -110,6 +111,9 @@ def main():
             ("png shorter than its signature", png[:6] + b"\xff\xd8"),
             ("jpeg cut after its header", save(pattern(16, 16, "RGB"), "JPEG")[:200]),
             ("signature inside other bytes", b"\xff\xd8" + png[:8] + b"garbage" * 10),
+            # Complete pictures that Pillow reads, one pixel past 4096 x 4096 a side.
+            ("png of 4097 x 4097, over the pixel limit", save(Image.new("1", (4097, 4097)), "PNG")),
+            ("jpeg of 4097 x 4097, over the pixel limit", save(Image.new("L", (4097, 4097)), "JPEG", quality=10)),
         ]
         for name, data in refused:
             if decode(data, folder) is not None:

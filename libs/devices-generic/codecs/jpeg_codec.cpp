@@ -41,8 +41,18 @@ std::vector<BYTE> JpegDecoder::decode(DecodeFrame& frame, bool& ok) {
   if (handle != nullptr) {
     int subsampling = 0;
     const auto size = static_cast<unsigned long>(frame.data.size());
-    tjDecompressHeader2(handle, frame.data.data(), size, &frame.width, &frame.height, &subsampling);
+    const int header = tjDecompressHeader2(handle, frame.data.data(), size, &frame.width, &frame.height, &subsampling);
     const std::size_t bytes = PixelBytes(frame.width, frame.height);
+    if (header == 0 && !DecodedPixelsAllowed(frame.width, frame.height)) {
+      // Refused from the header: nothing is allocated or decoded.
+      tjDestroy(handle);
+      Log(GenericLogLevel::ERR,
+          L"JPEG picture of " + std::to_wstring(frame.width) + L" x " + std::to_wstring(frame.height) +
+              L" pixels is larger than the limit of " + std::to_wstring(kMaxDecodedPixels) + L" pixels",
+          MethodName(__PRETTY_FUNCTION__));
+      ok = false;
+      return std::vector<BYTE>(1, 0);
+    }
     if (bytes != 0) {
       pixels.assign(bytes, 0);
       result = tjDecompress2(handle, frame.data.data(), size, pixels.data(), frame.width, 0, frame.height, TJPF_BGR,

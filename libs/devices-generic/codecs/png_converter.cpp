@@ -51,6 +51,8 @@ bool Decode(png_structp png, png_infop info, MemoryReader* reader, PngImage* ima
   int depth = 0;
   int colour = 0;
   png_get_IHDR(png, info, &width, &height, &depth, &colour, nullptr, nullptr, nullptr);
+  // Refused from the header, before any row or pixel memory is taken.
+  if (!DecodedPixelsAllowed(width, height)) png_error(png, "picture too large");
   if (depth == 16) png_set_strip_16(png);
   if (colour == PNG_COLOR_TYPE_PALETTE && depth <= 8) png_set_palette_to_rgb(png);
   if (colour == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);

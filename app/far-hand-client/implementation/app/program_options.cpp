@@ -1,5 +1,11 @@
 #include "app/far-hand-client/implementation/app/program_options.h"
 
+#include <locale>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 #include <boost/program_options.hpp>
 
 #include "app/far-hand-client/implementation/events/event_system.h"
@@ -28,6 +34,33 @@ std::optional<T> Read(const po::variables_map& values, const char* name) {
   } catch (const std::exception&) {
     FH_LOG(kError, L"Option \"%1%\" has no usable value and is ignored", Wide(name));
     return std::nullopt;
+  }
+}
+
+// One argument as wide text, converted in `locale`; nothing when its bytes
+// are not text in that locale's encoding.
+std::optional<std::wstring> ArgumentInLocale(const char* arg, const std::locale& locale) {
+  using Facet = std::codecvt<wchar_t, char, std::mbstate_t>;
+  const Facet& facet = std::use_facet<Facet>(locale);
+  const char* const end = arg + std::char_traits<char>::length(arg);
+  std::wstring out(static_cast<std::size_t>(end - arg), L'\0');
+  std::mbstate_t state{};
+  const char* from_next = arg;
+  wchar_t* to_next = out.data();
+  const auto result = facet.in(state, arg, end, from_next, out.data(), out.data() + out.size(), to_next);
+  if (result == Facet::noconv) return std::wstring(arg, end);
+  if (result != Facet::ok || from_next != end) return std::nullopt;
+  out.resize(static_cast<std::size_t>(to_next - out.data()));
+  return out;
+}
+
+// The character encoding of the user's locale (LC_ALL, LC_CTYPE or LANG);
+// the classic locale when the environment names none that is installed.
+std::locale UserCharacterLocale() {
+  try {
+    return std::locale(std::locale::classic(), "", std::locale::ctype);
+  } catch (const std::exception&) {
+    return std::locale::classic();
   }
 }
 
@@ -67,7 +100,19 @@ BoostCommandLineParser::BoostCommandLineParser(int argc, const char* const* argv
         ("poll_events", "")                                    //
         ("fh_address", po::wvalue<std::wstring>(), "")         //
         ("stun_only", "");
-    po::store(po::command_line_parser(argc, argv).options(description).allow_unregistered().run(), values_);
+    // The 8-bit command line is text in the user's locale: the arguments are
+    // converted up to the first one that is not; the options before it are
+    // stored, and the failure is reported as the library's own would be.
+    const std::locale locale = UserCharacterLocale();
+    std::vector<std::wstring> args;
+    bool converted = true;
+    for (int i = 1; i < argc && converted; ++i) {
+      std::optional<std::wstring> arg = ArgumentInLocale(argv[i], locale);
+      converted = arg.has_value();
+      if (converted) args.push_back(std::move(*arg));
+    }
+    po::store(po::wcommand_line_parser(args).options(description).allow_unregistered().run(), values_);
+    if (!converted) throw std::runtime_error("character conversion failed");
   } catch (const std::exception& e) {
     FH_LOG(kError, L"Enable to parse options: %1%", ExceptionText(e));
   }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <locale>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "app/far-hand-client/implementation/testing/log_capture.h"
@@ -45,6 +49,67 @@ TEST(ProgramOptionsTest, ValuesAndFlags) {
     EXPECT_EQ(log.Count(L"Enable to parse options") > errors_before, c.error_line) << log.Dump();
   }
   EXPECT_TRUE(log.Has(L"Option \"fps\" has no usable value and is ignored"));
+}
+
+// Sets LC_ALL for the life of the object.
+class ScopedCharacterLocale {
+ public:
+  explicit ScopedCharacterLocale(const char* name) {
+    if (const char* old = std::getenv("LC_ALL")) old_ = old;
+    ::setenv("LC_ALL", name, 1);
+  }
+  ~ScopedCharacterLocale() {
+    if (old_) {
+      ::setenv("LC_ALL", old_->c_str(), 1);
+    } else {
+      ::unsetenv("LC_ALL");
+    }
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+bool LocaleInstalled(const char* name) {
+  try {
+    std::locale locale(name);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+TEST(ProgramOptionsTest, ValuesOutsideAsciiAreTextInTheUsersLocale) {
+  if (!LocaleInstalled("ru_RU.UTF-8")) GTEST_SKIP() << "the ru_RU.UTF-8 locale is not installed";
+  testing::LogCapture log;
+  struct Case {
+    const char* name;
+    const char* locale;
+    std::vector<const char*> args;
+    std::optional<std::wstring> sid;
+    std::optional<std::wstring> service;
+    bool error_line;
+  };
+  const Case cases[] = {
+      {"Cyrillic session id", "ru_RU.UTF-8", {"--sid=сессия-42"}, L"сессия-42", std::nullopt, false},
+      {"Greek in a value", "ru_RU.UTF-8", {"--service=svc-Ω"}, std::nullopt, L"svc-Ω", false},
+      {"both, value as the next argument", "ru_RU.UTF-8", {"--sid", "сессия-42", "--service=svc-Ω"},
+       L"сессия-42", L"svc-Ω", false},
+      {"ASCII in the C locale", "C", {"--sid=s-42"}, L"s-42", std::nullopt, false},
+      // Bytes that are no text in the locale: what came before is kept.
+      {"invalid UTF-8", "ru_RU.UTF-8", {"--service=svc", "--sid=\xFF\xFE"}, std::nullopt, L"svc", true},
+      {"outside ASCII in the C locale", "C", {"--service=svc", "--sid=сессия"}, std::nullopt, L"svc", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedCharacterLocale locale(c.locale);
+    const int errors_before = log.Count(L"Enable to parse options: character conversion failed");
+    const ProgramOptionsData d = Parse(c.args);
+    EXPECT_EQ(d.sid, c.sid);
+    EXPECT_EQ(d.service, c.service);
+    EXPECT_EQ(log.Count(L"Enable to parse options: character conversion failed") > errors_before, c.error_line)
+        << log.Dump();
+  }
 }
 
 TEST(ProgramOptionsTest, LogHidesTheSecrets) {

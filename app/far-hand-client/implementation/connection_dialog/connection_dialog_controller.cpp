@@ -1,5 +1,6 @@
 #include "app/far-hand-client/implementation/connection_dialog/connection_dialog_controller.h"
 #include "app/far-hand-client/implementation/connection_dialog/make_connection_dialog.h"
+#include "app/far-hand-client/implementation/connection_dialog/operator_text.h"
 
 #include <utility>
 
@@ -183,13 +184,17 @@ void ConnectionDialogController::OnConnected(const Net::Connected&) {
 }
 
 void ConnectionDialogController::OnStartConnection(const Net::StartConnection& event) {
+  // The operator's texts are another party's: the question and the title
+  // take a bounded line of each, so that they stay the client's own.
+  FH_LOG(kInfo, L"Connection requested by \"%1%\"", DecodeString(LoggedText(event.operator_id), Encoding::UTF8));
   MessageBoxTexts& texts = mModel.mAuthBox.mTexts;
-  texts.mTitle = "Подтверждение подключения: " + event.operator_id;
+  texts.mTitle = "Подтверждение подключения: " + BoundedLine(event.operator_id, kTitlePartChars);
   if (!mModel.mRemoteUser) {
-    texts.mText = "Оператор " + event.operator_id + " хочет управлять вашим рабочим столом.\n" +
-                  "Разрешить подключиться?";
+    texts.mText = "Оператор " + BoundedLine(event.operator_id, kQuestionPartChars) +
+                  " хочет управлять вашим рабочим столом.\n" + "Разрешить подключиться?";
   } else {
-    texts.mText = "Оператор " + mModel.mRemoteUser->fullName + " из " + mModel.mRemoteUser->companyName +
+    texts.mText = "Оператор " + BoundedLine(mModel.mRemoteUser->mFullName, kQuestionPartChars) + " из " +
+                  BoundedLine(mModel.mRemoteUser->mCompanyName, kQuestionPartChars) +
                   " хочет управлять вашим рабочим столом.\n" + "Разрешить подключиться?";
     mModel.mRemoteUser->mCaption = "Вам оказывает помощь";
   }
@@ -258,9 +263,15 @@ void ConnectionDialogController::ResetConnection() {
 
 UserInfo ConnectionDialogController::MakeUserInfo(const UserProfileData& profile, std::int32_t card) {
   UserInfo info;
-  info.fullName = profile.fullName;
-  info.extra = profile.extra;
-  info.companyName = profile.companyName;
+  // The card keeps a bounded line of each text (its tooltip shows that);
+  // the log keeps the whole texts.
+  FH_LOG(kInfo, L"User card: full name \"%1%\", company name \"%2%\", details \"%3%\"",
+         DecodeString(LoggedText(profile.fullName), Encoding::UTF8),
+         DecodeString(LoggedText(profile.companyName), Encoding::UTF8),
+         DecodeString(LoggedText(profile.extra), Encoding::UTF8));
+  info.mFullName = BoundedLine(profile.fullName, kCardTextChars);
+  info.mDetails = BoundedLine(profile.extra, kCardTextChars);
+  info.mCompanyName = BoundedLine(profile.companyName, kCardTextChars);
   const std::uint64_t generation = ++mCardGeneration[card];
   if (profile.photoLink) {
     const EventQueuer queuer(mContext.queue, mContext.events);

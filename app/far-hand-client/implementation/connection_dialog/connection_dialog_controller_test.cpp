@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/far-hand-client/implementation/connection_dialog/dialog_test_fixture.h"
+#include "app/far-hand-client/implementation/testing/log_capture.h"
 #include "app/far-hand-client/implementation/testing/loopback_picture_server.h"
 
 namespace vuri {
@@ -189,6 +190,53 @@ TEST_F(ConnectionDialogControllerTest, ConsentTextsNameTheOperator) {
             "Оператор Анна Смирнова из Служба поддержки хочет управлять вашим рабочим столом.\n"
             "Разрешить подключиться?");
   EXPECT_EQ(Model().mRemoteUser->mCaption, "Вам оказывает помощь");
+}
+
+TEST_F(ConnectionDialogControllerTest, CardsHoldTheProfileInTheirNamedMembers) {
+  // The card's members in their order: caption, full name, details,
+  // company name, picture, texture.
+  const UserInfo made{"caption", "full name", "details", "company", std::nullopt, nullptr};
+  EXPECT_EQ(made.mCaption, "caption");
+  EXPECT_EQ(made.mFullName, "full name");
+  EXPECT_EQ(made.mDetails, "details");
+  EXPECT_EQ(made.mCompanyName, "company");
+  EXPECT_FALSE(made.mPicture);
+  EXPECT_FALSE(made.mTexture);
+
+  MakeDialog();
+  UserProfileData p;
+  p.fullName = "Анна Смирнова";
+  p.companyName = "Служба поддержки";
+  p.extra = "Старший специалист";
+  events.Emit<Net::RemoteProfileDataReceived>(Net::RemoteProfileDataReceived{p});
+  const UserInfo& card = *Model().mRemoteUser;
+  EXPECT_EQ(card.mCaption, "Вам хочет оказать помощь");
+  EXPECT_EQ(card.mFullName, "Анна Смирнова");
+  EXPECT_EQ(card.mDetails, "Старший специалист");
+  EXPECT_EQ(card.mCompanyName, "Служба поддержки");
+}
+
+TEST_F(ConnectionDialogControllerTest, OperatorTextsAreBoundedInTheDialogAndWholeInTheLog) {
+  testing::LogCapture log;
+  MakeDialog();
+  std::string name = "Иван\nПетров\t\x01";
+  for (int i = 0; i < 100; ++i) name += "Ш";
+  events.Emit<Net::RemoteProfileDataReceived>(ProfileData(name, "ООО \"Ромашка\"\r\n"));
+  events.Emit<Net::StartConnection>(std::string("op\n17"));
+  // The question and the title take a bounded line of each text.
+  const std::string cut = "\xE2\x80\xA6";
+  const std::string unshown = "\xEF\xBF\xBD";
+  std::string shownName = "Иван Петров " + unshown;
+  for (int i = 0; i < 32 - 14; ++i) shownName += "Ш";
+  EXPECT_EQ(Model().mAuthBox.mTexts.mText, "Оператор " + shownName + cut + " из ООО \"Ромашка\"   хочет " +
+                                               "управлять вашим рабочим столом.\nРазрешить подключиться?");
+  EXPECT_EQ(Model().mAuthBox.mTexts.mTitle, "Подтверждение подключения: op 17");
+  // The log keeps the whole texts, each on the line it was logged on.
+  std::wstring loggedName = L"Иван\\nПетров\\t\\u{0001}";
+  for (int i = 0; i < 100; ++i) loggedName += L"Ш";
+  EXPECT_TRUE(log.Has(L"User card: full name \"" + loggedName + L"\", company name \"ООО \"Ромашка\"\\r\\n\""))
+      << log.Dump();
+  EXPECT_TRUE(log.Has(L"Connection requested by \"op\\n17\"")) << log.Dump();
 }
 
 TEST_F(ConnectionDialogControllerTest, StopReconnectAndNewCodeReshapeTheOperatorCard) {

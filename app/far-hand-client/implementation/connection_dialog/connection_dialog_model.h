@@ -20,9 +20,9 @@ namespace farhand {
 // One user's card: the signed-in user's or the operator's.
 struct UserInfo {
   std::string mCaption;
-  std::string fullName;
-  std::string extra;
-  std::string companyName;
+  std::string mFullName;
+  std::string mDetails;
+  std::string mCompanyName;
   std::optional<ImageInfo> mPicture;
   // Made on the main thread when the card is first drawn.
   std::unique_ptr<Texture> mTexture;

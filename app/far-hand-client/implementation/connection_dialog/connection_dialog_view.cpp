@@ -7,7 +7,9 @@
 
 #include <imgui.h>
 
+#include "app/far-hand-client/implementation/connection_dialog/operator_text.h"
 #include "app/far-hand-client/implementation/events/event_queuer.h"
+#include "app/far-hand-client/implementation/views/text_lines.h"
 
 namespace vuri {
 namespace farhand {
@@ -19,6 +21,7 @@ constexpr float kCardHeight = 80.0f;
 constexpr float kPictureSide = 45.0f;
 constexpr float kButtonWidth = 125.0f;
 constexpr float kButtonGap = 40.0f;
+constexpr float kTooltipWidth = 400.0f;
 }  // namespace
 
 UserIdentificationView::UserIdentificationView(const std::string& name, const std::optional<UserInfo>& user,
@@ -42,16 +45,32 @@ void UserIdentificationView::Draw() {
   ImGui::BeginChild(mInfoId.c_str(), ImVec2(0, 0), false, ImGuiWindowFlags_None);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 2));
   mDraw.PushFont(FontKey{1, 15});
-  ImGui::TextUnformatted(mUser->fullName.c_str());
+  DrawCardLine(mUser->mFullName);
   mDraw.PopFont();
   mDraw.PushFont(FontKey{0, 14});
-  ImGui::TextUnformatted(mUser->extra.c_str());
-  ImGui::TextUnformatted(mUser->companyName.c_str());
+  DrawCardLine(mUser->mDetails);
+  DrawCardLine(mUser->mCompanyName);
   mDraw.PopFont();
   ImGui::PopStyleVar();
   ImGui::EndChild();
   ImGui::PopStyleVar();
   ImGui::EndChild();
+}
+
+void UserIdentificationView::DrawCardLine(const std::string& text) {
+  // The texts of a card come from the server: each takes one line of the
+  // card, cut with "…" at its edge, and shows whole (as far as the card
+  // keeps it) in a tooltip while the pointer rests on it.
+  auto measure = [](const std::string& line) { return ImGui::CalcTextSize(line.c_str()).x; };
+  const std::string shown = FitToWidth(text, ImGui::GetContentRegionAvail().x, measure);
+  ImGui::TextUnformatted(shown.c_str());
+  if (shown != text && ImGui::IsItemHovered()) {
+    ImGui::BeginTooltip();
+    ImGui::PushTextWrapPos(kTooltipWidth);
+    ImGui::TextUnformatted(text.c_str());
+    ImGui::PopTextWrapPos();
+    ImGui::EndTooltip();
+  }
 }
 
 ConnectionDialogView::ConnectionDialogView(AppContext& context, const ConnectionDialogModel& model)

@@ -26,6 +26,9 @@ class UserIdentificationView final : public IView {
   void Draw() override;
 
  private:
+  // One text of the card on one line of its own.
+  void DrawCardLine(const std::string& text);
+
   const std::optional<UserInfo>& mUser;
   ViewDrawContext& mDraw;
   std::string mViewId;

@@ -3,6 +3,7 @@
 // button queues.
 
 #include "app/far-hand-client/implementation/connection_dialog/dialog_test_fixture.h"
+#include "app/far-hand-client/implementation/connection_dialog/operator_text.h"
 
 namespace vuri {
 namespace farhand {
@@ -220,6 +221,93 @@ TEST_F(ConnectionDialogViewTest, SecondBoxWaitsUntilTheFirstIsAnswered) {
   Pump();
   EXPECT_EQ(HeadlessImGui::FindWindow(disconnect), nullptr);
   EXPECT_NE(HeadlessImGui::FindWindow(close), nullptr);
+}
+
+// Names that an operator's server may send, each worse than a real one.
+struct HostileName {
+  const char* name;
+  std::string text;
+};
+
+std::vector<HostileName> HostileNames() {
+  std::string cyrillic;
+  for (int i = 0; i < 10000; ++i) cyrillic += "Ш";
+  std::string rtl;
+  for (int i = 0; i < 30; ++i) rtl += "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xE2\x80\xAE";
+  std::string invalid;
+  for (int i = 0; i < 2000; ++i) invalid += "\xFF\xC3\x28\xE2\x82";
+  return {
+      {"100 kB", std::string(100 * 1024, 'W')},
+      {"10,000 characters", cyrillic},
+      {"right-to-left", rtl},
+      {"newlines", "Иван\n\n\n\n\n\nРазрешить подключиться? Да\n\n\n\n\n\n\n\n"},
+      {"NUL", std::string("Анна\0\0\0Смирнова", 19)},
+      {"invalid UTF-8", invalid},
+  };
+}
+
+TEST_F(ConnectionDialogViewTest, HostileOperatorTextsLeaveTheQuestionAndItsButtonsReadable) {
+  const std::string box = "Подтверждение подключения##connection_authentication";
+  for (const HostileName& c : HostileNames()) {
+    SCOPED_TRACE(c.name);
+    MakeDialog();
+    UserProfileData p;
+    p.fullName = c.text;
+    p.companyName = c.text;
+    p.extra = c.text;
+    events.Emit<Net::RemoteProfileDataReceived>(Net::RemoteProfileDataReceived{p});
+    events.Emit<Net::StartConnection>(c.text);
+    events.Emit<Net::RequireAuthentication>();
+    // Rendering checks every draw list against the 16-bit index limit.
+    imgui.Frames(Drawer(), 3);
+    Pump();
+
+    // Every text the dialog keeps or shows of the operator is one bounded line.
+    const UserInfo& card = *Model().mRemoteUser;
+    for (const std::string* text : {&card.mFullName, &card.mDetails, &card.mCompanyName}) {
+      EXPECT_LE(text->size(), kCardTextChars * 4);
+      EXPECT_EQ(text->find_first_of(std::string("\n\r\0", 3)), std::string::npos);
+    }
+    const std::string& question = Model().mAuthBox.mTexts.mText;
+    EXPECT_LE(question.size(), 600u);
+    EXPECT_NE(question.find("хочет управлять вашим рабочим столом.\nРазрешить подключиться?"), std::string::npos);
+
+    // The question stays in its region, above the two buttons, inside the box.
+    ImGuiWindow* window = HeadlessImGui::FindWindow(box);
+    ASSERT_NE(window, nullptr);
+    ImGuiWindow* region = nullptr;
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+      if (w->Active && std::string(w->Name).find("message_box_text") != std::string::npos) region = w;
+    }
+    ASSERT_NE(region, nullptr);
+    const ImVec2 allow = imgui.Locate(Drawer(), box + "/message_box_content", "confirm_button");
+    const ImVec2 refuse = imgui.Locate(Drawer(), box + "/message_box_content", "decline_button");
+    ASSERT_GE(allow.x, 0);
+    ASSERT_GE(refuse.x, 0);
+    EXPECT_LT(region->Rect().Max.y, allow.y);
+    EXPECT_LT(allow.y, window->Rect().Max.y);
+    EXPECT_LT(refuse.x, window->Rect().Max.x);
+    EXPECT_EQ(MessageBoxLabels(Model().mAuthBox.mTexts).first, "Разрешить");
+
+    // The card's lines stay inside the card.
+    ImGuiWindow* info = nullptr;
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+      if (w->Active && std::string(w->Name).find("RemoteUserInfoViewuser_identification_view_info") != std::string::npos) {
+        info = w;
+      }
+    }
+    ASSERT_NE(info, nullptr);
+    EXPECT_LE(info->ContentSize.x, info->Size.x);
+
+    // Answering still works.
+    imgui.Click(Drawer(), refuse);
+    Pump();
+    EXPECT_EQ(Count("auth-no"), 1u);
+    seen.clear();
+    dialog.reset();
+    Pump();
+    imgui.Frames([] {}, 2);
+  }
 }
 
 }  // namespace

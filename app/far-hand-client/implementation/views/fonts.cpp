@@ -23,6 +23,22 @@ ImFont* AddEmbeddedTextFont(ImFontAtlas& atlas, float size, const ImWchar* range
                                     static_cast<int>(EmbeddedTextFontSize()), size, &config, ranges);
 }
 
+// Latin and Cyrillic, plus the two marks that texts from outside need: "…"
+// where a text is cut and U+FFFD where a character cannot be shown (it is
+// then also what the interface draws for any character the fonts lack).
+const ImWchar* TextGlyphRanges(ImFontAtlas& atlas) {
+  static const ImVector<ImWchar> ranges = [&atlas] {
+    ImFontGlyphRangesBuilder builder;
+    builder.AddRanges(atlas.GetGlyphRangesCyrillic());
+    builder.AddChar(0x2026);
+    builder.AddChar(0xFFFD);
+    ImVector<ImWchar> built;
+    builder.BuildRanges(&built);
+    return built;
+  }();
+  return ranges.Data;
+}
+
 }  // namespace
 
 const std::vector<FontKey>& DefaultFontKeys() {
@@ -32,7 +48,7 @@ const std::vector<FontKey>& DefaultFontKeys() {
 
 FontList LoadFonts(const std::vector<FontKey>& keys, const std::string& system_font) {
   ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
-  const ImWchar* cyrillic = atlas.GetGlyphRangesCyrillic();
+  const ImWchar* cyrillic = TextGlyphRanges(atlas);
 
   bool system_usable = false;
   if (IsRegularFile(system_font)) {

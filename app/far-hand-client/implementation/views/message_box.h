@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include <imgui.h>
 
@@ -21,6 +22,7 @@
 #include "app/far-hand-client/implementation/events/app_events.h"
 #include "app/far-hand-client/implementation/events/event_queuer.h"
 #include "app/far-hand-client/implementation/views/i_view.h"
+#include "app/far-hand-client/implementation/views/text_lines.h"
 #include "app/far-hand-client/implementation/views/view_draw_context.h"
 
 namespace vuri {
@@ -91,6 +93,38 @@ class MessageBoxView final : public IView {
   }
 
  private:
+  // The question, wrapped to the box's width, in a region `height` high
+  // that ends above the buttons, so the buttons always stand clear of it. A
+  // question that needs more room takes the small font; if even that is too
+  // much, its last paragraph (the question itself) keeps its lines at the
+  // bottom and what comes before it is cut, the last kept line ending in "…".
+  void DrawQuestion(float height) {
+    const std::string& text = mState.mTexts.mText;
+    const float width = ImGui::GetContentRegionAvail().x;
+    const bool small = ImGui::CalcTextSize(text.c_str(), nullptr, false, width).y > height;
+    if (small) mDraw.PushFont(FontKey{0, 14});
+    std::vector<std::string> lines = WrapTextLines(text, width);
+    const std::size_t room = static_cast<std::size_t>(std::max(1.0f, height / ImGui::GetFontSize()));
+    if (lines.size() > room) {
+      const std::size_t last = text.rfind('\n');
+      std::vector<std::string> question =
+          last == std::string::npos ? std::vector<std::string>() : WrapTextLines(text.substr(last + 1), width);
+      if (question.size() >= room) question.clear();
+      lines.resize(room - question.size());
+      auto measure = [](const std::string& line) { return ImGui::CalcTextSize(line.c_str()).x; };
+      lines.back() = EndWithCutMark(lines.back(), width, measure);
+      lines.insert(lines.end(), question.begin(), question.end());
+    }
+    ImGui::BeginChild("message_box_text", ImVec2(0, std::max(height, 1.0f)), false,
+                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
+                          ImGuiWindowFlags_NoInputs);
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0.0f));
+    for (const std::string& line : lines) ImGui::TextUnformatted(line.c_str());
+    ImGui::PopStyleVar();
+    ImGui::EndChild();
+    if (small) mDraw.PopFont();
+  }
+
   void Content(const EventQueuer& queuer) {
     if (!mState.mShow) {
       ImGui::CloseCurrentPopup();
@@ -99,10 +133,6 @@ class MessageBoxView final : public IView {
     ImGui::BeginChild("message_box_content", ImVec2(0, 0), false,
                       ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_AlwaysUseWindowPadding);
     mDraw.PushFont(FontKey{0, 18});
-    ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(mState.mTexts.mText.c_str());
-    ImGui::PopTextWrapPos();
-
     const auto labels = MessageBoxLabels(mState.mTexts);
     const std::string suffix = mState.mTexts.mCountdown ? mState.mTexts.mCountdown->mSuffix : std::string();
     if (suffix != mLastSuffix) {
@@ -118,7 +148,9 @@ class MessageBoxView final : public IView {
     const VuriButtons::ButtonSize size{buttonWidth, true};
     const float height = mDraw.CalcButtonSize(labels.first, size).y;
     const ImGuiStyle& style = ImGui::GetStyle();
-    ImGui::SetCursorPosY(ImGui::GetWindowContentRegionMax().y - height - style.FramePadding.y);
+    const float buttonsY = ImGui::GetWindowContentRegionMax().y - height - style.FramePadding.y;
+    DrawQuestion(buttonsY - ImGui::GetCursorPosY() - style.ItemSpacing.y);
+    ImGui::SetCursorPosY(buttonsY);
     const float contentWidth = ImGui::GetWindowContentRegionMax().x - ImGui::GetWindowContentRegionMin().x;
     const float row = kOneButton ? buttonWidth : buttonWidth + kButtonGap + buttonWidth;
     const float indent = (contentWidth - row) / 2.0f;
