@@ -244,6 +244,7 @@ void Record::SetAppendedDefaultValue(IField& field, const IField& value) {
     detail::ThrowError<ValueIsOutOfRangeException>(
         -1, vuri::Format(L"Индекс %1% выходит за пределы количества полей записи: %2%", count - 1, count));
   }
+  if (data.IsOwnFormat()) data.UnshareFormat();
   data.OwnFormat()->FormatOf(count - 1).SetByDefault(value, true, nullptr);
   field.Assign(value);
 }

@@ -166,6 +166,11 @@ class VURI_EXPORT Record : public IRecordView {
     // of `value_bytes` on the heap.
     unsigned char* AttachStorage(const Tail* tail, size_t value_bytes);
     [[noreturn]] void ThrowFieldIndex(size_t i) const;
+    // The own format, ready to change: refused (RecordMustOwnFormatException)
+    // when the storage does not own it, replaced by a private copy while
+    // anything else holds it.
+    RecordFormat& FormatForChange();
+    void UnshareFormat();
 
     std::unique_ptr<std::max_align_t[]> values_;  // the value block, unless it is in the tail
     detail::FieldArray fields_;

@@ -422,6 +422,20 @@ void Record::Data::RestoreFieldsFormat(size_t from) {
   for (size_t i = from; i < fields_.size(); ++i) fields_[i].SetFormat(&format_->GetUnchecked(i));
 }
 
+void Record::Data::UnshareFormat() {
+  // A format that other records or formats' users still hold is never
+  // changed in place: the storage changes a copy of its own instead.
+  if (format_.use_count() == 1) return;
+  format_ = std::make_shared<RecordFormat>(*format_);
+  RestoreFieldsFormat(0);
+}
+
+RecordFormat& Record::Data::FormatForChange() {
+  AssertOwnFormat();
+  UnshareFormat();
+  return *format_;
+}
+
 void Record::Data::CopyOwnFormat() {
   if (own_format_) return;
   format_ = CreateRecordFormat(*format_, false, nullptr);
@@ -446,34 +460,29 @@ void Record::Data::SetFormatSameTypes(const std::shared_ptr<const RecordFormat>&
 }
 
 IField& Record::Data::AppendField(const IFldFormat& format) {
-  AssertOwnFormat();
-  format_->AddFieldFormat(format);
+  FormatForChange().AddFieldFormat(format);
   return OneMoreField();
 }
 
 IField& Record::Data::AppendField(const StringView& name, FieldType type, int flags) {
-  AssertOwnFormat();
-  format_->Add(name, type, flags);
+  FormatForChange().Add(name, type, flags);
   return OneMoreField();
 }
 
 IField& Record::Data::AppendField(const StringView& name, FieldType type, FieldDictionary dictionary, int flags) {
-  AssertOwnFormat();
-  format_->Add(name, type, std::move(dictionary), flags);
+  FormatForChange().Add(name, type, std::move(dictionary), flags);
   return OneMoreField();
 }
 
 IField& Record::Data::AppendField(const StringView& name, FieldType type, const StringView& linked_table,
                                   int flags) {
-  AssertOwnFormat();
-  format_->Add(name, type, linked_table, flags);
+  FormatForChange().Add(name, type, linked_table, flags);
   return OneMoreField();
 }
 
 IField& Record::Data::AppendField(const StringView& name, FieldType type, const PrecisionSetter& precision,
                                   int flags) {
-  AssertOwnFormat();
-  format_->Add(name, type, precision, flags);
+  FormatForChange().Add(name, type, precision, flags);
   return OneMoreField();
 }
 
@@ -505,13 +514,15 @@ IField& Record::Data::OneMoreField() {
 
 void Record::Data::RenameField(const StringView& old_name, const StringView& new_name) {
   AssertOwnFormat();
-  format_->SetFieldName(format_->IndexByName(old_name), new_name);
+  const size_t i = format_->IndexByName(old_name);
+  FormatForChange().SetFieldName(i, new_name);
 }
 
 void Record::Data::Remove(const std::vector<size_t>& indexes) {
   if (indexes.empty()) return;
   AssertOwnFormat();
-  format_->Remove(indexes);
+  format_->AssertIndexInRange(indexes.back());
+  FormatForChange().Remove(indexes);
   for (auto it = indexes.rbegin(); it != indexes.rend(); ++it) {
     fields_.erase(fields_.begin() + static_cast<std::ptrdiff_t>(*it));
   }
@@ -521,7 +532,7 @@ void Record::Data::Remove(const std::vector<size_t>& indexes) {
 IField& Record::Data::SetPrecision(size_t i, int precision) {
   AssertOwnFormat();
   format_->AssertIndexInRange(i);
-  (*format_)[i].SetPrecision(precision);
+  FormatForChange()[i].SetPrecision(precision);
   Field& field = fields_[i];
   if (!field.IsNull()) {
     if (field.Type() == ftMoney) {
@@ -534,8 +545,7 @@ IField& Record::Data::SetPrecision(size_t i, int precision) {
 }
 
 void Record::Data::ReserveFormat(size_t n) {
-  AssertOwnFormat();
-  format_->Reserve(n);
+  FormatForChange().Reserve(n);
   RestoreFieldsFormat(0);
 }
 

@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -76,6 +77,65 @@ TEST(Record, ReserveRebindsTheFields) {
   r.Reserve(2);
   EXPECT_EQ(r[L"id"].FieldName(), L"id");
   EXPECT_EQ(ToString(r), L"{id: 9, name: \"first\", ratio: 0.5}");
+}
+
+// A record that owns its format changes a copy of it while anything else
+// holds it; the records over the old format keep their fields.
+TEST(Record, SharedOwnFormatIsNeverChangedInPlace) {
+  Record owner = Sample();
+  Record user(owner.Format());
+  owner.AddInt64(L"added", 7);
+  EXPECT_EQ(user.Count(), 3u);
+  owner.Reserve(100);
+  for (int i = 0; i < 20; ++i) owner.AddInt64(L"more" + std::to_wstring(i), i);
+  ASSERT_EQ(user.Count(), 3u);
+  for (size_t i = 0; i < user.Count(); ++i) EXPECT_EQ(user[i].FieldName(), owner.FieldName(i));
+  EXPECT_EQ(ToString(user), L"{id: null, name: null, ratio: null}");
+  EXPECT_EQ(owner.Count(), 24u);
+  EXPECT_EQ(owner[L"more19"].To<long long>(), 19);
+
+  struct Case {
+    const char* name;
+    std::function<void(Record&)> change;
+  };
+  const Case cases[] = {
+      {"append", [](Record& r) { r.AppendField(L"extra", ftInt64); }},
+      {"append a field format", [](Record& r) { r.AppendField(*CreateFieldFormat(L"copy", ftInt64, 0)); }},
+      {"reserve", [](Record& r) { r.Reserve(50); }},
+      {"rename", [](Record& r) { r.RenameField(L"name", L"title"); }},
+      {"remove", [](Record& r) { r.Remove(L"name"); }},
+      {"precision", [](Record& r) { r.SetPrecision(2, 4); }},
+      {"default", [](Record& r) {
+         IField& f = r.AppendField(L"d", ftInt64);
+         const std::shared_ptr<const RecordFormat> later = r.Format();
+         Record value;
+         value.AddInt64(L"v", 3);
+         r.SetAppendedDefaultValue(f, value[size_t{0}]);
+         EXPECT_EQ(ToString(Record(later)), L"{id: null, name: null, price: null, d: null}");
+         EXPECT_EQ(ToString(Record(r.Format())), L"{id: null, name: null, price: null, d: 3}");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto format = CreateRecordFormat();
+    format->Add(L"id", ftInt64);
+    format->Add(L"name", ftString);
+    format->Add(L"price", ftMoney);
+    Record record(std::move(format));
+    record[L"name"].From(L"n");
+    const std::shared_ptr<const RecordFormat> held = record.Format();
+    const int precision_before = held->FormatOf(2).Precision();
+    Record user_of_held(held);
+    user_of_held[L"name"].From(L"u");
+    c.change(record);
+    EXPECT_EQ(held->Count(), 3u);
+    EXPECT_EQ(held->FieldName(1), L"name");
+    EXPECT_EQ(held->FormatOf(2).Precision(), precision_before);
+    EXPECT_EQ(ToString(user_of_held), L"{id: null, name: \"u\", price: null}");
+    EXPECT_TRUE(record.IsOwnFormat());
+    EXPECT_NE(record.Format(), held);
+    EXPECT_EQ(record[L"id"].FieldName(), L"id");
+  }
 }
 
 TEST(Record, CopyOverASharedFormatCopiesAtOnce) {
