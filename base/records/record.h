@@ -329,6 +329,13 @@ class VURI_EXPORT Record : public IRecordView {
   mutable std::shared_ptr<Data> data_;
 };
 
+namespace detail {
+// Replaces the nested record or record set that `field` holds (type 20 or
+// 21, not null) by a copy of its own; other fields are left alone. For
+// values just copied from another record.
+void GiveNestedValueItsOwnObject(IField& field);
+}  // namespace detail
+
 // "{}" for a record without fields, else "{name: value, ...}": null values
 // as null, float fields by the float text, strings and XML quoted (a double
 // quote inside preceded by a backslash), arrays in brackets.

@@ -132,6 +132,10 @@ void OwnNestedValue(Field& field) {
 
 }  // namespace
 
+namespace detail {
+void GiveNestedValueItsOwnObject(IField& field) { OwnNestedValue(static_cast<Field&>(field)); }
+}  // namespace detail
+
 // The room at the end of a Data made by Create: its fields, then its value
 // block (aligned as the heap block would be).
 struct Record::Data::Tail {
@@ -550,13 +554,21 @@ void Record::Data::ReserveFormat(size_t n) {
 }
 
 void Record::Data::CopyFieldsFrom(const Data& other) {
+  // A copied nested record or record set becomes an object of this
+  // storage's own.
   if (format_ == other.format_ || format_->Equal(*other.format_)) {
-    for (size_t i = 0; i < fields_.size(); ++i) fields_[i].CopyFrom(other.fields_[i]);
+    for (size_t i = 0; i < fields_.size(); ++i) {
+      fields_[i].CopyFrom(other.fields_[i]);
+      OwnNestedValue(fields_[i]);
+    }
     return;
   }
   for (size_t i = 0; i < fields_.size(); ++i) {
     const size_t j = other.format_->TestName(StringView(format_->FieldName(i)));
-    if (j < other.fields_.size()) fields_[i].CopyFrom(other.fields_[j]);
+    if (j < other.fields_.size()) {
+      fields_[i].CopyFrom(other.fields_[j]);
+      OwnNestedValue(fields_[i]);
+    }
   }
 }
 
