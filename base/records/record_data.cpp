@@ -17,6 +17,7 @@
 #include "base/records/record_set.h"
 #include "base/records/row_layout.h"
 #include "base/strings/format.h"
+#include "base/values/nested_release.h"
 
 namespace vuri {
 namespace {
@@ -117,6 +118,28 @@ inline void CopyPlainBytes(void* place, const FieldData* source, size_t size) {
     case 24: std::memcpy(place, from, 24); break;
     case 32: std::memcpy(place, from, 32); break;
     default: std::memcpy(place, from, size); break;
+  }
+}
+
+// A nested record or record set ends after the storage that holds it, not
+// inside its destructor, so that records nested to any depth end in bounded
+// stack.
+template <class T>
+void ReleaseNestedLater(Field& field) {
+  auto& value = static_cast<FieldValue<std::shared_ptr<T>>&>(*field.Data());
+  if (!value.IsReadable()) return;
+  detail::ReleaseNested(std::move(value.Ref()));
+}
+
+void ReleaseNestedValuesLater(detail::FieldArray& fields) {
+  for (Field& field : fields) {
+    if (!field.IsSet()) continue;
+    const FieldType type = field.Type();
+    if (type == ftRecord) {
+      ReleaseNestedLater<Record>(field);
+    } else if (type == ftRecordSet) {
+      ReleaseNestedLater<RecordSet>(field);
+    }
   }
 }
 
@@ -341,6 +364,7 @@ void Record::Data::CopyValuesOneByOne(const Data& other, const RecordFormat& for
 Record::Data::~Data() {
   // Values end before their block and before the formats they refer to.
   const detail::RowLayout* layout = format_ ? format_->LayoutIfMade() : nullptr;
+  if (layout == nullptr || layout->any_nested) ReleaseNestedValuesLater(fields_);
   if (layout != nullptr && layout->any_plain && layout->steps.size() == fields_.size()) {
     fields_.clear(layout->steps.data());
   } else {
