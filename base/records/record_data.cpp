@@ -508,6 +508,18 @@ IField& Record::Data::AppendField(const StringView& name, FieldType type, const 
   return OneMoreField();
 }
 
+IField& Record::Data::AppendField(const StringView& name, FieldType type, std::shared_ptr<const RecordFormat> nested,
+                                  int flags) {
+  FormatForChange().Add(name, type, std::move(nested), flags);
+  return OneMoreField();
+}
+
+IField& Record::Data::AppendField(const StringView& name, FieldType type, std::shared_ptr<RecordFormat>&& nested,
+                                  int flags) {
+  FormatForChange().Add(name, type, std::move(nested), flags);
+  return OneMoreField();
+}
+
 IField& Record::Data::AppendField(const StringView& name, FieldType type, const PrecisionSetter& precision,
                                   int flags) {
   FormatForChange().Add(name, type, precision, flags);
