@@ -248,6 +248,47 @@ TEST(NestedValues, ValueCopiesGetNestedObjectsOfTheirOwn) {
   }
 }
 
+// Every copy of a record, however it is made, reaches nested records and
+// record sets that are objects of its own, even through a const reader;
+// so no record needs a separate map of its nested values.
+TEST(NestedValues, EveryRecordCopyHoldsNestedObjectsOfItsOwn) {
+  struct Case {
+    const char* name;
+    std::function<Record(const Record&)> copy;
+  };
+  const Case cases[] = {
+      {"copy constructor", [](const Record& r) { return Record(r); }},
+      {"library copy", [](const Record& r) { return Record(r, false, nullptr, true, nullptr); }},
+      {"deep over the shared format", [](const Record& r) { return Record(r, true, nullptr, false, nullptr); }},
+      {"record and format", [](const Record& r) { return Record(r, r.Format()); }},
+      {"assignment", [](const Record& r) {
+         Record out;
+         out = r;
+         return out;
+       }},
+      {"Reset", [](const Record& r) {
+         Record out;
+         out.Reset(r, false, nullptr, true, nullptr);
+         return out;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Record source = TwoLevels();
+    const Record copy = c.copy(source);
+    EXPECT_EQ(copy.CloneCopyable(true), nullptr);
+    const auto& inner = copy[L"inner"].Ref<std::shared_ptr<Record>>();
+    EXPECT_NE(inner, source[L"inner"].Ref<std::shared_ptr<Record>>());
+    EXPECT_NE((*inner)[L"deeper"].Ref<std::shared_ptr<Record>>(),
+              source[L"inner"].Ref<std::shared_ptr<Record>>()->operator[](L"deeper").Ref<std::shared_ptr<Record>>());
+    const auto& rows = copy[L"rows"].Ref<std::shared_ptr<RecordSet>>();
+    EXPECT_NE(rows, source[L"rows"].Ref<std::shared_ptr<RecordSet>>());
+    (*inner)[L"deeper"][L"y"].Assign(5LL);
+    rows->AddRow();
+    EXPECT_EQ(ToString(source), L"{id: 1, inner: {x: 1, deeper: {y: 1}}, rows: [{r: {x: 1, s: \"a\"}}]}");
+  }
+}
+
 TEST(NestedValues, RecordSetFields) {
   auto format = CreateRecordFormat();
   format->Add(L"v", ftInt64);
