@@ -48,7 +48,8 @@ class VURI_EXPORT FldFmtData {
 
   const std::wstring& Name() const noexcept { return name_; }
   FieldType Type() const noexcept { return type_; }
-  uint64_t Flags() const noexcept { return flags_; }
+  const uint64_t& Flags() const noexcept { return flags_; }
+  uint64_t& Flags() noexcept { return flags_; }
   void SetName(const std::wstring& name) { name_ = name; }
   void SetType(FieldType type) noexcept { type_ = type; }
   void SetFlags(uint64_t flags) noexcept { flags_ = flags; }

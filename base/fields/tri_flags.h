@@ -39,6 +39,10 @@ class VURI_EXPORT TriFlags {
   // Clears the word, then element i sets flag i (absent: no value). A present
   // element past index 31 throws.
   void FromArray(const OptArray<bool>& flags);
+  // 32 elements, element i from flag i: no value gives null, then false,
+  // true; the invalid value 3 is logged and refused ("Недопустимое значение
+  // флага!").
+  OptArray<bool> ToArray() const;
 
   boost::logic::tribool operator[](unsigned long index) const;
   void Set(unsigned long index, const boost::logic::tribool& value);

@@ -312,6 +312,13 @@ class VURI_EXPORT IField : public IFieldView {
   template <class T>
   void AppendByEnumerator(IEnumerator<T>& items, std::optional<unsigned long> expected = std::nullopt);
 
+  // The node kind of a hierarchy's node field (HierarchyInfo): true is a
+  // branch, false a hidden branch, no value a leaf. A field holding a value
+  // of a type other than 1 throws FieldTypeMismatchException.
+  bool IsBranch() const;
+  bool IsHiddenBranch() const;
+  bool IsLeaf() const;
+
   bool IsNotNull() const { return !IsNull(); }
   bool IsNotSet() const { return !IsSet(); }
   bool Copiable() const { return !OwnsData(); }

@@ -2,12 +2,15 @@
 // comparison; field formats: resets, default values, flags, extra data and
 // borrowed data.
 
+#include <functional>
 #include <memory>
 #include <new>
 
+#include <boost/optional/optional_io.hpp>
 #include <gtest/gtest.h>
 
 #include "base/fields/field_factory.h"
+#include "base/fields/tri_flags.h"
 #include "base/records/field.h"
 #include "base/records/fld_format.h"
 #include "base/records/test_support.h"
@@ -218,6 +221,61 @@ TEST(FieldFormat, FlagChangesRebuildTheDefault) {
   auto now = CreateFieldFormat(L"d", ftDate, foNOW_BY_DEFAULT);
   EXPECT_TRUE(now->HasDefaultValue());
   EXPECT_TRUE(now->CreateDefaultField(nullptr)->IsNotNull());
+}
+
+// The flag set as a writable reference, the node kind of a field and the
+// array form of three-state flags.
+TEST(FieldFormat, WritableFlagsNodeKindsAndFlagArrays) {
+  auto format = CreateFieldFormat(L"n", ftInt64, 0);
+  auto five = CreateField(ftInt64);
+  five->Assign(5LL);
+  format->SetByDefault(*five, true, nullptr);
+  format->Flags() |= foPRIMARY_KEY | foVALUE_ONLY;
+  EXPECT_TRUE(format->IsPrimaryKey());
+  EXPECT_TRUE(format->IsValueOnly());
+  const IFldFormat& const_format = *format;
+  EXPECT_EQ(&const_format.Flags(), &format->Flags());
+  // A change through the reference leaves the default as it is.
+  EXPECT_EQ(format->CreateDefaultField(nullptr)->ToString(), L"5");
+
+  struct Case {
+    const char* name;
+    FieldType type;
+    std::function<void(IField&)> set;
+    std::wstring kind;
+  };
+  const Case cases[] = {
+      {"null bool", ftBool, [](IField&) {}, L"leaf"},
+      {"true", ftBool, [](IField& f) { f.Assign(true); }, L"branch"},
+      {"false", ftBool, [](IField& f) { f.Assign(false); }, L"hidden branch"},
+      {"null text", ftString, [](IField&) {}, L"leaf"},
+      {"text", ftString, [](IField& f) { f.Assign(StringView(L"x")); }, L"FieldTypeMismatch"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto field = CreateField(c.type);
+    c.set(*field);
+    std::wstring kind;
+    const std::wstring outcome = Outcome([&] {
+      const IField& f = *field;
+      const bool branch = f.IsBranch();
+      const bool hidden = f.IsHiddenBranch();
+      const bool leaf = f.IsLeaf();
+      EXPECT_EQ(int{branch} + int{hidden} + int{leaf}, 1);
+      kind = branch ? L"branch" : hidden ? L"hidden branch" : L"leaf";
+    });
+    EXPECT_EQ(outcome == L"ok" ? kind : outcome.substr(0, outcome.find(L':')), c.kind);
+  }
+
+  TriFlags flags;
+  flags.Set(0, true);
+  flags.Set(2, false);
+  const OptArray<bool> array = flags.ToArray();
+  ASSERT_EQ(array.Items().size(), 32u);
+  EXPECT_EQ(array.Items()[0], boost::optional<bool>(true));
+  EXPECT_EQ(array.Items()[1], boost::none);
+  EXPECT_EQ(array.Items()[2], boost::optional<bool>(false));
+  EXPECT_EQ(array.Items()[31], boost::none);
 }
 
 TEST(FieldFormat, DictionaryLookups) {

@@ -25,4 +25,6 @@ OptArray<bool> TriFlagsToArray(const TriFlags& flags) {
   return out;
 }
 
+OptArray<bool> TriFlags::ToArray() const { return TriFlagsToArray(*this); }
+
 }  // namespace vuri

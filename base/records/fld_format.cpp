@@ -276,7 +276,12 @@ bool FldFormat::IsOneOf(std::initializer_list<FieldType> codes) const {
   return false;
 }
 
-uint64_t FldFormat::Flags() const {
+const uint64_t& FldFormat::Flags() const {
+  CheckInitialized();
+  return data_->Flags();
+}
+
+uint64_t& FldFormat::Flags() {
   CheckInitialized();
   return data_->Flags();
 }

@@ -82,7 +82,10 @@ class VURI_EXPORT IFldFormat {
   virtual bool IsPrimaryKey() const = 0;
   virtual bool IsNotBrief() const = 0;
   virtual bool IsUndefinedByDefault() const = 0;
-  virtual uint64_t Flags() const = 0;
+  virtual const uint64_t& Flags() const = 0;
+  // The flag set itself: a change made through it leaves the default value
+  // as it is (SetFlags rebuilds it).
+  virtual uint64_t& Flags() = 0;
   virtual void SetFlags(uint64_t flags) = 0;
   virtual void SetFlag(unsigned bit, bool on) = 0;
   virtual bool TestFlag(unsigned bit) const = 0;

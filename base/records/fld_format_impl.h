@@ -94,7 +94,8 @@ class FldFormat final : public IFldFormat {
   bool IsPrimaryKey() const override { return Bit(foPRIMARY_KEY); }
   bool IsNotBrief() const override { return !Bit(foBRIEF); }
   bool IsUndefinedByDefault() const override { return Bit(foUNDEFINED_BY_DEFAULT); }
-  uint64_t Flags() const override;
+  const uint64_t& Flags() const override;
+  uint64_t& Flags() override;
   void SetFlags(uint64_t flags) override;
   void SetFlag(unsigned bit, bool on) override;
   bool TestFlag(unsigned bit) const override;

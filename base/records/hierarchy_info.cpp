@@ -94,6 +94,19 @@ HierarchyInfo::HierarchyInfo(const std::wstring& identifier, const std::wstring&
                              const std::wstring& has_children)
     : impl_(std::make_shared<Impl>(Impl{identifier, parent, node, has_children})) {}
 
+namespace {
+boost::optional<bool> NodeKind(const IField& field) {
+  if (field.IsNull()) return boost::none;
+  field.AssertHasValue();
+  field.AssertType(ftBool);
+  return field.To<bool>();
+}
+}  // namespace
+
+bool IField::IsBranch() const { return NodeKind(*this) == HierarchyInfo::BranchValue(); }
+bool IField::IsHiddenBranch() const { return NodeKind(*this) == HierarchyInfo::HiddenBranchValue(); }
+bool IField::IsLeaf() const { return NodeKind(*this) == HierarchyInfo::LeafValue(); }
+
 boost::optional<bool> HierarchyInfo::BranchValue() { return boost::optional<bool>(true); }
 boost::optional<bool> HierarchyInfo::HiddenBranchValue() { return boost::optional<bool>(false); }
 boost::optional<bool> HierarchyInfo::LeafValue() { return boost::optional<bool>(); }

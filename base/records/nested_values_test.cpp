@@ -165,6 +165,130 @@ TEST(NestedValues, RecordCopiesKeepTheirNestedValuesApart) {
   EXPECT_EQ(outer[L"inner"][L"x"].To<long long>(), 10);
 }
 
+// A record two levels deep: {id, inner: {x, deeper: {y}}, rows: [{r: {z}}]}.
+Record TwoLevels() {
+  Record deeper;
+  deeper.AddInt64(L"y", 1);
+  Record inner;
+  inner.AddInt64(L"x", 1);
+  inner.AppendField(L"deeper", ftRecord).Assign(deeper);
+  Record row;
+  row.AppendField(L"r", ftRecord).Assign(*SmallRecord(1));
+  RecordSet rows(row.Format(), L"");
+  rows.AddRow(row);
+  Record outer;
+  outer.AddInt64(L"id", 1);
+  outer.AppendField(L"inner", ftRecord).Assign(inner);
+  outer.AppendField(L"rows", ftRecordSet).Assign(rows);
+  return outer;
+}
+
+// Every way of copying values out of a record gives the copy nested records
+// and record sets of its own, two levels down.
+TEST(NestedValues, ValueCopiesGetNestedObjectsOfTheirOwn) {
+  struct Copied {
+    std::shared_ptr<RecordSet> holder;  // keeps `source` alive
+    std::shared_ptr<Record> source;
+    Record copy;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Copied&)> copy;
+  };
+  const Case cases[] = {
+      {"CopyFrom, same format", [](Copied& c) {
+         c.copy = Record(c.source->Format());
+         c.copy.CopyFrom(*c.source);
+       }},
+      {"CopyFrom, by name", [](Copied& c) {
+         c.copy.AppendField(L"rows", ftRecordSet);
+         c.copy.AppendField(L"inner", ftRecord);
+         c.copy.CopyFrom(*c.source);
+       }},
+      {"From", [](Copied& c) {
+         c.copy = Record(c.source->Format(), nullptr, true);
+         c.copy.From(*c.source);
+       }},
+      {"RecordSet::Row(i, out)", [](Copied& c) {
+         c.holder = std::make_shared<RecordSet>(c.source->Format(), L"");
+         c.holder->AddRow(*c.source);
+         c.source = std::shared_ptr<Record>(c.holder, &c.holder->Row(0));
+         c.copy = Record(c.source->Format());
+         c.holder->Row(0, c.copy);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Copied copied;
+    copied.source = std::make_shared<Record>(TwoLevels());
+    c.copy(copied);
+    const Record& source = *copied.source;
+    const Record& copy = copied.copy;
+    const auto& inner = copy[L"inner"].Ref<std::shared_ptr<Record>>();
+    const auto& source_inner = source[L"inner"].Ref<std::shared_ptr<Record>>();
+    ASSERT_TRUE(inner);
+    EXPECT_NE(inner, source_inner);
+    EXPECT_NE((*inner)[L"deeper"].Ref<std::shared_ptr<Record>>(),
+              (*source_inner)[L"deeper"].Ref<std::shared_ptr<Record>>());
+    const auto& rows = copy[L"rows"].Ref<std::shared_ptr<RecordSet>>();
+    const auto& source_rows = source[L"rows"].Ref<std::shared_ptr<RecordSet>>();
+    ASSERT_TRUE(rows);
+    EXPECT_NE(rows, source_rows);
+
+    // Changes through the copy, at every level, stay in the copy.
+    (*inner)[L"x"].Assign(2LL);
+    (*inner)[L"deeper"][L"y"].Assign(2LL);
+    rows->Row(0)[L"r"][L"x"].Assign(2LL);
+    rows->AddRow(rows->Row(0));
+    EXPECT_EQ(ToString(source), L"{id: 1, inner: {x: 1, deeper: {y: 1}}, rows: [{r: {x: 1, s: \"a\"}}]}");
+    EXPECT_EQ(ToString(copy[L"inner"].To<Record>()), L"{x: 2, deeper: {y: 2}}");
+    EXPECT_EQ(rows->Size(), 2u);
+    EXPECT_EQ(source_rows->Size(), 1u);
+    EXPECT_EQ(source_rows->Row(0)[L"r"][L"x"].To<long long>(), 1);
+  }
+}
+
+// Every copy of a record, however it is made, reaches nested records and
+// record sets that are objects of its own, even through a const reader;
+// so no record needs a separate map of its nested values.
+TEST(NestedValues, EveryRecordCopyHoldsNestedObjectsOfItsOwn) {
+  struct Case {
+    const char* name;
+    std::function<Record(const Record&)> copy;
+  };
+  const Case cases[] = {
+      {"copy constructor", [](const Record& r) { return Record(r); }},
+      {"library copy", [](const Record& r) { return Record(r, false, nullptr, true, nullptr); }},
+      {"deep over the shared format", [](const Record& r) { return Record(r, true, nullptr, false, nullptr); }},
+      {"record and format", [](const Record& r) { return Record(r, r.Format()); }},
+      {"assignment", [](const Record& r) {
+         Record out;
+         out = r;
+         return out;
+       }},
+      {"Reset", [](const Record& r) {
+         Record out;
+         out.Reset(r, false, nullptr, true, nullptr);
+         return out;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Record source = TwoLevels();
+    const Record copy = c.copy(source);
+    EXPECT_EQ(copy.CloneCopyable(true), nullptr);
+    const auto& inner = copy[L"inner"].Ref<std::shared_ptr<Record>>();
+    EXPECT_NE(inner, source[L"inner"].Ref<std::shared_ptr<Record>>());
+    EXPECT_NE((*inner)[L"deeper"].Ref<std::shared_ptr<Record>>(),
+              source[L"inner"].Ref<std::shared_ptr<Record>>()->operator[](L"deeper").Ref<std::shared_ptr<Record>>());
+    const auto& rows = copy[L"rows"].Ref<std::shared_ptr<RecordSet>>();
+    EXPECT_NE(rows, source[L"rows"].Ref<std::shared_ptr<RecordSet>>());
+    (*inner)[L"deeper"][L"y"].Assign(5LL);
+    rows->AddRow();
+    EXPECT_EQ(ToString(source), L"{id: 1, inner: {x: 1, deeper: {y: 1}}, rows: [{r: {x: 1, s: \"a\"}}]}");
+  }
+}
+
 TEST(NestedValues, RecordSetFields) {
   auto format = CreateRecordFormat();
   format->Add(L"v", ftInt64);

@@ -57,6 +57,11 @@ Record::Record(const Record& other, bool deep, void*, bool copy_format, void*) {
   Reset(other, deep, nullptr, copy_format, nullptr);
 }
 
+Record::Record(const Record& other, const std::shared_ptr<const RecordFormat>&) {
+  const Data& source = other.ConstData();
+  data_ = source.HoldsNestedObjects() ? Data::Create(source, false) : other.data_;
+}
+
 Record::Record(Record&& other) noexcept : data_(std::move(other.data_)) {}
 
 Record& Record::operator=(const Record& other) {
@@ -116,6 +121,16 @@ std::shared_ptr<RecordFormat> Record::OwnFormat() { return MutableData().OwnForm
 bool Record::IsOwnFormat() const { return ConstData().IsOwnFormat(); }
 FieldType Record::TypeOf(size_t i) const { return ConstData().TypeOf(i); }
 const std::wstring& Record::FieldName(size_t i) const { return ConstData().FieldName(i); }
+
+std::shared_ptr<const RecordFormat> Record::NestedRecFormat(const std::wstring& name) const {
+  const RecordFormat& format = ConstData().FormatRef();
+  return format[format.IndexByName(StringView(name))].NestedRecFormat();
+}
+
+std::shared_ptr<RecordFormat> Record::OwnNestedRecFormat(const std::wstring& name) {
+  const RecordFormat& format = MutableData().FormatRef();
+  return format[format.IndexByName(StringView(name))].OwnNestedRecFormat();
+}
 const std::wstring& Record::Object() const { return ConstData().Object(); }
 void Record::SetObject(const StringView& name) { MutableData().SetObject(name); }
 
@@ -155,8 +170,23 @@ IField& Record::AppendField(const StringView& name, FieldType type, FieldDiction
   return MutableData().AppendField(name, type, std::move(dictionary), flags);
 }
 
-IField& Record::AppendField(const StringView& name, FieldType type, const StringView& linked_table, int flags) {
-  return MutableData().AppendField(name, type, linked_table, flags);
+IField& Record::AppendField(const std::wstring& name, FieldType type, const std::wstring& default_text, int flags) {
+  // The text is converted before anything changes.
+  std::unique_ptr<IField> value = CreateField(type);
+  value->From(default_text);
+  IField& field = AppendField(StringView(name), type, flags);
+  SetAppendedDefaultValue(field, *value);
+  return field;
+}
+
+IField& Record::AppendField(const std::wstring& name, FieldType type, std::shared_ptr<const RecordFormat> nested,
+                            int flags) {
+  return MutableData().AppendField(StringView(name), type, std::move(nested), flags);
+}
+
+IField& Record::AppendField(const std::wstring& name, FieldType type, std::shared_ptr<RecordFormat>&& nested,
+                            int flags) {
+  return MutableData().AppendField(StringView(name), type, std::move(nested), flags);
 }
 
 IField& Record::AppendField(const StringView& name, FieldType type, const PrecisionSetter& precision, int flags) {
@@ -181,6 +211,11 @@ IField& Record::AddFloat(const std::wstring& name, float v) { return AddTyped(*t
 IField& Record::AddDouble(const std::wstring& name, double v) { return AddTyped(*this, name, ftDouble, v); }
 IField& Record::AddString(const std::wstring& name, const std::wstring& v) {
   return AddTyped(*this, name, ftString, v);
+}
+IField& Record::AddString(const StringView& name, const StringView& v) {
+  IField& field = AppendField(name, ftString, 0);
+  field.Assign(v);
+  return field;
 }
 IField& Record::AddFlags(const std::wstring& name, FieldDictionary names, const TriFlags& v) {
   IField& field = AppendField(StringView(name), ftFlags, std::move(names), 0);
@@ -213,6 +248,25 @@ void Record::Remove(const std::vector<size_t>& indexes) {
 }
 
 void Record::Remove(const std::vector<std::wstring>& names) { Remove(ConstData().FormatRef().MakeIndexes(names)); }
+void Record::Remove(IEnumerator<size_t>& indexes) { Remove(ConstData().FormatRef().MakeIndexes(indexes)); }
+void Record::Remove(IEnumerator<StringView>& names) { Remove(ConstData().FormatRef().MakeIndexes(names)); }
+
+void Record::RemoveIfPresent(const std::vector<size_t>& indexes) {
+  Remove(ConstData().FormatRef().MakeIndexesIfPresent(indexes));
+}
+
+void Record::RemoveIfPresent(const std::vector<StringView>& names) {
+  detail::GenericContainerEnumeratorImpl<std::vector<StringView>> items(names);
+  RemoveIfPresent(items);
+}
+
+void Record::RemoveIfPresent(IEnumerator<size_t>& indexes) {
+  Remove(ConstData().FormatRef().MakeIndexesIfPresent(indexes));
+}
+
+void Record::RemoveIfPresent(IEnumerator<StringView>& names) {
+  Remove(ConstData().FormatRef().MakeIndexesIfPresent(names));
+}
 
 void Record::RemoveIfPresent(size_t i) {
   if (i < Count()) Remove(i);
@@ -244,6 +298,7 @@ void Record::SetAppendedDefaultValue(IField& field, const IField& value) {
     detail::ThrowError<ValueIsOutOfRangeException>(
         -1, vuri::Format(L"Индекс %1% выходит за пределы количества полей записи: %2%", count - 1, count));
   }
+  if (data.IsOwnFormat()) data.UnshareFormat();
   data.OwnFormat()->FormatOf(count - 1).SetByDefault(value, true, nullptr);
   field.Assign(value);
 }

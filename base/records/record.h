@@ -28,9 +28,12 @@
 // be used on different threads; one record object is used by one thread at
 // a time, also for reading (a moved-from record creates its Data on read).
 
+#include <cstddef>
 #include <iosfwd>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <boost/optional.hpp>
@@ -130,6 +133,8 @@ class VURI_EXPORT Record : public IRecordView {
     IField& AppendField(const StringView& name, FieldType type, FieldDictionary dictionary, int flags);
     IField& AppendField(const StringView& name, FieldType type, const StringView& linked_table, int flags);
     IField& AppendField(const StringView& name, FieldType type, const PrecisionSetter& precision, int flags);
+    IField& AppendField(const StringView& name, FieldType type, std::shared_ptr<const RecordFormat> nested, int flags);
+    IField& AppendField(const StringView& name, FieldType type, std::shared_ptr<RecordFormat>&& nested, int flags);
     IField& OneMoreField();
     void RenameField(const StringView& old_name, const StringView& new_name);
     // `indexes` strictly ascending.
@@ -166,6 +171,11 @@ class VURI_EXPORT Record : public IRecordView {
     // of `value_bytes` on the heap.
     unsigned char* AttachStorage(const Tail* tail, size_t value_bytes);
     [[noreturn]] void ThrowFieldIndex(size_t i) const;
+    // The own format, ready to change: refused (RecordMustOwnFormatException)
+    // when the storage does not own it, replaced by a private copy while
+    // anything else holds it.
+    RecordFormat& FormatForChange();
+    void UnshareFormat();
 
     std::unique_ptr<std::max_align_t[]> values_;  // the value block, unless it is in the tail
     detail::FieldArray fields_;
@@ -174,6 +184,59 @@ class VURI_EXPORT Record : public IRecordView {
     bool own_format_ = false;
   };
 
+  // A position in a record's fields: {index, record}. Dereferencing gives
+  // the field as operator[] does (the changeable iterator through the
+  // changeable access); two iterators are equal when both the indexes and
+  // the records are.
+  template <class RecordT, class FieldT>
+  class BasicIterator {
+   public:
+    using iterator_category = std::bidirectional_iterator_tag;
+    using value_type = std::remove_const_t<FieldT>;
+    using difference_type = std::ptrdiff_t;
+    using pointer = FieldT*;
+    using reference = FieldT&;
+
+    BasicIterator() = default;
+    BasicIterator(size_t index, RecordT* record) : index_(index), record_(record) {}
+    FieldT& operator*() const { return (*record_)[index_]; }
+    FieldT* operator->() const { return &(*record_)[index_]; }
+    BasicIterator& operator++() {
+      ++index_;
+      return *this;
+    }
+    BasicIterator operator++(int) {
+      BasicIterator before = *this;
+      ++index_;
+      return before;
+    }
+    BasicIterator& operator--() {
+      --index_;
+      return *this;
+    }
+    BasicIterator operator--(int) {
+      BasicIterator before = *this;
+      --index_;
+      return before;
+    }
+    bool operator==(const BasicIterator& other) const { return index_ == other.index_ && record_ == other.record_; }
+    bool operator!=(const BasicIterator& other) const { return !(*this == other); }
+    const std::wstring& FieldName() const { return record_->FieldName(index_); }
+
+   private:
+    size_t index_ = 0;
+    RecordT* record_ = nullptr;
+  };
+  using Iterator = BasicIterator<Record, IField>;
+  using ConstIterator = BasicIterator<const Record, const IField>;
+
+  // The nested values that a record keeps apart from a storage it shares.
+  // This record never shares a storage that holds nested records or record
+  // sets (a copy gets its own storage with nested objects of its own at
+  // once), so no record has a map: the copyable operations below keep their
+  // call forms and CloneCopyable gives none.
+  class VURI_EXPORT FieldMap {};
+
   Record();
   explicit Record(const std::vector<std::unique_ptr<IFldFormat>>& formats);
   Record(const std::shared_ptr<const RecordFormat>& format, void* unused = nullptr, bool copy_format = false,
@@ -181,6 +244,9 @@ class VURI_EXPORT Record : public IRecordView {
   Record(std::shared_ptr<RecordFormat>&& format, void* unused = nullptr);
   Record(const Record& other, bool deep, void* unused, bool copy_format, void* unused2);
   Record(const Record& other) : Record(other, false, nullptr, true, nullptr) {}
+  // Shares the other's storage (a storage with nested values is copied over
+  // the same format instead); `format` plays no part.
+  Record(const Record& other, const std::shared_ptr<const RecordFormat>& format);
   Record(Record&& other) noexcept;
   // Always a private deep copy owning a copy of the format.
   Record& operator=(const Record& other);
@@ -216,14 +282,38 @@ class VURI_EXPORT Record : public IRecordView {
   size_t IndexByName(const StringView& name) const { return ConstData().IndexByName(name); }
   size_t IndexByName(const std::wstring& name) const { return IndexByName(StringView(name)); }
   size_t IndexByName(const wchar_t* name) const { return IndexByName(StringView(name)); }
-  const IField& operator[](const wchar_t* name) const { return (*this)[StringView(name)]; }
-  IField& operator[](const wchar_t* name) { return (*this)[StringView(name)]; }
+  // Names as character pointers and literals (a template, so that a literal
+  // 0 is an index).
+  template <class C, class = std::enable_if_t<std::is_same<C, wchar_t>::value>>
+  const IField& operator[](const C* name) const {
+    return (*this)[StringView(name)];
+  }
+  template <class C, class = std::enable_if_t<std::is_same<C, wchar_t>::value>>
+  IField& operator[](const C* name) {
+    return (*this)[StringView(name)];
+  }
+  Iterator Begin() { return Iterator(0, this); }
+  Iterator End() { return Iterator(Count(), this); }
+  ConstIterator Begin() const { return ConstIterator(0, this); }
+  ConstIterator End() const { return ConstIterator(Count(), this); }
+  Iterator begin() { return Begin(); }
+  Iterator end() { return End(); }
+  ConstIterator begin() const { return Begin(); }
+  ConstIterator end() const { return End(); }
+  ConstIterator cbegin() const { return Begin(); }
+  ConstIterator cend() const { return End(); }
   const IField* TestField(const StringView& name) const;
   IField* TestField(const StringView& name);
   const IField* TestFieldNotNull(const StringView& name) const;
   FieldType TypeOf(size_t i) const;
   FieldType TypeOf(const StringView& name) const { return TypeOf(IndexByName(name)); }
   const std::wstring& FieldName(size_t i) const;
+  // The nested format of a record or record-set field (IFldFormat::
+  // NestedRecFormat); no copy on write.
+  std::shared_ptr<const RecordFormat> NestedRecFormat(const std::wstring& name) const;
+  // Its changeable form: empty unless the nested format was given as
+  // changeable. Makes the storage the record's own first.
+  std::shared_ptr<RecordFormat> OwnNestedRecFormat(const std::wstring& name);
   const std::wstring& Object() const;
   void SetObject(const StringView& name);
 
@@ -236,8 +326,22 @@ class VURI_EXPORT Record : public IRecordView {
     return AppendField(StringView(name), type, flags);
   }
   IField& AppendField(const StringView& name, FieldType type, FieldDictionary dictionary, int flags);
-  IField& AppendField(const StringView& name, FieldType type, const StringView& linked_table, int flags);
+  // The field's default value given as text, converted as an assignment of
+  // text converts it (a text the type refuses leaves the record unchanged).
+  IField& AppendField(const std::wstring& name, FieldType type, const std::wstring& default_text, int flags);
+  IField& AppendField(const std::wstring& name, FieldType type, std::shared_ptr<const RecordFormat> nested,
+                      int flags);
+  // The field format keeps the nested format changeable as well.
+  IField& AppendField(const std::wstring& name, FieldType type, std::shared_ptr<RecordFormat>&& nested, int flags);
   IField& AppendField(const StringView& name, FieldType type, const PrecisionSetter& precision, int flags);
+  // `field` was just appended; nested values need no registration here
+  // (see FieldMap), so it is returned as it is.
+  IField& AppendCopyableField(IField& field) { return field; }
+  void ResetCopyable(const std::shared_ptr<const RecordFormat>& format) { (void)format; }
+  std::unique_ptr<FieldMap> CloneCopyable(bool copy_format) const {
+    (void)copy_format;
+    return nullptr;
+  }
   IField& AddBoolean(const std::wstring& name, bool v);
   IField& AddInt8(const std::wstring& name, signed char v);
   IField& AddInt16(const std::wstring& name, short v);
@@ -246,6 +350,8 @@ class VURI_EXPORT Record : public IRecordView {
   IField& AddFloat(const std::wstring& name, float v);
   IField& AddDouble(const std::wstring& name, double v);
   IField& AddString(const std::wstring& name, const std::wstring& v);
+  IField& AddString(const StringView& name, const StringView& v);
+  IField& AddString(const wchar_t* name, const wchar_t* v) { return AddString(StringView(name), StringView(v)); }
   IField& AddFlags(const std::wstring& name, FieldDictionary names, const TriFlags& v);
   IField& AddDate(const std::wstring& name, const Date& v);
   IField& AddTime(const std::wstring& name, const Time& v);
@@ -257,11 +363,21 @@ class VURI_EXPORT Record : public IRecordView {
   void Remove(size_t i) { Remove(std::vector<size_t>{i}); }
   void Remove(const StringView& name) { Remove(IndexByName(name)); }
   void Remove(const std::wstring& name) { Remove(StringView(name)); }
-  void Remove(const wchar_t* name) { Remove(StringView(name)); }
+  template <class C, class = std::enable_if_t<std::is_same<C, wchar_t>::value>>
+  void Remove(const C* name) {
+    Remove(StringView(name));
+  }
+  void Remove(const ArrayView<size_t>& indexes) { Remove(std::vector<size_t>(indexes.begin(), indexes.end())); }
   void Remove(const std::vector<size_t>& indexes);
   void Remove(const std::vector<std::wstring>& names);
+  void Remove(IEnumerator<size_t>& indexes);
+  void Remove(IEnumerator<StringView>& names);
   void RemoveIfPresent(size_t i);
   void RemoveIfPresent(const StringView& name);
+  void RemoveIfPresent(const std::vector<size_t>& indexes);
+  void RemoveIfPresent(const std::vector<StringView>& names);
+  void RemoveIfPresent(IEnumerator<size_t>& indexes);
+  void RemoveIfPresent(IEnumerator<StringView>& names);
   void RenameField(const StringView& old_name, const StringView& new_name);
   void RenameField(const std::wstring& old_name, const std::wstring& new_name) {
     RenameField(StringView(old_name), StringView(new_name));
@@ -270,6 +386,7 @@ class VURI_EXPORT Record : public IRecordView {
     RenameField(StringView(old_name), StringView(new_name));
   }
   IField& SetPrecision(size_t i, int precision);
+  IField& SetPrecision(const StringView& name, int precision) { return SetPrecision(IndexByName(name), precision); }
   // Room for `n` fields; refused (RecordMustOwnFormatException) for a
   // record over a shared format.
   void Reserve(size_t n);
@@ -323,6 +440,13 @@ class VURI_EXPORT Record : public IRecordView {
 
   mutable std::shared_ptr<Data> data_;
 };
+
+namespace detail {
+// Replaces the nested record or record set that `field` holds (type 20 or
+// 21, not null) by a copy of its own; other fields are left alone. For
+// values just copied from another record.
+void GiveNestedValueItsOwnObject(IField& field);
+}  // namespace detail
 
 // "{}" for a record without fields, else "{name: value, ...}": null values
 // as null, float fields by the float text, strings and XML quoted (a double

@@ -17,6 +17,7 @@
 #include "base/records/record_set.h"
 #include "base/records/row_layout.h"
 #include "base/strings/format.h"
+#include "base/values/nested_release.h"
 
 namespace vuri {
 namespace {
@@ -120,6 +121,28 @@ inline void CopyPlainBytes(void* place, const FieldData* source, size_t size) {
   }
 }
 
+// A nested record or record set ends after the storage that holds it, not
+// inside its destructor, so that records nested to any depth end in bounded
+// stack.
+template <class T>
+void ReleaseNestedLater(Field& field) {
+  auto& value = static_cast<FieldValue<std::shared_ptr<T>>&>(*field.Data());
+  if (!value.IsReadable()) return;
+  detail::ReleaseNested(std::move(value.Ref()));
+}
+
+void ReleaseNestedValuesLater(detail::FieldArray& fields) {
+  for (Field& field : fields) {
+    if (!field.IsSet()) continue;
+    const FieldType type = field.Type();
+    if (type == ftRecord) {
+      ReleaseNestedLater<Record>(field);
+    } else if (type == ftRecordSet) {
+      ReleaseNestedLater<RecordSet>(field);
+    }
+  }
+}
+
 void OwnNestedValue(Field& field) {
   if (!field.IsSet()) return;
   const FieldType type = field.Type();
@@ -131,6 +154,10 @@ void OwnNestedValue(Field& field) {
 }
 
 }  // namespace
+
+namespace detail {
+void GiveNestedValueItsOwnObject(IField& field) { OwnNestedValue(static_cast<Field&>(field)); }
+}  // namespace detail
 
 // The room at the end of a Data made by Create: its fields, then its value
 // block (aligned as the heap block would be).
@@ -337,6 +364,7 @@ void Record::Data::CopyValuesOneByOne(const Data& other, const RecordFormat& for
 Record::Data::~Data() {
   // Values end before their block and before the formats they refer to.
   const detail::RowLayout* layout = format_ ? format_->LayoutIfMade() : nullptr;
+  if (layout == nullptr || layout->any_nested) ReleaseNestedValuesLater(fields_);
   if (layout != nullptr && layout->any_plain && layout->steps.size() == fields_.size()) {
     fields_.clear(layout->steps.data());
   } else {
@@ -422,6 +450,20 @@ void Record::Data::RestoreFieldsFormat(size_t from) {
   for (size_t i = from; i < fields_.size(); ++i) fields_[i].SetFormat(&format_->GetUnchecked(i));
 }
 
+void Record::Data::UnshareFormat() {
+  // A format that other records or formats' users still hold is never
+  // changed in place: the storage changes a copy of its own instead.
+  if (format_.use_count() == 1) return;
+  format_ = std::make_shared<RecordFormat>(*format_);
+  RestoreFieldsFormat(0);
+}
+
+RecordFormat& Record::Data::FormatForChange() {
+  AssertOwnFormat();
+  UnshareFormat();
+  return *format_;
+}
+
 void Record::Data::CopyOwnFormat() {
   if (own_format_) return;
   format_ = CreateRecordFormat(*format_, false, nullptr);
@@ -446,34 +488,41 @@ void Record::Data::SetFormatSameTypes(const std::shared_ptr<const RecordFormat>&
 }
 
 IField& Record::Data::AppendField(const IFldFormat& format) {
-  AssertOwnFormat();
-  format_->AddFieldFormat(format);
+  FormatForChange().AddFieldFormat(format);
   return OneMoreField();
 }
 
 IField& Record::Data::AppendField(const StringView& name, FieldType type, int flags) {
-  AssertOwnFormat();
-  format_->Add(name, type, flags);
+  FormatForChange().Add(name, type, flags);
   return OneMoreField();
 }
 
 IField& Record::Data::AppendField(const StringView& name, FieldType type, FieldDictionary dictionary, int flags) {
-  AssertOwnFormat();
-  format_->Add(name, type, std::move(dictionary), flags);
+  FormatForChange().Add(name, type, std::move(dictionary), flags);
   return OneMoreField();
 }
 
 IField& Record::Data::AppendField(const StringView& name, FieldType type, const StringView& linked_table,
                                   int flags) {
-  AssertOwnFormat();
-  format_->Add(name, type, linked_table, flags);
+  FormatForChange().Add(name, type, linked_table, flags);
+  return OneMoreField();
+}
+
+IField& Record::Data::AppendField(const StringView& name, FieldType type, std::shared_ptr<const RecordFormat> nested,
+                                  int flags) {
+  FormatForChange().Add(name, type, std::move(nested), flags);
+  return OneMoreField();
+}
+
+IField& Record::Data::AppendField(const StringView& name, FieldType type, std::shared_ptr<RecordFormat>&& nested,
+                                  int flags) {
+  FormatForChange().Add(name, type, std::move(nested), flags);
   return OneMoreField();
 }
 
 IField& Record::Data::AppendField(const StringView& name, FieldType type, const PrecisionSetter& precision,
                                   int flags) {
-  AssertOwnFormat();
-  format_->Add(name, type, precision, flags);
+  FormatForChange().Add(name, type, precision, flags);
   return OneMoreField();
 }
 
@@ -505,13 +554,15 @@ IField& Record::Data::OneMoreField() {
 
 void Record::Data::RenameField(const StringView& old_name, const StringView& new_name) {
   AssertOwnFormat();
-  format_->SetFieldName(format_->IndexByName(old_name), new_name);
+  const size_t i = format_->IndexByName(old_name);
+  FormatForChange().SetFieldName(i, new_name);
 }
 
 void Record::Data::Remove(const std::vector<size_t>& indexes) {
   if (indexes.empty()) return;
   AssertOwnFormat();
-  format_->Remove(indexes);
+  format_->AssertIndexInRange(indexes.back());
+  FormatForChange().Remove(indexes);
   for (auto it = indexes.rbegin(); it != indexes.rend(); ++it) {
     fields_.erase(fields_.begin() + static_cast<std::ptrdiff_t>(*it));
   }
@@ -521,7 +572,7 @@ void Record::Data::Remove(const std::vector<size_t>& indexes) {
 IField& Record::Data::SetPrecision(size_t i, int precision) {
   AssertOwnFormat();
   format_->AssertIndexInRange(i);
-  (*format_)[i].SetPrecision(precision);
+  FormatForChange()[i].SetPrecision(precision);
   Field& field = fields_[i];
   if (!field.IsNull()) {
     if (field.Type() == ftMoney) {
@@ -534,19 +585,26 @@ IField& Record::Data::SetPrecision(size_t i, int precision) {
 }
 
 void Record::Data::ReserveFormat(size_t n) {
-  AssertOwnFormat();
-  format_->Reserve(n);
+  FormatForChange().Reserve(n);
   RestoreFieldsFormat(0);
 }
 
 void Record::Data::CopyFieldsFrom(const Data& other) {
+  // A copied nested record or record set becomes an object of this
+  // storage's own.
   if (format_ == other.format_ || format_->Equal(*other.format_)) {
-    for (size_t i = 0; i < fields_.size(); ++i) fields_[i].CopyFrom(other.fields_[i]);
+    for (size_t i = 0; i < fields_.size(); ++i) {
+      fields_[i].CopyFrom(other.fields_[i]);
+      OwnNestedValue(fields_[i]);
+    }
     return;
   }
   for (size_t i = 0; i < fields_.size(); ++i) {
     const size_t j = other.format_->TestName(StringView(format_->FieldName(i)));
-    if (j < other.fields_.size()) fields_[i].CopyFrom(other.fields_[j]);
+    if (j < other.fields_.size()) {
+      fields_[i].CopyFrom(other.fields_[j]);
+      OwnNestedValue(fields_[i]);
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <new>
 
 #include "base/fields/field_exceptions.h"
 #include "base/fields/field_factory.h"
@@ -507,6 +508,32 @@ std::vector<size_t> RecordFormat::MakeIndexesIfPresent(const std::vector<std::ws
   return SortedUnique(std::move(out));
 }
 
+std::vector<size_t> RecordFormat::MakeIndexes(IEnumerator<StringView>& names) const {
+  std::vector<size_t> out;
+  out.reserve(Count());
+  while (names.MoveNext()) out.push_back(IndexByName(names.GetCurrent()));
+  return SortedUnique(std::move(out));
+}
+
+std::vector<size_t> RecordFormat::MakeIndexesIfPresent(IEnumerator<StringView>& names) const {
+  std::vector<size_t> out;
+  out.reserve(Count());
+  while (names.MoveNext()) {
+    const size_t i = TestName(names.GetCurrent());
+    if (i < Count()) out.push_back(i);
+  }
+  return SortedUnique(std::move(out));
+}
+
+std::vector<size_t> RecordFormat::MakeIndexesIfPresent(IEnumerator<size_t>& indexes) const {
+  std::vector<size_t> out;
+  out.reserve(Count());
+  while (indexes.MoveNext()) {
+    if (indexes.GetCurrent() < Count()) out.push_back(indexes.GetCurrent());
+  }
+  return SortedUnique(std::move(out));
+}
+
 std::vector<size_t> RecordFormat::MakeIndexesIfPresent(const std::vector<size_t>& indexes) const {
   std::vector<size_t> out;
   out.reserve(Count());
@@ -557,6 +584,13 @@ IFldFormat& RecordFormat::Add(const StringView& name, FieldType type, FieldDicti
 }
 
 IFldFormat& RecordFormat::Add(const StringView& name, FieldType type, std::shared_ptr<const RecordFormat> nested,
+                              int flags) {
+  return impl_->AddWith(name, type, [&](FldFormat& f, void* data, void* value) {
+    f.Reset(name, type, std::move(nested), flags, data, value);
+  });
+}
+
+IFldFormat& RecordFormat::Add(const StringView& name, FieldType type, std::shared_ptr<RecordFormat>&& nested,
                               int flags) {
   return impl_->AddWith(name, type, [&](FldFormat& f, void* data, void* value) {
     f.Reset(name, type, std::move(nested), flags, data, value);
@@ -616,6 +650,8 @@ void RecordFormat::EnsureAllowNullWhenNoDefaultValue(int flags) const {
 
 std::shared_ptr<RecordFormat> RecordFormat::Clone() const { return CreateRecordFormat(*this, false, nullptr); }
 
+RecordFormat* RecordFormat::Clone(void* memory, void*) const { return new (memory) RecordFormat(*this); }
+
 const detail::RowLayout& RecordFormat::Layout() const { return impl_->Layout(); }
 
 const detail::RowLayout* RecordFormat::LayoutIfMade() const noexcept {
@@ -634,7 +670,43 @@ std::shared_ptr<RecordFormat> CreateRecordFormat(const std::vector<std::unique_p
 std::shared_ptr<RecordFormat> CreateRecordFormat(const RecordFormat& other, bool, void*) {
   return std::shared_ptr<RecordFormat>(new RecordFormat(other));
 }
+std::shared_ptr<RecordFormat> CreateRecordFormat(const wchar_t* name) {
+  return std::shared_ptr<RecordFormat>(new RecordFormat(name));
+}
+std::shared_ptr<RecordFormat> CreateRecordFormat(const StringView& name) {
+  return std::shared_ptr<RecordFormat>(new RecordFormat(name));
+}
+std::shared_ptr<RecordFormat> CreateRecordFormat(const std::wstring& name,
+                                                 const std::vector<std::unique_ptr<IFldFormat>>& formats) {
+  return std::shared_ptr<RecordFormat>(new RecordFormat(name, formats));
+}
+std::shared_ptr<RecordFormat> CreateRecordFormat(const wchar_t* name,
+                                                 const std::vector<std::unique_ptr<IFldFormat>>& formats) {
+  return std::shared_ptr<RecordFormat>(new RecordFormat(std::wstring(name != nullptr ? name : L""), formats));
+}
+
+RecordFormat* CreateRecordFormat(void* memory) { return new (memory) RecordFormat(); }
+RecordFormat* CreateRecordFormat(void* memory, const std::vector<std::unique_ptr<IFldFormat>>& formats, void*) {
+  return new (memory) RecordFormat(formats);
+}
+RecordFormat* CreateRecordFormat(void* memory, const std::wstring& name) { return new (memory) RecordFormat(name); }
+RecordFormat* CreateRecordFormat(void* memory, const std::wstring& name,
+                                 const std::vector<std::unique_ptr<IFldFormat>>& formats) {
+  return new (memory) RecordFormat(name, formats);
+}
+RecordFormat* CreateRecordFormat(void* memory, const wchar_t* name) { return new (memory) RecordFormat(name); }
+RecordFormat* CreateRecordFormat(void* memory, const wchar_t* name,
+                                 const std::vector<std::unique_ptr<IFldFormat>>& formats) {
+  return new (memory) RecordFormat(std::wstring(name != nullptr ? name : L""), formats);
+}
+RecordFormat* CreateRecordFormat(void* memory, const RecordFormat& other, bool, void*) {
+  return new (memory) RecordFormat(other);
+}
+void DeleteRecordFormat(RecordFormat& format) noexcept { format.Destroy(); }
+
 std::shared_ptr<RecordFormat> CreateRecFormat() { return std::make_shared<RecordFormat>(); }
 std::shared_ptr<RecordFormat> CreateRecFormat(const std::wstring& name) { return std::make_shared<RecordFormat>(name); }
+std::shared_ptr<RecordFormat> CreateRecFormat(const wchar_t* name) { return std::make_shared<RecordFormat>(name); }
+std::shared_ptr<RecordFormat> CreateRecFormat(const StringView& name) { return std::make_shared<RecordFormat>(name); }
 
 }  // namespace vuri

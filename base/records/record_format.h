@@ -25,7 +25,10 @@
 // Threads: reading is const and may happen on several threads; a change
 // needs exclusive access to the format and to the records bound to it.
 
+#include <cstddef>
 #include <functional>
+#include <iterator>
+#include <type_traits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +52,51 @@ class VURI_EXPORT RecordFormat {
  public:
   class Impl;
 
+  // A position in the list of field formats: {format, index}. The end
+  // position is Count() at the time Begin/End was called; a change of the
+  // list of fields leaves the iterators pointing at positions, not fields.
+  template <class Format, class FieldFormat>
+  class BasicIterator {
+   public:
+    using iterator_category = std::bidirectional_iterator_tag;
+    using value_type = std::remove_const_t<FieldFormat>;
+    using difference_type = std::ptrdiff_t;
+    using pointer = FieldFormat*;
+    using reference = FieldFormat&;
+
+    BasicIterator() = default;
+    BasicIterator(Format* format, size_t index) : format_(format), index_(index) {}
+    FieldFormat& operator*() const { return (*format_)[index_]; }
+    FieldFormat* operator->() const { return &(*format_)[index_]; }
+    BasicIterator& operator++() {
+      ++index_;
+      return *this;
+    }
+    BasicIterator operator++(int) {
+      BasicIterator before = *this;
+      ++index_;
+      return before;
+    }
+    BasicIterator& operator--() {
+      --index_;
+      return *this;
+    }
+    BasicIterator operator--(int) {
+      BasicIterator before = *this;
+      --index_;
+      return before;
+    }
+    bool operator==(const BasicIterator& other) const { return format_ == other.format_ && index_ == other.index_; }
+    bool operator!=(const BasicIterator& other) const { return !(*this == other); }
+    size_t Index() const { return index_; }
+
+   private:
+    Format* format_ = nullptr;
+    size_t index_ = 0;
+  };
+  using Iterator = BasicIterator<RecordFormat, IFldFormat>;
+  using ConstIterator = BasicIterator<const RecordFormat, const IFldFormat>;
+
   RecordFormat();
   explicit RecordFormat(const std::wstring& name);
   explicit RecordFormat(const wchar_t* name);
@@ -63,6 +111,8 @@ class VURI_EXPORT RecordFormat {
   void CopyFrom(const RecordFormat& other) { *this = other; }
   void Reset(const RecordFormat& other) { *this = other; }
   void Reset(const std::vector<std::unique_ptr<IFldFormat>>& formats);
+  void Reset(const RecordFormat& other, bool /*unused_flag*/, void* /*unused*/) { *this = other; }
+  void Reset(const std::vector<std::unique_ptr<IFldFormat>>& formats, void* /*unused*/) { Reset(formats); }
   void Destroy() noexcept;
 
   const std::wstring& Name() const;
@@ -95,9 +145,22 @@ class VURI_EXPORT RecordFormat {
   // Sorted indexes without repeats; unknown names and indexes throw.
   std::vector<size_t> MakeIndexes(IEnumerator<size_t>& indexes) const;
   std::vector<size_t> MakeIndexes(const std::vector<std::wstring>& names) const;
+  std::vector<size_t> MakeIndexes(IEnumerator<StringView>& names) const;
   // The same, skipping what is absent.
   std::vector<size_t> MakeIndexesIfPresent(const std::vector<std::wstring>& names) const;
   std::vector<size_t> MakeIndexesIfPresent(const std::vector<size_t>& indexes) const;
+  std::vector<size_t> MakeIndexesIfPresent(IEnumerator<StringView>& names) const;
+  std::vector<size_t> MakeIndexesIfPresent(IEnumerator<size_t>& indexes) const;
+  Iterator Begin() { return Iterator(this, 0); }
+  Iterator End() { return Iterator(this, Count()); }
+  ConstIterator Begin() const { return ConstIterator(this, 0); }
+  ConstIterator End() const { return ConstIterator(this, Count()); }
+  Iterator begin() { return Begin(); }
+  Iterator end() { return End(); }
+  ConstIterator begin() const { return Begin(); }
+  ConstIterator end() const { return End(); }
+  ConstIterator cbegin() const { return Begin(); }
+  ConstIterator cend() const { return End(); }
   void ForEachFormat(const std::function<void(const IFldFormat&)>& visit) const;
   bool Equal(const RecordFormat& other) const;
   bool operator==(const RecordFormat& other) const { return Equal(other); }
@@ -109,13 +172,21 @@ class VURI_EXPORT RecordFormat {
   IFldFormat& Add(const StringView& name, FieldType type, const StringView& linked_table, int flags);
   IFldFormat& Add(const StringView& name, FieldType type, FieldDictionary dictionary, int flags);
   IFldFormat& Add(const StringView& name, FieldType type, std::shared_ptr<const RecordFormat> nested, int flags);
+  // The nested format is kept changeable as well (IFldFormat::OwnNestedRecFormat).
+  IFldFormat& Add(const StringView& name, FieldType type, std::shared_ptr<RecordFormat>&& nested, int flags);
   IFldFormat& Add(const StringView& name, FieldType type, const PrecisionSetter& precision, int flags);
   IFldFormat& AddFieldFormat(const IFldFormat& format);
   RecordFormat& operator+=(const IFldFormat& format) {
     AddFieldFormat(format);
     return *this;
   }
+  RecordFormat& operator+=(const std::unique_ptr<IFldFormat>& format) { return *this += *format; }
   void AddRecordFormat(const RecordFormat& other);
+  RecordFormat& operator+=(const RecordFormat& other) {
+    AddRecordFormat(other);
+    return *this;
+  }
+  RecordFormat& operator+=(const std::shared_ptr<RecordFormat>& other) { return *this += *other; }
   void Reserve(size_t n);
   void SetFieldName(size_t i, const StringView& name);
   void SetFieldName(size_t i, const std::wstring& name) { SetFieldName(i, StringView(name)); }
@@ -136,6 +207,8 @@ class VURI_EXPORT RecordFormat {
   void Remove(const ArrayView<size_t>& indexes);
   void Remove(const std::vector<size_t>& indexes);
   void Remove(const std::vector<std::wstring>& names) { Remove(MakeIndexes(names)); }
+  void Remove(IEnumerator<size_t>& indexes) { Remove(MakeIndexes(indexes)); }
+  void Remove(IEnumerator<StringView>& names) { Remove(MakeIndexes(names)); }
   // The default value refers to `field` (not copied): the caller keeps it
   // alive while the default is used.
   void SetByDefault(size_t i, const IField& field);
@@ -146,6 +219,20 @@ class VURI_EXPORT RecordFormat {
   void EnsureAllowNullWhenNoDefaultValue(int flags) const;
 
   std::shared_ptr<RecordFormat> Clone() const;
+  std::shared_ptr<RecordFormat> Clone(void* /*unused*/) const { return Clone(); }
+  // A deep copy constructed in `memory` (at least sizeof(RecordFormat),
+  // aligned for it); ended by DeleteRecordFormat or the destructor.
+  RecordFormat* Clone(void* memory, void* unused) const;
+
+  // Kept for callers of older versions: a format is always set, owns its
+  // data and may be copied.
+  bool IsSet() const { return true; }
+  bool IsNotSet() const { return false; }
+  bool OwnData() const { return true; }
+  bool Copiable() const { return true; }
+  void AssertIsSet() const {}
+  void AssertCopyable() const {}
+  void MatchFieldNames() const {}
 
   // The layout of the value block of records over this format, made on the
   // first call after a change of the list of fields (several threads may
@@ -160,11 +247,36 @@ class VURI_EXPORT RecordFormat {
 
 VURI_EXPORT std::shared_ptr<RecordFormat> CreateRecordFormat();
 VURI_EXPORT std::shared_ptr<RecordFormat> CreateRecordFormat(const std::wstring& name);
+VURI_EXPORT std::shared_ptr<RecordFormat> CreateRecordFormat(const wchar_t* name);
+VURI_EXPORT std::shared_ptr<RecordFormat> CreateRecordFormat(const StringView& name);
+VURI_EXPORT std::shared_ptr<RecordFormat> CreateRecordFormat(const std::wstring& name,
+                                                             const std::vector<std::unique_ptr<IFldFormat>>& formats);
+VURI_EXPORT std::shared_ptr<RecordFormat> CreateRecordFormat(const wchar_t* name,
+                                                             const std::vector<std::unique_ptr<IFldFormat>>& formats);
 VURI_EXPORT std::shared_ptr<RecordFormat> CreateRecordFormat(const std::vector<std::unique_ptr<IFldFormat>>& formats,
                                                              void* unused);
 VURI_EXPORT std::shared_ptr<RecordFormat> CreateRecordFormat(const RecordFormat& other, bool unused_flag,
                                                              void* unused);
+// The placement forms construct the format in `memory` (at least
+// sizeof(RecordFormat), aligned for it) and return it; DeleteRecordFormat
+// releases what it holds and leaves the memory to the caller.
+VURI_EXPORT RecordFormat* CreateRecordFormat(void* memory);
+VURI_EXPORT RecordFormat* CreateRecordFormat(void* memory, const std::vector<std::unique_ptr<IFldFormat>>& formats,
+                                             void* unused);
+VURI_EXPORT RecordFormat* CreateRecordFormat(void* memory, const std::wstring& name);
+VURI_EXPORT RecordFormat* CreateRecordFormat(void* memory, const std::wstring& name,
+                                             const std::vector<std::unique_ptr<IFldFormat>>& formats);
+VURI_EXPORT RecordFormat* CreateRecordFormat(void* memory, const wchar_t* name);
+VURI_EXPORT RecordFormat* CreateRecordFormat(void* memory, const wchar_t* name,
+                                             const std::vector<std::unique_ptr<IFldFormat>>& formats);
+VURI_EXPORT RecordFormat* CreateRecordFormat(void* memory, const RecordFormat& other, bool unused_flag,
+                                             void* unused);
+VURI_EXPORT void DeleteRecordFormat(RecordFormat& format) noexcept;
+
+// The object and its control block in one allocation.
 VURI_EXPORT std::shared_ptr<RecordFormat> CreateRecFormat();
 VURI_EXPORT std::shared_ptr<RecordFormat> CreateRecFormat(const std::wstring& name);
+VURI_EXPORT std::shared_ptr<RecordFormat> CreateRecFormat(const wchar_t* name);
+VURI_EXPORT std::shared_ptr<RecordFormat> CreateRecFormat(const StringView& name);
 
 }  // namespace vuri

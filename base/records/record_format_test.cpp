@@ -1,4 +1,5 @@
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -6,6 +7,7 @@
 
 #include "base/fields/field_factory.h"
 #include "base/records/record_format.h"
+#include "base/strings/enumerator.h"
 #include "base/records/test_support.h"
 
 namespace vuri {
@@ -213,6 +215,84 @@ TEST(RecordFormat, DefaultOfAnotherTypeDoesNotOverrunTheNextSlot) {
   RecordFormat copy(format);
   copy.Reserve(8);
   EXPECT_TRUE(copy[1].CreateDefaultField(nullptr)->To<bool>());
+}
+
+// The call forms of the format's public surface.
+TEST(RecordFormat, PublicSurfaceCallForms) {
+  RecordFormat format(StringView(L"f"));
+  // A changeable nested format stays reachable as changeable.
+  format.Add(StringView(L"own"), ftRecord, CreateRecordFormat(), 0);
+  EXPECT_NE(format[StringView(L"own")].OwnNestedRecFormat(), nullptr);
+  EXPECT_EQ(format[StringView(L"own")].OwnNestedRecFormat(), format[StringView(L"own")].NestedRecFormat());
+  format.Add(StringView(L"shared"), ftRecord, std::shared_ptr<const RecordFormat>(CreateRecordFormat()), 0);
+  EXPECT_EQ(format[StringView(L"shared")].OwnNestedRecFormat(), nullptr);
+
+  std::unique_ptr<IFldFormat> a = CreateFieldFormat(L"a", ftInt64, 0);
+  format += a;
+  RecordFormat more;
+  more.Add(L"b", ftString);
+  format += more;
+  auto extra = CreateRecordFormat();
+  extra->Add(L"c", ftBool);
+  format += extra;
+  std::vector<std::wstring> names;
+  for (const IFldFormat& f : format) names.push_back(f.Name());
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"own", L"shared", L"a", L"b", L"c"}));
+  const RecordFormat& const_format = format;
+  EXPECT_EQ(std::distance(const_format.cbegin(), const_format.cend()), 5);
+  RecordFormat::Iterator it = format.Begin();
+  it++->SetName(StringView(L"own2"));
+  EXPECT_EQ((*it).Name(), L"shared");
+  EXPECT_EQ((--it)->Name(), L"own2");
+  EXPECT_TRUE(RecordFormat::ConstIterator() == RecordFormat::ConstIterator());
+
+  const std::vector<StringView> views{StringView(L"c"), StringView(L"a"), StringView(L"absent")};
+  detail::GenericContainerEnumeratorImpl<std::vector<StringView>> present(views);
+  EXPECT_EQ(format.MakeIndexesIfPresent(present), (std::vector<size_t>{2, 4}));
+  const std::vector<size_t> numbers{9, 1};
+  detail::GenericContainerEnumeratorImpl<std::vector<size_t>> in_range(numbers);
+  EXPECT_EQ(format.MakeIndexesIfPresent(in_range), (std::vector<size_t>{1}));
+  detail::GenericContainerEnumeratorImpl<std::vector<StringView>> absent(views);
+  EXPECT_EQ(Outcome([&] { format.MakeIndexes(absent); }),
+            L"FieldNameNotFound: Ошибка! Имя поля \"absent\" не найдено в формате записи!");
+
+  const std::vector<StringView> remove_names{StringView(L"c")};
+  detail::GenericContainerEnumeratorImpl<std::vector<StringView>> by_name(remove_names);
+  format.Remove(by_name);
+  const std::vector<size_t> remove_indexes{0};
+  detail::GenericContainerEnumeratorImpl<std::vector<size_t>> by_index(remove_indexes);
+  format.Remove(by_index);
+  EXPECT_EQ(format.Count(), 3u);
+  EXPECT_EQ(format.FieldName(0), L"shared");
+
+  // Copies: shared, and in caller memory.
+  EXPECT_TRUE(*format.Clone(nullptr) == format);
+  alignas(RecordFormat) unsigned char memory[sizeof(RecordFormat)];
+  RecordFormat* placed = format.Clone(memory, nullptr);
+  EXPECT_EQ(static_cast<void*>(placed), static_cast<void*>(memory));
+  EXPECT_TRUE(*placed == format);
+  DeleteRecordFormat(*placed);
+  placed = CreateRecordFormat(memory, L"placed");
+  EXPECT_EQ(placed->Name(), L"placed");
+  placed->Add(L"x", ftInt64);
+  DeleteRecordFormat(*placed);
+  placed = CreateRecordFormat(memory, format, false, nullptr);
+  EXPECT_EQ(placed->Count(), 3u);
+  placed->~RecordFormat();
+
+  // A name given as a literal still makes a shared format.
+  EXPECT_EQ(CreateRecordFormat(L"lit")->Name(), L"lit");
+  EXPECT_EQ(CreateRecordFormat(StringView(L"view"))->Name(), L"view");
+  EXPECT_EQ(CreateRecFormat(StringView(L"view"))->Name(), L"view");
+  EXPECT_EQ(CreateRecFormat(L"lit")->Name(), L"lit");
+
+  EXPECT_TRUE(format.IsSet());
+  EXPECT_FALSE(format.IsNotSet());
+  EXPECT_TRUE(format.OwnData());
+  EXPECT_TRUE(format.Copiable());
+  format.AssertIsSet();
+  format.AssertCopyable();
+  format.MatchFieldNames();
 }
 
 }  // namespace

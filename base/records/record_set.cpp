@@ -280,7 +280,11 @@ bool RecordSet::Row(size_t i, Record& out) const {
   for (size_t c = 0; same && c < mine.Count(); ++c) same = mine.GetUnchecked(c).Equal(theirs->GetUnchecked(c));
   if (!same) detail::ThrowError(1, L"Форматы записей не совпадают");
   const Record& row = *impl.rows[i];
-  for (size_t c = 0; c < mine.Count(); ++c) out[c] = row[c];
+  for (size_t c = 0; c < mine.Count(); ++c) {
+    IField& field = out[c];
+    field = row[c];
+    detail::GiveNestedValueItsOwnObject(field);  // the row keeps its own
+  }
   return true;
 }
 

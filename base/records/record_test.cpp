@@ -1,3 +1,5 @@
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -76,6 +78,144 @@ TEST(Record, ReserveRebindsTheFields) {
   r.Reserve(2);
   EXPECT_EQ(r[L"id"].FieldName(), L"id");
   EXPECT_EQ(ToString(r), L"{id: 9, name: \"first\", ratio: 0.5}");
+}
+
+// A record that owns its format changes a copy of it while anything else
+// holds it; the records over the old format keep their fields.
+TEST(Record, SharedOwnFormatIsNeverChangedInPlace) {
+  Record owner = Sample();
+  Record user(owner.Format());
+  owner.AddInt64(L"added", 7);
+  EXPECT_EQ(user.Count(), 3u);
+  owner.Reserve(100);
+  for (int i = 0; i < 20; ++i) owner.AddInt64(L"more" + std::to_wstring(i), i);
+  ASSERT_EQ(user.Count(), 3u);
+  for (size_t i = 0; i < user.Count(); ++i) EXPECT_EQ(user[i].FieldName(), owner.FieldName(i));
+  EXPECT_EQ(ToString(user), L"{id: null, name: null, ratio: null}");
+  EXPECT_EQ(owner.Count(), 24u);
+  EXPECT_EQ(owner[L"more19"].To<long long>(), 19);
+
+  struct Case {
+    const char* name;
+    std::function<void(Record&)> change;
+  };
+  const Case cases[] = {
+      {"append", [](Record& r) { r.AppendField(L"extra", ftInt64); }},
+      {"append a field format", [](Record& r) { r.AppendField(*CreateFieldFormat(L"copy", ftInt64, 0)); }},
+      {"reserve", [](Record& r) { r.Reserve(50); }},
+      {"rename", [](Record& r) { r.RenameField(L"name", L"title"); }},
+      {"remove", [](Record& r) { r.Remove(L"name"); }},
+      {"precision", [](Record& r) { r.SetPrecision(2, 4); }},
+      {"default", [](Record& r) {
+         IField& f = r.AppendField(L"d", ftInt64);
+         const std::shared_ptr<const RecordFormat> later = r.Format();
+         Record value;
+         value.AddInt64(L"v", 3);
+         r.SetAppendedDefaultValue(f, value[size_t{0}]);
+         EXPECT_EQ(ToString(Record(later)), L"{id: null, name: null, price: null, d: null}");
+         EXPECT_EQ(ToString(Record(r.Format())), L"{id: null, name: null, price: null, d: 3}");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto format = CreateRecordFormat();
+    format->Add(L"id", ftInt64);
+    format->Add(L"name", ftString);
+    format->Add(L"price", ftMoney);
+    Record record(std::move(format));
+    record[L"name"].From(L"n");
+    const std::shared_ptr<const RecordFormat> held = record.Format();
+    const int precision_before = held->FormatOf(2).Precision();
+    Record user_of_held(held);
+    user_of_held[L"name"].From(L"u");
+    c.change(record);
+    EXPECT_EQ(held->Count(), 3u);
+    EXPECT_EQ(held->FieldName(1), L"name");
+    EXPECT_EQ(held->FormatOf(2).Precision(), precision_before);
+    EXPECT_EQ(ToString(user_of_held), L"{id: null, name: \"u\", price: null}");
+    EXPECT_TRUE(record.IsOwnFormat());
+    EXPECT_NE(record.Format(), held);
+    EXPECT_EQ(record[L"id"].FieldName(), L"id");
+  }
+}
+
+// The call forms of the record's public surface.
+TEST(Record, PublicSurfaceCallForms) {
+  Record r = Sample();
+  const Record& cr = r;
+  // A literal 0 is an index.
+  EXPECT_EQ(r[0].FieldName(), L"id");
+  EXPECT_EQ(cr[0].To<long long>(), 1);
+  EXPECT_EQ(r[L"name"].To<std::wstring>(), L"first");
+
+  std::vector<std::wstring> names;
+  for (Record::Iterator it = r.Begin(); it != r.End(); ++it) names.push_back(it.FieldName());
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"id", L"name", L"ratio"}));
+  names.clear();
+  for (const IField& f : cr) names.push_back(f.FieldName());
+  EXPECT_EQ(names.size(), 3u);
+  Record::ConstIterator c = cr.cbegin();
+  EXPECT_EQ((c++)->To<long long>(), 1);
+  EXPECT_EQ((*c).FieldName(), L"name");
+  EXPECT_EQ((--c).FieldName(), L"id");
+  EXPECT_TRUE(c == cr.begin());
+  EXPECT_TRUE(Record::Iterator() == Record::Iterator());
+  Record other = Sample();
+  EXPECT_TRUE(r.begin() != other.begin());
+  EXPECT_EQ(std::distance(r.begin(), r.end()), 3);
+
+  // Nested formats, read-only and changeable.
+  auto nested = CreateRecordFormat();
+  nested->Add(L"v", ftInt64);
+  const std::shared_ptr<const RecordFormat> shared_nested = nested;
+  r.AppendField(std::wstring(L"child"), ftRecord, shared_nested, 0);
+  EXPECT_EQ(r.NestedRecFormat(L"child"), shared_nested);
+  EXPECT_EQ(r.OwnNestedRecFormat(L"child"), nullptr);
+  r.AppendField(std::wstring(L"rows"), ftRecordSet, CreateRecordFormat(), 0);
+  ASSERT_NE(r.OwnNestedRecFormat(L"rows"), nullptr);
+  EXPECT_EQ(r.OwnNestedRecFormat(L"rows"), r.NestedRecFormat(L"rows"));
+
+  // A default value given as text.
+  IField& answer = r.AppendField(std::wstring(L"answer"), ftInt64, std::wstring(L"42"), 0);
+  EXPECT_EQ(answer.To<long long>(), 42);
+  EXPECT_EQ(Record(r.Format())[L"answer"].To<long long>(), 42);
+  const size_t count = r.Count();
+  EXPECT_NE(Outcome([&] { r.AppendField(std::wstring(L"bad"), ftInt64, std::wstring(L"x"), 0); }), L"ok");
+  EXPECT_EQ(r.Count(), count);
+
+  // The copyable operations: nested values need no map of their own.
+  IField& last = r[r.Count() - 1];
+  EXPECT_EQ(&r.AppendCopyableField(last), &last);
+  r.ResetCopyable(r.Format());
+  EXPECT_EQ(r.CloneCopyable(false), nullptr);
+
+  // A record from a record and a format shares a flat storage.
+  Record flat = Sample();
+  Record sharing(flat, flat.Format());
+  EXPECT_TRUE(sharing.SharesStorageWith(flat));
+
+  // Removal by every list form.
+  Record list = Sample();
+  list.AddInt64(L"k", 4);
+  list.AddString(StringView(L"view"), StringView(L"v"));
+  list.AppendField(StringView(L"m"), ftMoney, 0);
+  list.SetPrecision(StringView(L"m"), 2);
+  EXPECT_EQ(list.Format()->FormatOf(5).Precision(), 2);
+  EXPECT_NE(Outcome([&] { list.SetPrecision(StringView(L"id"), 2); }), L"ok");
+  list.Remove(std::vector<size_t>{5});
+  size_t first[] = {4};
+  list.Remove(ArrayView<size_t>(first, 1));
+  const std::vector<size_t> indexes{3};
+  detail::GenericContainerEnumeratorImpl<std::vector<size_t>> by_index(indexes);
+  list.Remove(by_index);
+  const std::vector<StringView> names_to_remove{StringView(L"ratio")};
+  detail::GenericContainerEnumeratorImpl<std::vector<StringView>> by_name(names_to_remove);
+  list.Remove(by_name);
+  list.RemoveIfPresent(std::vector<size_t>{7, 1});
+  list.RemoveIfPresent(std::vector<StringView>{StringView(L"absent")});
+  EXPECT_EQ(ToString(list), L"{id: 1}");
+  list.RemoveIfPresent(std::vector<StringView>{StringView(L"id")});
+  EXPECT_EQ(list.Count(), 0u);
 }
 
 TEST(Record, CopyOverASharedFormatCopiesAtOnce) {

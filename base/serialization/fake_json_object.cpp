@@ -297,7 +297,9 @@ JsonObjectReader::JsonObjectReader(const std::string& json, int protocol_version
   node->buffer += ' ';
   node->buffer += json;
   char* text = &node->buffer[1];
-  node->document.ParseInsitu<rapidjson::kParseNumbersAsStringsFlag>(text);
+  // Iteratively: a document nested deeper than the stack allows is parsed
+  // all the same (the readers of nested values refuse it past their limit).
+  node->document.ParseInsitu<rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag>(text);
   if (node->document.HasParseError()) {
     const char* message = rapidjson::GetParseError_En(node->document.GetParseError());
     throw Exception(L"JSON parse error: " + FromUtf8(message, std::char_traits<char>::length(message)) +

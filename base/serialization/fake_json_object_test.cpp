@@ -278,12 +278,14 @@ std::wstring TreeOf(const std::string& json) {
 }
 
 // rapidjson's tree, or the parse error the reader words from its message
-// and offset.
+// and offset (parsed iteratively, as the reader parses, so that a document
+// nested deeper than the stack allows is a tree too).
 std::wstring ExpectedTreeOf(const std::string& json) {
   RapidJsonTree tree;
   rapidjson::Reader reader;
   rapidjson::StringStream in(json.c_str());
-  const rapidjson::ParseResult result = reader.Parse<rapidjson::kParseNumbersAsStringsFlag>(in, tree);
+  const rapidjson::ParseResult result =
+      reader.Parse<rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag>(in, tree);
   if (!result) {
     const char* message = rapidjson::GetParseError_En(result.Code());
     return L"JSON parse error: " + DecodeExceptionMessage(BinaryStringView(message, std::strlen(message))) + L" at " +

@@ -18,6 +18,7 @@
 #include "base/records/record.h"
 #include "base/records/record_format.h"
 #include "base/serialization/conversion_map.h"
+#include "base/serialization/nesting_depth.h"
 #include "base/serialization/record_form.h"
 #include "base/serialization/record_form_internal.h"
 #include "base/serialization/scalar_readers.h"
@@ -170,6 +171,7 @@ void ThrowTypeSystemError(const std::wstring& message) {
 }
 
 void RethrowFieldParseError(const IField& field, const Exception& error) {
+  if (NestingLevel::IsLimitError(error)) throw;
   std::wstring text = L"Unable to parse value of field \"" + field.FieldName() + L"\" due to the following error:";
   text += L"\n>> ";
   const std::wstring nested = error.ErrorMessage();

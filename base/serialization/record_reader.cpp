@@ -12,6 +12,7 @@
 #include "base/records/record.h"
 #include "base/records/record_set.h"
 #include "base/serialization/record_form.h"
+#include "base/serialization/nesting_depth.h"
 #include "base/serialization/record_form_internal.h"
 #include "base/serialization/scalar_readers.h"
 #include "base/serialization/value_serialization.h"
@@ -292,6 +293,7 @@ void ReadRows(const IObjectReader& d, RecordSet& set, FormatCache& cache) {
 
 void ReadRecordObject(const IObjectReader& reader, std::unique_ptr<Record>& target,
                       const std::shared_ptr<const RecordFormat>& given, FormatCache& cache) {
+  const NestingLevel level(NestingLevel::kReading);
   const IObjectReader::NodeKind kind = reader.GetNodeKind();
   if (kind == IObjectReader::nkNULL) {
     target.reset();
@@ -337,6 +339,7 @@ void ReadRecordObject(const IObjectReader& reader, std::unique_ptr<Record>& targ
 
 void ReadRecordSetObject(const IObjectReader& reader, boost::optional<RecordSet>& target,
                          const std::shared_ptr<const RecordFormat>& given, FormatCache& cache) {
+  const NestingLevel level(NestingLevel::kReading);
   const IObjectReader::NodeKind kind = reader.GetNodeKind();
   if (kind == IObjectReader::nkNULL) {
     target = boost::none;

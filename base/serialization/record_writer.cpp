@@ -15,6 +15,7 @@
 #include "base/fields/field_values.h"
 #include "base/records/record.h"
 #include "base/records/record_set.h"
+#include "base/serialization/nesting_depth.h"
 #include "base/serialization/record_form.h"
 #include "base/serialization/record_form_internal.h"
 #include "base/serialization/value_serialization.h"
@@ -296,6 +297,7 @@ bool RegisterFormat(FormatRegistry& registry, IObjectWriter& writer,
 }
 
 void WriteRecordObject(IObjectWriter& writer, const Record& record, FormatRegistry& registry) {
+  const NestingLevel level(NestingLevel::kWriting);
   writer.BeginObject();
   const std::shared_ptr<const RecordFormat> format = record.Format();
   const HierarchyHelper hierarchy = BuildHierarchyHelper(*format, writer.ProtocolVersion());
@@ -308,6 +310,7 @@ void WriteRecordObject(IObjectWriter& writer, const Record& record, FormatRegist
 }
 
 void WriteRecordSetObject(IObjectWriter& writer, const RecordSet& set, FormatRegistry& registry) {
+  const NestingLevel level(NestingLevel::kWriting);
   writer.BeginObject();
   const std::shared_ptr<const RecordFormat>& format = set.Format();
   const HierarchyHelper hierarchy = BuildHierarchyHelper(*format, writer.ProtocolVersion());

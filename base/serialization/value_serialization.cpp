@@ -23,6 +23,7 @@
 #include "base/fields/tri_flags.h"
 #include "base/fields/xml_info.h"
 #include "base/records/fld_format.h"
+#include "base/serialization/nesting_depth.h"
 #include "base/serialization/record_form_internal.h"
 #include "base/strings/char_class.h"
 #include "base/strings/destringify.h"
@@ -288,6 +289,7 @@ void Serialization<AnyValue>::Write(IObjectWriter& writer, const AnyValue& value
       return;
     case AnyValue::ValueType::Array:
       if (auto* custom = writer.CustomWriterFor<MixedArray>()) {
+        const objform::NestingLevel level(objform::NestingLevel::kWriting);
         custom->Write(value.ArrayRef());
       } else {
         Serialization<MixedArray>::Write(writer, value.ArrayRef());
@@ -295,6 +297,7 @@ void Serialization<AnyValue>::Write(IObjectWriter& writer, const AnyValue& value
       return;
     case AnyValue::ValueType::Object:
       if (auto* custom = writer.CustomWriterFor<HashTable>()) {
+        const objform::NestingLevel level(objform::NestingLevel::kWriting);
         custom->Write(value.AsObject());
       } else {
         Serialization<HashTable>::Write(writer, value.AsObject());
@@ -331,6 +334,7 @@ AnyValue ReadAnyElement(const IObjectReader& reader) {
 }  // namespace
 
 void Serialization<HashTable>::Write(IObjectWriter& writer, const HashTable& value) {
+  const objform::NestingLevel level(objform::NestingLevel::kWriting);
   writer.BeginObject();
   for (const auto& entry : value) {
     const StringView key(entry.first);
@@ -341,17 +345,20 @@ void Serialization<HashTable>::Write(IObjectWriter& writer, const HashTable& val
   writer.EndObject();
 }
 void Serialization<HashTable>::Read(const IObjectReader& reader, HashTable& value) {
+  const objform::NestingLevel level(objform::NestingLevel::kReading);
   reader.DoIterateObject([&value](const StringView& key, const IObjectReader& member) {
     value.Append(key, ReadAnyElement(member));
   });
 }
 
 void Serialization<MixedArray>::Write(IObjectWriter& writer, const MixedArray& value) {
+  const objform::NestingLevel level(objform::NestingLevel::kWriting);
   writer.BeginArray();
   for (unsigned long i = 0; i < value.Size(); ++i) WriteAnyElement(writer, value[i]);
   writer.EndArray();
 }
 void Serialization<MixedArray>::Read(const IObjectReader& reader, MixedArray& value) {
+  const objform::NestingLevel level(objform::NestingLevel::kReading);
   reader.DoIterateArray([&value](const IObjectReader& element) { value.Append(ReadAnyElement(element)); });
 }
 
@@ -360,6 +367,7 @@ void Serialization<AnyValue>::Read(const IObjectReader& reader, AnyValue& value)
     case IObjectReader::nkOBJECT: {
       HashTable table;
       if (auto* custom = reader.CustomReaderFor<HashTable>()) {
+        const objform::NestingLevel level(objform::NestingLevel::kReading);
         custom->Read(table);
       } else {
         Serialization<HashTable>::Read(reader, table);
@@ -370,6 +378,7 @@ void Serialization<AnyValue>::Read(const IObjectReader& reader, AnyValue& value)
     case IObjectReader::nkARRAY: {
       MixedArray array;
       if (auto* custom = reader.CustomReaderFor<MixedArray>()) {
+        const objform::NestingLevel level(objform::NestingLevel::kReading);
         custom->Read(array);
       } else {
         Serialization<MixedArray>::Read(reader, array);

@@ -6,6 +6,7 @@
 #include "base/strings/format.h"
 #include "base/values/hash_table.h"
 #include "base/values/mixed_array.h"
+#include "base/values/nested_release.h"
 
 namespace vuri {
 
@@ -68,7 +69,15 @@ AnyValue::AnyValue(AnyValue&& other) noexcept : value_(std::move(other.value_)) 
   if (auto* text = std::get_if<std::wstring>(&other.value_)) text->clear();
 }
 
-AnyValue::~AnyValue() = default;
+AnyValue::~AnyValue() {
+  // A container may hold containers nested to any depth: it ends after this
+  // value, not inside its destructor.
+  if (auto* array = std::get_if<std::shared_ptr<MixedArray>>(&value_)) {
+    detail::ReleaseNested(std::move(*array));
+  } else if (auto* object = std::get_if<std::shared_ptr<HashTable>>(&value_)) {
+    detail::ReleaseNested(std::move(*object));
+  }
+}
 
 AnyValue& AnyValue::operator=(const AnyValue& other) {
   if (this != &other) value_ = other.value_;

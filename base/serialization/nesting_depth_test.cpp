@@ -1,0 +1,197 @@
+// The depth limit of the object-form readers and writers of nested values,
+// and values nested far deeper than it built by code.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "base/fields/field_values.h"
+#include "base/records/record.h"
+#include "base/records/record_set.h"
+#include "base/serialization/fake_json_object.h"
+#include "base/serialization/object_reader.h"
+#include "base/serialization/record_form.h"
+#include "base/serialization/value_serialization.h"
+#include "base/values/any_value.h"
+#include "base/values/hash_table.h"
+#include "base/values/mixed_array.h"
+
+namespace vuri {
+namespace {
+
+using testing::JsonObjectReader;
+using testing::Utf8;
+using testing::WriteJson;
+
+constexpr size_t kLimit = AnyValue::MAX_DEPTH;
+constexpr size_t kFarTooDeep = 100000;
+const std::wstring kTooDeep = L"Превышена допустимая глубина вложенности";
+
+std::string Repeat(const std::string& part, size_t n) {
+  std::string out;
+  out.reserve(part.size() * n);
+  for (size_t i = 0; i < n; ++i) out += part;
+  return out;
+}
+
+// "ok", or the message of the parse error the call raised.
+std::wstring ReadOutcome(const std::function<void()>& read) {
+  try {
+    read();
+    return L"ok";
+  } catch (const RPCObjectParseException& e) {
+    return e.ErrorMessage();
+  }
+}
+
+template <class T>
+std::function<void()> Reads(const std::string& json) {
+  return [json] {
+    JsonObjectReader reader(json);
+    T value;
+    Serialization<T>::Read(reader, value);
+  };
+}
+
+// Documents whose values nest `depth` levels in all (each record, record
+// set, array or object is one level).
+struct ReadCase {
+  const char* name;
+  std::function<std::function<void()>(size_t depth)> document;
+};
+
+const ReadCase kReadCases[] = {
+    {"records in record fields",
+     [](size_t depth) {
+       return Reads<Record>(Utf8(LR"({"f":0,"s":[{"n":"n","t":"Запись"}],"d":[)") + Repeat(R"({"f":0,"d":[)", depth - 1) +
+                            "null" + Repeat("]}", depth));
+     }},
+    {"record sets in record-set cells",
+     [](size_t depth) {
+       return Reads<RecordSet>(Utf8(LR"({"f":0,"s":[{"n":"n","t":"Выборка"}],"d":[[)") +
+                               Repeat(R"({"f":0,"d":[[)", depth - 1) + "null" + Repeat("]]}", depth));
+     }},
+    {"arrays in a dynamic value",
+     [](size_t depth) { return Reads<AnyValue>(Repeat("[", depth) + "1" + Repeat("]", depth)); }},
+    {"objects in a dynamic value",
+     [](size_t depth) { return Reads<AnyValue>(Repeat(R"({"a":)", depth) + "1" + Repeat("}", depth)); }},
+    {"arrays in a record's dynamic-value field",
+     [](size_t depth) {
+       return Reads<Record>(Utf8(LR"({"f":0,"s":[{"n":"v","t":"JSON-объект"}],"d":[)") + Repeat("[", depth - 1) +
+                            "1" + Repeat("]", depth - 1) + "]}");
+     }},
+};
+
+TEST(NestingDepthTest, ReadersStopAtTheTextReadersLimit) {
+  for (const ReadCase& c : kReadCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ReadOutcome(c.document(kLimit)), L"ok");
+    EXPECT_EQ(ReadOutcome(c.document(kLimit + 1)), kTooDeep);
+    EXPECT_EQ(ReadOutcome(c.document(kFarTooDeep)), kTooDeep);
+    // A refusal leaves no depth behind.
+    EXPECT_EQ(ReadOutcome(c.document(kLimit)), L"ok");
+  }
+}
+
+// A chain of `depth` values built by code, each holding the next.
+std::shared_ptr<Record> RecordChain(size_t depth) {
+  auto format = std::make_shared<RecordFormat>();
+  format->Add(L"n", ftRecord, 0);
+  const std::shared_ptr<const RecordFormat> shared = format;
+  std::shared_ptr<Record> chain;
+  for (size_t i = 0; i < depth; ++i) {
+    auto next = std::make_shared<Record>(shared);
+    if (chain) (*next)[size_t{0}].Assign(chain);
+    chain = std::move(next);
+  }
+  return chain;
+}
+
+std::shared_ptr<RecordSet> RecordSetChain(size_t depth) {
+  auto format = std::make_shared<RecordFormat>();
+  format->Add(L"n", ftRecordSet, 0);
+  const std::shared_ptr<const RecordFormat> shared = format;
+  std::shared_ptr<RecordSet> chain;
+  for (size_t i = 0; i < depth; ++i) {
+    auto next = std::make_shared<RecordSet>(shared, L"");
+    Record& row = next->AddRow();
+    if (chain) row[size_t{0}].Assign(chain);
+    chain = std::move(next);
+  }
+  return chain;
+}
+
+AnyValue ArrayChain(size_t depth) {
+  AnyValue chain(1);
+  for (size_t i = 0; i < depth; ++i) {
+    MixedArray array;
+    array.Append(std::move(chain));
+    chain = AnyValue(std::move(array));
+  }
+  return chain;
+}
+
+AnyValue ObjectChain(size_t depth) {
+  AnyValue chain(1);
+  for (size_t i = 0; i < depth; ++i) {
+    HashTable table;
+    table.Append(StringView(L"a"), std::move(chain));
+    chain = AnyValue(std::move(table));
+  }
+  return chain;
+}
+
+// "ok", or the message of the error the write raised.
+template <class T>
+std::wstring WriteOutcome(const T& value) {
+  try {
+    WriteJson(value);
+    return L"ok";
+  } catch (const Exception& e) {
+    return e.ErrorMessage();
+  }
+}
+
+struct WriteCase {
+  const char* name;
+  std::function<std::wstring(size_t depth)> build_and_write;
+};
+
+const WriteCase kWriteCases[] = {
+    {"records", [](size_t depth) { return WriteOutcome(*RecordChain(depth)); }},
+    {"record sets", [](size_t depth) { return WriteOutcome(*RecordSetChain(depth)); }},
+    {"arrays", [](size_t depth) { return WriteOutcome(ArrayChain(depth)); }},
+    {"objects", [](size_t depth) { return WriteOutcome(ObjectChain(depth)); }},
+};
+
+// Writing stops at the same depth; the values, built much deeper, end
+// without exhausting the stack.
+TEST(NestingDepthTest, DeepValuesBuiltByCodeAreRefusedAndEnd) {
+  for (const WriteCase& c : kWriteCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.build_and_write(kLimit), L"ok");
+    EXPECT_EQ(c.build_and_write(kLimit + 1), kTooDeep);
+    EXPECT_EQ(c.build_and_write(kFarTooDeep), kTooDeep);
+  }
+}
+
+// What is written at the limit reads back the same.
+TEST(NestingDepthTest, ValuesAtTheLimitRoundTrip) {
+  const std::shared_ptr<Record> record = RecordChain(kLimit);
+  const std::string json = WriteJson(*record);
+  JsonObjectReader reader(json);
+  Record read;
+  Serialization<Record>::Read(reader, read);
+  EXPECT_EQ(WriteJson(read), json);
+
+  const AnyValue array = ArrayChain(kLimit);
+  JsonObjectReader array_reader(WriteJson(array));
+  AnyValue array_read;
+  Serialization<AnyValue>::Read(array_reader, array_read);
+  EXPECT_EQ(WriteJson(array_read), WriteJson(array));
+}
+
+}  // namespace
+}  // namespace vuri
