@@ -12,6 +12,12 @@ namespace rtc::detail {
 
 void PeerImpl::OnIceReceive(const uint8_t* data, size_t size) {
   if (!dtls_ || size == 0) return;
+  // RTP and RTCP start with version 2 (128 to 191): they belong to the
+  // video track, if any.
+  if (data[0] >= 128 && data[0] <= 191) {
+    if (std::shared_ptr<TrackCore> track = Track()) track->Receive(track, data, size);
+    return;
+  }
   // DTLS records start with a content type between 20 and 63.
   if (data[0] < 20 || data[0] > 63) return;
   // What this datagram makes us send (acknowledgements, the data they let

@@ -291,6 +291,8 @@ void PeerImpl::EmitLocalDescription(Description::Type type) {
       video.trackId = track->init.mid;
       description.setVideo(std::move(video));
     }
+  } else if (answerVideo_) {
+    description.setVideo(*answerVideo_);
   }
   g_free(ufrag);
   g_free(pwd);
@@ -311,6 +313,7 @@ void PeerImpl::ApplyRemoteDescription(Description description) {
   nice_agent_set_remote_credentials(agent_, streamId_, description.iceUfrag().c_str(),
                                     description.icePwd().c_str());
   if (offer) {
+    answerVideo_ = AcceptRemoteVideo(description);
     EmitLocalDescription(Description::Type::Answer);
   }
   // Our DTLS role follows from the answer's a=setup.

@@ -61,6 +61,7 @@ struct PeerCallbacks {
   std::function<void(Description)> onLocalDescription;
   std::function<void(Candidate)> onLocalCandidate;
   std::function<void(std::shared_ptr<DataChannel>)> onDataChannel;
+  std::function<void(std::shared_ptr<VideoTrack>)> onTrack;
 };
 
 // Lets usrsctp's callbacks, which may run on its own threads, reach the
@@ -166,7 +167,12 @@ class PeerImpl : public std::enable_shared_from_this<PeerImpl> {
   void Fail(const std::string& error, PeerConnection::State state);
   void CloseAllChannels();
   std::shared_ptr<TrackCore> Track() const;
-  // Opens the video track once DTLS is up, when the answer accepted it.
+  // For a remote offer: takes the video it sends as a receiving track when
+  // it can (reported through onTrack), and gives the video section of the
+  // answer (recvonly, or rejected); none when the offer has no video.
+  std::optional<Description::Video> AcceptRemoteVideo(const Description& offer);
+  // Opens the video track once DTLS is up: a sending one when the answer
+  // accepted it, a receiving one always.
   void OpenTrack();
   void CloseTrack();
 
@@ -194,6 +200,7 @@ class PeerImpl : public std::enable_shared_from_this<PeerImpl> {
   NiceAgent* agent_ = nullptr;
   unsigned streamId_ = 0;
   std::vector<Candidate> pendingCandidates_;
+  std::optional<Description::Video> answerVideo_;  // the video section of this side's answer
   std::unique_ptr<DtlsSession> dtls_;
   bool dtlsClient_ = false;
   bool dtlsStarted_ = false;
@@ -223,7 +230,7 @@ class PeerImpl : public std::enable_shared_from_this<PeerImpl> {
   std::optional<std::pair<Candidate, Candidate>> selected_;
   Candidate::TransportType relayTransport_ = Candidate::TransportType::Unknown;
   std::atomic<size_t> remoteMaxMessageSize_{kDefaultRemoteMaxMessageSize};
-  std::shared_ptr<TrackCore> track_;  // the one send-only video track, if any
+  std::shared_ptr<TrackCore> track_;  // the one video track, if any (either direction)
 
   // Send path.
   std::mutex sendMutex_;
