@@ -73,7 +73,34 @@ void ApplyCommon(const std::string& key, const std::string& value, Attributes& a
   }
 }
 
+// The value of `name` in format parameters "a=1;b=2" (lower-cased); empty
+// when absent.
+std::string FormatParameter(const std::string& parameters, const std::string& name) {
+  std::istringstream in(parameters);
+  for (std::string item; std::getline(in, item, ';');) {
+    item = Trim(item);
+    const size_t equals = item.find('=');
+    if (equals != std::string::npos && Lower(Trim(item.substr(0, equals))) == name)
+      return Lower(Trim(item.substr(equals + 1)));
+  }
+  return {};
+}
+
 }  // namespace
+
+std::optional<uint8_t> Description::Video::ReceivableH264() const {
+  std::optional<uint8_t> any;
+  for (uint8_t pt : payloadTypes) {
+    auto encoding = rtpmap.find(pt);
+    if (encoding == rtpmap.end() || Lower(encoding->second) != "h264/90000") continue;
+    auto parameters = fmtp.find(pt);
+    const std::string text = parameters == fmtp.end() ? std::string() : parameters->second;
+    if (FormatParameter(text, "packetization-mode") != "1") continue;
+    if (FormatParameter(text, "profile-level-id") == "42e01f") return pt;
+    if (!any) any = pt;
+  }
+  return any;
+}
 
 Description::Description(const std::string& sdp, Type type, Role role) : type_(type), role_(role) {
   Attributes session, media;
@@ -93,12 +120,19 @@ Description::Description(const std::string& sdp, Type type, Role role) : type_(t
       continue;
     }
     if (kind == 'm') {
-      bool application = body.rfind("application", 0) == 0 &&
-                         body.find("webrtc-datachannel") != std::string::npos;
+      // The older form of the data section names the SCTP port as its format:
+      // m=application <port> DTLS/SCTP <sctp port> (with a=sctpmap).
+      std::istringstream fields(body);
+      std::string media, port, proto, format;
+      fields >> media >> port >> proto >> format;
+      const bool legacy = media == "application" && proto == "DTLS/SCTP";
+      bool application = legacy || (body.rfind("application", 0) == 0 &&
+                                    body.find("webrtc-datachannel") != std::string::npos);
       inVideo = false;
       if (application && !seenApplication) {
         inApplication = seenApplication = true;
         inOtherMedia = false;
+        if (legacy) sctpPort = format;
       } else {
         inApplication = false;
         inOtherMedia = true;
@@ -109,6 +143,7 @@ Description::Description(const std::string& sdp, Type type, Role role) : type_(t
         auto portNumber = ParseNumber(port);
         if (media == "video" && !video_ && portNumber && *portNumber <= 65535) {
           Video video;
+          video.first = !seenApplication;
           video.port = static_cast<uint16_t>(*portNumber);
           video.direction = "sendrecv";
           for (std::string format; m >> format;) {
@@ -137,6 +172,15 @@ Description::Description(const std::string& sdp, Type type, Role role) : type_(t
       } else if (key == "ssrc" && video_->ssrc == 0) {
         auto ssrc = ParseNumber(value.substr(0, value.find(' ')));
         if (ssrc && *ssrc <= 0xffffffffULL) video_->ssrc = static_cast<uint32_t>(*ssrc);
+      } else if (key == "rtpmap" || key == "fmtp") {
+        // a=rtpmap:<pt> <encoding>/<clock>[/<channels>], a=fmtp:<pt> <parameters>
+        // An answer may repeat these: only short printable text is kept.
+        const size_t space = value.find(' ');
+        auto pt = ParseNumber(value.substr(0, space));
+        std::string text = space == std::string::npos ? std::string() : Trim(value.substr(space + 1));
+        const bool printable = std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+        if (pt && *pt < 128 && !text.empty() && text.size() <= 256 && printable)
+          (key == "rtpmap" ? video_->rtpmap : video_->fmtp)[static_cast<uint8_t>(*pt)] = std::move(text);
       }
       continue;
     }
@@ -226,8 +270,11 @@ std::string Description::generateSdp() const {
       << "o=- " << (sessionId_.empty() ? "0" : sessionId_) << " 0 IN IP4 127.0.0.1\r\n"
       << "s=-\r\n"
       << "t=0 0\r\n"
-      << "a=group:BUNDLE " << mid_ << (video_ && video_->port != 0 ? " " + video_->mid : "") << "\r\n"
-      << "m=application 9 UDP/DTLS/SCTP webrtc-datachannel\r\n"
+      // The data section's transport carries the bundle, whatever the order
+      // of the sections.
+      << "a=group:BUNDLE " << mid_ << (video_ && video_->port != 0 ? " " + video_->mid : "") << "\r\n";
+  if (video_ && video_->first) WriteVideo(out, setup);
+  out << "m=application 9 UDP/DTLS/SCTP webrtc-datachannel\r\n"
       << "c=IN IP4 0.0.0.0\r\n"
       << "a=mid:" << mid_ << "\r\n"
       << "a=ice-ufrag:" << iceUfrag_ << "\r\n"
@@ -240,34 +287,38 @@ std::string Description::generateSdp() const {
   if (maxPacketSize_) out << "a=x-max-packet-size:" << maxPacketSize_ << "\r\n";
   for (const Candidate& c : candidates_) out << "a=" << c.candidate() << "\r\n";
   if (endOfCandidates_) out << "a=end-of-candidates\r\n";
-  if (video_) {
-    // H.264, constrained baseline 3.1, non-interleaved mode: what every
-    // receiver decodes.
-    out << "m=video " << video_->port << " UDP/TLS/RTP/SAVPF";
-    for (uint8_t pt : video_->payloadTypes) out << " " << unsigned(pt);
-    out << "\r\n"
-        << "c=IN IP4 0.0.0.0\r\n"
-        << "a=mid:" << video_->mid << "\r\n"
-        << "a=ice-ufrag:" << iceUfrag_ << "\r\n"
-        << "a=ice-pwd:" << icePwd_ << "\r\n";
-    for (const Fingerprint& f : fingerprints_) out << "a=fingerprint:" << f.algorithm << " " << f.value << "\r\n";
-    out << "a=setup:" << setup << "\r\n"
-        << "a=" << video_->direction << "\r\n"
-        << "a=rtcp-mux\r\n";
-    for (uint8_t pt : video_->payloadTypes) {
-      out << "a=rtpmap:" << unsigned(pt) << " H264/90000\r\n"
-          << "a=rtcp-fb:" << unsigned(pt) << " nack pli\r\n"
-          << "a=fmtp:" << unsigned(pt)
-          << " profile-level-id=42e01f;packetization-mode=1;level-asymmetry-allowed=1\r\n";
-    }
-    if (video_->ssrc != 0) {
-      if (!video_->msid.empty()) out << "a=msid:" << video_->msid << " " << video_->trackId << "\r\n";
-      out << "a=ssrc:" << video_->ssrc << " cname:" << video_->cname << "\r\n";
-      if (!video_->msid.empty())
-        out << "a=ssrc:" << video_->ssrc << " msid:" << video_->msid << " " << video_->trackId << "\r\n";
-    }
-  }
+  if (video_ && !video_->first) WriteVideo(out, setup);
   return out.str();
+}
+
+void Description::WriteVideo(std::ostream& out, const char* setup) const {
+  out << "m=video " << video_->port << " UDP/TLS/RTP/SAVPF";
+  for (uint8_t pt : video_->payloadTypes) out << " " << unsigned(pt);
+  out << "\r\n"
+      << "c=IN IP4 0.0.0.0\r\n"
+      << "a=mid:" << video_->mid << "\r\n";
+  out << "a=ice-ufrag:" << iceUfrag_ << "\r\n"
+      << "a=ice-pwd:" << icePwd_ << "\r\n";
+  for (const Fingerprint& f : fingerprints_) out << "a=fingerprint:" << f.algorithm << " " << f.value << "\r\n";
+  out << "a=setup:" << setup << "\r\n"
+      << "a=" << video_->direction << "\r\n"
+      << "a=rtcp-mux\r\n";
+  for (uint8_t pt : video_->payloadTypes) {
+    auto encoding = video_->rtpmap.find(pt);
+    out << "a=rtpmap:" << unsigned(pt) << " " << (encoding != video_->rtpmap.end() ? encoding->second : "H264/90000")
+        << "\r\n"
+        << "a=rtcp-fb:" << unsigned(pt) << " nack pli\r\n"
+        << "a=fmtp:" << unsigned(pt) << " ";
+    auto parameters = video_->fmtp.find(pt);
+    if (parameters != video_->fmtp.end()) out << parameters->second << "\r\n";
+    else out << "profile-level-id=42e01f;packetization-mode=1;level-asymmetry-allowed=1\r\n";
+  }
+  if (video_->ssrc != 0) {
+    if (!video_->msid.empty()) out << "a=msid:" << video_->msid << " " << video_->trackId << "\r\n";
+    out << "a=ssrc:" << video_->ssrc << " cname:" << video_->cname << "\r\n";
+    if (!video_->msid.empty())
+      out << "a=ssrc:" << video_->ssrc << " msid:" << video_->msid << " " << video_->trackId << "\r\n";
+  }
 }
 
 }  // namespace rtc

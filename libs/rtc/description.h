@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,9 +21,10 @@ class Description {
   // The DTLS role that the a=setup attribute announces.
   enum class Role { ActPass = 0, Passive = 1, Active = 2 };
 
-  // The video section. For this side's offer: a send-only H.264 track. For a
-  // peer's answer: what it answered (`port` 0 means rejected; `payloadTypes`
-  // lists the formats it accepted).
+  // The video section. For this side's offer: a send-only H.264 track; for
+  // its answer: what it takes of the peer's video (recvonly) or the section
+  // rejected. For a peer's description: what it offered or answered (`port`
+  // 0 means rejected; `payloadTypes` lists its formats).
   struct Video {
     std::string mid;
     uint16_t port = 9;
@@ -29,6 +32,17 @@ class Description {
     std::vector<uint8_t> payloadTypes;
     uint32_t ssrc = 0;  // 0: no a=ssrc lines
     std::string cname, msid, trackId;
+    // Encoding name and format parameters by payload type, as a peer's text
+    // gives them (a=rtpmap, a=fmtp). This side writes those given here, and
+    // H264/90000 with its own parameters for the others.
+    std::map<uint8_t, std::string> rtpmap, fmtp;
+    // The section stands before the data channels' one.
+    bool first = false;
+
+    // The payload type to receive H.264 on: one that the section maps to
+    // H264/90000 in packetization mode 1, profile 42e01f preferred; none
+    // when the section has no such format.
+    std::optional<uint8_t> ReceivableH264() const;
   };
 
   struct Fingerprint {
@@ -86,6 +100,8 @@ class Description {
   std::vector<Candidate> candidates_;
   bool endOfCandidates_ = false;
   std::optional<Video> video_;
+
+  void WriteVideo(std::ostream& out, const char* setup) const;
 };
 
 }  // namespace rtc

@@ -53,6 +53,65 @@ TEST(DescriptionTest, ReadsTheDataSectionOfABrowserOffer) {
   EXPECT_EQ(d.candidates()[2].transportType(), Candidate::TransportType::TcpActive);
 }
 
+// An offer as aiortc writes it: a video section first (VP8, two H.264
+// profiles, retransmission formats), then the older form of the data section.
+const char kVideoFirstOffer[] =
+    "v=0\r\n"
+    "o=- 4006304313 4006304313 IN IP4 0.0.0.0\r\n"
+    "s=-\r\n"
+    "t=0 0\r\n"
+    "a=group:BUNDLE 0 1\r\n"
+    "m=video 39429 UDP/TLS/RTP/SAVPF 97 98 99 100 101 102\r\n"
+    "a=sendrecv\r\n"
+    "a=mid:0\r\n"
+    "a=rtcp-mux\r\n"
+    "a=ssrc-group:FID 410875865 845654037\r\n"
+    "a=ssrc:410875865 cname:461f\r\n"
+    "a=ssrc:845654037 cname:461f\r\n"
+    "a=rtpmap:97 VP8/90000\r\n"
+    "a=rtpmap:98 rtx/90000\r\n"
+    "a=fmtp:98 apt=97\r\n"
+    "a=rtpmap:99 H264/90000\r\n"
+    "a=fmtp:99 level-asymmetry-allowed=1;packetization-mode=1;profile-level-id=42001f\r\n"
+    "a=rtpmap:100 rtx/90000\r\n"
+    "a=rtpmap:101 H264/90000\r\n"
+    "a=fmtp:101 level-asymmetry-allowed=1;packetization-mode=1;profile-level-id=42e01f\r\n"
+    "a=rtpmap:102 rtx/90000\r\n"
+    "a=ice-ufrag:KKG1\r\n"
+    "a=ice-pwd:WR0smyNRCazm3BWOd8yqyY\r\n"
+    "a=fingerprint:sha-256 A4:DB:E9\r\n"
+    "a=setup:actpass\r\n"
+    "m=application 40233 DTLS/SCTP 5001\r\n"
+    "a=mid:1\r\n"
+    "a=sctpmap:5001 webrtc-datachannel 65535\r\n"
+    "a=max-message-size:65536\r\n"
+    "a=candidate:1657 1 udp 2130706431 127.0.0.1 40233 typ host\r\n"
+    "a=ice-ufrag:3ZFr\r\n"
+    "a=ice-pwd:dQ3gcr5SkWnn0nhP8kXTqN\r\n"
+    "a=fingerprint:sha-256 A4:DB:E9\r\n"
+    "a=setup:actpass\r\n";
+
+TEST(DescriptionTest, ReadsAnOfferWithVideoFirstAndTheOlderDataSection) {
+  Description d(kVideoFirstOffer, Description::Type::Offer);
+  EXPECT_EQ(d.mid(), "1");
+  EXPECT_EQ(d.iceUfrag(), "3ZFr");  // the data section's transport
+  EXPECT_EQ(d.sctpPort(), 5001);
+  ASSERT_EQ(d.candidates().size(), 1u);
+  ASSERT_TRUE(d.video().has_value());
+  const Description::Video& v = *d.video();
+  EXPECT_EQ(v.mid, "0");
+  EXPECT_TRUE(v.first);
+  EXPECT_EQ(v.direction, "sendrecv");
+  EXPECT_EQ(v.ssrc, 410875865u);
+  EXPECT_EQ(v.rtpmap.at(99), "H264/90000");
+  // Constrained baseline in mode 1 before baseline; VP8 and rtx never.
+  EXPECT_EQ(v.ReceivableH264(), std::optional<uint8_t>(101));
+  // Written again, the sections keep their order.
+  const std::string again = d.generateSdp();
+  EXPECT_LT(again.find("m=video "), again.find("m=application "));
+  EXPECT_EQ(Description(again, Description::Type::Offer).video()->ReceivableH264(), std::optional<uint8_t>(101));
+}
+
 TEST(DescriptionTest, WrittenTextReadsBackTheSame) {
   Description ours(Description::Type::Answer, Description::Role::Active, "data", "uf", "pw",
                    {"sha-256", "00:11:22"}, 5000, 33554432);

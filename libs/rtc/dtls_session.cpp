@@ -240,7 +240,11 @@ std::string DtlsSession::PeerFingerprint(const std::string& algorithm) {
   return fingerprint;
 }
 
-std::vector<uint8_t> DtlsSession::LocalSrtpKey() {
+std::vector<uint8_t> DtlsSession::LocalSrtpKey() { return SrtpKey(client_); }
+
+std::vector<uint8_t> DtlsSession::RemoteSrtpKey() { return SrtpKey(!client_); }
+
+std::vector<uint8_t> DtlsSession::SrtpKey(bool clientSide) {
   constexpr size_t kKey = 16, kSalt = 14;
   std::lock_guard<std::mutex> lock(mutex_);
   if (!connected_) return {};
@@ -253,8 +257,8 @@ std::vector<uint8_t> DtlsSession::LocalSrtpKey() {
     ERR_clear_error();
     return {};
   }
-  const size_t key = client_ ? 0 : kKey;
-  const size_t salt = 2 * kKey + (client_ ? 0 : kSalt);
+  const size_t key = clientSide ? 0 : kKey;
+  const size_t salt = 2 * kKey + (clientSide ? 0 : kSalt);
   std::vector<uint8_t> out(material + key, material + key + kKey);
   out.insert(out.end(), material + salt, material + salt + kSalt);
   OPENSSL_cleanse(material, sizeof material);

@@ -91,6 +91,9 @@ class DtlsSession {
   // bytes), exported from the handshake; empty when the peer did not agree
   // to SRTP_AES128_CM_SHA1_80 or the handshake is not done.
   std::vector<uint8_t> LocalSrtpKey();
+  // The same for the peer's sending direction: what this side's SRTP
+  // receiver is keyed with.
+  std::vector<uint8_t> RemoteSrtpKey();
 
  private:
   static int BioWrite(BIO* bio, const char* data, int size);
@@ -98,6 +101,8 @@ class DtlsSession {
   static long BioCtrl(BIO* bio, int cmd, long num, void* ptr);
 
   void Step(Outcome& outcome);  // holds mutex_
+  // The SRTP key and salt that the client's (or the server's) side sends with.
+  std::vector<uint8_t> SrtpKey(bool clientSide);
   void Emit(const uint8_t* data, size_t size);  // holds mutex_
   void SendHeld();                              // holds mutex_
 

@@ -87,4 +87,9 @@ void PeerConnection::onDataChannel(std::function<void(std::shared_ptr<DataChanne
   callbacks_->onDataChannel = std::move(callback);
 }
 
+void PeerConnection::onTrack(std::function<void(std::shared_ptr<VideoTrack>)> callback) {
+  std::lock_guard<std::recursive_mutex> lock(callbacks_->guard.mutex);
+  callbacks_->onTrack = std::move(callback);
+}
+
 }  // namespace rtc

@@ -1,5 +1,6 @@
-// A WebRTC peer connection limited to data channels: ICE through libnice,
-// DTLS 1.2 through OpenSSL, SCTP through usrsctp.
+// A WebRTC peer connection for data channels and one H.264 video track in
+// either direction: ICE through libnice, DTLS 1.2 through OpenSSL, SCTP
+// through usrsctp, SRTP through libsrtp2.
 //
 // Negotiation is automatic: creating the first data channel makes the
 // connection produce its offer; applying a remote offer makes it produce its
@@ -83,6 +84,11 @@ class PeerConnection {
   void onLocalCandidate(std::function<void(Candidate candidate)> callback);
   // A channel opened by the peer; the callback should keep the pointer.
   void onDataChannel(std::function<void(std::shared_ptr<DataChannel> channel)> callback);
+  // A video track that the peer's offer sends to this side (its first video
+  // section, when it sends H.264 in packetization mode 1 and this side has
+  // no track of its own): called once, before the answer is reported. The
+  // callback should keep the pointer; the track opens with the transport.
+  void onTrack(std::function<void(std::shared_ptr<VideoTrack> track)> callback);
 
  private:
   std::shared_ptr<detail::PeerCallbacks> callbacks_;

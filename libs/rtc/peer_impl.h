@@ -1,6 +1,11 @@
 // The inside of a peer connection: the ICE agent, the DTLS session and the
 // SCTP association, run on a GLib main-loop thread of the connection's own.
-// Not part of the library's interface.
+// Not part of the library's interface. Its parts live one layer a file:
+// peer_impl.cpp (lifecycle, loop, state, negotiation), peer_ice.cpp (agent,
+// candidates, selected pair, datagrams out), peer_dtls.cpp (handshake,
+// timers, records in), peer_sctp.cpp (association, inbox, send path),
+// peer_channels.cpp (channels and DCEP), peer_track.cpp (the video track);
+// sctp_stack.cpp holds usrsctp's process-wide set-up.
 #pragma once
 
 #include <sys/socket.h>
@@ -20,12 +25,14 @@
 #include <vector>
 
 #include "libs/rtc/certificate.h"
+#include "libs/rtc/channel_core.h"
 #include "libs/rtc/common.h"
 #include "libs/rtc/configuration.h"
 #include "libs/rtc/datagram_sender.h"
 #include "libs/rtc/description.h"
 #include "libs/rtc/dispatcher.h"
 #include "libs/rtc/dtls_session.h"
+#include "libs/rtc/log.h"
 #include "libs/rtc/peer_connection.h"
 #include "libs/rtc/track_core.h"
 
@@ -37,59 +44,14 @@ struct socket;
 
 namespace rtc::detail {
 
-enum class ChannelState { Connecting = 0, Open = 1, Closed = 2 };
+// Writes a line to the library's log when its level is on.
+inline void LogLine(LogLevel level, const std::string& text) {
+  if (LogEnabled(level)) Log(level, text);
+}
 
 // Tests only: every connection of the process drops this share (per mille)
 // of the SCTP packets it sends, as a lossy network would; 0 ends the loss.
 void SetSctpPacketLossForTesting(unsigned perMille);
-
-// A piece of a message as SCTP handed it over (malloc'd), kept without a copy.
-struct SctpBuffer {
-  struct Free {
-    void operator()(std::byte* p) const { std::free(p); }
-  };
-  std::unique_ptr<std::byte[], Free> data;
-  size_t size = 0;
-};
-
-// A channel's state shared by its DataChannel object, the queued callbacks
-// and the peer connection.
-struct ChannelCore {
-  std::string label;
-  std::string protocol;
-  Reliability reliability;
-  std::atomic<int> sid{-1};
-  std::atomic<ChannelState> state{ChannelState::Connecting};
-  std::atomic<size_t> buffered{0};
-  std::atomic<size_t> lowThreshold{0};
-
-  // User callbacks, under guard.mutex.
-  CallbackGuard guard;
-  std::function<void()> onOpen, onClosed, onBufferedAmountLow;
-  std::function<void(std::string)> onError;
-  std::function<void(binary)> onBinary;
-  std::function<void(std::string)> onText;
-  std::deque<message_variant> unread;  // arrived while no message callback was set
-  bool openMissed = false;             // opened while no open callback was set
-
-  // Reassembly of a message that SCTP delivers in pieces (loop thread only):
-  // the pieces are kept as they came and joined once, at the end of the
-  // message, into a buffer of the exact size.
-  std::vector<SctpBuffer> pieces;
-  size_t assembledSize = 0;
-  bool discarding = false;
-  bool resetQueued = false;  // our outgoing stream reset is queued (send lock)
-  bool createdLocally = false;
-
-  // Queues the user callbacks; callable from any thread.
-  void DispatchOpen(std::shared_ptr<ChannelCore> self);
-  void DispatchClosed(std::shared_ptr<ChannelCore> self);
-  void DispatchError(std::shared_ptr<ChannelCore> self, std::string error);
-  void DispatchMessage(std::shared_ptr<ChannelCore> self, message_variant message);
-  void DispatchBufferedAmountLow(std::shared_ptr<ChannelCore> self);
-  // Delivers `unread` to the message callback; guard.mutex held.
-  void DeliverUnread();
-};
 
 // The user callbacks of a peer connection, shared with the queued calls.
 struct PeerCallbacks {
@@ -99,6 +61,7 @@ struct PeerCallbacks {
   std::function<void(Description)> onLocalDescription;
   std::function<void(Candidate)> onLocalCandidate;
   std::function<void(std::shared_ptr<DataChannel>)> onDataChannel;
+  std::function<void(std::shared_ptr<VideoTrack>)> onTrack;
 };
 
 // Lets usrsctp's callbacks, which may run on its own threads, reach the
@@ -107,6 +70,9 @@ struct SctpSink;
 
 class PeerImpl : public std::enable_shared_from_this<PeerImpl> {
  public:
+  using State = PeerConnection::State;
+  using GatheringState = PeerConnection::GatheringState;
+
   PeerImpl(Configuration config, std::shared_ptr<PeerCallbacks> callbacks);
   ~PeerImpl();
 
@@ -201,7 +167,12 @@ class PeerImpl : public std::enable_shared_from_this<PeerImpl> {
   void Fail(const std::string& error, PeerConnection::State state);
   void CloseAllChannels();
   std::shared_ptr<TrackCore> Track() const;
-  // Opens the video track once DTLS is up, when the answer accepted it.
+  // For a remote offer: takes the video it sends as a receiving track when
+  // it can (reported through onTrack), and gives the video section of the
+  // answer (recvonly, or rejected); none when the offer has no video.
+  std::optional<Description::Video> AcceptRemoteVideo(const Description& offer);
+  // Opens the video track once DTLS is up: a sending one when the answer
+  // accepted it, a receiving one always.
   void OpenTrack();
   void CloseTrack();
 
@@ -229,6 +200,7 @@ class PeerImpl : public std::enable_shared_from_this<PeerImpl> {
   NiceAgent* agent_ = nullptr;
   unsigned streamId_ = 0;
   std::vector<Candidate> pendingCandidates_;
+  std::optional<Description::Video> answerVideo_;  // the video section of this side's answer
   std::unique_ptr<DtlsSession> dtls_;
   bool dtlsClient_ = false;
   bool dtlsStarted_ = false;
@@ -258,7 +230,7 @@ class PeerImpl : public std::enable_shared_from_this<PeerImpl> {
   std::optional<std::pair<Candidate, Candidate>> selected_;
   Candidate::TransportType relayTransport_ = Candidate::TransportType::Unknown;
   std::atomic<size_t> remoteMaxMessageSize_{kDefaultRemoteMaxMessageSize};
-  std::shared_ptr<TrackCore> track_;  // the one send-only video track, if any
+  std::shared_ptr<TrackCore> track_;  // the one video track, if any (either direction)
 
   // Send path.
   std::mutex sendMutex_;

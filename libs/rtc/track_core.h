@@ -1,5 +1,6 @@
 // The state of a video track shared by its VideoTrack object, the queued
-// callbacks and the peer connection. Not part of the library's interface.
+// callbacks and the peer connection: a track this side sends, or one that
+// the peer's offer sends to it. Not part of the library's interface.
 #pragma once
 
 #include <chrono>
@@ -12,7 +13,7 @@
 
 #include "libs/rtc/dispatcher.h"
 #include "libs/rtc/rtp_packetizer.h"
-#include "libs/rtc/srtp_sender.h"
+#include "libs/rtc/srtp_session.h"
 #include "libs/rtc/video_track.h"
 
 namespace rtc::detail {
@@ -20,15 +21,24 @@ namespace rtc::detail {
 struct TrackCore {
   using SendFn = std::function<void(const uint8_t* data, size_t size)>;
 
-  explicit TrackCore(VideoTrackInit init);
+  // `receiving`: the peer sends on the track (`init` then holds its media
+  // id, payload type and SSRC), this side only receives.
+  explicit TrackCore(VideoTrackInit init, bool receiving = false);
 
   const VideoTrackInit init;
+  const bool receiving;
   const uint32_t startTimestamp;
 
-  // Opens the track with this side's SRTP key and the datagram path of the
-  // connection (the peer connection calls it on its loop thread). On a key
-  // libsrtp refuses, reports an error and stays closed.
+  // Opens the track with the SRTP key of its direction (this side's for a
+  // sending track, the peer's for a receiving one) and the datagram path of
+  // the connection (the peer connection calls it on its loop thread). On a
+  // key libsrtp refuses, reports an error and stays closed.
   void Open(std::shared_ptr<TrackCore> self, const std::vector<uint8_t>& key, SendFn send);
+  // Takes one SRTP or SRTCP datagram of the connection (loop thread). A
+  // receiving track that is open hands each RTP packet of its payload type
+  // that passes authentication, decrypted, to the binary message callback;
+  // everything else is dropped.
+  void Receive(std::shared_ptr<TrackCore> self, const uint8_t* data, size_t size);
   // Closes the track for good; the path is dropped before this returns, so
   // no datagram goes out afterwards. Idempotent.
   void Close(std::shared_ptr<TrackCore> self);
@@ -49,7 +59,8 @@ struct TrackCore {
 
   std::mutex mutex_;
   bool closed_ = false;
-  std::unique_ptr<SrtpSender> srtp_;
+  std::unique_ptr<SrtpSender> srtp_;      // a sending track, once open
+  std::unique_ptr<SrtpReceiver> srtpIn_;  // a receiving track, once open
   SendFn send_;
   H264Packetizer packetizer_;
   uint32_t packets_ = 0;

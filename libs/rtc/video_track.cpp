@@ -26,17 +26,19 @@ uint64_t NtpNow() {
 
 }  // namespace
 
-TrackCore::TrackCore(VideoTrackInit initIn)
+TrackCore::TrackCore(VideoTrackInit initIn, bool receivingIn)
     : init(std::move(initIn)),
+      receiving(receivingIn),
       startTimestamp(Random32()),
       packetizer_(init.payloadType, init.ssrc, static_cast<uint16_t>(Random32())) {}
 
 void TrackCore::Open(std::shared_ptr<TrackCore> self, const std::vector<uint8_t>& key, SendFn send) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (closed_ || srtp_) return;
+    if (closed_ || srtp_ || srtpIn_) return;
     try {
-      srtp_ = std::make_unique<SrtpSender>(key);
+      if (receiving) srtpIn_ = std::make_unique<SrtpReceiver>(key);
+      else srtp_ = std::make_unique<SrtpSender>(key);
     } catch (const std::exception& e) {
       std::string text = e.what();
       Dispatch([self, text] { InvokeGuarded(self->guard, self->onError, text); });
@@ -53,16 +55,17 @@ void TrackCore::Close(std::shared_ptr<TrackCore> self) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (closed_) return;
     closed_ = true;
-    wasOpen = srtp_ != nullptr;
+    wasOpen = srtp_ != nullptr || srtpIn_ != nullptr;
     send_ = nullptr;
     srtp_.reset();
+    srtpIn_.reset();
   }
   if (wasOpen) Dispatch([self] { InvokeGuarded(self->guard, self->onClosed); });
 }
 
 bool TrackCore::IsOpen() {
   std::lock_guard<std::mutex> lock(mutex_);
-  return srtp_ && !closed_;
+  return (srtp_ || srtpIn_) && !closed_;
 }
 
 bool TrackCore::IsClosed() {
@@ -91,6 +94,22 @@ bool TrackCore::SendFrame(const uint8_t* data, size_t size, uint32_t timestamp) 
   return true;
 }
 
+void TrackCore::Receive(std::shared_ptr<TrackCore> self, const uint8_t* data, size_t size) {
+  // RTCP shares the port (rtcp-mux): its packet types 192 to 223 sit where
+  // RTP has the marker bit and payload type.
+  if (size < kRtpHeaderSize || (data[1] >= 192 && data[1] <= 223)) return;
+  std::vector<uint8_t> packet(data, data + size);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (closed_ || !srtpIn_ || !srtpIn_->UnprotectRtp(packet)) return;
+  }
+  if ((packet[1] & 0x7f) != init.payloadType) return;
+  const auto* bytes = reinterpret_cast<const std::byte*>(packet.data());
+  Dispatch([self, message = binary(bytes, bytes + packet.size())]() mutable {
+    InvokeGuarded(self->guard, self->onBinary, std::move(message));
+  });
+}
+
 }  // namespace detail
 
 VideoTrack::VideoTrack(std::shared_ptr<detail::TrackCore> core) : core_(std::move(core)) {}
@@ -98,6 +117,7 @@ VideoTrack::VideoTrack(std::shared_ptr<detail::TrackCore> core) : core_(std::mov
 VideoTrack::~VideoTrack() { core_->guard.Kill(); }
 
 std::string VideoTrack::mid() const { return core_->init.mid; }
+bool VideoTrack::isReceiving() const { return core_->receiving; }
 bool VideoTrack::isOpen() const { return core_->IsOpen(); }
 bool VideoTrack::isClosed() const { return core_->IsClosed(); }
 uint32_t VideoTrack::startTimestamp() const { return core_->startTimestamp; }

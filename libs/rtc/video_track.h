@@ -1,14 +1,20 @@
-// A send-only H.264 video track of a peer connection (RFC 6184, packetization
-// mode 1), carried beside the data channels on the same ICE/DTLS transport
-// (BUNDLE) and protected by SRTP keyed from the DTLS handshake. The track
-// opens once the handshake is done and the peer's answer accepted it; it
-// sends an RTCP sender report before its first frame and then at most once a
-// second.
+// An H.264 video track of a peer connection (RFC 6184, packetization mode 1),
+// carried beside the data channels on the same ICE/DTLS transport (BUNDLE)
+// and protected by SRTP keyed from the DTLS handshake. Either direction:
+// - sending: added by this side (PeerConnection::addVideoTrack). It opens
+//   once the handshake is done and the peer's answer accepted it; it sends an
+//   RTCP sender report before its first frame and then at most once a
+//   second. Nothing is received on it: its message callbacks are never
+//   called.
+// - receiving: the peer's offer sends video, and the connection surfaces the
+//   track through PeerConnection::onTrack. It opens once the handshake is
+//   done; each RTP packet of its payload type that passes SRTP
+//   authentication reaches the binary message callback decrypted, whole
+//   (header included). Packets that arrive before that callback is set are
+//   dropped. sendFrame sends nothing on it.
 //
 // Callbacks run on the library's callback thread like every other callback of
-// the library; once the destructor has returned none of them runs. Nothing is
-// ever received on a send-only track: the message callbacks exist for the
-// shape of a track and are never called.
+// the library; once the destructor has returned none of them runs.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +31,9 @@ struct TrackCore;
 class PeerImpl;
 }  // namespace detail
 
-// What PeerConnection::addVideoTrack describes in the offer.
+// What PeerConnection::addVideoTrack describes in the offer. For a track
+// the peer sends: its media id, payload type and SSRC (0 when its offer
+// names none).
 struct VideoTrackInit {
   std::string mid = "video";   // media id of the m-line (not "0", which the data channels use)
   uint8_t payloadType = 102;   // RTP payload type of H.264
@@ -43,6 +51,8 @@ class VideoTrack {
   VideoTrack& operator=(const VideoTrack&) = delete;
 
   std::string mid() const;
+  // True for a track that the peer sends on (surfaced by onTrack).
+  bool isReceiving() const;
   bool isOpen() const;
   bool isClosed() const;
 
@@ -53,8 +63,8 @@ class VideoTrack {
 
   // Sends one access unit given as an Annex-B byte stream (start codes
   // 00 00 01 or 00 00 00 01), stamped with the RTP timestamp `timestamp`.
-  // Returns false, sending nothing, while the track is not open. Any thread,
-  // one caller at a time.
+  // Returns false, sending nothing, while the track is not open and on a
+  // receiving track. Any thread, one caller at a time.
   bool sendFrame(const std::byte* annexB, size_t size, uint32_t timestamp);
   bool sendFrame(const binary& annexB, uint32_t timestamp) { return sendFrame(annexB.data(), annexB.size(), timestamp); }
 

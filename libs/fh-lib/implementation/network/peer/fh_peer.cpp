@@ -45,7 +45,9 @@ void FhPeer::InitConnections() {
       .Connect(std::function<void(const TransmitRequest<DisconnectNotify>&)>(
           [this](const TransmitRequest<DisconnectNotify>& r) { OnDisconnectNotify(r); }))
       .Connect(std::function<void(const std::shared_ptr<RtcDataChannel>&)>(
-          [this](const std::shared_ptr<RtcDataChannel>& c) { OnDataChannel(c); }));
+          [this](const std::shared_ptr<RtcDataChannel>& c) { OnDataChannel(c); }))
+      .Connect(std::function<void(const std::shared_ptr<RtcVideoTrack>&)>(
+          [this](const std::shared_ptr<RtcVideoTrack>& t) { OnVideoTrack(t); }));
 }
 
 RtcDataChannel& FhPeer::CreateDataChannel(const std::string& label, bool reliable) {
@@ -137,6 +139,12 @@ void FhPeer::OnDataChannel(const std::shared_ptr<RtcDataChannel>& channel) {
   // A remote channel is open on arrival; its Open may have run before it
   // was kept here, so the endpoints hear of it once more.
   context_.events.Emit<RtcDataChannel::Open>(RtcDataChannel::Open{channel.get()});
+}
+
+void FhPeer::OnVideoTrack(const std::shared_ptr<RtcVideoTrack>& track) {
+  const std::string mid = track->GetMid();
+  FH_LOG(kInfo, L"Received VideoTrack \"%1%\"", Wide(mid));
+  tracks_[mid] = track;
 }
 
 bool FhPeer::Holds(const RtcDataChannel* channel) const {

@@ -17,7 +17,9 @@
 // kept (its first Open may run before that).
 //
 // A send-only H.264 video track can be added before the first data channel;
-// nothing in a session does (video travels on "desktop_over_dc").
+// nothing in a session does (video travels on "desktop_over_dc"). A video
+// track that the remote side's offer sends is kept by its media id (replacing
+// one of the same id) and logged as "Received VideoTrack".
 //
 // Threads: the logic thread only. The signaling processor must outlive the
 // peer (the network context resets the peer before the signaling client).
@@ -73,6 +75,7 @@ class FhPeer {
   void OnRemoteCandidate(const TransmitRequest<RtcCandidate>& request);
   void OnDisconnectNotify(const TransmitRequest<DisconnectNotify>& request);
   void OnDataChannel(const std::shared_ptr<RtcDataChannel>& channel);
+  void OnVideoTrack(const std::shared_ptr<RtcVideoTrack>& track);
   // True when `from` and `to` are the remote and the own id.
   bool FromRemote(const ConnectionID& from, const ConnectionID& to, const wchar_t* what) const;
 

@@ -1,8 +1,13 @@
-// The peer's send-only H.264 track against an independent receiver: the
-// aiortc operator (tools/aiortc-operator) joins the client through the local
-// signaling server, answers the offer that carries the track beside the data
-// channels, and decodes the frames with FFmpeg's H.264 decoder. The frames are
-// made at test time by FFmpeg's encoder (libs/rtc/interop/h264_frames.py).
+// The peer's H.264 tracks against aiortc, both ways:
+// - sending: the aiortc operator (tools/aiortc-operator) joins the client
+//   through the local signaling server, answers the offer that carries the
+//   track beside the data channels, and decodes the frames with FFmpeg's H.264
+//   decoder. The frames are made at test time by FFmpeg's encoder
+//   (libs/rtc/interop/h264_frames.py).
+// - receiving: an aiortc operator offers a video track of its own
+//   (libs/rtc/interop/aiortc_video_sender.py); its offer reaches the peer as
+//   the signaling client relays it, and the track surfaces on the logic
+//   thread as an RtcVideoTrack that carries the operator's RTP.
 
 #include <gtest/gtest.h>
 
@@ -24,10 +29,13 @@
 #include "app/far-hand-client/implementation/app/program_options.h"
 #include "app/far-hand-client/implementation/gui/fake_gui_context.h"
 #include "app/far-hand-client/implementation/testing/log_capture.h"
+#include "base/codecs/encoding.h"
 #include "libs/fh-lib/implementation/network/peer/channel_processors.h"
 #include "libs/fh-lib/implementation/network/peer/fh_peer.h"
 #include "libs/fh-lib/implementation/network/testing/peer_side.h"
 #include "libs/quillet/quillet/utils/co_invoker.h"
+#include "libs/rtc/description.h"
+#include "libs/rtc/test_peers.h"
 #include "libs/rtc/test_process.h"
 #include "tools/signaling-server/local_server_process.h"
 
@@ -127,6 +135,93 @@ TEST(FhPeerVideoTest, AiortcOperatorDecodesTheFramesSentOnTheTrack) {
       EXPECT_EQ(line, "VIDEO 320 240");
     }
   }
+}
+
+TEST(FhPeerVideoTest, TrackThatTheOperatorsOfferSendsReachesTheLogicThread) {
+  if (!ReceiverAvailable()) GTEST_SKIP() << "python3-aiortc with python3-av (libx264) is not installed";
+  testing::LogCapture log;
+  signaling_server::testing::LocalServerProcess local(SIGNALING_SERVER_PATH);
+  // `other` only gives the peer an addressee at the server for what it
+  // relays; the operator here talks to the test directly.
+  Client client, other;
+  client.Register(local.Ws());
+  other.Register(local.Ws());
+  auto runUntil = [&](const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      if (!(client.Pump() | other.Pump())) std::this_thread::sleep_for(1ms);
+    }
+    return true;
+  };
+  ASSERT_TRUE(runUntil([&] { return client.id && other.id; }, 20s));
+
+  std::vector<std::shared_ptr<RtcVideoTrack>> tracks;
+  std::optional<RtcDescription> answer;
+  std::vector<RtcCandidate> candidates;
+  bool gathered = false, open = false;
+  std::vector<std::vector<std::byte>> packets;
+  client.watch.Connect(std::function<void(const std::shared_ptr<RtcVideoTrack>&)>(
+      [&](const std::shared_ptr<RtcVideoTrack>& t) { tracks.push_back(t); }));
+  client.watch.Connect(std::function<void(const RtcDescription&)>([&](const RtcDescription& d) { answer = d; }));
+  client.watch.Connect(
+      std::function<void(const RtcCandidate&)>([&](const RtcCandidate& c) { candidates.push_back(c); }));
+  client.watch.Connect(std::function<void(const RtcGatheringState&)>(
+      [&](const RtcGatheringState& g) { gathered = gathered || g == RtcGatheringState::Complete; }));
+  client.watch.Connect(std::function<void(const RtcVideoTrack::Open&)>(
+      [&](const RtcVideoTrack::Open& e) { open = open || (!tracks.empty() && e.source == tracks[0].get()); }));
+  client.watch.Connect(std::function<void(const RtcVideoTrack::MessageBinary&)>(
+      [&](const RtcVideoTrack::MessageBinary& e) {
+        if (!tracks.empty() && e.source == tracks[0].get() && packets.size() < 1000) packets.push_back(e.data);
+      }));
+
+  std::mutex mutex;
+  std::optional<std::string> offer;
+  rtc::testing::PeerProcess aiortc;
+  aiortc.Start({"/usr/bin/python3", AIORTC_VIDEO_SENDER_SCRIPT}, [&](const std::string& line) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (line.rfind("D 1 ", 0) == 0) offer = rtc::testing::UnescapeLine(line.substr(4));
+  });
+  ASSERT_TRUE(aiortc.started());
+  PeerConnectionConfiguration configuration;
+  configuration.BindAddress = "127.0.0.1";
+  client.peer.emplace(client.context, *client.id, *other.id, client.server->GetSignalServerProcessor(),
+                      configuration);
+  ASSERT_TRUE(runUntil(
+      [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return offer.has_value();
+      },
+      30s));
+  const rtc::Description offered(*offer, rtc::Description::Type::Offer);
+  ASSERT_TRUE(offered.video() && offered.video()->ReceivableH264());
+  const std::string mid = offered.video()->mid;
+  const unsigned payloadType = *offered.video()->ReceivableH264();
+
+  // As the signaling client raises the operator's relayed offer.
+  client.events.Emit<TransmitRequest<RtcDescription>>(*other.id, *client.id,
+                                                      RtcDescription{*offer, 1 /* offer */, 0});
+  ASSERT_TRUE(runUntil([&] { return !tracks.empty() && answer && gathered; }, 30s)) << log.Dump().size();
+  EXPECT_EQ(tracks.size(), 1u);
+  EXPECT_EQ(tracks[0]->GetMid(), mid);
+  EXPECT_EQ(&client.peer->GetVideoTrack(mid), tracks[0].get());
+  EXPECT_TRUE(log.Has(L"Received VideoTrack \"" + DecodeString(mid, Encoding::UTF8) + L"\""));
+  EXPECT_TRUE(log.Has(L"VIDEO TRACK CREATED"));
+  EXPECT_EQ(answer->type, 2);  // the library answered the offer
+
+  rtc::Description reply(answer->sdp, rtc::Description::Type::Answer);
+  for (const RtcCandidate& c : candidates) reply.addCandidate(rtc::Candidate(c.candidate, c.mid));
+  aiortc.Write("D 2 " + rtc::testing::EscapeLine(reply.generateSdp()));
+  ASSERT_TRUE(runUntil([&] { return open && packets.size() >= 30; }, 30s))
+      << "open " << open << ", " << packets.size() << " packets";
+  for (const auto& packet : packets) {
+    ASSERT_GE(packet.size(), 12u);
+    EXPECT_EQ(unsigned(packet[1]) & 0x7f, payloadType);
+  }
+  // Packets on a track are frequent: their receipt is not traced; the open is.
+  EXPECT_EQ(log.Count(L"MessageBinary"), 0) << log.Dump();
+  EXPECT_TRUE(log.Has(L"RECEIVED EVENT")) << log.Dump();
+  client.peer.reset();
 }
 
 }  // namespace

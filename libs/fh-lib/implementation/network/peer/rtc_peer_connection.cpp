@@ -37,6 +37,10 @@ rtc::Configuration RtcPeerConnection::MakeConfiguration(const PeerConnectionConf
 
 RtcPeerConnection::RtcPeerConnection(AppContext& context, const PeerConnectionConfiguration& configuration)
     : context_(context), poster_(std::make_unique<EventQueuerLocal>(context.queue, context.events)) {
+  // Received tracks are wrapped on a library thread, which must not touch
+  // the event system's set of untraced types: it is filled here instead.
+  context.events.DisableLog<RtcVideoTrack::MessageBinary>();
+  context.events.DisableLog<RtcVideoTrack::MessageString>();
   connection_ = std::make_unique<rtc::PeerConnection>(MakeConfiguration(configuration));
   EventQueuerLocal* poster = poster_.get();
   AppContext* ctx = &context_;
@@ -55,6 +59,9 @@ RtcPeerConnection::RtcPeerConnection(AppContext& context, const PeerConnectionCo
   });
   connection_->onDataChannel([poster, ctx](std::shared_ptr<rtc::DataChannel> channel) {
     poster->Emit<std::shared_ptr<RtcDataChannel>>(std::make_shared<RtcDataChannel>(*ctx, std::move(channel)));
+  });
+  connection_->onTrack([poster, ctx](std::shared_ptr<rtc::VideoTrack> track) {
+    poster->Emit<std::shared_ptr<RtcVideoTrack>>(std::make_shared<RtcVideoTrack>(*ctx, std::move(track)));
   });
 }
 

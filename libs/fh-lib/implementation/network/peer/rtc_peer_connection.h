@@ -9,8 +9,11 @@
 // connection. Its six notifications arrive on library threads and are queued
 // as events for the logic thread: RtcState, RtcGatheringState, RtcDescription
 // (local), RtcCandidate (local), std::shared_ptr<RtcDataChannel> (a channel
-// the remote side opened). Negotiation is automatic: creating the first data
-// channel produces the local offer.
+// the remote side opened), std::shared_ptr<RtcVideoTrack> (a video track the
+// remote side's offer sends; its wrapper is built on the library thread, so
+// the constructor mutes the receipt trace of the track's message events here,
+// on the logic thread). Negotiation is automatic: creating the first data
+// channel produces the local offer; a remote offer produces the answer.
 //
 // Exceptions of the library reach the caller. Threads: constructor,
 // destructor and operations on the logic thread. Destroying the wrapper

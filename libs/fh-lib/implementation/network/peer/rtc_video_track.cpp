@@ -32,8 +32,12 @@ RtcVideoTrack::RtcVideoTrack(AppContext& context, std::shared_ptr<rtc::VideoTrac
   });
   track_->onMessage([this](rtc::binary data) { poster_.Emit<MessageBinary>(this, std::move(data)); },
                     [this](std::string data) { poster_.Emit<MessageString>(this, std::move(data)); });
-  context_.events.DisableLog<MessageBinary>();
-  context_.events.DisableLog<MessageString>();
+  // A received track is made on a library thread, where the event system
+  // must not be touched; RtcPeerConnection muted these types already.
+  if (!track_->isReceiving()) {
+    context_.events.DisableLog<MessageBinary>();
+    context_.events.DisableLog<MessageString>();
+  }
 }
 
 RtcVideoTrack::~RtcVideoTrack() { track_.reset(); }

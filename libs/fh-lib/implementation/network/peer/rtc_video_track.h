@@ -6,8 +6,12 @@
 // logic thread; Send stamps each encoded frame with the RTP timestamp of the
 // time elapsed since the wrapper was made and hands it to the track.
 //
-// Create it as a shared object on the logic thread (the constructor mutes
-// the receipt trace of the message events there). Events still queued when
+// Create it as a shared object: for a track this side sends, on the logic
+// thread (the constructor mutes the receipt trace of the message events
+// there); for a track the remote side sends, the peer connection wrapper
+// makes it on a library thread, having muted those types itself on the
+// logic thread. A received track's messages are its RTP packets, decrypted;
+// Send is not for it. Events still queued when
 // the wrapper goes are dropped with a warning, never handed out with a
 // pointer to a destroyed wrapper. Send runs on the caller's thread, one
 // caller at a time.

@@ -21,5 +21,6 @@ kovu_tests(fh_peer_video_tests LIBS fh-lib LABELS interop SOURCES ${FH_DIR}/fh_p
 unset(CMAKE_CROSSCOMPILING_EMULATOR)
 target_compile_definitions(fh_peer_video_tests PRIVATE SIGNALING_SERVER_PATH="$<TARGET_FILE:signaling-server>"
   AIORTC_OPERATOR_SCRIPT="${CMAKE_SOURCE_DIR}/tools/aiortc-operator/aiortc_operator.py"
-  H264_FRAMES_SCRIPT="${CMAKE_SOURCE_DIR}/libs/rtc/interop/h264_frames.py")
+  H264_FRAMES_SCRIPT="${CMAKE_SOURCE_DIR}/libs/rtc/interop/h264_frames.py"
+  AIORTC_VIDEO_SENDER_SCRIPT="${CMAKE_SOURCE_DIR}/libs/rtc/interop/aiortc_video_sender.py")
 add_dependencies(fh_peer_video_tests signaling-server)

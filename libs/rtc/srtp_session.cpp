@@ -1,4 +1,4 @@
-#include "libs/rtc/srtp_sender.h"
+#include "libs/rtc/srtp_session.h"
 
 #include <srtp2/srtp.h>
 
@@ -17,27 +17,32 @@ void InitLibrary() {
   });
 }
 
-}  // namespace
-
-SrtpSender::SrtpSender(const std::vector<uint8_t>& keyAndSalt) {
+// A session of one direction (`direction`: ssrc_any_outbound or
+// ssrc_any_inbound) keyed with `keyAndSalt`.
+srtp_ctx_t* CreateSrtpSession(const std::vector<uint8_t>& keyAndSalt, srtp_ssrc_type_t direction) {
   InitLibrary();
   if (keyAndSalt.size() != SRTP_AES_ICM_128_KEY_LEN_WSALT) throw std::runtime_error("SRTP key of the wrong size");
   srtp_policy_t policy;
   std::memset(&policy, 0, sizeof policy);
   srtp_crypto_policy_set_aes_cm_128_hmac_sha1_80(&policy.rtp);
   srtp_crypto_policy_set_aes_cm_128_hmac_sha1_80(&policy.rtcp);
-  policy.ssrc.type = ssrc_any_outbound;
+  policy.ssrc.type = direction;
   std::vector<uint8_t> key = keyAndSalt;
   policy.key = key.data();
   policy.window_size = 1024;
-  policy.allow_repeat_tx = 1;
-  const srtp_err_status_t status = srtp_create(&session_, &policy);
+  policy.allow_repeat_tx = direction == ssrc_any_outbound ? 1 : 0;
+  srtp_ctx_t* session = nullptr;
+  const srtp_err_status_t status = srtp_create(&session, &policy);
   std::memset(key.data(), 0, key.size());
-  if (status != srtp_err_status_ok) {
-    session_ = nullptr;
+  if (status != srtp_err_status_ok)
     throw std::runtime_error("libsrtp refused the session key (status " + std::to_string(status) + ")");
-  }
+  return session;
 }
+
+}  // namespace
+
+SrtpSender::SrtpSender(const std::vector<uint8_t>& keyAndSalt)
+    : session_(CreateSrtpSession(keyAndSalt, ssrc_any_outbound)) {}
 
 SrtpSender::~SrtpSender() {
   if (session_) srtp_dealloc(session_);
@@ -63,6 +68,21 @@ bool SrtpSender::ProtectRtcp(std::vector<uint8_t>& packet) {
     packet.resize(size);
     return false;
   }
+  packet.resize(static_cast<size_t>(length));
+  return true;
+}
+
+SrtpReceiver::SrtpReceiver(const std::vector<uint8_t>& keyAndSalt)
+    : session_(CreateSrtpSession(keyAndSalt, ssrc_any_inbound)) {}
+
+SrtpReceiver::~SrtpReceiver() {
+  if (session_) srtp_dealloc(session_);
+}
+
+bool SrtpReceiver::UnprotectRtp(std::vector<uint8_t>& packet) {
+  if (packet.size() < 12 || packet.size() > 65535) return false;
+  int length = static_cast<int>(packet.size());
+  if (srtp_unprotect(session_, packet.data(), &length) != srtp_err_status_ok) return false;
   packet.resize(static_cast<size_t>(length));
   return true;
 }
