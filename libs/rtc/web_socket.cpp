@@ -80,16 +80,47 @@ Url ParseUrl(const std::string& url) {
   return out;
 }
 
+// The one I/O thread of every WebSocket in the process. It runs until exit,
+// like the callback thread, so that letting a socket go never waits for a
+// thread: what the socket still has under way ends on this thread.
+class IoThread {
+ public:
+  IoThread() : work_(net::make_work_guard(io_)), thread_([this] { Run(); }) { thread_.detach(); }
+  net::io_context& Io() { return io_; }
+
+ private:
+  void Run() {
+    for (;;) {
+      try {
+        io_.run();
+        return;
+      } catch (const std::exception& e) {
+        detail::Log(LogLevel::Error, std::string("WebSocket I/O: ") + e.what());
+      }
+    }
+  }
+
+  net::io_context io_;
+  net::executor_work_guard<net::io_context::executor_type> work_;
+  std::thread thread_;
+};
+
+net::io_context& SharedIo() {
+  static IoThread* thread = new IoThread;
+  return thread->Io();
+}
+
 }  // namespace web_socket_detail
 
 using web_socket_detail::ParseUrl;
+using web_socket_detail::SharedIo;
 using web_socket_detail::Url;
 
 struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
   using Plain = websocket::stream<beast::tcp_stream>;
   using Secure = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
 
-  explicit Impl(Configuration c) : config(std::move(c)), tls(ssl::context::tls_client) {}
+  explicit Impl(Configuration c) : config(std::move(c)), tls(ssl::context::tls_client), io(SharedIo()) {}
 
   // --- callbacks (set by the user, called on the callback thread) ---
   std::shared_ptr<detail::CallbackGuard> guard = std::make_shared<detail::CallbackGuard>();
@@ -125,8 +156,8 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
   // --- I/O thread state ---
   Configuration config;
   ssl::context tls;
-  net::io_context io;
-  std::thread thread;
+  net::io_context& io;
+  bool started = false;  // open() was called (the owner's thread)
   std::unique_ptr<Plain> plain;
   std::unique_ptr<Secure> secure;
   std::optional<tcp::resolver> resolver;
@@ -168,6 +199,7 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
     resolver.emplace(io);
     resolver->async_resolve(url.host, url.port,
                             [self = shared_from_this()](beast::error_code ec, tcp::resolver::results_type results) {
+                              if (self->ended) return;
                               if (ec) return self->Fail("cannot resolve " + self->url.host + ": " + ec.message());
                               self->Connect(results);
                             });
@@ -178,9 +210,12 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
       beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(30));
       beast::get_lowest_layer(ws).async_connect(
           results, [self = shared_from_this()](beast::error_code ec, const tcp::endpoint&) {
+            if (self->ended) return;
             if (ec) return self->Fail("cannot connect to " + self->url.host + ":" + self->url.port + ": " + ec.message());
             if (self->secure) {
+              beast::get_lowest_layer(*self->secure).expires_after(self->config.handshakeTimeout);
               self->secure->next_layer().async_handshake(ssl::stream_base::client, [self](beast::error_code ec) {
+                if (self->ended) return;
                 if (ec) return self->FailTls(ec);
                 self->Upgrade();
               });
@@ -205,11 +240,13 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
     WithStream([&](auto& ws) {
       beast::get_lowest_layer(ws).expires_never();
       websocket::stream_base::timeout timeouts = websocket::stream_base::timeout::suggested(beast::role_type::client);
-      timeouts.handshake_timeout = std::chrono::seconds(10);
+      timeouts.handshake_timeout = config.handshakeTimeout;
+      timeouts.idle_timeout = websocket::stream_base::none();
       ws.set_option(timeouts);
       ws.read_message_max(config.maxMessageSize);
       const std::string host = url.host.find(':') != std::string::npos ? "[" + url.host + "]" : url.host;
       ws.async_handshake(host + ":" + url.port, url.target, [self = shared_from_this()](beast::error_code ec) {
+        if (self->ended) return;
         if (ec) return self->Fail("WebSocket handshake with " + self->url.host + " failed: " + ec.message());
         self->open = true;
         self->ReportOpen();
@@ -280,34 +317,42 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
     if (ended) return;
     ended = true;
     open = false;
-    boost::system::error_code ignored;
-    if (secure || plain) Socket().close(ignored);
+    CloseNow();
     ReportClosed();
   }
 
-  // On the I/O thread: a closing handshake bounded by one second, then the
-  // socket is closed and the I/O loop runs out.
+  // Cancels the name look-up, closes the socket and stops the stream's
+  // timers (the connection's and the upgrade's), so that nothing of this
+  // socket stays armed on the I/O thread.
+  void CloseNow() {
+    if (closeTimer) closeTimer->cancel();
+    if (resolver) resolver->cancel();
+    if (!secure && !plain) return;
+    WithStream([](auto& ws) {
+      ws.set_option(websocket::stream_base::timeout{websocket::stream_base::none(), websocket::stream_base::none(),
+                                                    false});
+      beast::get_lowest_layer(ws).close();
+    });
+  }
+
+  // On the I/O thread, after the owner let go: an open connection gets a
+  // closing handshake bounded by one second; anything else (connecting, the
+  // TLS handshake, the upgrade) is cancelled at once.
   void Shutdown() {
     if (!open || ended) {
       ended = true;
-      if (resolver) resolver->cancel();
-      boost::system::error_code ignored;
-      if (secure || plain) Socket().close(ignored);
+      open = false;
+      CloseNow();
       return;
     }
     ended = true;
     open = false;
     closeTimer.emplace(io, std::chrono::seconds(1));
-    closeTimer->async_wait([self = shared_from_this()](beast::error_code) {
-      boost::system::error_code ignored;
-      self->Socket().close(ignored);
+    closeTimer->async_wait([self = shared_from_this()](beast::error_code ec) {
+      if (ec != net::error::operation_aborted) self->CloseNow();
     });
     WithStream([&](auto& ws) {
-      ws.async_close(websocket::close_code::normal, [self = shared_from_this()](beast::error_code) {
-        boost::system::error_code ignored;
-        self->closeTimer->cancel();
-        self->Socket().close(ignored);
-      });
+      ws.async_close(websocket::close_code::normal, [self = shared_from_this()](beast::error_code) { self->CloseNow(); });
     });
   }
 };
@@ -318,17 +363,15 @@ WebSocket::WebSocket(Configuration config) : impl_(std::make_shared<Impl>(std::m
 
 WebSocket::~WebSocket() {
   impl_->guard->Kill();
-  if (impl_->thread.joinable()) {
-    net::post(impl_->io, [impl = impl_] { impl->Shutdown(); });
-    impl_->thread.join();
-  }
+  // The I/O thread finishes with the socket; nothing here waits for it.
+  if (impl_->started) net::post(impl_->io, [impl = impl_] { impl->Shutdown(); });
 }
 
 void WebSocket::open(const std::string& url) {
-  if (impl_->thread.joinable()) throw std::logic_error("WebSocket already opened");
+  if (impl_->started) throw std::logic_error("WebSocket already opened");
   impl_->url = ParseUrl(url);
+  impl_->started = true;
   net::post(impl_->io, [impl = impl_] { impl->Start(); });
-  impl_->thread = std::thread([impl = impl_.get()] { impl->io.run(); });
 }
 
 bool WebSocket::send(message_variant message) {
@@ -342,7 +385,7 @@ bool WebSocket::send(message_variant message) {
 }
 
 void WebSocket::close() {
-  if (!impl_->thread.joinable()) return;
+  if (!impl_->started) return;
   net::post(impl_->io, [impl = impl_] {
     if (!impl->open || impl->ended) return;
     impl->WithStream([&](auto& ws) {

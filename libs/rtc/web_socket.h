@@ -1,4 +1,4 @@
-// A client WebSocket (ws:// and wss://) on its own I/O thread.
+// A client WebSocket (ws:// and wss://).
 //
 // open() starts connecting; the outcome arrives as onOpen, or onError and
 // then onClosed. Text and binary messages arrive whole through onMessage;
@@ -8,13 +8,18 @@
 // store plus, when Configuration::caFile names one, the CAs of that PEM file
 // (for a private or local server), and the certificate must name the host of
 // the URL (DNS name or IP address). A server that fails either check is
-// refused: the library logs why and reports it through onError.
+// refused; the error text names the check that failed.
 //
-// Threads: callbacks run on the library's callback thread (dispatcher.h), one
-// at a time, in event order. After the destructor returns no callback runs;
-// the object may be destroyed inside its own callbacks.
+// Threads: every socket's I/O runs on one library-wide I/O thread; callbacks
+// run on the library's callback thread (dispatcher.h), one at a time, in
+// event order. After the destructor returns no callback runs; the object may
+// be destroyed inside its own callbacks. The destructor never waits for the
+// network: it cancels whatever is under way (connecting, the upgrade, their
+// timers) at once, and an open connection's closing handshake goes on without
+// the object, bounded by one second.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -31,6 +36,9 @@ class WebSocket {
     std::string caFile;
     // Larger incoming messages end the connection with an error.
     std::size_t maxMessageSize = 4 * 1024 * 1024;
+    // Time the server has for the TLS handshake and the answer to the
+    // upgrade; past it the attempt fails with an error.
+    std::chrono::milliseconds handshakeTimeout = std::chrono::seconds(10);
   };
 
   WebSocket();

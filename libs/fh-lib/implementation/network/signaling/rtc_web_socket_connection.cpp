@@ -8,11 +8,13 @@
 namespace vuri {
 namespace farhand {
 
-RtcWebSocketConnection::RtcWebSocketConnection(AppContext& context, const std::string& url, const std::string& caFile)
+RtcWebSocketConnection::RtcWebSocketConnection(AppContext& context, const std::string& url,
+                                               const SignalingSocketSettings& settings)
     : context_(context), poster_(context.queue, context.events) {
   FH_LOG(kTrace, L"RtcWebSocketConnection");
   rtc::WebSocket::Configuration config;
-  config.caFile = caFile;
+  config.caFile = settings.caFile;
+  config.handshakeTimeout = settings.handshakeTimeout;
   socket_ = std::make_unique<rtc::WebSocket>(config);
   // The callbacks touch only the poster, which outlives the socket.
   const RtcWebSocketConnection* self = this;

@@ -9,11 +9,14 @@
 //
 // The server's TLS certificate is verified (system store plus `caFile`).
 // Threads: constructor, destructor and Send on the logic thread; the wrapper
-// may be destroyed inside the dispatch of its own events.
+// may be destroyed inside the dispatch of its own events, and destroying it
+// never waits for the network.
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/far-hand-client/implementation/app/app_context.h"
@@ -22,6 +25,18 @@
 
 namespace vuri {
 namespace farhand {
+
+// How the signaling socket connects.
+struct SignalingSocketSettings {
+  SignalingSocketSettings() = default;
+  // A CA file alone; the rest as by default.
+  SignalingSocketSettings(std::string ca) : caFile(std::move(ca)) {}  // NOLINT(google-explicit-constructor)
+
+  // PEM CAs trusted besides the system store (may be empty).
+  std::string caFile;
+  // Time the server has for the TLS handshake and the answer to the upgrade.
+  std::chrono::milliseconds handshakeTimeout = std::chrono::seconds(10);
+};
 
 class RtcWebSocketConnection {
  public:
@@ -44,8 +59,7 @@ class RtcWebSocketConnection {
     std::string data;
   };
 
-  // `caFile`: PEM CAs trusted besides the system store (may be empty).
-  RtcWebSocketConnection(AppContext& context, const std::string& url, const std::string& caFile = {});
+  RtcWebSocketConnection(AppContext& context, const std::string& url, const SignalingSocketSettings& settings = {});
   ~RtcWebSocketConnection();
   RtcWebSocketConnection(const RtcWebSocketConnection&) = delete;
   RtcWebSocketConnection& operator=(const RtcWebSocketConnection&) = delete;
