@@ -1,5 +1,6 @@
 #include "libs/rtc/web_socket.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -168,6 +169,11 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
   bool ended = false;  // onClosed reported
   std::atomic<bool> open{false};
   std::optional<net::steady_timer> closeTimer;
+  // Back-pressure: bytes of received messages not yet acknowledged (the I/O
+  // thread's count and its copy for other threads) and whether reading waits.
+  std::size_t pending = 0;
+  std::atomic<std::size_t> pendingShown{0};
+  std::atomic<bool> paused{false};
 
   template <class F>
   void WithStream(F&& f) {
@@ -256,9 +262,22 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
     });
   }
 
+  bool Limited() const { return config.maxPendingReceive != 0; }
+
+  // Reads the next message, unless too much of what was read still waits
+  // for the user: then reading stays paused until Acknowledge resumes it.
   void Read() {
+    if (ended) return;
+    if (Limited() && pending > config.maxPendingReceive) {
+      if (!paused.exchange(true)) {
+        detail::Log(LogLevel::Debug, "WebSocket: reading paused, " + std::to_string(pending) + " bytes wait");
+      }
+      return;
+    }
+    paused = false;
     WithStream([&](auto& ws) {
       ws.async_read(buffer, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+        if (self->ended) return;
         if (ec == websocket::error::closed) return self->End();
         if (ec) return self->Fail(ec.message());
         self->Deliver();
@@ -269,21 +288,44 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
 
   void Deliver() {
     const auto data = buffer.data();
+    const std::size_t size = data.size();
+    if (Limited()) {
+      pending += size + kMessageOverhead;
+      pendingShown = pending;
+    }
     bool text = false;
     WithStream([&](auto& ws) { text = ws.got_text(); });
+    // A message that no callback takes counts as handled.
     if (text) {
-      std::string message(static_cast<const char*>(data.data()), data.size());
-      Post([message = std::move(message)](Impl& s) mutable {
-        if (auto cb = s.stringCallback) cb(std::move(message));
+      std::string message(static_cast<const char*>(data.data()), size);
+      Post([message = std::move(message), size](Impl& s) mutable {
+        if (auto cb = s.stringCallback) return cb(std::move(message));
+        s.AcknowledgeLater(size);
       });
     } else {
       const auto* bytes = static_cast<const std::byte*>(data.data());
-      binary message(bytes, bytes + data.size());
-      Post([message = std::move(message)](Impl& s) mutable {
-        if (auto cb = s.binaryCallback) cb(std::move(message));
+      binary message(bytes, bytes + size);
+      Post([message = std::move(message), size](Impl& s) mutable {
+        if (auto cb = s.binaryCallback) return cb(std::move(message));
+        s.AcknowledgeLater(size);
       });
     }
     buffer.consume(buffer.size());
+  }
+
+  // On the I/O thread: one message of `size` bytes was handled.
+  void Acknowledge(std::size_t size) {
+    pending -= std::min(pending, size + kMessageOverhead);
+    pendingShown = pending;
+    if (paused && pending <= config.maxPendingReceive && open && !ended) {
+      detail::Log(LogLevel::Debug, "WebSocket: reading resumed");
+      Read();
+    }
+  }
+  // From any thread.
+  void AcknowledgeLater(std::size_t size) {
+    if (!Limited()) return;
+    net::post(io, [self = shared_from_this(), size] { self->Acknowledge(size); });
   }
 
   void Flush() {
@@ -398,6 +440,12 @@ void WebSocket::close() {
 }
 
 bool WebSocket::isOpen() const { return impl_->open; }
+
+void WebSocket::acknowledge(std::size_t size) { impl_->AcknowledgeLater(size); }
+
+std::size_t WebSocket::pendingReceive() const { return impl_->pendingShown; }
+
+bool WebSocket::receivePaused() const { return impl_->paused; }
 
 void WebSocket::onOpen(std::function<void()> callback) {
   std::lock_guard<std::recursive_mutex> lock(impl_->guard->mutex);

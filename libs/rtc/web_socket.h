@@ -39,7 +39,17 @@ class WebSocket {
     // Time the server has for the TLS handshake and the answer to the
     // upgrade; past it the attempt fails with an error.
     std::chrono::milliseconds handshakeTimeout = std::chrono::seconds(10);
+    // Back-pressure on received messages: while more than this many bytes of
+    // them (each counted with kMessageOverhead) wait for acknowledge(),
+    // nothing more is read, so that a server sending faster than the user
+    // handles stalls on TCP's own flow control; reading resumes once the
+    // acknowledgements bring them back to this. 0: no limit, and no
+    // acknowledge() is needed.
+    std::size_t maxPendingReceive = 0;
   };
+  // What one received message counts besides its bytes: the closures and
+  // events it passes through on its way to the user.
+  static constexpr std::size_t kMessageOverhead = 256;
 
   WebSocket();
   explicit WebSocket(Configuration config);
@@ -57,6 +67,13 @@ class WebSocket {
   // Starts the closing handshake; onClosed follows.
   void close();
   bool isOpen() const;
+  // Acknowledges one received message of `size` bytes as handled, with
+  // Configuration::maxPendingReceive set. Callable from any thread.
+  void acknowledge(std::size_t size);
+  // Bytes of received messages not yet acknowledged (with their overhead),
+  // and whether reading waits for acknowledgements.
+  std::size_t pendingReceive() const;
+  bool receivePaused() const;
 
   void onOpen(std::function<void()> callback);
   void onError(std::function<void(std::string error)> callback);

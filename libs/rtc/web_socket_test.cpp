@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ostream>
 #include <condition_variable>
@@ -131,6 +132,58 @@ TEST(WebSocketTest, UnusableUrlsThrow) {
     rtc::WebSocket ws;
     EXPECT_THROW(ws.open(url), std::invalid_argument) << url;
   }
+}
+
+// Back-pressure: while the user leaves received messages unacknowledged, at
+// most the limit and one message wait for it (the server's flood stalls on
+// TCP's flow control); each acknowledgement lets reading go on, and every
+// message arrives once, in order.
+TEST(WebSocketTest, ReadingStopsWhileTooMuchWaitsForTheUser) {
+  constexpr std::size_t kSize = 64 * 1024;
+  constexpr std::size_t kCount = 128;  // 8 MiB
+  constexpr std::size_t kLimit = 1024 * 1024;
+  constexpr std::size_t kCharge = kSize + rtc::WebSocket::kMessageOverhead;
+  rtc::testing::ScriptedServer::Options flood;
+  flood.count = kCount;
+  flood.size = kSize;
+  rtc::testing::ScriptedServer server(rtc::testing::ScriptedServer::Behaviour::Flood, flood);
+  rtc::WebSocket::Configuration config;
+  config.maxPendingReceive = kLimit;
+  rtc::WebSocket ws(config);
+  std::mutex mutex;
+  std::vector<std::size_t> held;  // sizes of the messages not yet acknowledged
+  std::size_t received = 0, mostHeld = 0, pauses = 0;
+  bool inOrder = true;
+  ws.onMessage([](rtc::binary) {},
+               [&](std::string message) {
+                 std::lock_guard<std::mutex> lock(mutex);
+                 inOrder = inOrder && message.rfind(std::to_string(received) + ":", 0) == 0 && message.size() == kSize;
+                 ++received;
+                 held.push_back(message.size());
+                 mostHeld = std::max(mostHeld, held.size() * kCharge);
+               });
+  ws.open(server.Url());
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  for (;;) {
+    // Hold every message until all have come or the socket has stopped
+    // reading and all it read has reached the callback.
+    bool all = false, stopped = false;
+    while (!all && !stopped) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << received << " messages";
+      std::this_thread::sleep_for(1ms);
+      std::lock_guard<std::mutex> lock(mutex);
+      all = received == kCount;
+      stopped = ws.receivePaused() && held.size() * kCharge == ws.pendingReceive();
+    }
+    if (all) break;
+    std::lock_guard<std::mutex> lock(mutex);
+    ++pauses;
+    for (std::size_t size : held) ws.acknowledge(size);
+    held.clear();
+  }
+  EXPECT_TRUE(inOrder);
+  EXPECT_LE(mostHeld, kLimit + kCharge);
+  EXPECT_GE(pauses, kCount * kCharge / (kLimit + kCharge));
 }
 
 // Letting a socket go never waits for the network, whatever state the
