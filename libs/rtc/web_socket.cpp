@@ -21,6 +21,7 @@
 #include <boost/beast/websocket/ssl.hpp>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
 
 #include "libs/rtc/dispatcher.h"
 #include "libs/rtc/log.h"
@@ -198,7 +199,18 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
       if (!SSL_set_tlsext_host_name(secure->next_layer().native_handle(), url.host.c_str())) {
         // An IP address needs no server name; nothing else fails here.
       }
-      secure->next_layer().set_verify_callback(ssl::host_name_verification(url.host));
+      // OpenSSL checks the name itself, so that a mismatch is reported as
+      // such ("hostname mismatch", "IP address mismatch") and not as an
+      // unspecified failure of a callback.
+      X509_VERIFY_PARAM* param = SSL_get0_param(secure->next_layer().native_handle());
+      boost::system::error_code notAnAddress;
+      net::ip::make_address(url.host, notAnAddress);
+      if (notAnAddress) {
+        X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+        X509_VERIFY_PARAM_set1_host(param, url.host.c_str(), url.host.size());
+      } else {
+        X509_VERIFY_PARAM_set1_ip_asc(param, url.host.c_str());
+      }
     } else {
       plain = std::make_unique<Plain>(io);
     }
@@ -235,9 +247,7 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
   void FailTls(const beast::error_code& ec) {
     const long result = SSL_get_verify_result(secure->next_layer().native_handle());
     if (result != X509_V_OK) {
-      const std::string text = "TLS certificate of " + url.host + " refused: " + X509_verify_cert_error_string(result);
-      detail::Log(LogLevel::Error, "WebSocket: " + text);
-      return Fail(text);
+      return Fail("TLS certificate of " + url.host + " refused: " + X509_verify_cert_error_string(result));
     }
     Fail("TLS handshake with " + url.host + " failed: " + ec.message());
   }
@@ -279,7 +289,7 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
       ws.async_read(buffer, [self = shared_from_this()](beast::error_code ec, std::size_t) {
         if (self->ended) return;
         if (ec == websocket::error::closed) return self->End();
-        if (ec) return self->Fail(ec.message());
+        if (ec) return self->Fail(self->Where() + ": " + ec.message());
         self->Deliver();
         self->Read();
       });
@@ -337,7 +347,7 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
       auto done = [self = shared_from_this()](beast::error_code ec, std::size_t) {
         self->writing = false;
         self->outbox.pop_front();
-        if (ec) return self->Fail(ec.message());
+        if (ec) return self->Fail(self->Where() + ": " + ec.message());
         self->Flush();
       };
       if (const auto* s = std::get_if<std::string>(&next)) {
@@ -348,6 +358,9 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
       }
     });
   }
+
+  // The prefix of an error on an open connection.
+  std::string Where() const { return "WebSocket connection to " + url.host + ":" + url.port + " failed"; }
 
   void Fail(const std::string& text) {
     if (ended) return;
@@ -432,7 +445,7 @@ void WebSocket::close() {
     if (!impl->open || impl->ended) return;
     impl->WithStream([&](auto& ws) {
       ws.async_close(websocket::close_code::normal, [impl](beast::error_code ec) {
-        if (ec) return impl->Fail(ec.message());
+        if (ec) return impl->Fail(impl->Where() + ": " + ec.message());
         // The read loop sees the close and reports it.
       });
     });

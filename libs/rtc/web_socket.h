@@ -8,7 +8,10 @@
 // store plus, when Configuration::caFile names one, the CAs of that PEM file
 // (for a private or local server), and the certificate must name the host of
 // the URL (DNS name or IP address). A server that fails either check is
-// refused; the error text names the check that failed.
+// refused; onError's text names the check that failed ("TLS certificate of
+// <host> refused: IP address mismatch"). Every failure reaches onError with
+// the socket's own reason, once, followed by onClosed; an orderly close by
+// the server gives onClosed alone.
 //
 // Threads: every socket's I/O runs on one library-wide I/O thread; callbacks
 // run on the library's callback thread (dispatcher.h), one at a time, in

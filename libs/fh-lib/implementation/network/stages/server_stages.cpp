@@ -49,9 +49,16 @@ void ServerConnectReconnect::Do() {
   mReconnectCount = 0;
 }
 
-void ServerConnectReconnect::OnServerError(const FhServer::Error&) {
+void ServerConnectReconnect::OnServerError(const FhServer::Error& error) {
   if (mReconnectPending) return;
   mReconnectPending = true;
+  // Once per failed attempt: the socket reports an error and then the close,
+  // or the close alone when the server ended the connection in order.
+  if (error.text.empty()) {
+    FH_LOG(kWarning, L"SIGNALING CONNECTION CLOSED BY THE SERVER");
+  } else {
+    FH_LOG(kError, L"SIGNALING CONNECTION FAILED: %1%", DecodeString(error.text, Encoding::UTF8));
+  }
   // The session goes before the signaling client that it relays through.
   network_.ResetPeer();
   network_.mServer.reset();

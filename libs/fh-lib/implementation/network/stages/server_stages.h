@@ -7,7 +7,9 @@
 // server failure it drops the session's peer and channel endpoints, then the
 // connection, queues Events::Network::Reconnect
 // and, after the reconnect delay (5 s), queues its own Rollback from the
-// "ReconnectTimer"; each repeated attempt logs "Reconnect #<n>".
+// "ReconnectTimer"; each repeated attempt logs "Reconnect #<n>". Each failed
+// attempt logs why, once: "SIGNALING CONNECTION FAILED: <the socket's error>"
+// (ERROR), or "SIGNALING CONNECTION CLOSED BY THE SERVER" (WARNING).
 //
 // Stage::ServerRegister (stage 1) registers and announces the assigned id
 // (Events::Network::LocalIdChange). A registration update rolls back to it;

@@ -148,13 +148,19 @@ TEST_F(ServerStagesTest, ServerThatGoesAwayIsReconnectedAfterTheDelay) {
 // one reconnect five seconds later: the logic thread is never held up by the
 // failed connection's teardown (the upgrade's time-out is an hour in the rows
 // where the failure comes from the server's answer), and the next attempt
-// starts when that one timer fires.
+// starts when that one timer fires. Each failed attempt logs its reason once.
 struct FailureCase {
   const char* name;
   // No server: the attempt is refused.
   bool refused;
   ScriptedServer::Behaviour behaviour;
   std::chrono::milliseconds handshakeTimeout;
+  // The line each failed attempt logs (the port left out).
+  const wchar_t* logged;
+  const wchar_t* reason;
+  // TLS with the local server's certificate, which does not name 127.0.0.2.
+  bool tls = false;
+  std::size_t size = 0;
 };
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 class ServerFailureTest : public ServerStagesTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -174,10 +180,23 @@ std::string RefusedUrl() {
 
 TEST_P(ServerFailureTest, AttemptsComeOneReconnectDelayApart) {
   const FailureCase& row = GetParam();
-  std::unique_ptr<ScriptedServer> server;
-  if (!row.refused) server = std::make_unique<ScriptedServer>(row.behaviour);
+  std::unique_ptr<Server> local;
+  ScriptedServer::Options options;
+  options.size = row.size;
   SignalingSocketSettings socket;
   socket.handshakeTimeout = row.handshakeTimeout;
+  if (row.tls) {
+    // The local server makes its CA and a certificate for 127.0.0.1, ::1 and
+    // localhost beside the CA's file.
+    local = std::make_unique<Server>(SIGNALING_SERVER_PATH);
+    const std::string dir = local->CaFile().substr(0, local->CaFile().rfind('/') + 1);
+    options.certificate = dir + "server.pem";
+    options.key = dir + "server.key";
+    options.address = "127.0.0.2";
+    socket.caFile = local->CaFile();
+  }
+  std::unique_ptr<ScriptedServer> server;
+  if (!row.refused) server = std::make_unique<ScriptedServer>(row.behaviour, options);
   ManualTimers timers;
   Start(server ? server->Url() : RefusedUrl(), socket, Stage::ServerConnectReconnect::kReconnectDelay,
         timers.Factory());
@@ -191,17 +210,36 @@ TEST_P(ServerFailureTest, AttemptsComeOneReconnectDelayApart) {
   EXPECT_EQ(timers.Delays(), std::vector<Sleeper::Duration>(kAttempts, std::chrono::seconds(5)));
   EXPECT_EQ(reconnects, static_cast<int>(kAttempts));
   if (server) EXPECT_GE(server->Accepted(), static_cast<int>(kAttempts));
+  EXPECT_EQ(log.Count(L"SIGNALING CONNECTION "), static_cast<int>(kAttempts)) << log.Dump();
+  EXPECT_EQ(log.Count(row.logged), static_cast<int>(kAttempts)) << log.Dump();
+  EXPECT_EQ(log.Count(row.reason), static_cast<int>(kAttempts)) << log.Dump();
 }
 
 constexpr std::chrono::milliseconds kHour = std::chrono::hours(1);
 INSTANTIATE_TEST_SUITE_P(
     Forms, ServerFailureTest,
-    ::testing::Values(FailureCase{"Refused", true, ScriptedServer::Behaviour::Reset, kHour},
-                      FailureCase{"Reset", false, ScriptedServer::Behaviour::Reset, kHour},
-                      FailureCase{"UpgradeAnsweredWith200", false, ScriptedServer::Behaviour::Http200, kHour},
-                      FailureCase{"UpgradeAnsweredWithJunk", false, ScriptedServer::Behaviour::Junk, kHour},
-                      FailureCase{"UpgradeNeverAnswered", false, ScriptedServer::Behaviour::Stall, 200ms},
-                      FailureCase{"CloseFrame", false, ScriptedServer::Behaviour::CloseFrame, kHour}),
+    ::testing::Values(
+        FailureCase{"Refused", true, ScriptedServer::Behaviour::Reset, kHour,
+                    L"SIGNALING CONNECTION FAILED: cannot connect to 127.0.0.1:", L": Connection refused"},
+        FailureCase{"Reset", false, ScriptedServer::Behaviour::Reset, kHour,
+                    L"SIGNALING CONNECTION FAILED: WebSocket handshake with 127.0.0.1 failed: ",
+                    L"Connection reset by peer"},
+        FailureCase{"UpgradeAnsweredWith200", false, ScriptedServer::Behaviour::Http200, kHour,
+                    L"SIGNALING CONNECTION FAILED: WebSocket handshake with 127.0.0.1 failed: ", L"declined"},
+        FailureCase{"UpgradeAnsweredWithJunk", false, ScriptedServer::Behaviour::Junk, kHour,
+                    L"SIGNALING CONNECTION FAILED: WebSocket handshake with 127.0.0.1 failed: ", L"bad version"},
+        FailureCase{"UpgradeNeverAnswered", false, ScriptedServer::Behaviour::Stall, 200ms,
+                    L"SIGNALING CONNECTION FAILED: WebSocket handshake with 127.0.0.1 failed: ", L"timeout"},
+        FailureCase{"CloseFrame", false, ScriptedServer::Behaviour::CloseFrame, kHour,
+                    L"SIGNALING CONNECTION CLOSED BY THE SERVER", L"SIGNALING CONNECTION CLOSED BY THE SERVER"},
+        FailureCase{"MessageTooLarge", false, ScriptedServer::Behaviour::TooLarge, kHour,
+                    L"SIGNALING CONNECTION FAILED: WebSocket connection to 127.0.0.1:", L"exceeded", false,
+                    5 * 1024 * 1024},
+        FailureCase{"TextNotUtf8", false, ScriptedServer::Behaviour::InvalidUtf8, kHour,
+                    L"SIGNALING CONNECTION FAILED: WebSocket connection to 127.0.0.1:", L"utf8"},
+        FailureCase{"TlsCertificateOfAnotherHost", false, ScriptedServer::Behaviour::Stall, kHour,
+                    L"SIGNALING CONNECTION FAILED: TLS certificate of 127.0.0.2 refused: IP address mismatch",
+                    L"IP address mismatch", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ServerStagesDefaultsTest, ReconnectDelayIsFiveSeconds) {
