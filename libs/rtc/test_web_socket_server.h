@@ -30,6 +30,16 @@
 
 namespace rtc::testing {
 
+struct ScriptedServerOptions {
+  std::string address = "127.0.0.1";
+  // PEM files of the server's certificate and key: TLS when both are set.
+  std::string certificate;
+  std::string key;
+  // Messages of the flood, and the size of each sent message.
+  std::size_t count = 0;
+  std::size_t size = 0;
+};
+
 class ScriptedServer {
  public:
   enum class Behaviour {
@@ -43,14 +53,7 @@ class ScriptedServer {
     Flood,        // accepts the upgrade, then sends `count` text messages of `size` bytes
     Silent,       // accepts the upgrade, then reads nothing (a closing handshake stays unanswered)
   };
-  struct Options {
-    std::string address = "127.0.0.1";
-    // PEM files of the server's certificate and key: TLS when both are set.
-    std::string certificate;
-    std::string key;
-    std::size_t count = 0;
-    std::size_t size = 0;
-  };
+  using Options = ScriptedServerOptions;
 
   explicit ScriptedServer(Behaviour behaviour, Options options = {})
       : behaviour_(behaviour), options_(std::move(options)), tls_(boost::asio::ssl::context::tls_server) {
@@ -168,11 +171,11 @@ class ScriptedServer {
       case Behaviour::TooLarge:
         ws.text(true);
         ws.write(net::buffer(std::string(options_.size, 'x')));
-        return;
+        break;
       case Behaviour::InvalidUtf8:
         ws.text(true);
         ws.write(net::buffer(std::string("{\"value0\": \xff\xfe}")));
-        return;
+        break;
       case Behaviour::Flood:
         ws.text(true);
         for (std::size_t i = 0; i < options_.count; ++i) {
@@ -180,9 +183,15 @@ class ScriptedServer {
           message.resize(options_.size, 'x');
           ws.write(net::buffer(message));
         }
-        return;
+        break;
       default:
         return;
+    }
+    // Reads on, so that the client's closing handshake is answered.
+    beast::flat_buffer discarded;
+    for (;;) {
+      ws.read(discarded);
+      discarded.clear();
     }
   }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -84,11 +85,23 @@ Url ParseUrl(const std::string& url) {
 
 // The one I/O thread of every WebSocket in the process. It runs until exit,
 // like the callback thread, so that letting a socket go never waits for a
-// thread: what the socket still has under way ends on this thread.
+// thread: what the socket still has under way ends on this thread. At exit
+// it stops after the handler it is running, before the libraries it calls
+// (OpenSSL) clean up: the exit handler is registered after theirs, so it runs
+// first.
 class IoThread {
  public:
-  IoThread() : work_(net::make_work_guard(io_)), thread_([this] { Run(); }) { thread_.detach(); }
+  IoThread() : work_(net::make_work_guard(io_)), thread_([this] { Run(); }) {}
   net::io_context& Io() { return io_; }
+
+  void StopAtExit() {
+    io_.stop();
+    if (thread_.get_id() == std::this_thread::get_id()) {
+      thread_.detach();
+    } else if (thread_.joinable()) {
+      thread_.join();
+    }
+  }
 
  private:
   void Run() {
@@ -107,10 +120,16 @@ class IoThread {
   std::thread thread_;
 };
 
-net::io_context& SharedIo() {
-  static IoThread* thread = new IoThread;
-  return thread->Io();
+IoThread* SharedIoThread() {
+  static IoThread* thread = [] {
+    auto* made = new IoThread;
+    std::atexit([] { SharedIoThread()->StopAtExit(); });
+    return made;
+  }();
+  return thread;
 }
+
+net::io_context& SharedIo() { return SharedIoThread()->Io(); }
 
 }  // namespace web_socket_detail
 
@@ -160,6 +179,7 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
   ssl::context tls;
   net::io_context& io;
   bool started = false;  // open() was called (the owner's thread)
+  std::atomic<bool> abandoned{false};  // the owner let go
   std::unique_ptr<Plain> plain;
   std::unique_ptr<Secure> secure;
   std::optional<tcp::resolver> resolver;
@@ -187,6 +207,7 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
   tcp::socket& Socket() { return secure ? beast::get_lowest_layer(*secure).socket() : beast::get_lowest_layer(*plain).socket(); }
 
   void Start() {
+    if (abandoned) return;  // let go before it started
     if (url.secure) {
       boost::system::error_code ec;
       tls.set_verify_mode(ssl::verify_peer, ec);
@@ -418,6 +439,7 @@ WebSocket::WebSocket(Configuration config) : impl_(std::make_shared<Impl>(std::m
 
 WebSocket::~WebSocket() {
   impl_->guard->Kill();
+  impl_->abandoned = true;
   // The I/O thread finishes with the socket; nothing here waits for it.
   if (impl_->started) net::post(impl_->io, [impl = impl_] { impl->Shutdown(); });
 }

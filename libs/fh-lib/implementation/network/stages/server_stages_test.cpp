@@ -163,7 +163,11 @@ struct FailureCase {
   std::size_t size = 0;
 };
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
-class ServerFailureTest : public ServerStagesTest, public ::testing::WithParamInterface<FailureCase> {};
+class ServerFailureTest : public ServerStagesTest, public ::testing::WithParamInterface<FailureCase> {
+ protected:
+  // Outlives the pipeline, which TearDown destroys.
+  ManualTimers timers;
+};
 
 // A loopback port that nobody listens on: bound, then released.
 std::string RefusedUrl() {
@@ -197,7 +201,6 @@ TEST_P(ServerFailureTest, AttemptsComeOneReconnectDelayApart) {
   }
   std::unique_ptr<ScriptedServer> server;
   if (!row.refused) server = std::make_unique<ScriptedServer>(row.behaviour, options);
-  ManualTimers timers;
   Start(server ? server->Url() : RefusedUrl(), socket, Stage::ServerConnectReconnect::kReconnectDelay,
         timers.Factory());
   constexpr std::size_t kAttempts = 3;
@@ -209,7 +212,9 @@ TEST_P(ServerFailureTest, AttemptsComeOneReconnectDelayApart) {
   ASSERT_TRUE(RunUntil([&] { return log.Count(L"CONNECTING TO FH...") == kAttempts + 1; }));
   EXPECT_EQ(timers.Delays(), std::vector<Sleeper::Duration>(kAttempts, std::chrono::seconds(5)));
   EXPECT_EQ(reconnects, static_cast<int>(kAttempts));
-  if (server) EXPECT_GE(server->Accepted(), static_cast<int>(kAttempts));
+  if (server) {
+    EXPECT_GE(server->Accepted(), static_cast<int>(kAttempts));
+  }
   EXPECT_EQ(log.Count(L"SIGNALING CONNECTION "), static_cast<int>(kAttempts)) << log.Dump();
   EXPECT_EQ(log.Count(row.logged), static_cast<int>(kAttempts)) << log.Dump();
   EXPECT_EQ(log.Count(row.reason), static_cast<int>(kAttempts)) << log.Dump();
