@@ -1,7 +1,9 @@
 #include "libs/rtc/web_socket.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -20,6 +22,7 @@
 #include <boost/beast/websocket/ssl.hpp>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
 
 #include "libs/rtc/dispatcher.h"
 #include "libs/rtc/log.h"
@@ -80,16 +83,65 @@ Url ParseUrl(const std::string& url) {
   return out;
 }
 
+// The one I/O thread of every WebSocket in the process. It runs until exit,
+// like the callback thread, so that letting a socket go never waits for a
+// thread: what the socket still has under way ends on this thread. At exit
+// it stops after the handler it is running, before the libraries it calls
+// (OpenSSL) clean up: the exit handler is registered after theirs, so it runs
+// first.
+class IoThread {
+ public:
+  IoThread() : work_(net::make_work_guard(io_)), thread_([this] { Run(); }) {}
+  net::io_context& Io() { return io_; }
+
+  void StopAtExit() {
+    io_.stop();
+    if (thread_.get_id() == std::this_thread::get_id()) {
+      thread_.detach();
+    } else if (thread_.joinable()) {
+      thread_.join();
+    }
+  }
+
+ private:
+  void Run() {
+    for (;;) {
+      try {
+        io_.run();
+        return;
+      } catch (const std::exception& e) {
+        detail::Log(LogLevel::Error, std::string("WebSocket I/O: ") + e.what());
+      }
+    }
+  }
+
+  net::io_context io_;
+  net::executor_work_guard<net::io_context::executor_type> work_;
+  std::thread thread_;
+};
+
+IoThread* SharedIoThread() {
+  static IoThread* thread = [] {
+    auto* made = new IoThread;
+    std::atexit([] { SharedIoThread()->StopAtExit(); });
+    return made;
+  }();
+  return thread;
+}
+
+net::io_context& SharedIo() { return SharedIoThread()->Io(); }
+
 }  // namespace web_socket_detail
 
 using web_socket_detail::ParseUrl;
+using web_socket_detail::SharedIo;
 using web_socket_detail::Url;
 
 struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
   using Plain = websocket::stream<beast::tcp_stream>;
   using Secure = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
 
-  explicit Impl(Configuration c) : config(std::move(c)), tls(ssl::context::tls_client) {}
+  explicit Impl(Configuration c) : config(std::move(c)), tls(ssl::context::tls_client), io(SharedIo()) {}
 
   // --- callbacks (set by the user, called on the callback thread) ---
   std::shared_ptr<detail::CallbackGuard> guard = std::make_shared<detail::CallbackGuard>();
@@ -125,8 +177,9 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
   // --- I/O thread state ---
   Configuration config;
   ssl::context tls;
-  net::io_context io;
-  std::thread thread;
+  net::io_context& io;
+  bool started = false;  // open() was called (the owner's thread)
+  std::atomic<bool> abandoned{false};  // the owner let go
   std::unique_ptr<Plain> plain;
   std::unique_ptr<Secure> secure;
   std::optional<tcp::resolver> resolver;
@@ -137,6 +190,11 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
   bool ended = false;  // onClosed reported
   std::atomic<bool> open{false};
   std::optional<net::steady_timer> closeTimer;
+  // Back-pressure: bytes of received messages not yet acknowledged (the I/O
+  // thread's count and its copy for other threads) and whether reading waits.
+  std::size_t pending = 0;
+  std::atomic<std::size_t> pendingShown{0};
+  std::atomic<bool> paused{false};
 
   template <class F>
   void WithStream(F&& f) {
@@ -149,6 +207,7 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
   tcp::socket& Socket() { return secure ? beast::get_lowest_layer(*secure).socket() : beast::get_lowest_layer(*plain).socket(); }
 
   void Start() {
+    if (abandoned) return;  // let go before it started
     if (url.secure) {
       boost::system::error_code ec;
       tls.set_verify_mode(ssl::verify_peer, ec);
@@ -161,13 +220,25 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
       if (!SSL_set_tlsext_host_name(secure->next_layer().native_handle(), url.host.c_str())) {
         // An IP address needs no server name; nothing else fails here.
       }
-      secure->next_layer().set_verify_callback(ssl::host_name_verification(url.host));
+      // OpenSSL checks the name itself, so that a mismatch is reported as
+      // such ("hostname mismatch", "IP address mismatch") and not as an
+      // unspecified failure of a callback.
+      X509_VERIFY_PARAM* param = SSL_get0_param(secure->next_layer().native_handle());
+      boost::system::error_code notAnAddress;
+      net::ip::make_address(url.host, notAnAddress);
+      if (notAnAddress) {
+        X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+        X509_VERIFY_PARAM_set1_host(param, url.host.c_str(), url.host.size());
+      } else {
+        X509_VERIFY_PARAM_set1_ip_asc(param, url.host.c_str());
+      }
     } else {
       plain = std::make_unique<Plain>(io);
     }
     resolver.emplace(io);
     resolver->async_resolve(url.host, url.port,
                             [self = shared_from_this()](beast::error_code ec, tcp::resolver::results_type results) {
+                              if (self->ended) return;
                               if (ec) return self->Fail("cannot resolve " + self->url.host + ": " + ec.message());
                               self->Connect(results);
                             });
@@ -178,9 +249,12 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
       beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(30));
       beast::get_lowest_layer(ws).async_connect(
           results, [self = shared_from_this()](beast::error_code ec, const tcp::endpoint&) {
+            if (self->ended) return;
             if (ec) return self->Fail("cannot connect to " + self->url.host + ":" + self->url.port + ": " + ec.message());
             if (self->secure) {
+              beast::get_lowest_layer(*self->secure).expires_after(self->config.handshakeTimeout);
               self->secure->next_layer().async_handshake(ssl::stream_base::client, [self](beast::error_code ec) {
+                if (self->ended) return;
                 if (ec) return self->FailTls(ec);
                 self->Upgrade();
               });
@@ -194,9 +268,7 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
   void FailTls(const beast::error_code& ec) {
     const long result = SSL_get_verify_result(secure->next_layer().native_handle());
     if (result != X509_V_OK) {
-      const std::string text = "TLS certificate of " + url.host + " refused: " + X509_verify_cert_error_string(result);
-      detail::Log(LogLevel::Error, "WebSocket: " + text);
-      return Fail(text);
+      return Fail("TLS certificate of " + url.host + " refused: " + X509_verify_cert_error_string(result));
     }
     Fail("TLS handshake with " + url.host + " failed: " + ec.message());
   }
@@ -205,11 +277,13 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
     WithStream([&](auto& ws) {
       beast::get_lowest_layer(ws).expires_never();
       websocket::stream_base::timeout timeouts = websocket::stream_base::timeout::suggested(beast::role_type::client);
-      timeouts.handshake_timeout = std::chrono::seconds(10);
+      timeouts.handshake_timeout = config.handshakeTimeout;
+      timeouts.idle_timeout = websocket::stream_base::none();
       ws.set_option(timeouts);
       ws.read_message_max(config.maxMessageSize);
       const std::string host = url.host.find(':') != std::string::npos ? "[" + url.host + "]" : url.host;
       ws.async_handshake(host + ":" + url.port, url.target, [self = shared_from_this()](beast::error_code ec) {
+        if (self->ended) return;
         if (ec) return self->Fail("WebSocket handshake with " + self->url.host + " failed: " + ec.message());
         self->open = true;
         self->ReportOpen();
@@ -219,11 +293,24 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
     });
   }
 
+  bool Limited() const { return config.maxPendingReceive != 0; }
+
+  // Reads the next message, unless too much of what was read still waits
+  // for the user: then reading stays paused until Acknowledge resumes it.
   void Read() {
+    if (ended) return;
+    if (Limited() && pending > config.maxPendingReceive) {
+      if (!paused.exchange(true)) {
+        detail::Log(LogLevel::Debug, "WebSocket: reading paused, " + std::to_string(pending) + " bytes wait");
+      }
+      return;
+    }
+    paused = false;
     WithStream([&](auto& ws) {
       ws.async_read(buffer, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+        if (self->ended) return;
         if (ec == websocket::error::closed) return self->End();
-        if (ec) return self->Fail(ec.message());
+        if (ec) return self->Fail(self->Where() + ": " + ec.message());
         self->Deliver();
         self->Read();
       });
@@ -232,21 +319,44 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
 
   void Deliver() {
     const auto data = buffer.data();
+    const std::size_t size = data.size();
+    if (Limited()) {
+      pending += size + kMessageOverhead;
+      pendingShown = pending;
+    }
     bool text = false;
     WithStream([&](auto& ws) { text = ws.got_text(); });
+    // A message that no callback takes counts as handled.
     if (text) {
-      std::string message(static_cast<const char*>(data.data()), data.size());
-      Post([message = std::move(message)](Impl& s) mutable {
-        if (auto cb = s.stringCallback) cb(std::move(message));
+      std::string message(static_cast<const char*>(data.data()), size);
+      Post([message = std::move(message), size](Impl& s) mutable {
+        if (auto cb = s.stringCallback) return cb(std::move(message));
+        s.AcknowledgeLater(size);
       });
     } else {
       const auto* bytes = static_cast<const std::byte*>(data.data());
-      binary message(bytes, bytes + data.size());
-      Post([message = std::move(message)](Impl& s) mutable {
-        if (auto cb = s.binaryCallback) cb(std::move(message));
+      binary message(bytes, bytes + size);
+      Post([message = std::move(message), size](Impl& s) mutable {
+        if (auto cb = s.binaryCallback) return cb(std::move(message));
+        s.AcknowledgeLater(size);
       });
     }
     buffer.consume(buffer.size());
+  }
+
+  // On the I/O thread: one message of `size` bytes was handled.
+  void Acknowledge(std::size_t size) {
+    pending -= std::min(pending, size + kMessageOverhead);
+    pendingShown = pending;
+    if (paused && pending <= config.maxPendingReceive && open && !ended) {
+      detail::Log(LogLevel::Debug, "WebSocket: reading resumed");
+      Read();
+    }
+  }
+  // From any thread.
+  void AcknowledgeLater(std::size_t size) {
+    if (!Limited()) return;
+    net::post(io, [self = shared_from_this(), size] { self->Acknowledge(size); });
   }
 
   void Flush() {
@@ -258,7 +368,7 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
       auto done = [self = shared_from_this()](beast::error_code ec, std::size_t) {
         self->writing = false;
         self->outbox.pop_front();
-        if (ec) return self->Fail(ec.message());
+        if (ec) return self->Fail(self->Where() + ": " + ec.message());
         self->Flush();
       };
       if (const auto* s = std::get_if<std::string>(&next)) {
@@ -270,6 +380,9 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
     });
   }
 
+  // The prefix of an error on an open connection.
+  std::string Where() const { return "WebSocket connection to " + url.host + ":" + url.port + " failed"; }
+
   void Fail(const std::string& text) {
     if (ended) return;
     ReportError(text);
@@ -280,34 +393,42 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
     if (ended) return;
     ended = true;
     open = false;
-    boost::system::error_code ignored;
-    if (secure || plain) Socket().close(ignored);
+    CloseNow();
     ReportClosed();
   }
 
-  // On the I/O thread: a closing handshake bounded by one second, then the
-  // socket is closed and the I/O loop runs out.
+  // Cancels the name look-up, closes the socket and stops the stream's
+  // timers (the connection's and the upgrade's), so that nothing of this
+  // socket stays armed on the I/O thread.
+  void CloseNow() {
+    if (closeTimer) closeTimer->cancel();
+    if (resolver) resolver->cancel();
+    if (!secure && !plain) return;
+    WithStream([](auto& ws) {
+      ws.set_option(websocket::stream_base::timeout{websocket::stream_base::none(), websocket::stream_base::none(),
+                                                    false});
+      beast::get_lowest_layer(ws).close();
+    });
+  }
+
+  // On the I/O thread, after the owner let go: an open connection gets a
+  // closing handshake bounded by one second; anything else (connecting, the
+  // TLS handshake, the upgrade) is cancelled at once.
   void Shutdown() {
     if (!open || ended) {
       ended = true;
-      if (resolver) resolver->cancel();
-      boost::system::error_code ignored;
-      if (secure || plain) Socket().close(ignored);
+      open = false;
+      CloseNow();
       return;
     }
     ended = true;
     open = false;
     closeTimer.emplace(io, std::chrono::seconds(1));
-    closeTimer->async_wait([self = shared_from_this()](beast::error_code) {
-      boost::system::error_code ignored;
-      self->Socket().close(ignored);
+    closeTimer->async_wait([self = shared_from_this()](beast::error_code ec) {
+      if (ec != net::error::operation_aborted) self->CloseNow();
     });
     WithStream([&](auto& ws) {
-      ws.async_close(websocket::close_code::normal, [self = shared_from_this()](beast::error_code) {
-        boost::system::error_code ignored;
-        self->closeTimer->cancel();
-        self->Socket().close(ignored);
-      });
+      ws.async_close(websocket::close_code::normal, [self = shared_from_this()](beast::error_code) { self->CloseNow(); });
     });
   }
 };
@@ -318,17 +439,16 @@ WebSocket::WebSocket(Configuration config) : impl_(std::make_shared<Impl>(std::m
 
 WebSocket::~WebSocket() {
   impl_->guard->Kill();
-  if (impl_->thread.joinable()) {
-    net::post(impl_->io, [impl = impl_] { impl->Shutdown(); });
-    impl_->thread.join();
-  }
+  impl_->abandoned = true;
+  // The I/O thread finishes with the socket; nothing here waits for it.
+  if (impl_->started) net::post(impl_->io, [impl = impl_] { impl->Shutdown(); });
 }
 
 void WebSocket::open(const std::string& url) {
-  if (impl_->thread.joinable()) throw std::logic_error("WebSocket already opened");
+  if (impl_->started) throw std::logic_error("WebSocket already opened");
   impl_->url = ParseUrl(url);
+  impl_->started = true;
   net::post(impl_->io, [impl = impl_] { impl->Start(); });
-  impl_->thread = std::thread([impl = impl_.get()] { impl->io.run(); });
 }
 
 bool WebSocket::send(message_variant message) {
@@ -342,12 +462,12 @@ bool WebSocket::send(message_variant message) {
 }
 
 void WebSocket::close() {
-  if (!impl_->thread.joinable()) return;
+  if (!impl_->started) return;
   net::post(impl_->io, [impl = impl_] {
     if (!impl->open || impl->ended) return;
     impl->WithStream([&](auto& ws) {
       ws.async_close(websocket::close_code::normal, [impl](beast::error_code ec) {
-        if (ec) return impl->Fail(ec.message());
+        if (ec) return impl->Fail(impl->Where() + ": " + ec.message());
         // The read loop sees the close and reports it.
       });
     });
@@ -355,6 +475,12 @@ void WebSocket::close() {
 }
 
 bool WebSocket::isOpen() const { return impl_->open; }
+
+void WebSocket::acknowledge(std::size_t size) { impl_->AcknowledgeLater(size); }
+
+std::size_t WebSocket::pendingReceive() const { return impl_->pendingShown; }
+
+bool WebSocket::receivePaused() const { return impl_->paused; }
 
 void WebSocket::onOpen(std::function<void()> callback) {
   std::lock_guard<std::recursive_mutex> lock(impl_->guard->mutex);

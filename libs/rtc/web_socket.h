@@ -1,4 +1,4 @@
-// A client WebSocket (ws:// and wss://) on its own I/O thread.
+// A client WebSocket (ws:// and wss://).
 //
 // open() starts connecting; the outcome arrives as onOpen, or onError and
 // then onClosed. Text and binary messages arrive whole through onMessage;
@@ -8,13 +8,21 @@
 // store plus, when Configuration::caFile names one, the CAs of that PEM file
 // (for a private or local server), and the certificate must name the host of
 // the URL (DNS name or IP address). A server that fails either check is
-// refused: the library logs why and reports it through onError.
+// refused; onError's text names the check that failed ("TLS certificate of
+// <host> refused: IP address mismatch"). Every failure reaches onError with
+// the socket's own reason, once, followed by onClosed; an orderly close by
+// the server gives onClosed alone.
 //
-// Threads: callbacks run on the library's callback thread (dispatcher.h), one
-// at a time, in event order. After the destructor returns no callback runs;
-// the object may be destroyed inside its own callbacks.
+// Threads: every socket's I/O runs on one library-wide I/O thread; callbacks
+// run on the library's callback thread (dispatcher.h), one at a time, in
+// event order. After the destructor returns no callback runs; the object may
+// be destroyed inside its own callbacks. The destructor never waits for the
+// network: it cancels whatever is under way (connecting, the upgrade, their
+// timers) at once, and an open connection's closing handshake goes on without
+// the object, bounded by one second.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -31,7 +39,20 @@ class WebSocket {
     std::string caFile;
     // Larger incoming messages end the connection with an error.
     std::size_t maxMessageSize = 4 * 1024 * 1024;
+    // Time the server has for the TLS handshake and the answer to the
+    // upgrade; past it the attempt fails with an error.
+    std::chrono::milliseconds handshakeTimeout = std::chrono::seconds(10);
+    // Back-pressure on received messages: while more than this many bytes of
+    // them (each counted with kMessageOverhead) wait for acknowledge(),
+    // nothing more is read, so that a server sending faster than the user
+    // handles stalls on TCP's own flow control; reading resumes once the
+    // acknowledgements bring them back to this. 0: no limit, and no
+    // acknowledge() is needed.
+    std::size_t maxPendingReceive = 0;
   };
+  // What one received message counts besides its bytes: the closures and
+  // events it passes through on its way to the user.
+  static constexpr std::size_t kMessageOverhead = 256;
 
   WebSocket();
   explicit WebSocket(Configuration config);
@@ -49,6 +70,13 @@ class WebSocket {
   // Starts the closing handshake; onClosed follows.
   void close();
   bool isOpen() const;
+  // Acknowledges one received message of `size` bytes as handled, with
+  // Configuration::maxPendingReceive set. Callable from any thread.
+  void acknowledge(std::size_t size);
+  // Bytes of received messages not yet acknowledged (with their overhead),
+  // and whether reading waits for acknowledgements.
+  std::size_t pendingReceive() const;
+  bool receivePaused() const;
 
   void onOpen(std::function<void()> callback);
   void onError(std::function<void(std::string error)> callback);

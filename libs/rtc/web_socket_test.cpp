@@ -5,16 +5,22 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ostream>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "libs/rtc/test_web_socket_server.h"
 #include "tools/signaling-server/local_server_process.h"
 
 namespace {
@@ -127,5 +133,111 @@ TEST(WebSocketTest, UnusableUrlsThrow) {
     EXPECT_THROW(ws.open(url), std::invalid_argument) << url;
   }
 }
+
+// Back-pressure: while the user leaves received messages unacknowledged, at
+// most the limit and one message wait for it (the server's flood stalls on
+// TCP's flow control); each acknowledgement lets reading go on, and every
+// message arrives once, in order.
+TEST(WebSocketTest, ReadingStopsWhileTooMuchWaitsForTheUser) {
+  constexpr std::size_t kSize = 64 * 1024;
+  constexpr std::size_t kCount = 128;  // 8 MiB
+  constexpr std::size_t kLimit = 1024 * 1024;
+  constexpr std::size_t kCharge = kSize + rtc::WebSocket::kMessageOverhead;
+  rtc::testing::ScriptedServer::Options flood;
+  flood.count = kCount;
+  flood.size = kSize;
+  rtc::testing::ScriptedServer server(rtc::testing::ScriptedServer::Behaviour::Flood, flood);
+  rtc::WebSocket::Configuration config;
+  config.maxPendingReceive = kLimit;
+  rtc::WebSocket ws(config);
+  std::mutex mutex;
+  std::vector<std::size_t> held;  // sizes of the messages not yet acknowledged
+  std::size_t received = 0, mostHeld = 0, pauses = 0;
+  bool inOrder = true;
+  ws.onMessage([](rtc::binary) {},
+               [&](std::string message) {
+                 std::lock_guard<std::mutex> lock(mutex);
+                 inOrder = inOrder && message.rfind(std::to_string(received) + ":", 0) == 0 && message.size() == kSize;
+                 ++received;
+                 held.push_back(message.size());
+                 mostHeld = std::max(mostHeld, held.size() * kCharge);
+               });
+  ws.open(server.Url());
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  for (;;) {
+    // Hold every message until all have come or the socket has stopped
+    // reading and all it read has reached the callback.
+    bool all = false, stopped = false;
+    while (!all && !stopped) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << received << " messages";
+      std::this_thread::sleep_for(1ms);
+      std::lock_guard<std::mutex> lock(mutex);
+      all = received == kCount;
+      stopped = ws.receivePaused() && held.size() * kCharge == ws.pendingReceive();
+    }
+    if (all) break;
+    std::lock_guard<std::mutex> lock(mutex);
+    ++pauses;
+    for (std::size_t size : held) ws.acknowledge(size);
+    held.clear();
+  }
+  EXPECT_TRUE(inOrder);
+  EXPECT_LE(mostHeld, kLimit + kCharge);
+  EXPECT_GE(pauses, kCount * kCharge / (kLimit + kCharge));
+}
+
+// Letting a socket go never waits for the network, whatever state the
+// server left it in. The upgrade's time-out is an hour here: a destructor that
+// waited for that timer, or for an unanswered closing handshake, would not
+// return within the minute the test allows.
+using rtc::testing::ScriptedServer;
+struct TeardownCase {
+  const char* name;
+  ScriptedServer::Behaviour behaviour;
+  // What the client has reported when it is let go.
+  const char* reported;
+};
+void PrintTo(const TeardownCase& c, std::ostream* os) { *os << c.name; }
+class WebSocketTeardownTest : public ::testing::TestWithParam<TeardownCase> {};
+
+// Runs `f` on a thread of its own; true when it returned within `limit`.
+bool ReturnsWithin(std::function<void()> f, std::chrono::seconds limit) {
+  auto done = std::make_shared<std::promise<void>>();
+  auto future = done->get_future();
+  std::thread([f = std::move(f), done] {
+    f();
+    done->set_value();
+  }).detach();
+  return future.wait_for(limit) == std::future_status::ready;
+}
+
+TEST_P(WebSocketTeardownTest, DestructorDoesNotWaitForTheServer) {
+  ScriptedServer server(GetParam().behaviour);
+  rtc::WebSocket::Configuration config;
+  config.handshakeTimeout = std::chrono::hours(1);
+  auto ws = std::make_shared<rtc::WebSocket>(config);
+  Record record;
+  Watch(*ws, record);
+  ws->open(server.Url());
+  const std::string reported = GetParam().reported;
+  if (reported.empty()) {
+    // The server has the upgrade request and answers nothing.
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (server.Requests() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(server.Requests(), 1);
+  } else {
+    ASSERT_TRUE(record.WaitFor(1));
+    EXPECT_EQ(record.Events()[0].rfind(reported, 0), 0u) << record.Events()[0];
+  }
+  ASSERT_TRUE(ReturnsWithin([ws = std::move(ws)]() mutable { ws.reset(); }, 60s));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, WebSocketTeardownTest,
+    ::testing::Values(TeardownCase{"UpgradeAnsweredWith200", ScriptedServer::Behaviour::Http200, "error: "},
+                      TeardownCase{"UpgradeAnsweredWithJunk", ScriptedServer::Behaviour::Junk, "error: "},
+                      TeardownCase{"UpgradeNeverAnswered", ScriptedServer::Behaviour::Stall, ""},
+                      TeardownCase{"CloseNeverAnswered", ScriptedServer::Behaviour::Silent, "open"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,7 +3,7 @@
 namespace vuri {
 namespace farhand {
 
-FhServer::FhServer(AppContext& context, const std::string& address, const std::string& caFile)
+FhServer::FhServer(AppContext& context, const std::string& address, const SignalingSocketSettings& socket)
     : context_(context), subscriptions_(context.events) {
   FH_LOG(kTrace, L"FhServer::FhServer()");
   EventSystem& events = context.events;
@@ -21,7 +21,7 @@ FhServer::FhServer(AppContext& context, const std::string& address, const std::s
       })
       .Connect<ObtainConnectionPing>([this](const ObtainConnectionPing&) { SendPong(); });
   EventCoAwaiter<RtcWebSocketConnection::Open> opened(context);
-  processor_.emplace(context, std::make_shared<RtcWebSocketConnection>(context, address, caFile));
+  processor_.emplace(context, std::make_shared<RtcWebSocketConnection>(context, address, socket));
   opened.Await();
 }
 

@@ -64,7 +64,7 @@ class FhServer {
   };
 
   // Must run inside a stage coroutine: returns once the socket is open.
-  FhServer(AppContext& context, const std::string& address, const std::string& caFile = {});
+  FhServer(AppContext& context, const std::string& address, const SignalingSocketSettings& socket = {});
   ~FhServer();
   FhServer(const FhServer&) = delete;
   FhServer& operator=(const FhServer&) = delete;

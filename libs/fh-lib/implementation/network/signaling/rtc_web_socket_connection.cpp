@@ -8,20 +8,41 @@
 namespace vuri {
 namespace farhand {
 
-RtcWebSocketConnection::RtcWebSocketConnection(AppContext& context, const std::string& url, const std::string& caFile)
+RtcWebSocketConnection::RtcWebSocketConnection(AppContext& context, const std::string& url,
+                                               const SignalingSocketSettings& settings)
     : context_(context), poster_(context.queue, context.events) {
   FH_LOG(kTrace, L"RtcWebSocketConnection");
   rtc::WebSocket::Configuration config;
-  config.caFile = caFile;
+  config.caFile = settings.caFile;
+  config.handshakeTimeout = settings.handshakeTimeout;
+  config.maxPendingReceive = kMaxPendingReceive;
   socket_ = std::make_unique<rtc::WebSocket>(config);
-  // The callbacks touch only the poster, which outlives the socket.
+  // The callbacks touch only the poster and the queue, which outlive the
+  // socket. A message is acknowledged by a closure queued right after its
+  // event, so once every handler of the event has run, and only while the
+  // wrapper, and so the socket, still exists.
   const RtcWebSocketConnection* self = this;
   EventQueuerLocal* poster = &poster_;
+  SafeQueue* queue = &context.queue;
+  auto acknowledge = [queue, socket = socket_.get(), alive = std::weak_ptr<bool>(alive_)](std::size_t size) {
+    queue->Emplace([socket, alive, size] {
+      if (!alive.expired()) socket->acknowledge(size);
+    });
+  };
   socket_->onOpen([poster, self] { poster->Emit<Open>(self); });
   socket_->onError([poster, self](std::string text) { poster->Emit<Error>(self, std::move(text)); });
   socket_->onClosed([poster, self] { poster->Emit<Closed>(self); });
-  socket_->onMessage([poster, self](rtc::binary data) { poster->Emit<MessageBinary>(self, std::move(data)); },
-                     [poster, self](std::string data) { poster->Emit<MessageString>(self, std::move(data)); });
+  socket_->onMessage(
+      [poster, self, acknowledge](rtc::binary data) {
+        const std::size_t size = data.size();
+        poster->Emit<MessageBinary>(self, std::move(data));
+        acknowledge(size);
+      },
+      [poster, self, acknowledge](std::string data) {
+        const std::size_t size = data.size();
+        poster->Emit<MessageString>(self, std::move(data));
+        acknowledge(size);
+      });
   try {
     socket_->open(url);
   } catch (const std::exception& e) {

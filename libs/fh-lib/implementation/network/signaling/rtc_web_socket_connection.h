@@ -7,13 +7,20 @@
 // constructor has returned. Destroying the wrapper closes the socket; its
 // events still queued are then dropped ("!!! NOT SENDING THE EVENT ... !!!").
 //
+// Back-pressure: a received message counts as waiting until the logic
+// thread has handled its event; while more than kMaxPendingReceive waits, the
+// socket reads nothing more from the server.
+//
 // The server's TLS certificate is verified (system store plus `caFile`).
 // Threads: constructor, destructor and Send on the logic thread; the wrapper
-// may be destroyed inside the dispatch of its own events.
+// may be destroyed inside the dispatch of its own events, and destroying it
+// never waits for the network.
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/far-hand-client/implementation/app/app_context.h"
@@ -22,6 +29,18 @@
 
 namespace vuri {
 namespace farhand {
+
+// How the signaling socket connects.
+struct SignalingSocketSettings {
+  SignalingSocketSettings() = default;
+  // A CA file alone; the rest as by default.
+  SignalingSocketSettings(std::string ca) : caFile(std::move(ca)) {}  // NOLINT(google-explicit-constructor)
+
+  // PEM CAs trusted besides the system store (may be empty).
+  std::string caFile;
+  // Time the server has for the TLS handshake and the answer to the upgrade.
+  std::chrono::milliseconds handshakeTimeout = std::chrono::seconds(10);
+};
 
 class RtcWebSocketConnection {
  public:
@@ -44,8 +63,13 @@ class RtcWebSocketConnection {
     std::string data;
   };
 
-  // `caFile`: PEM CAs trusted besides the system store (may be empty).
-  RtcWebSocketConnection(AppContext& context, const std::string& url, const std::string& caFile = {});
+  // Received data that may wait for the logic thread before reading stops:
+  // with messages of at most 4 MiB, at most 5 MiB (and 4096 small messages)
+  // are ever held for it, while the largest ordinary signaling message, a
+  // session description, is a few kilobytes.
+  static constexpr std::size_t kMaxPendingReceive = 1024 * 1024;
+
+  RtcWebSocketConnection(AppContext& context, const std::string& url, const SignalingSocketSettings& settings = {});
   ~RtcWebSocketConnection();
   RtcWebSocketConnection(const RtcWebSocketConnection&) = delete;
   RtcWebSocketConnection& operator=(const RtcWebSocketConnection&) = delete;
@@ -53,9 +77,17 @@ class RtcWebSocketConnection {
   // Sends one text message; throws std::runtime_error when not open.
   void Send(std::string message);
 
+  // Received data not yet handled on the logic thread (with the socket's
+  // per-message overhead), and whether reading waits for it; for
+  // diagnostics and tests, from any thread.
+  std::size_t PendingReceive() const { return socket_->pendingReceive(); }
+  bool ReceivePaused() const { return socket_->receivePaused(); }
+
  private:
   AppContext& context_;
   EventQueuerLocal poster_;
+  // Expires with the wrapper: queued acknowledgements then do nothing.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::unique_ptr<rtc::WebSocket> socket_;
 };
 

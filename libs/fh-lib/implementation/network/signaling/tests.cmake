@@ -9,6 +9,7 @@ kovu_python_test(signaling_codec_check SCRIPT ${FH_REL}/signaling_codec_check.py
 kovu_tests(fh_signaling_tests LIBS fh-lib LABELS e2e
   SOURCES
     ${FH_DIR}/fh_server_test.cpp
+    ${FH_DIR}/rtc_web_socket_connection_test.cpp
     ${FH_DIR}/../stages/server_stages_test.cpp)
 target_compile_definitions(fh_signaling_tests PRIVATE SIGNALING_SERVER_PATH="$<TARGET_FILE:signaling-server>")
 add_dependencies(fh_signaling_tests signaling-server)

@@ -11,15 +11,18 @@ namespace farhand {
 namespace Stage {
 
 ServerConnectReconnect::ServerConnectReconnect(AppContext& context, NetworkContext& network, std::string address,
-                                               std::size_t /*count*/, std::string caFile,
-                                               std::chrono::steady_clock::duration reconnectDelay)
+                                               std::size_t /*count*/, SignalingSocketSettings socket,
+                                               std::chrono::steady_clock::duration reconnectDelay,
+                                               TimerFactory makeTimer)
     : context_(context),
       events_(context.events),
       subscriptions_(context.events),
       mServerAddress(std::move(address)),
-      mCaFile(std::move(caFile)),
+      mSocketSettings(std::move(socket)),
       mReconnectDelay(reconnectDelay),
+      mMakeTimer(std::move(makeTimer)),
       network_(network) {
+  if (!mMakeTimer) mMakeTimer = [](std::wstring_view name) { return std::make_unique<Sleeper>(name); };
   FH_LOG(kTrace, L"ServerConnectReconnect::ServerConnectReconnect");
   subscriptions_.Connect<FhServer::Error>([this](const FhServer::Error& e) { OnServerError(e); })
       .Connect<Events::Network::UpdateRegistration>([this](const Events::Network::UpdateRegistration&) { OnUpdate(); })
@@ -41,21 +44,28 @@ void ServerConnectReconnect::Do() {
   network_.mServer.reset();
   // The constructor returns once the socket is open; mServer is engaged only
   // then (a failure meanwhile finds it empty).
-  network_.mServer.emplace(context_, mServerAddress, mCaFile);
+  network_.mServer.emplace(context_, mServerAddress, mSocketSettings);
   mReconnectTimer.reset();
   mReconnectCount = 0;
 }
 
-void ServerConnectReconnect::OnServerError(const FhServer::Error&) {
+void ServerConnectReconnect::OnServerError(const FhServer::Error& error) {
   if (mReconnectPending) return;
   mReconnectPending = true;
+  // Once per failed attempt: the socket reports an error and then the close,
+  // or the close alone when the server ended the connection in order.
+  if (error.text.empty()) {
+    FH_LOG(kWarning, L"SIGNALING CONNECTION CLOSED BY THE SERVER");
+  } else {
+    FH_LOG(kError, L"SIGNALING CONNECTION FAILED: %1%", DecodeString(error.text, Encoding::UTF8));
+  }
   // The session goes before the signaling client that it relays through.
   network_.ResetPeer();
   network_.mServer.reset();
   EventQueuer queuer(context_.queue, context_.events);
   queuer.Emit<Events::Network::Reconnect>();
   mReconnectTimer.reset();
-  mReconnectTimer.emplace(L"ReconnectTimer");
+  mReconnectTimer = mMakeTimer(L"ReconnectTimer");
   mReconnectTimer->Run([queuer] { queuer.Emit<Rollback>(); }, mReconnectDelay);
 }
 

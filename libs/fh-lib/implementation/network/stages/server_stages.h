@@ -7,7 +7,9 @@
 // server failure it drops the session's peer and channel endpoints, then the
 // connection, queues Events::Network::Reconnect
 // and, after the reconnect delay (5 s), queues its own Rollback from the
-// "ReconnectTimer"; each repeated attempt logs "Reconnect #<n>".
+// "ReconnectTimer"; each repeated attempt logs "Reconnect #<n>". Each failed
+// attempt logs why, once: "SIGNALING CONNECTION FAILED: <the socket's error>"
+// (ERROR), or "SIGNALING CONNECTION CLOSED BY THE SERVER" (WARNING).
 //
 // Stage::ServerRegister (stage 1) registers and announces the assigned id
 // (Events::Network::LocalIdChange). A registration update rolls back to it;
@@ -21,8 +23,11 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/far-hand-client/implementation/app/app_context.h"
 #include "app/far-hand-client/implementation/events/event_subscription_list.h"
@@ -39,12 +44,16 @@ class ServerConnectReconnect {
   struct Rollback {};
   static constexpr bool Repeatable = true;
   static constexpr std::chrono::steady_clock::duration kReconnectDelay = std::chrono::seconds(5);
+  // Makes the "ReconnectTimer"; a test gives one whose firing it controls.
+  using TimerFactory = std::function<std::unique_ptr<Sleeper>(std::wstring_view name)>;
 
-  // `caFile`: CAs trusted for a wss server besides the system store.
-  // `reconnectDelay`: kReconnectDelay except in tests.
+  // `socket`: how the signaling socket connects (the CA file for a wss
+  // server). `reconnectDelay`: kReconnectDelay except in tests.
+  // `makeTimer`: empty for a plain Sleeper.
   ServerConnectReconnect(AppContext& context, NetworkContext& network, std::string address, std::size_t count,
-                         std::string caFile = {},
-                         std::chrono::steady_clock::duration reconnectDelay = kReconnectDelay);
+                         SignalingSocketSettings socket = {},
+                         std::chrono::steady_clock::duration reconnectDelay = kReconnectDelay,
+                         TimerFactory makeTimer = {});
   ~ServerConnectReconnect();
 
   void Do();
@@ -58,10 +67,11 @@ class ServerConnectReconnect {
   EventSystem& events_;
   EventSubscriptionList subscriptions_;
   std::string mServerAddress;
-  std::string mCaFile;
+  SignalingSocketSettings mSocketSettings;
   std::chrono::steady_clock::duration mReconnectDelay;
+  TimerFactory mMakeTimer;
   std::size_t mReconnectCount = 0;
-  std::optional<Sleeper> mReconnectTimer;
+  std::unique_ptr<Sleeper> mReconnectTimer;
   bool mReconnectPending = false;
   NetworkContext& network_;
 };

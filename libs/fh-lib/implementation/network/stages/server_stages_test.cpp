@@ -2,9 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
+#include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +21,7 @@
 #include "app/far-hand-client/implementation/testing/fake_app_context.h"
 #include "app/far-hand-client/implementation/testing/log_capture.h"
 #include "libs/quillet/quillet/utils/pipeline.h"
+#include "libs/rtc/test_web_socket_server.h"
 #include "tools/signaling-server/local_server_process.h"
 
 namespace vuri {
@@ -22,18 +31,73 @@ namespace {
 using Server = signaling_server::testing::LocalServerProcess;
 using namespace std::chrono_literals;
 using ServerPipeline = Pipeline<Stage::ServerConnectReconnect, Stage::ServerRegister>;
+using rtc::testing::ScriptedServer;
+
+// Reconnect timers that the test fires: each records the delay it was given
+// and waits until it is stopped, which makes its call at once.
+class ManualTimers {
+ public:
+  Stage::ServerConnectReconnect::TimerFactory Factory() {
+    return [this](std::wstring_view name) { return std::make_unique<Timer>(name, *this); };
+  }
+  // Delays of the timers started so far.
+  std::vector<Sleeper::Duration> Delays() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return delays_;
+  }
+  // Fires the newest timer that is still there; false when there is none.
+  bool FireNewest() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (live_.empty()) return false;
+    live_.back()->Stop();
+    return true;
+  }
+
+ private:
+  class Timer : public Sleeper {
+   public:
+    Timer(std::wstring_view name, ManualTimers& owner) : Sleeper(name), owner_(owner) {
+      std::lock_guard<std::mutex> lock(owner_.mutex_);
+      owner_.live_.push_back(this);
+    }
+    ~Timer() override {
+      Stop();
+      Join();
+      std::lock_guard<std::mutex> lock(owner_.mutex_);
+      owner_.live_.erase(std::find(owner_.live_.begin(), owner_.live_.end(), this));
+    }
+
+   protected:
+    std::future_status Wait(const std::function<void()>& call, Duration period) override {
+      {
+        std::lock_guard<std::mutex> lock(owner_.mutex_);
+        owner_.delays_.push_back(period);
+      }
+      return WaitOnce(call, std::chrono::hours(24));
+    }
+
+   private:
+    ManualTimers& owner_;
+  };
+
+  std::mutex mutex_;
+  std::vector<Timer*> live_;
+  std::vector<Sleeper::Duration> delays_;
+};
 
 // Connect and register against the local server, with a short reconnect
 // delay.
 class ServerStagesTest : public ::testing::Test, public testing::FakeAppContext {
  protected:
-  void Start(const std::string& url) {
+  void Start(const std::string& url) { Start(url, {}, 100ms, {}); }
+  void Start(const std::string& url, SignalingSocketSettings socket, std::chrono::steady_clock::duration delay,
+             Stage::ServerConnectReconnect::TimerFactory timers) {
     watch.Connect<Events::Network::LocalIdChange>([this](const Events::Network::LocalIdChange& e) { ids.push_back(e.id); });
     watch.Connect<Events::Network::Reconnect>([this](const Events::Network::Reconnect&) { ++reconnects; });
     pipeline = std::make_unique<PipelineWrapper<ServerPipeline>>(
-        context, ServerPipeline::Stages{
-                     std::make_unique<Stage::ServerConnectReconnect>(context, network, url, 5, "", 100ms),
-                     std::make_unique<Stage::ServerRegister>(context, network)});
+        context, ServerPipeline::Stages{std::make_unique<Stage::ServerConnectReconnect>(
+                                            context, network, url, 5, std::move(socket), delay, std::move(timers)),
+                                        std::make_unique<Stage::ServerRegister>(context, network)});
   }
   bool RunUntil(const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + 20s;
@@ -79,6 +143,109 @@ TEST_F(ServerStagesTest, ServerThatGoesAwayIsReconnectedAfterTheDelay) {
   EXPECT_GE(reconnects, 2);
   EXPECT_FALSE(network.mServer.has_value());
 }
+
+// Every form of failure, before or after the upgrade, ends its attempt with
+// one reconnect five seconds later: the logic thread is never held up by the
+// failed connection's teardown (the upgrade's time-out is an hour in the rows
+// where the failure comes from the server's answer), and the next attempt
+// starts when that one timer fires. Each failed attempt logs its reason once.
+struct FailureCase {
+  const char* name;
+  // No server: the attempt is refused.
+  bool refused;
+  ScriptedServer::Behaviour behaviour;
+  std::chrono::milliseconds handshakeTimeout;
+  // The line each failed attempt logs (the port left out).
+  const wchar_t* logged;
+  const wchar_t* reason;
+  // TLS with the local server's certificate, which does not name 127.0.0.2.
+  bool tls = false;
+  std::size_t size = 0;
+};
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+class ServerFailureTest : public ServerStagesTest, public ::testing::WithParamInterface<FailureCase> {
+ protected:
+  // Outlives the pipeline, which TearDown destroys.
+  ManualTimers timers;
+};
+
+// A loopback port that nobody listens on: bound, then released.
+std::string RefusedUrl() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t len = sizeof addr;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  close(fd);
+  return "ws://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/signaling/";
+}
+
+TEST_P(ServerFailureTest, AttemptsComeOneReconnectDelayApart) {
+  const FailureCase& row = GetParam();
+  std::unique_ptr<Server> local;
+  ScriptedServer::Options options;
+  options.size = row.size;
+  SignalingSocketSettings socket;
+  socket.handshakeTimeout = row.handshakeTimeout;
+  if (row.tls) {
+    // The local server makes its CA and a certificate for 127.0.0.1, ::1 and
+    // localhost beside the CA's file.
+    local = std::make_unique<Server>(SIGNALING_SERVER_PATH);
+    const std::string dir = local->CaFile().substr(0, local->CaFile().rfind('/') + 1);
+    options.certificate = dir + "server.pem";
+    options.key = dir + "server.key";
+    options.address = "127.0.0.2";
+    socket.caFile = local->CaFile();
+  }
+  std::unique_ptr<ScriptedServer> server;
+  if (!row.refused) server = std::make_unique<ScriptedServer>(row.behaviour, options);
+  Start(server ? server->Url() : RefusedUrl(), socket, Stage::ServerConnectReconnect::kReconnectDelay,
+        timers.Factory());
+  constexpr std::size_t kAttempts = 3;
+  for (std::size_t attempt = 1; attempt <= kAttempts; ++attempt) {
+    ASSERT_TRUE(RunUntil([&] { return timers.Delays().size() == attempt; })) << "attempt " << attempt;
+    EXPECT_EQ(log.Count(L"CONNECTING TO FH..."), static_cast<int>(attempt));
+    ASSERT_TRUE(timers.FireNewest());
+  }
+  ASSERT_TRUE(RunUntil([&] { return log.Count(L"CONNECTING TO FH...") == kAttempts + 1; }));
+  EXPECT_EQ(timers.Delays(), std::vector<Sleeper::Duration>(kAttempts, std::chrono::seconds(5)));
+  EXPECT_EQ(reconnects, static_cast<int>(kAttempts));
+  if (server) {
+    EXPECT_GE(server->Accepted(), static_cast<int>(kAttempts));
+  }
+  EXPECT_EQ(log.Count(L"SIGNALING CONNECTION "), static_cast<int>(kAttempts)) << log.Dump();
+  EXPECT_EQ(log.Count(row.logged), static_cast<int>(kAttempts)) << log.Dump();
+  EXPECT_EQ(log.Count(row.reason), static_cast<int>(kAttempts)) << log.Dump();
+}
+
+constexpr std::chrono::milliseconds kHour = std::chrono::hours(1);
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ServerFailureTest,
+    ::testing::Values(
+        FailureCase{"Refused", true, ScriptedServer::Behaviour::Reset, kHour,
+                    L"SIGNALING CONNECTION FAILED: cannot connect to 127.0.0.1:", L": Connection refused"},
+        FailureCase{"Reset", false, ScriptedServer::Behaviour::Reset, kHour,
+                    L"SIGNALING CONNECTION FAILED: WebSocket handshake with 127.0.0.1 failed: ",
+                    L"Connection reset by peer"},
+        FailureCase{"UpgradeAnsweredWith200", false, ScriptedServer::Behaviour::Http200, kHour,
+                    L"SIGNALING CONNECTION FAILED: WebSocket handshake with 127.0.0.1 failed: ", L"declined"},
+        FailureCase{"UpgradeAnsweredWithJunk", false, ScriptedServer::Behaviour::Junk, kHour,
+                    L"SIGNALING CONNECTION FAILED: WebSocket handshake with 127.0.0.1 failed: ", L"bad version"},
+        FailureCase{"UpgradeNeverAnswered", false, ScriptedServer::Behaviour::Stall, 200ms,
+                    L"SIGNALING CONNECTION FAILED: WebSocket handshake with 127.0.0.1 failed: ", L"timeout"},
+        FailureCase{"CloseFrame", false, ScriptedServer::Behaviour::CloseFrame, kHour,
+                    L"SIGNALING CONNECTION CLOSED BY THE SERVER", L"SIGNALING CONNECTION CLOSED BY THE SERVER"},
+        FailureCase{"MessageTooLarge", false, ScriptedServer::Behaviour::TooLarge, kHour,
+                    L"SIGNALING CONNECTION FAILED: WebSocket connection to 127.0.0.1:", L"exceeded", false,
+                    5 * 1024 * 1024},
+        FailureCase{"TextNotUtf8", false, ScriptedServer::Behaviour::InvalidUtf8, kHour,
+                    L"SIGNALING CONNECTION FAILED: WebSocket connection to 127.0.0.1:", L"utf8"},
+        FailureCase{"TlsCertificateOfAnotherHost", false, ScriptedServer::Behaviour::Stall, kHour,
+                    L"SIGNALING CONNECTION FAILED: TLS certificate of 127.0.0.2 refused: IP address mismatch",
+                    L"IP address mismatch", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ServerStagesDefaultsTest, ReconnectDelayIsFiveSeconds) {
   EXPECT_EQ(Stage::ServerConnectReconnect::kReconnectDelay, std::chrono::seconds(5));
