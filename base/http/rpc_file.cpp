@@ -7,6 +7,8 @@
 
 namespace vuri {
 
+RpcFile::RpcFile() : stream_(std::make_shared<std::istringstream>()) {}
+
 void RpcFile::SetStream(std::shared_ptr<std::istream> stream, std::uint64_t size) {
   if (!stream) throw Exception(-1, L"Null pointer passed to RpcFile");
   stream_ = std::move(stream);

@@ -16,12 +16,13 @@ namespace vuri {
 // end. Copies share the stream.
 class VURI_EXPORT RpcFile {
  public:
-  RpcFile() = default;
+  // An empty file: size 0 and a new empty content stream of its own.
+  RpcFile();
 
   const std::wstring& GetName() const noexcept { return name_; }
   void SetName(const std::wstring& name) { name_ = name; }
 
-  // The content stream; null when none was set.
+  // The content stream; null only after SetStream(nullptr).
   const std::shared_ptr<std::istream>& GetStream() const noexcept { return stream_; }
   void SetStream(std::shared_ptr<std::istream> stream) noexcept { stream_ = std::move(stream); }
   // Makes `stream` the content, `size` bytes long; a null stream throws

@@ -14,7 +14,10 @@ namespace {
 TEST(RpcFileTest, CarriesNameAndStream) {
   RpcFile file;
   EXPECT_TRUE(file.GetName().empty());
-  EXPECT_EQ(file.GetStream(), nullptr);
+  ASSERT_NE(file.GetStream(), nullptr) << "a default file has an empty stream";
+  EXPECT_EQ(file.GetStream()->peek(), std::char_traits<char>::eof());
+  EXPECT_NE(RpcFile().GetStream(), RpcFile().GetStream()) << "each default file has a stream of its own";
+
 
   auto stream = std::make_shared<std::istringstream>(std::string("header|content"));
   stream->seekg(7);
