@@ -178,7 +178,7 @@ bool RecordSet::Migrate(std::shared_ptr<const RecordFormat> format,
       try {
         (*row)[pair.second] = (*old_row)[pair.first];
       } catch (const std::exception&) {
-        detail::ThrowFormattedError(L"Мигрировать на указанный формат не удалось, ввиду несовместимостипреобразования "
+        detail::ThrowFormattedError(0, L"Мигрировать на указанный формат не удалось, ввиду несовместимостипреобразования "
                                     L"типов поля %1%!",
                                     old_format.FieldName(pair.first));
       }

@@ -113,6 +113,35 @@ TEST(RecordSetColumns, Operations) {
   }
 }
 
+// A value that does not convert to its new column fails the migration with
+// code 0, whichever operation asked for it.
+TEST(RecordSetColumns, MigrationFailureCarriesCodeZero) {
+  const struct {
+    const char* name;
+    std::function<void(RecordSet&)> op;
+  } cases[] = {
+      {"ChangeColumnFormat", [](RecordSet& s) { s.ChangeColumnFormat(L"b", CreateRecFormat()->Add(L"b", ftDate, 0)); }},
+      {"Migrate",
+       [](RecordSet& s) {
+         auto f = CreateRecordFormat();
+         f->Add(L"a", ftInt64, 0);
+         f->Add(L"b", ftDate, 0);
+         f->Add(L"c", ftInt32, 0);
+         s.Migrate(f, {});
+       }},
+  };
+  for (const auto& c : cases) {
+    RecordSet set = Abc();
+    try {
+      c.op(set);
+      ADD_FAILURE() << c.name << ": no exception";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.ErrorCode(), 0) << c.name;
+      EXPECT_EQ(e.ErrorMessage().rfind(L"Мигрировать на указанный формат не удалось", 0), 0u) << c.name;
+    }
+  }
+}
+
 TEST(RecordSetColumns, ColumnCopiesKeepValueNamesAndPrecision) {
   RecordSet set;
   FieldDictionary names;
