@@ -122,6 +122,10 @@ void RecordSet::DelCol(const ArrayView<const unsigned long>& columns) {
   DeleteColumns(ArrayView<const unsigned long>(sorted.data(), sorted.size()));
 }
 
+void RecordSet::DelCol(const ArrayView<unsigned long>& columns) {
+  DelCol(ArrayView<const unsigned long>(columns.data(), columns.size()));
+}
+
 void RecordSet::DelCol(size_t column) {
   const unsigned long one = column;
   DeleteColumns(ArrayView<const unsigned long>(&one, 1));

@@ -62,6 +62,12 @@ TEST(RecordSetColumns, Operations) {
       {"delete unordered with repeats", [](RecordSet& s) { s.DelCol(std::vector<unsigned long>{2, 0, 2}); }, L"ok",
        L"b", L"[{b: \"x1\"}, {b: \"x2\"}]"},
       {"delete nothing", [](RecordSet& s) { s.DelCol(std::vector<unsigned long>{}); }, L"ok", L"a,b,c", unchanged},
+      {"delete through a view",
+       [](RecordSet& s) {
+         unsigned long columns[] = {2, 0};
+         s.DelCol(ArrayView<unsigned long>(columns, 2));
+       },
+       L"ok", L"b", L"[{b: \"x1\"}, {b: \"x2\"}]"},
       {"delete all", [](RecordSet& s) { s.DelCol(std::vector<std::wstring>{L"a", L"b", L"c"}); }, L"ok", L"",
        L"[{}, {}]"},
       {"delete past the end", [](RecordSet& s) { s.DelCol(5); },
