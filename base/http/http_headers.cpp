@@ -37,9 +37,9 @@ std::wstring MaskAuthorization(const StringView& value) {
 }
 
 // "a=1; b=2" -> "a=***; b=***". Attributes of Set-Cookie are names too and
-// keep only their names, which is all a log needs. A value, or a piece of a
-// Cookie value, without the name=value form may be the secret itself and is
-// hidden whole.
+// keep only their names, which is all a log needs. A value, a piece of a
+// Cookie value or the cookie of a Set-Cookie value without the name=value
+// form may be the secret itself and is hidden whole.
 std::wstring MaskCookies(const StringView& value, bool requestCookie) {
   const std::wstring text = value.to_string();
   if (text.find(L'=') == std::wstring::npos) return kHidden;
@@ -52,7 +52,7 @@ std::wstring MaskCookies(const StringView& value, bool requestCookie) {
     const size_t eq = part.find(L'=');
     if (eq != std::wstring::npos) {
       part = part.substr(0, eq + 1) + kHidden;
-    } else if (requestCookie && part.find_first_not_of(L" \t") != std::wstring::npos) {
+    } else if ((requestCookie || start == 0) && part.find_first_not_of(L" \t") != std::wstring::npos) {
       part = part.substr(0, part.find_first_not_of(L" \t")) + kHidden;
     }
     if (!out.empty() || start > 0) out += L';';

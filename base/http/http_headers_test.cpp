@@ -30,6 +30,7 @@ TEST(HttpHeadersTest, PrivateValuesAreMasked) {
       {L"Cookie", L"bare secret; other", L"***"},
       {L"Cookie", L"a=1; BAREsecret", L"a=***; ***"},
       {L"Set-Cookie", L"BAREsecret", L"***"},
+      {L"Set-Cookie", L"BAREsecret; Path=/; Secure", L"***; Path=***; Secure"},
       {L"X-SessionID", kSid, HashSidSecretPart(StringView(kSid))},
       {L"x-sessionid", L"short", L"***"},
       {L"Content-Type", L"text/plain", L"text/plain"},
