@@ -373,14 +373,17 @@ detail::BasicStringView<CharT> WriteDate(const Allocator<CharT>& a, const Date& 
 StringView ToString(const Allocator<wchar_t>& a, const Date& date) { return WriteDate(a, date); }
 BinaryStringView ToString(const Allocator<char>& a, const Date& date) { return WriteDate(a, date); }
 
+// Both writers format into a local buffer and write exactly the text: a
+// window reserved larger and cut back would leave its tail in a target that
+// is not held.
 void Stringify<Time>::ToString(const Allocator<wchar_t>& a, const Time& v) {
-  wchar_t* p = a.Allocate(19);
-  a.SetEnd(a.Start() + detail::WriteCompactTime(v.Ticks(), p));
+  wchar_t text[19];
+  a.Write(text, detail::WriteCompactTime(v.Ticks(), text));
 }
 
 void Stringify<DateTime>::ToString(const Allocator<wchar_t>& a, const DateTime& v) {
-  wchar_t* p = a.Allocate(36);
-  a.SetEnd(a.Start() + v.ToString(p, 36).size());
+  wchar_t text[36];
+  a.Write(text, v.ToString(text, 36).size());
 }
 
 void Stringify<DayOfWeek>::ToString(const Allocator<wchar_t>& a, DayOfWeek v) {

@@ -187,6 +187,41 @@ TEST(DateTimeStringifyTest, AppendsThroughAllocators) {
   EXPECT_THROW(Stringify<DateTime>::ToString(too_small, DateTime(2024, 2, 9)), Exception);
 }
 
+// A writer ends at the text it wrote whatever the allocator: a target that
+// is not held keeps nothing behind the text.
+TEST(DateTimeStringifyTest, WritersEndAtTheirText) {
+  const Time time(13, 5, 9, 250);
+  const DateTime moment(2024, 3, 5, 7, 8, 9);
+  {
+    std::wstring out;
+    StlContainerAllocator<std::wstring> a(out);
+    Stringify<Time>::ToString(a, time);
+    EXPECT_EQ(out, L"13:05:09.250") << "string target, time";
+  }
+  {
+    std::wstring out = L"at ";
+    StlContainerAllocator<std::wstring> a(out);
+    Stringify<DateTime>::ToString(a, moment);
+    EXPECT_EQ(out, L"at 2024-03-05 07:08:09") << "string target, date and time";
+  }
+  {
+    wchar_t buffer[40];
+    StaticAllocator<wchar_t> a(buffer, 40);
+    Stringify<Time>::ToString(a, time);
+    EXPECT_EQ(a.End(), 12u) << "fixed buffer, time";
+    EXPECT_EQ(std::wstring(a.PieceData(), a.PieceSize()), L"13:05:09.250");
+    Stringify<DateTime>::ToString(a, moment);
+    EXPECT_EQ(a.End(), 19u) << "fixed buffer, date and time";
+  }
+  {
+    std::wstring out;
+    StlContainerAllocator<std::wstring> a(out);
+    detail::AllocatorHold<wchar_t> hold(a);
+    Stringify<Time>::ToString(a, time);
+    EXPECT_EQ(a.End(), 12u) << "held target, time";
+  }
+}
+
 TEST(CalendarNamesTest, Lookup) {
   EXPECT_EQ(DayOfWeek(7).ToIntValue(), -1);
   EXPECT_EQ(DayOfWeek(-3).ToIntValue(), -1);

@@ -10,6 +10,7 @@
 #include <boost/uuid/uuid.hpp>
 
 #include "base/export.h"
+#include "base/strings/destringify.h"
 #include "base/strings/string_view.h"
 
 namespace vuri {
@@ -35,6 +36,15 @@ VURI_EXPORT boost::uuids::uuid UUIDFromString(const std::wstring& text);
 VURI_EXPORT boost::uuids::uuid UUIDFromString(BinaryStringView text);
 VURI_EXPORT boost::uuids::uuid UUIDFromString(const wchar_t* text);
 VURI_EXPORT boost::uuids::uuid UUIDFromString(const char* text);
+
+// The text of a UUID as UUIDFromString reads it; a text that is no UUID
+// throws "invalid uuid string: <text>" (DeStringifyOrThrow turns it into a
+// DeStringifyError).
+template <>
+struct DeStringify<boost::uuids::uuid> {
+  static boost::uuids::uuid FromString(const StringView& text) { return UUIDFromString(text); }
+  static boost::uuids::uuid FromString(const BinaryStringView& text) { return UUIDFromString(text); }
+};
 
 // New random UUIDs (version 4, RFC 4122 variant). Safe to call from any
 // thread; callers of one generator are served one after another.

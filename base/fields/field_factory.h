@@ -13,8 +13,9 @@
 // 7 and 8 double, the integer arrays 36, 38, 39 OptArray<long long>, and
 // 46, 47 OptArray<double>. Codes without a value class are refused with
 // InvalidFieldTypeException "Неверный идентификатор типа поля!". The
-// navigation values (53, 59) are not part of this build and are refused the
-// same way. Record and record-set values (20, 21) hold a shared pointer;
+// navigation request (53) and the navigation result (59) are built like the
+// other values; 59 lies outside the sized table and fits the untyped value's
+// storage. Record and record-set values (20, 21) hold a shared pointer;
 // their class is instantiated with the records (base/records).
 
 #include <cstddef>

@@ -19,43 +19,30 @@ namespace detail {
 
 template <>
 std::wstring FieldText(const RpcFile& value) {
-  return L"Файл размером " + std::to_wstring(value.GetSize()) + L" байт";
+  return value.ToString(Encoding::UTF8);
 }
 
-// Every byte left in the content stream, from its present position; a file
-// without a stream writes nothing.
+// Every byte left in the content stream, from its present position.
 template <>
 void WriteFieldBytes(std::ostream& out, const RpcFile& value) {
-  const std::shared_ptr<std::istream>& content = value.GetStream();
-  if (!content) return;
-  char block[4096];
-  while (content->read(block, sizeof block), content->gcount() > 0) {
-    out.write(block, content->gcount());
-  }
+  out << value;
 }
 
 // The whole rest of the stream becomes the file's content, in memory.
 template <>
 void ReadFieldBytes(std::istream& in, RpcFile& value) {
-  std::string bytes;
-  ReadAllFromStreamIntoString(in, bytes);
-  value.FromBytes(bytes);
+  in >> value;
 }
 
 // The rest of the wide stream, as UTF-8, becomes the content.
 template <>
 void ReadFieldWide(std::wistream& in, RpcFile& value) {
-  const std::wstring text{std::istreambuf_iterator<wchar_t>(in), std::istreambuf_iterator<wchar_t>()};
-  value.FromBytes(EncodeStrict(text, Encoding::UTF8));
+  in >> value;
 }
 
-// Same descriptive texts, size and content stream object; the bytes
-// themselves are not compared.
 template <>
 bool FieldValueEqual(const RpcFile& a, const RpcFile& b) {
-  return a.GetName() == b.GetName() && a.GetSize() == b.GetSize() && a.GetStream() == b.GetStream() &&
-         a.GetContentType() == b.GetContentType() && a.GetContentDisposition() == b.GetContentDisposition() &&
-         a.GetEtag() == b.GetEtag();
+  return a.Equal(b);
 }
 
 template <>

@@ -24,10 +24,6 @@ template <>
 std::wstring FieldText(const boost::uuids::uuid& value) {
   return UUIDToStringWithHyphen(value);
 }
-template <>
-boost::uuids::uuid ParseFieldText(const StringView& text) {
-  return RethrowAsDeStringifyError([&] { return UUIDFromString(text); });
-}
 
 template <>
 std::wstring FieldText(const std::wstring& value) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "base/fields/field_values.h"
+#include "base/fields/field_values.h"  // first: it fixes the UUID type's visibility
+#include "base/datetime/uuid.h"
+#include "base/recordsets/navigation.h"
+#include "base/recordsets/navigation_result.h"
 
 namespace vuri {
 namespace {
@@ -29,6 +32,20 @@ TEST(ParseSingleValues, FailuresAreDeStringifyErrors) {
   EXPECT_NE(std::wstring::npos, Failure<ObjectId>(L"x,y").find(L"\"x\""));
   EXPECT_EQ(L"no error", Failure<bool>(L"True"));
   EXPECT_NE(L"no error", Failure<bool>(L"да"));
+  EXPECT_NE(std::wstring::npos, Failure<boost::uuids::uuid>(L"1234-zz").find(L"invalid uuid string: 1234-zz"));
+}
+
+// A UUID is read by its text; navigation requests and results have no text
+// and read any text as their empty value.
+TEST(ParseSingleValues, UuidsAndNavigations) {
+  const std::wstring text = L"0123456789abcdef0123456789ABCDEF";
+  EXPECT_EQ(UUIDFromString(text), detail::DeStringifyOrThrow<boost::uuids::uuid>(StringView(text)));
+  EXPECT_EQ(UUIDFromString(text), detail::DeStringifyOrThrow<boost::uuids::uuid>(text));
+  for (const wchar_t* any : {L"", L"ntPAGE", L"{\"Страница\": 2}"}) {
+    EXPECT_TRUE(detail::DeStringifyOrThrow<dbi::Navigation>(StringView(any)).IsNull()) << any;
+    EXPECT_TRUE(detail::DeStringifyOrThrow<dbi::NavigationResult>(StringView(any)) == dbi::NavigationResult())
+        << any;
+  }
 }
 
 TEST(ParseSingleValues, ValuesThatIgnoreOrKeepTheText) {

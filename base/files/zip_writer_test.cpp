@@ -84,6 +84,7 @@ TEST(ZipWriterTest, SourcesThatFail) {
   std::istringstream fine("data");
   EXPECT_EQ(zip.Add(fine, L"fine", DateTime()), 0);
   RpcFile file;
+  file.SetStream(nullptr);
   EXPECT_EQ(zip.Add(file, L"no stream", DateTime()), 1);
   EXPECT_EQ(zip.Close(), 0);
 }

@@ -37,9 +37,12 @@ std::wstring MaskAuthorization(const StringView& value) {
 }
 
 // "a=1; b=2" -> "a=***; b=***". Attributes of Set-Cookie are names too and
-// keep only their names, which is all a log needs.
-std::wstring MaskCookies(const StringView& value) {
+// keep only their names, which is all a log needs. A value, a piece of a
+// Cookie value or the cookie of a Set-Cookie value without the name=value
+// form may be the secret itself and is hidden whole.
+std::wstring MaskCookies(const StringView& value, bool requestCookie) {
   const std::wstring text = value.to_string();
+  if (text.find(L'=') == std::wstring::npos) return kHidden;
   std::wstring out;
   size_t start = 0;
   while (start <= text.size()) {
@@ -47,7 +50,11 @@ std::wstring MaskCookies(const StringView& value) {
     if (end == std::wstring::npos) end = text.size();
     std::wstring part = text.substr(start, end - start);
     const size_t eq = part.find(L'=');
-    if (eq != std::wstring::npos) part = part.substr(0, eq + 1) + kHidden;
+    if (eq != std::wstring::npos) {
+      part = part.substr(0, eq + 1) + kHidden;
+    } else if ((requestCookie || start == 0) && part.find_first_not_of(L" \t") != std::wstring::npos) {
+      part = part.substr(0, part.find_first_not_of(L" \t")) + kHidden;
+    }
     if (!out.empty() || start > 0) out += L';';
     out += part;
     start = end + 1;
@@ -108,7 +115,7 @@ bool HttpHeaders::IsPrivate(const StringView& name) {
 
 std::wstring HttpHeaders::MaskedValue(const StringView& name, const StringView& value) {
   if (IsAuthorization(name)) return MaskAuthorization(value);
-  if (IsCookie(name)) return MaskCookies(value);
+  if (IsCookie(name)) return MaskCookies(value, SameName(name, L"Cookie"));
   if (SameName(name, kSessionHeader)) return MaskSession(value);
   return value.to_string();
 }

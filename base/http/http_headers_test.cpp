@@ -26,6 +26,11 @@ TEST(HttpHeadersTest, PrivateValuesAreMasked) {
       {L"Proxy-Authorization", L"secret", L"***"},
       {L"Cookie", L"a=1; b=two", L"a=***; b=***"},
       {L"SET-COOKIE", L"sid=xyz; Path=/; HttpOnly", L"sid=***; Path=***; HttpOnly"},
+      {L"Cookie", L"BAREsecret", L"***"},
+      {L"Cookie", L"bare secret; other", L"***"},
+      {L"Cookie", L"a=1; BAREsecret", L"a=***; ***"},
+      {L"Set-Cookie", L"BAREsecret", L"***"},
+      {L"Set-Cookie", L"BAREsecret; Path=/; Secure", L"***; Path=***; Secure"},
       {L"X-SessionID", kSid, HashSidSecretPart(StringView(kSid))},
       {L"x-sessionid", L"short", L"***"},
       {L"Content-Type", L"text/plain", L"text/plain"},
@@ -41,6 +46,7 @@ TEST(HttpHeadersTest, LogLinesNeverCarryPrivateValues) {
   log::testing::LogTestEnvironment env;
   const HttpHeaders headers{{L"Authorization", L"Bearer TOPSECRET"},
                             {L"Cookie", L"session=COOKIESECRET"},
+                            {L"Cookie", L"COOKIESECRET"},
                             {L"X-SessionID", kSid},
                             {L"Accept", L"*/*"}};
   log::LogConcat(logging::kLogMinimal, L"request headers: ", headers);

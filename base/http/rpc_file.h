@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <istream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 
+#include "base/codecs/encoding.h"
 #include "base/export.h"
 
 namespace vuri {
@@ -16,12 +18,13 @@ namespace vuri {
 // end. Copies share the stream.
 class VURI_EXPORT RpcFile {
  public:
-  RpcFile() = default;
+  // An empty file: size 0 and a new empty content stream of its own.
+  RpcFile();
 
   const std::wstring& GetName() const noexcept { return name_; }
   void SetName(const std::wstring& name) { name_ = name; }
 
-  // The content stream; null when none was set.
+  // The content stream; null only after SetStream(nullptr).
   const std::shared_ptr<std::istream>& GetStream() const noexcept { return stream_; }
   void SetStream(std::shared_ptr<std::istream> stream) noexcept { stream_ = std::move(stream); }
   // Makes `stream` the content, `size` bytes long; a null stream throws
@@ -36,6 +39,15 @@ class VURI_EXPORT RpcFile {
   std::string ToBytes() const;
   // Makes a copy of `bytes` the content, in memory.
   void FromBytes(const std::string& bytes);
+  // The content as bytes: the size's worth read from the start of the
+  // stream, which is left after what was read. Empty without a stream.
+  std::string GetData() const;
+
+  // "Файл размером <size> байт"; the encoding is not used.
+  std::wstring ToString(Encoding::Type encoding = Encoding::UTF8) const;
+  // Equal descriptive texts and metadata, the same size and the very same
+  // content stream object; the bytes themselves are not compared.
+  bool Equal(const RpcFile& other) const;
 
   // "application/octet-stream" until set.
   const std::wstring& GetContentType() const noexcept { return content_type_; }
@@ -55,5 +67,15 @@ class VURI_EXPORT RpcFile {
   std::wstring content_disposition_ = L"attachment";
   std::wstring etag_;
 };
+
+// Copies every byte left in the file's content stream, from its present
+// position, into `out`; a file without a stream writes nothing.
+VURI_EXPORT std::ostream& operator<<(std::ostream& out, const RpcFile& file);
+// The whole rest of `in` becomes the file's content, in memory, with the
+// number of bytes read as its size.
+VURI_EXPORT std::istream& operator>>(std::istream& in, RpcFile& file);
+// The same for wide text, stored as UTF-8; a character that has no UTF-8
+// form throws the codec's error and leaves the file as it was.
+VURI_EXPORT std::wistream& operator>>(std::wistream& in, RpcFile& file);
 
 }  // namespace vuri

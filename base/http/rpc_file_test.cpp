@@ -14,7 +14,9 @@ namespace {
 TEST(RpcFileTest, CarriesNameAndStream) {
   RpcFile file;
   EXPECT_TRUE(file.GetName().empty());
-  EXPECT_EQ(file.GetStream(), nullptr);
+  ASSERT_NE(file.GetStream(), nullptr) << "a default file has an empty stream";
+  EXPECT_EQ(file.GetStream()->peek(), std::char_traits<char>::eof());
+  EXPECT_NE(RpcFile().GetStream(), RpcFile().GetStream()) << "each default file has a stream of its own";
 
   auto stream = std::make_shared<std::istringstream>(std::string("header|content"));
   stream->seekg(7);
@@ -63,6 +65,65 @@ TEST(RpcFileTest, BytesFromTheStartWithThePositionKept) {
   file.FromBytes(binary);
   EXPECT_EQ(3u, file.GetSize());
   EXPECT_EQ(binary, file.ToBytes());
+}
+
+TEST(RpcFileTest, TextEqualityAndData) {
+  RpcFile file;
+  EXPECT_EQ(file.ToString(Encoding::CP1251), L"Файл размером 0 байт");
+  file.FromBytes("abcdef");
+  EXPECT_EQ(file.ToString(Encoding::UTF8), L"Файл размером 6 байт");
+
+  // GetData reads from the start and leaves the stream after what it read.
+  file.GetStream()->seekg(4);
+  EXPECT_EQ(file.GetData(), "abcdef");
+  EXPECT_EQ(file.GetStream()->peek(), std::char_traits<char>::eof());
+
+  const RpcFile copy = file;  // shares the stream
+  EXPECT_TRUE(copy.Equal(file));
+  RpcFile same_bytes;
+  same_bytes.FromBytes("abcdef");
+  EXPECT_FALSE(same_bytes.Equal(file)) << "another stream with the same bytes";
+  const struct {
+    const char* name;
+    void (*change)(RpcFile&);
+  } changes[] = {
+      {"name", [](RpcFile& f) { f.SetName(L"x"); }},
+      {"size", [](RpcFile& f) { f.SetStream(f.GetStream(), 5); }},
+      {"type", [](RpcFile& f) { f.SetContentType(L"text/plain"); }},
+      {"disposition", [](RpcFile& f) { f.SetContentDisposition(L"inline"); }},
+      {"etag", [](RpcFile& f) { f.SetEtag(L"\"1\""); }},
+  };
+  for (const auto& c : changes) {
+    RpcFile changed = file;
+    c.change(changed);
+    EXPECT_FALSE(changed.Equal(file)) << c.name;
+  }
+}
+
+TEST(RpcFileTest, StreamOperators) {
+  RpcFile file;
+  file.FromBytes(std::string("head|b\0dy", 9));
+  file.GetStream()->seekg(5);
+  std::ostringstream out;
+  out << file;
+  EXPECT_EQ(out.str(), std::string("b\0dy", 4)) << "what is left from the present position";
+
+  std::istringstream in(std::string("x\0y z", 5));
+  in.get();
+  RpcFile read;
+  in >> read;
+  EXPECT_EQ(read.GetSize(), 4u);
+  EXPECT_EQ(read.ToBytes(), std::string("\0y z", 4));
+
+  std::wistringstream wide(L"ёж");
+  wide >> read;
+  EXPECT_EQ(read.GetSize(), 4u);
+  EXPECT_EQ(read.ToBytes(), "\xD1\x91\xD0\xB6");
+  RpcFile kept;
+  kept.FromBytes("kept");
+  std::wistringstream surrogate(std::wstring(1, static_cast<wchar_t>(0xD800)));
+  EXPECT_THROW(surrogate >> kept, Exception);
+  EXPECT_EQ(kept.ToBytes(), "kept");
 }
 
 TEST(HttpHeadersTest, LooksNamesUpWithoutCaseFirstOneWins) {

@@ -5,6 +5,7 @@
 #include "base/codecs/masking.h"
 #include "base/codecs/throw_helpers.h"
 #include "base/log/logger.h"
+#include "base/methods/error_source_func.h"
 #include "base/methods/log_writer.h"
 
 namespace vuri {
@@ -145,7 +146,8 @@ void FuncList::Call(const std::wstring& name, const IObjectReader* params, ICont
     }
     std::vector<detail::IParam*> raw;
     for (auto& arg : args) raw.push_back(arg.get());
-    method.invoke(ArrayView<detail::IParam*>(raw.data(), raw.size()), result.get());
+    // A vuri::Exception leaving the method names it as the error's source.
+    RunRegisteredMethod(name, [&] { method.invoke(ArrayView<detail::IParam*>(raw.data(), raw.size()), result.get()); });
     // Converters write the method's values back into the holders.
     for (detail::IParam* arg : raw) arg->Restore();
     if (result) result->Restore();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/codecs/masking.h"
+#include "base/log/error_log.h"
 #include "base/log/fake_log_environment.h"
 #include "base/methods/fake_param.h"
 #include "base/methods/log_writer.h"
@@ -152,6 +153,9 @@ TEST(FuncListTest, HandlersTriggersAndUndoRunInOrder) {
     ADD_FAILURE();
   } catch (const Exception& e) {
     EXPECT_EQ(L"failed on purpose", e.ErrorMessage());
+    const ErrorSourceFuncInfo* source = TryGetErrorSourceFunc();
+    ASSERT_NE(source, nullptr) << "the method's name is attached to its error";
+    EXPECT_EQ(L"Fail", source->method);
   }
   EXPECT_EQ((std::vector<std::string>{"h1.before", "h2.before", "h2.error", "h1.error", "undo3", "undo1"}), order);
   EXPECT_EQ(0u, context.UndoActionCount());

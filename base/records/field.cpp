@@ -392,6 +392,7 @@ FieldData* Field::SetUndefined() {
 
 void Field::AssertHasValue() const {
   if (ContainsValue()) return;
+  if (data_ == nullptr) ThrowNotInitialized();
   detail::ThrowError<FieldReadNullException>(
       -1, vuri::Format(L"Ошибка! Произошла попытка доступа к данным поля содержащего неопределённое либо NULL-значение! "
                  L"Поле: \"%1%\" содержит NULL либо не инициализировано!",

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include <boost/optional/optional_io.hpp>
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "base/records/field.h"
 #include "base/records/fld_format.h"
 #include "base/records/test_support.h"
+#include "base/strings/enumerator.h"
 
 namespace vuri {
 namespace {
@@ -137,6 +139,29 @@ TEST(Field, ChecksNameTheFieldAndTypes) {
             L"запрещено присваивать NULL!");
   std::unique_ptr<IField> array = CreateField(ftInt64Array);
   EXPECT_EQ(Outcome([&] { array->AssertType(ftInt16Array); }), L"ok");
+}
+
+// The typed reads of a field that has no value object report the missing
+// value object, not a null value of a field without a name.
+TEST(Field, TypedReadsWithoutValueObjectReportIt) {
+  std::unique_ptr<IField> empty = CreateField();
+  const std::vector<long long> numbers{1, 2};
+  const struct {
+    const char* name;
+    std::function<void()> read;
+  } cases[] = {
+      {"AssertHasValue", [&] { empty->AssertHasValue(); }},
+      {"Ref", [&] { empty->Ref<long long>(); }},
+      {"const Ref", [&] { static_cast<const IField&>(*empty).Ref<std::wstring>(); }},
+      {"FldGetter", [&] { IField::FldGetter<int>::To(*empty); }},
+      {"To", [&] { empty->To<Decimal>(); }},
+      {"AppendByEnumerator",
+       [&] {
+         detail::GenericContainerEnumeratorImpl<std::vector<long long>> e(numbers);
+         empty->AppendByEnumerator(e);
+       }},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Outcome(c.read), kNotInitialized) << c.name;
 }
 
 TEST(Field, EqualityAndOrder) {

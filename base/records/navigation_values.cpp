@@ -25,14 +25,6 @@ std::wstring FieldText(const dbi::NavigationResult&) {
   return std::wstring();
 }
 template <>
-dbi::Navigation ParseFieldText(const StringView&) {
-  return dbi::Navigation();
-}
-template <>
-dbi::NavigationResult ParseFieldText(const StringView&) {
-  return dbi::NavigationResult();
-}
-template <>
 void WriteFieldBytes(std::ostream&, const dbi::Navigation&) {}
 template <>
 void WriteFieldBytes(std::ostream&, const dbi::NavigationResult&) {}

@@ -315,6 +315,16 @@ class VURI_EXPORT RecordSet : public ICursor {
     const size_t c = ColumnByName(StringView(column));
     return Get(row, c, out);
   }
+  // The same, called as Get<std::ostream>(row, column, out).
+  template <class T>
+  std::enable_if_t<std::is_same<T, std::ostream>::value, bool> Get(size_t row, size_t column, T& out) const {
+    return Get(row, column, static_cast<std::ostream&>(out));
+  }
+  template <class T>
+  std::enable_if_t<std::is_same<T, std::ostream>::value, bool> Get(size_t row, const std::wstring& column,
+                                                                    T& out) const {
+    return Get(row, column, static_cast<std::ostream&>(out));
+  }
   // The nested record set of a cell, the cell's own pointer (the const form
   // leaves shared storage shared); the nested record itself.
   std::shared_ptr<RecordSet> Child(size_t row, size_t column) const {
@@ -402,6 +412,7 @@ class VURI_EXPORT RecordSet : public ICursor {
   // matter; every name and index is checked before anything changes).
   void DelCol(size_t column);
   void DelCol(const ArrayView<const unsigned long>& columns);
+  void DelCol(const ArrayView<unsigned long>& columns);
   void DelCol(const std::vector<unsigned long>& columns);
   void DelCol(IEnumerator<unsigned long>& columns);
   void DelCol(const std::wstring& name);

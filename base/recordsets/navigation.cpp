@@ -212,6 +212,8 @@ Navigation::Navigation(const std::map<std::optional<long long>, Navigation>& roo
 Navigation::Navigation(const std::map<ObjectId, Navigation>& roots)
     : impl_(std::make_unique<NavigationMultiRoot>(root_sets::OfMap(roots, ftObjectId, L"nav", ftNavigation))) {}
 
+Navigation::Navigation(const Record& record) : Navigation(bl::GetNavigationParam(record)) {}
+
 std::map<std::optional<std::wstring>, Navigation> Navigation::Roots() const {
   return root_sets::ToMap<std::optional<std::wstring>, Navigation>(RootsRecordSet(), L"nav", &root_sets::TextId);
 }

@@ -20,6 +20,7 @@
 #include "base/export.h"
 #include "base/fields/object_id.h"
 #include "base/records/record_set.h"
+#include "base/strings/destringify.h"
 
 namespace vuri {
 namespace dbi {
@@ -97,6 +98,9 @@ class VURI_EXPORT Navigation {
   explicit Navigation(const std::map<std::optional<std::wstring>, Navigation>& roots);
   explicit Navigation(const std::map<std::optional<long long>, Navigation>& roots);
   explicit Navigation(const std::map<ObjectId, Navigation>& roots);
+  // The navigation that a "Навигация" record describes
+  // (bl::GetNavigationParam).
+  explicit Navigation(const Record& record);
   Navigation(const Navigation& other);
   Navigation(Navigation&& other) noexcept = default;
   Navigation& operator=(const Navigation& other);
@@ -134,4 +138,14 @@ class VURI_EXPORT Navigation {
 inline std::ostream& operator<<(std::ostream& out, const Navigation&) { return out; }
 
 }  // namespace dbi
+
+// A navigation has no text form: any text gives the null navigation.
+template <>
+struct DeStringify<dbi::Navigation> {
+  static dbi::Navigation FromString(const StringView& text) {
+    dbi::Navigation navigation;
+    navigation.FromString(text.to_string());
+    return navigation;
+  }
+};
 }  // namespace vuri

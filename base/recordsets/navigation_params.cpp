@@ -131,6 +131,26 @@ Record CreateNavigationParam(const dbi::Navigation& n) {
   return r;
 }
 
+RecordSet CreateMultiNavigationParam(const dbi::Navigation& navigation) {
+  const RecordSet& roots = navigation.RootsRecordSet();
+  const RecordFormat& roots_format = *roots.Format();
+  const size_t id = roots_format.TestName(L"id");
+  const size_t nav = roots_format.TestName(L"nav");
+  auto format = std::make_shared<RecordFormat>(roots_format);
+  format->Remove(nav);
+  format->Add(L"nav", ftRecord, 0);
+  const size_t out_id = format->TestName(L"id");
+  const size_t out_nav = format->Count() - 1;
+  RecordSet result{std::shared_ptr<const RecordFormat>(format), std::wstring()};
+  for (size_t i = 0; i < roots.Size(); ++i) {
+    const Record& root = roots.Row(i);
+    Record& row = result.AddRow();
+    row[out_id] = root[id];
+    row[out_nav].Assign(static_cast<const Record&>(CreateNavigationParam(root[nav].Ref<dbi::Navigation>())));
+  }
+  return result;
+}
+
 void CalcLimitOffset(const dbi::Navigation& n, unsigned long& limit, unsigned long& offset, unsigned long total) {
   const unsigned long flag = n.IsNull() || n.Type() == dbi::ntMULTI_ROOT ? 0 : (n.IsNext() ? 1 : 0);
   switch (n.Type()) {

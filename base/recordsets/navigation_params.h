@@ -24,6 +24,12 @@ VURI_EXPORT dbi::Navigation GetNavigationParam(const Record& record);
 // The "Навигация" record of a page, offset or position navigation.
 VURI_EXPORT Record CreateNavigationParam(const dbi::Navigation& navigation);
 
+// The roots of a multi-root navigation as records: the roots' format with
+// "nav" moved to the end as a record column (type 20), no key column, and
+// per root a row with its "id" and its "Навигация" record. Any other kind
+// fails as its roots do ("Свойство Roots недоступно ...").
+VURI_EXPORT RecordSet CreateMultiNavigationParam(const dbi::Navigation& navigation);
+
 // The limit and offset of a query for `navigation` over `total` records;
 // the limit asks for one record more when the navigation's IsNext is set.
 // Page -1 is the last page; a negative offset counts from the end (clamped

@@ -19,6 +19,7 @@
 #include "base/export.h"
 #include "base/fields/object_id.h"
 #include "base/records/record_set.h"
+#include "base/strings/destringify.h"
 
 namespace vuri {
 namespace dbi {
@@ -83,4 +84,14 @@ class VURI_EXPORT NavigationResult {
 inline std::ostream& operator<<(std::ostream& out, const NavigationResult&) { return out; }
 
 }  // namespace dbi
+
+// A navigation result has no text form: any text gives the empty result.
+template <>
+struct DeStringify<dbi::NavigationResult> {
+  static dbi::NavigationResult FromString(const StringView& text) {
+    dbi::NavigationResult result;
+    result.FromString(text.to_string());
+    return result;
+  }
+};
 }  // namespace vuri

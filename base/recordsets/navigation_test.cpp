@@ -126,6 +126,42 @@ TEST(Navigation, MultiRootFromNavigationRecords) {
   EXPECT_TRUE(again.RootsRecordSet().SharesRowsWith(read));
 }
 
+// The roots as records: "nav" becomes the last column, of type 20, each
+// row the root's "Навигация" record; the multi-root constructor reads it
+// back. Other kinds have no roots.
+TEST(NavigationParams, MultiRootAsRecords) {
+  const Navigation a(10, 1, true);
+  const Navigation b(dbi::NavigationOffsetTag(), 3, 4, false);
+  auto format = CreateRecordFormat();
+  format->Add(L"nav", ftNavigation, 0);
+  format->Add(L"id", ftString, 0);
+  RecordSet roots(format, L"");
+  const struct {
+    const wchar_t* id;
+    Navigation nav;
+  } rows[] = {{L"k1", a}, {L"k0", b}};
+  for (const auto& r : rows) {
+    Record& row = roots.AddRow();
+    row[L"id"].Assign(StringView(r.id));
+    row[L"nav"].As<Navigation>().Set(r.nav);
+  }
+  const Navigation multi(dbi::NavigationMultiRootTag(), roots);
+  const RecordSet records = bl::CreateMultiNavigationParam(multi);
+  ASSERT_EQ(records.Format()->Count(), 2u);
+  EXPECT_EQ(records.Format()->FieldName(0), L"id");
+  EXPECT_EQ(records.Format()->FieldName(1), L"nav");
+  EXPECT_EQ(records.Format()->TypeOf(1), ftRecord);
+  ASSERT_EQ(records.Size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(records.Row(i)[L"id"].To<std::wstring>(), rows[i].id) << i;
+    EXPECT_EQ(ToString(records.Row(i)[L"nav"].Ref<Record>()), ToString(bl::CreateNavigationParam(rows[i].nav))) << i;
+  }
+  const Navigation back(dbi::NavigationMultiRootTag(), records);
+  EXPECT_TRUE(back.Roots() == multi.Roots());
+  EXPECT_EQ(Outcome([&] { bl::CreateMultiNavigationParam(a); }), Unavailable(L"Roots", L"ntPAGE"));
+  EXPECT_EQ(Outcome([] { bl::CreateMultiNavigationParam(Navigation()); }), Unavailable(L"Roots", L"ntNULL"));
+}
+
 // Roots built from maps and read back as maps, with NULL keys, repeated
 // keys (the first row wins) and the property error of other kinds.
 TEST(Navigation, RootsMaps) {
@@ -352,7 +388,11 @@ TEST(NavigationParams, RoundTripsThroughTheRecord) {
   for (const Navigation& n : navigations) {
     const Record r = bl::CreateNavigationParam(n);
     EXPECT_TRUE(bl::GetNavigationParam(r) == n) << ToString(r);
+    EXPECT_TRUE(Navigation(r) == n) << "built from the record: " << ToString(r);
   }
+  EXPECT_EQ(Outcome([] { Navigation{Record()}; }),
+            L"Exception: Не найден обязательный атрибут записи \"Навигация\" \"Страница\", который отвечает за "
+            L"номер выводимой страницы!");
   EXPECT_EQ(ToString(bl::CreateNavigationParam(Navigation(25, 2, true))),
             L"{РазмерСтраницы: 25, Страница: 2, ЕстьЕще: true}");
   EXPECT_EQ(Outcome([] { bl::CreateNavigationParam(Navigation()); }),

@@ -52,7 +52,18 @@ TEST(RecordSetCells, ReadersAndStateQueries) {
   EXPECT_FALSE(set.IsContainValue(0, 1));
   std::ostringstream out;
   EXPECT_FALSE(set.Get(0, 1, out));
+  EXPECT_FALSE(set.Get<std::ostream>(0, 1, out));
+  EXPECT_FALSE(set.Get<std::ostream>(0, std::wstring(L"text"), out));
   EXPECT_TRUE(out.str().empty());
+  set(1, 1, std::wstring(L"ab"));
+  std::ostringstream text;
+  std::ostream& as_stream = text;
+  EXPECT_TRUE(set.Get<std::ostream>(1, 1, as_stream));
+  EXPECT_TRUE(set.Get<std::ostream>(1, std::wstring(L"text"), as_stream));
+  std::ostringstream direct;
+  EXPECT_TRUE(set.Get(1, 1, direct));
+  EXPECT_EQ(text.str(), direct.str() + direct.str()) << "the template form writes what the plain form writes";
+  EXPECT_FALSE(direct.str().empty());
   set(2, 0, 200LL);
   EXPECT_EQ(Outcome([&] { set.Get<char>(2, 0); }), L"Exception: Выход за пределы допустимых значений!");
   EXPECT_EQ(set.Get<short>(2, 0), 200);

@@ -122,6 +122,10 @@ void RecordSet::DelCol(const ArrayView<const unsigned long>& columns) {
   DeleteColumns(ArrayView<const unsigned long>(sorted.data(), sorted.size()));
 }
 
+void RecordSet::DelCol(const ArrayView<unsigned long>& columns) {
+  DelCol(ArrayView<const unsigned long>(columns.data(), columns.size()));
+}
+
 void RecordSet::DelCol(size_t column) {
   const unsigned long one = column;
   DeleteColumns(ArrayView<const unsigned long>(&one, 1));
@@ -178,7 +182,7 @@ bool RecordSet::Migrate(std::shared_ptr<const RecordFormat> format,
       try {
         (*row)[pair.second] = (*old_row)[pair.first];
       } catch (const std::exception&) {
-        detail::ThrowFormattedError(L"Мигрировать на указанный формат не удалось, ввиду несовместимостипреобразования "
+        detail::ThrowFormattedError(0, L"Мигрировать на указанный формат не удалось, ввиду несовместимостипреобразования "
                                     L"типов поля %1%!",
                                     old_format.FieldName(pair.first));
       }

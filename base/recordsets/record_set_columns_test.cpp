@@ -62,6 +62,12 @@ TEST(RecordSetColumns, Operations) {
       {"delete unordered with repeats", [](RecordSet& s) { s.DelCol(std::vector<unsigned long>{2, 0, 2}); }, L"ok",
        L"b", L"[{b: \"x1\"}, {b: \"x2\"}]"},
       {"delete nothing", [](RecordSet& s) { s.DelCol(std::vector<unsigned long>{}); }, L"ok", L"a,b,c", unchanged},
+      {"delete through a view",
+       [](RecordSet& s) {
+         unsigned long columns[] = {2, 0};
+         s.DelCol(ArrayView<unsigned long>(columns, 2));
+       },
+       L"ok", L"b", L"[{b: \"x1\"}, {b: \"x2\"}]"},
       {"delete all", [](RecordSet& s) { s.DelCol(std::vector<std::wstring>{L"a", L"b", L"c"}); }, L"ok", L"",
        L"[{}, {}]"},
       {"delete past the end", [](RecordSet& s) { s.DelCol(5); },
@@ -110,6 +116,35 @@ TEST(RecordSetColumns, Operations) {
     EXPECT_EQ(ToString(set), c.text.empty() ? before : c.text) << c.name;
     EXPECT_EQ(ToString(copy), before) << c.name;
     EXPECT_EQ(Names(copy), L"a,b,c") << c.name;
+  }
+}
+
+// A value that does not convert to its new column fails the migration with
+// code 0, whichever operation asked for it.
+TEST(RecordSetColumns, MigrationFailureCarriesCodeZero) {
+  const struct {
+    const char* name;
+    std::function<void(RecordSet&)> op;
+  } cases[] = {
+      {"ChangeColumnFormat", [](RecordSet& s) { s.ChangeColumnFormat(L"b", CreateRecFormat()->Add(L"b", ftDate, 0)); }},
+      {"Migrate",
+       [](RecordSet& s) {
+         auto f = CreateRecordFormat();
+         f->Add(L"a", ftInt64, 0);
+         f->Add(L"b", ftDate, 0);
+         f->Add(L"c", ftInt32, 0);
+         s.Migrate(f, {});
+       }},
+  };
+  for (const auto& c : cases) {
+    RecordSet set = Abc();
+    try {
+      c.op(set);
+      ADD_FAILURE() << c.name << ": no exception";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.ErrorCode(), 0) << c.name;
+      EXPECT_EQ(e.ErrorMessage().rfind(L"Мигрировать на указанный формат не удалось", 0), 0u) << c.name;
+    }
   }
 }
 

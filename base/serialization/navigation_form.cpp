@@ -165,7 +165,7 @@ void WriteSortListObject(IObjectWriter& writer, const std::vector<dbi::ColumnSor
 void WriteNavigationObject(IObjectWriter& writer, const dbi::Navigation& navigation, FormatRegistry& registry) {
   switch (navigation.Type()) {
     case dbi::ntNULL: writer.WriteNull(); return;
-    case dbi::ntMULTI_ROOT: WriteRecordSetObject(writer, navigation.RootsRecordSet(), registry); return;
+    case dbi::ntMULTI_ROOT: WriteRecordSetObject(writer, bl::CreateMultiNavigationParam(navigation), registry); return;
     default: WriteRecordObject(writer, bl::CreateNavigationParam(navigation), registry); return;
   }
 }

@@ -1,6 +1,8 @@
 #include "base/serialization/navigation_form.h"
 
 #include <limits>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -192,6 +194,17 @@ TEST(NavigationFormTest, NavigationRequests) {
       EXPECT_TRUE(read == c.value) << c.name << " at " << version << ": " << json;
     }
   }
+  // Multi-root: "nav" travels as each root's "Навигация" record and reads
+  // back as the same roots (the record-set type name needs version 3).
+  const std::map<std::optional<long long>, dbi::Navigation> by_root = {
+      {1, dbi::Navigation(25, 2, true)}, {2, dbi::Navigation(dbi::NavigationOffsetTag(), 40, 10, false)}};
+  const std::string multi = WriteJson(dbi::Navigation(by_root));
+  EXPECT_NE(std::string::npos, multi.find(Utf8(LR"({"n":"nav","t":"Запись")"))) << multi;
+  EXPECT_NE(std::string::npos, multi.find(Utf8(L"РазмерСтраницы"))) << multi;
+  const dbi::Navigation multi_read = ReadJson(multi, dbi::Navigation());
+  ASSERT_EQ(dbi::ntMULTI_ROOT, multi_read.Type()) << multi;
+  EXPECT_TRUE(multi_read.RootsInt64() == by_root) << multi;
+
   EXPECT_EQ("null", WriteJson(dbi::Navigation()));
   const std::string page = WriteJson(dbi::Navigation(25, 2, true));
   for (const wchar_t* name : {L"РазмерСтраницы", L"Страница", L"ЕстьЕще"}) {

@@ -62,9 +62,10 @@ class StringContainerEnumeratorImpl : public IEnumerator<BasicStringView<CharT>>
  public:
   explicit StringContainerEnumeratorImpl(const Container& container) noexcept : container_(&container) {}
 
-  // Throws before the first step; after the end gives the last string.
+  // Throws until a step has found a string; after the end gives the last
+  // string.
   const BasicStringView<CharT>& GetCurrent() const override {
-    if (!started_) ThrowNoCurrentValue();
+    if (!has_current_) ThrowNoCurrentValue();
     return current_;
   }
   bool MoveNext() override {
@@ -76,6 +77,7 @@ class StringContainerEnumeratorImpl : public IEnumerator<BasicStringView<CharT>>
     }
     if (it_ == std::end(*container_)) return false;
     current_ = BasicStringView<CharT>(*it_);
+    has_current_ = true;
     return true;
   }
 
@@ -84,6 +86,7 @@ class StringContainerEnumeratorImpl : public IEnumerator<BasicStringView<CharT>>
   typename Container::const_iterator it_{};
   BasicStringView<CharT> current_;
   bool started_ = false;
+  bool has_current_ = false;
 };
 
 // Enumerates transform(element) over [first, last).

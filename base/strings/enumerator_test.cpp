@@ -48,6 +48,15 @@ TEST(EnumeratorTest, StringContainerEnumeratorGivesViews) {
   ASSERT_TRUE(as_interface.MoveNext());
   EXPECT_EQ(as_interface.GetCurrent(), L"bc");
   EXPECT_FALSE(as_interface.MoveNext());
+  EXPECT_EQ(as_interface.GetCurrent(), L"bc") << "after the end the last view stays";
+
+  // Over an empty vector no view is ever set, stepped or not.
+  const std::vector<std::wstring> empty;
+  detail::StringContainerEnumeratorImpl<std::vector<std::wstring>> none(empty);
+  EXPECT_FALSE(none.MoveNext());
+  EXPECT_EQ(Thrown([&] { none.GetCurrent(); }), L"No current value in container");
+  EXPECT_FALSE(none.MoveNext());
+  EXPECT_EQ(Thrown([&] { none.GetCurrent(); }), L"No current value in container");
 }
 
 TEST(EnumeratorTest, TransformRangeEnumerator) {

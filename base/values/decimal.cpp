@@ -14,6 +14,7 @@
 #include "base/codecs/throw_helpers.h"
 #include "base/strings/allocator.h"
 #include "base/strings/stringify.h"
+#include "base/values/str_decoder_stream.h"
 
 namespace vuri {
 namespace {
@@ -693,14 +694,20 @@ std::wistream& operator>>(std::wistream& in, Decimal& d) {
   return in;
 }
 
+// The word is read through an ASCII decoding wide stream; the bytes it took
+// beyond the word go back to the byte stream where that stream can seek. A
+// byte above 127 leaves the byte stream bad and the word empty.
 std::istream& operator>>(std::istream& in, Decimal& d) {
-  std::string word;
-  in >> word;
-  for (char c : word) {
-    if (static_cast<unsigned char>(c) > 127) {
+  std::wstring word;
+  {
+    StrDecoderStreamFilter<Encoding::ASCII> wide(in);
+    wide.flags(in.flags());
+    wide >> word;
+    if (wide.bad()) {
       in.setstate(std::ios::badbit);
       word.clear();
-      break;
+    } else {
+      wide.GiveBackUnread();
     }
   }
   if (word.empty()) ThrowEmpty();

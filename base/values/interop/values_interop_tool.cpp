@@ -3,7 +3,9 @@
 // writes, per line, the compact UTF-8 text of the value read, or "ERR" and
 // the report when the reader refused it.
 // With "bin": reads lines "<form> <hex of a UTF-8 text>" (form: bytes, raw,
-// cp1251, utf8) and writes the hexadecimal binary form of each text.
+// cp1251, utf8) and writes the hexadecimal binary form of each text; also
+// "flags <hex of the decimal word>" for three-state flags and
+// "sort <o> <l> <narrow 0|1> <hex of the name>" for a sort list entry.
 
 #include <cstring>
 #include <iostream>
@@ -12,6 +14,7 @@
 
 #include "base/codecs/encoding.h"
 #include "base/values/any_value.h"
+#include "base/values/small_value_serialization.h"
 #include "base/values/string_serialization.h"
 
 namespace {
@@ -38,13 +41,24 @@ int BinaryForms() {
   while (std::getline(std::cin, line)) {
     std::istringstream fields(line);
     std::string form, hex;
-    fields >> form >> hex;
+    vuri::dbi::ColumnSortParameters entry;
+    int narrow = 0;
+    fields >> form;
+    if (form == "sort") fields >> entry.o >> entry.l >> narrow;
+    fields >> hex;
     const std::string utf8 = FromHex(hex);
     std::wstring wide;
     vuri::StlContainerAllocator<std::wstring> a(wide);
     vuri::DecodeString<vuri::Encoding::UTF8>(a, utf8.data(), utf8.size(), vuri::ExceptionThrowPolicy{});
     MemoryStream out;
-    if (form == "bytes") {
+    if (form == "flags") {
+      vuri::TriFlags flags;
+      flags.SetWord(std::stoull(utf8));
+      BinarySerialization<vuri::TriFlags>::ImplSerialize(out, flags, false);
+    } else if (form == "sort") {
+      entry.n = wide;
+      BinarySerialization<vuri::dbi::ColumnSortParameters>::ImplSerialize(out, entry, narrow != 0);
+    } else if (form == "bytes") {
       BinarySerialization<std::string>::ImplSerialize(out, utf8, false);
     } else if (form == "raw") {
       BinarySerialization<std::wstring>::ImplSerialize(out, wide, false);
