@@ -219,6 +219,20 @@ std::wstring RecordSetCopyOutcome(size_t depth) {
   return copy.Size() == source->Size() + 1 ? L"ok" : L"copy shares its rows";
 }
 
+// Record formats whose record fields name the format of the level below.
+std::wstring FormatChainOutcome(size_t depth) {
+  std::shared_ptr<const RecordFormat> chain;
+  for (size_t i = 0; i < depth; ++i) {
+    auto next = std::make_shared<RecordFormat>();
+    next->Add(L"n", ftRecord, chain, 0);
+    chain = std::move(next);
+  }
+  const RecordFormat copy(*chain);
+  const bool same = copy.Equal(*chain);
+  chain.reset();
+  return same ? L"ok" : L"copy differs";
+}
+
 // Values built by code far deeper than the readers take: the text forms
 // refuse them with the depth error, copies and comparisons work.
 struct DeepOperationCase {
@@ -262,6 +276,7 @@ const DeepOperationCase kDeepOperationCases[] = {
     {"record set: text", [](size_t d) { return Outcome([&] { ToString(*RecordSetChain(d)); }); }, kTooDeep},
     {"record set: copy", RecordSetCopyOutcome, L"ok"},
     {"record set: equality", [](size_t d) { return EqualityOutcome<RecordSet>(d, RecordSetChain); }, L"ok"},
+    {"nested record formats: copy, equality, end", FormatChainOutcome, L"ok"},
 };
 
 TEST(NestingDepthTest, DeepValuesBuiltByCodeKeepTheStack) {
