@@ -4,6 +4,7 @@
 
 #include "base/codecs/action_trace.h"
 #include "base/fields/field_exceptions.h"
+#include "base/values/nested_release.h"
 
 namespace vuri {
 namespace {
@@ -49,6 +50,14 @@ size_t FldFmtDataSize(FieldType type) {
   if (type == ftLinkNTo1) return RoundUp(sizeof(LinkFormat));
   if (IsNestedType(type)) return RoundUp(sizeof(NestedFormat));
   return RoundUp(sizeof(FldFmtData));
+}
+
+NestedFormat::~NestedFormat() {
+  // The same format object, held through a pointer the queue can take.
+  std::shared_ptr<void> nested(nested_, const_cast<RecordFormat*>(nested_.get()));
+  nested_.reset();
+  detail::ReleaseNested(std::move(nested));
+  detail::ReleaseNested(std::move(own_));
 }
 
 namespace detail {

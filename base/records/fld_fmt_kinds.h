@@ -87,6 +87,9 @@ class VURI_EXPORT NestedFormat final : public FldFmtData {
       : FldFmtData(name, type, FlagsFromInt(flags)), nested_(own), own_(own) {}
   // A copy keeps the nested format and leaves the changeable pointer empty.
   NestedFormat(const NestedFormat& other) : FldFmtData(other), nested_(other.nested_) {}
+  // The nested format ends after this one, not inside this destructor, so
+  // that formats nested any number of levels deep end in bounded stack.
+  ~NestedFormat() override;
   const std::shared_ptr<const RecordFormat>& Nested() const noexcept { return nested_; }
   const std::shared_ptr<RecordFormat>& OwnNested() const noexcept { return own_; }
 

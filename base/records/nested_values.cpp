@@ -7,6 +7,7 @@
 
 #include <istream>
 #include <ostream>
+#include <vector>
 
 #include "base/fields/field_value_impl.h"
 #include "base/fields/field_values.h"
@@ -17,19 +18,48 @@
 namespace vuri {
 namespace {
 
-// A record set's own text and equality: formats, then rows in order.
+// A record set's own text: formats, then rows in order.
 std::wstring NestedSetText(const RecordSet& set) { return ToString(set); }
 
-bool EqualNestedSets(const RecordSet& a, const RecordSet& b) { return a == b; }
+// Nested records and record sets compared while a comparison runs on this
+// thread (null otherwise). They wait here instead of being compared in
+// place, so that values nested any number of levels deep compare in
+// bounded stack; the outermost comparison goes through them. Equality of
+// records and record sets holds only when every field's does, so the
+// order does not change the result.
+struct PendingComparison {
+  const void* a;
+  const void* b;
+  bool (*equal)(const void*, const void*);
+};
+thread_local std::vector<PendingComparison>* pending_comparisons = nullptr;
 
 template <class T>
-bool EqualNestedPointers(const std::shared_ptr<T>& a, const std::shared_ptr<T>& b, bool (*equal)(const T&, const T&)) {
-  if (a == b) return true;
-  if (!a || !b) return false;
-  return equal(*a, *b);
+bool EqualObjects(const void* a, const void* b) {
+  return *static_cast<const T*>(a) == *static_cast<const T*>(b);
 }
 
-bool EqualNestedRecords(const Record& a, const Record& b) { return a == b; }
+template <class T>
+bool EqualNestedPointers(const std::shared_ptr<T>& a, const std::shared_ptr<T>& b) {
+  if (a == b) return true;
+  if (!a || !b) return false;
+  if (pending_comparisons != nullptr) {
+    pending_comparisons->push_back({a.get(), b.get(), &EqualObjects<T>});
+    return true;  // decided by the outermost comparison
+  }
+  std::vector<PendingComparison> pending;
+  pending_comparisons = &pending;
+  struct EndOfComparison {
+    ~EndOfComparison() { pending_comparisons = nullptr; }
+  } end_of_comparison;
+  if (!EqualObjects<T>(a.get(), b.get())) return false;
+  while (!pending.empty()) {
+    const PendingComparison next = pending.back();
+    pending.pop_back();
+    if (!next.equal(next.a, next.b)) return false;
+  }
+  return true;
+}
 
 std::wstring NestedRecordText(const Record& record) { return ToString(record); }
 
@@ -95,11 +125,11 @@ void FieldValue<std::shared_ptr<RecordSet>>::FromString(const StringView&) {
 
 template <>
 bool FieldValue<std::shared_ptr<Record>>::ValueEquals(const std::shared_ptr<Record>& value) const {
-  return EqualNestedPointers(value_, value, &EqualNestedRecords);
+  return EqualNestedPointers(value_, value);
 }
 template <>
 bool FieldValue<std::shared_ptr<RecordSet>>::ValueEquals(const std::shared_ptr<RecordSet>& value) const {
-  return EqualNestedPointers(value_, value, &EqualNestedSets);
+  return EqualNestedPointers(value_, value);
 }
 
 template <>

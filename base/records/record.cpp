@@ -8,6 +8,7 @@
 
 #include "base/fields/field_exceptions.h"
 #include "base/fields/text_codec.h"
+#include "base/serialization/nesting_depth.h"
 #include "base/strings/format.h"
 
 namespace vuri {
@@ -385,6 +386,9 @@ void AppendValue(std::wstring& out, const IField& field) {
 }  // namespace
 
 std::wstring ToString(const Record& record) {
+  // Each record is one level: records nested through record fields deeper
+  // than the readers take are refused, not followed down the stack.
+  const objform::NestingLevel nesting(objform::NestingLevel::kWriting);
   const size_t count = record.Count();
   if (count == 0) return L"{}";
   std::wstring out = L"{";

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 #include <typeinfo>
+#include <vector>
 
 #include "base/codecs/action_trace.h"
 #include "base/fields/field_exceptions.h"
@@ -143,13 +144,39 @@ void ReleaseNestedValuesLater(detail::FieldArray& fields) {
   }
 }
 
+// The nested fields still to copy while a copy runs on this thread (null
+// otherwise). Copying a nested record copies its own nested fields in
+// turn; they wait here instead of taking a stack frame per level, so a
+// chain nested any number of levels deep copies in bounded stack. Each
+// waiting field lies in an object the outermost copy holds.
+thread_local std::vector<Field*>* pending_nested_copies = nullptr;
+
+void OwnNestedValueNow(Field& field) {
+  if (field.Type() == ftRecord) {
+    OwnNestedCopy<Record>(field);
+  } else {
+    OwnNestedCopy<RecordSet>(field);
+  }
+}
+
 void OwnNestedValue(Field& field) {
   if (!field.IsSet()) return;
   const FieldType type = field.Type();
-  if (type == ftRecord) {
-    OwnNestedCopy<Record>(field);
-  } else if (type == ftRecordSet) {
-    OwnNestedCopy<RecordSet>(field);
+  if (type != ftRecord && type != ftRecordSet) return;
+  if (pending_nested_copies != nullptr) {
+    pending_nested_copies->push_back(&field);
+    return;
+  }
+  std::vector<Field*> pending;
+  pending_nested_copies = &pending;
+  struct EndOfCopy {
+    ~EndOfCopy() { pending_nested_copies = nullptr; }
+  } end_of_copy;
+  OwnNestedValueNow(field);
+  while (!pending.empty()) {
+    Field* next = pending.back();
+    pending.pop_back();
+    OwnNestedValueNow(*next);
   }
 }
 

@@ -599,6 +599,8 @@ void RecordSet::RenameField(const std::wstring& old_name, const std::wstring& ne
 void Stringify<RecordSet>::ToString(const Allocator<wchar_t>& a, const RecordSet& set) { a.Write(vuri::ToString(set)); }
 
 std::wstring ToString(const RecordSet& set) {
+  // The text of each row holds one level of the depth limit: a set nested
+  // in a cell counts as the one level its row does.
   std::wstring out = L"[";
   for (size_t r = 0; r < set.Size(); ++r) {
     if (r != 0) out += L", ";

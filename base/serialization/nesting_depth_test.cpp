@@ -177,6 +177,118 @@ TEST(NestingDepthTest, DeepValuesBuiltByCodeAreRefusedAndEnd) {
   }
 }
 
+// "ok", or the message of the vuri::Exception the call raised.
+std::wstring Outcome(const std::function<void()>& call) {
+  try {
+    call();
+    return L"ok";
+  } catch (const Exception& e) {
+    return e.ErrorMessage();
+  }
+}
+
+// "ok" when a equals a chain built apart with the same depth and differs
+// from one a level shorter, in both orders.
+template <class T, class Build>
+std::wstring EqualityOutcome(size_t depth, Build build) {
+  const auto a = build(depth);
+  const auto same = build(depth);
+  const auto shorter = build(depth - 1);
+  bool right = *a == *same && *same == *a && !(*a == *shorter) && !(*shorter == *a);
+  return right ? L"ok" : L"wrong result";
+}
+
+std::shared_ptr<AnyValue> SharedArrayChain(size_t depth) { return std::make_shared<AnyValue>(ArrayChain(depth)); }
+std::shared_ptr<AnyValue> SharedObjectChain(size_t depth) { return std::make_shared<AnyValue>(ObjectChain(depth)); }
+
+// A copy that can change is its own value: changing the innermost level of
+// the copy leaves the source alone.
+std::wstring RecordCopyOutcome(size_t depth) {
+  const std::shared_ptr<Record> source = RecordChain(depth);
+  Record copy(*source);
+  Record* level = &copy;
+  while ((*level)[size_t{0}].IsNotNull()) level = &(*level)[size_t{0}].Ref<Record>();
+  (*level)[size_t{0}].Assign(std::make_shared<Record>(level->Format()));
+  return copy == *source ? L"copy shares its nested records" : L"ok";
+}
+
+std::wstring RecordSetCopyOutcome(size_t depth) {
+  const std::shared_ptr<RecordSet> source = RecordSetChain(depth);
+  RecordSet copy(*source);
+  copy.AddRow();  // the copy takes rows of its own
+  return copy.Size() == source->Size() + 1 ? L"ok" : L"copy shares its rows";
+}
+
+// Record formats whose record fields name the format of the level below.
+std::wstring FormatChainOutcome(size_t depth) {
+  std::shared_ptr<const RecordFormat> chain;
+  for (size_t i = 0; i < depth; ++i) {
+    auto next = std::make_shared<RecordFormat>();
+    next->Add(L"n", ftRecord, chain, 0);
+    chain = std::move(next);
+  }
+  const RecordFormat copy(*chain);
+  const bool same = copy.Equal(*chain);
+  chain.reset();
+  return same ? L"ok" : L"copy differs";
+}
+
+// Values built by code far deeper than the readers take: the text forms
+// refuse them with the depth error, copies and comparisons work.
+struct DeepOperationCase {
+  const char* name;
+  std::function<std::wstring(size_t depth)> run;
+  std::wstring far_too_deep;  // the outcome at kFarTooDeep
+};
+
+const DeepOperationCase kDeepOperationCases[] = {
+    {"array: compact text", [](size_t d) { return Outcome([&] { ArrayChain(d).ToString(); }); }, kTooDeep},
+    {"array: indented text",
+     [](size_t d) {
+       return Outcome([&] {
+         std::wstring out;
+         ArrayChain(d).ToHumanReadableString(StlContainerAllocator<std::wstring>(out), 2);
+       });
+     },
+     kTooDeep},
+    {"array: encoded text",
+     [](size_t d) {
+       return Outcome([&] {
+         std::string out;
+         ArrayChain(d).ToString(StlContainerAllocator<std::string>(out), Encoding::UTF8);
+       });
+     },
+     kTooDeep},
+    {"object: compact text", [](size_t d) { return Outcome([&] { ObjectChain(d).ToString(); }); }, kTooDeep},
+    {"object: encoded indented text",
+     [](size_t d) {
+       return Outcome([&] {
+         std::string out;
+         ObjectChain(d).ToHumanReadableString(StlContainerAllocator<std::string>(out), Encoding::CP1251, 1);
+       });
+     },
+     kTooDeep},
+    {"array: equality", [](size_t d) { return EqualityOutcome<AnyValue>(d, SharedArrayChain); }, L"ok"},
+    {"object: equality", [](size_t d) { return EqualityOutcome<AnyValue>(d, SharedObjectChain); }, L"ok"},
+    {"record: text", [](size_t d) { return Outcome([&] { ToString(*RecordChain(d)); }); }, kTooDeep},
+    {"record: copy", RecordCopyOutcome, L"ok"},
+    {"record: equality", [](size_t d) { return EqualityOutcome<Record>(d, RecordChain); }, L"ok"},
+    {"record set: text", [](size_t d) { return Outcome([&] { ToString(*RecordSetChain(d)); }); }, kTooDeep},
+    {"record set: copy", RecordSetCopyOutcome, L"ok"},
+    {"record set: equality", [](size_t d) { return EqualityOutcome<RecordSet>(d, RecordSetChain); }, L"ok"},
+    {"nested record formats: copy, equality, end", FormatChainOutcome, L"ok"},
+};
+
+TEST(NestingDepthTest, DeepValuesBuiltByCodeKeepTheStack) {
+  for (const DeepOperationCase& c : kDeepOperationCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.run(kLimit), L"ok");
+    EXPECT_EQ(c.run(kFarTooDeep), c.far_too_deep);
+    // A refusal leaves no depth behind.
+    EXPECT_EQ(c.run(kLimit), L"ok");
+  }
+}
+
 // What is written at the limit reads back the same.
 TEST(NestingDepthTest, ValuesAtTheLimitRoundTrip) {
   const std::shared_ptr<Record> record = RecordChain(kLimit);

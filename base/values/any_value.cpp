@@ -1,6 +1,8 @@
 #include "base/values/any_value.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "base/datetime/uuid.h"
 #include "base/strings/format.h"
@@ -272,25 +274,53 @@ AnyValue AnyValue::operator[](unsigned long index) const { return ArrayRef()[ind
 AnyValue AnyValue::operator[](const std::wstring& key) const { return ObjectRef()[key]; }
 
 bool AnyValue::operator==(const AnyValue& other) const {
-  const ValueType a = Type();
-  const ValueType b = other.Type();
-  if (a != b) {
-    if ((a == ValueType::Int && b == ValueType::Float) || (a == ValueType::Float && b == ValueType::Int)) {
-      return AsFloat() == other.AsFloat();
+  // Containers may nest to any depth: their elements wait in a list of
+  // pairs still to compare instead of taking a stack frame per level.
+  std::vector<std::pair<const AnyValue*, const AnyValue*>> pending{{this, &other}};
+  while (!pending.empty()) {
+    const AnyValue& x = *pending.back().first;
+    const AnyValue& y = *pending.back().second;
+    pending.pop_back();
+    const ValueType a = x.Type();
+    const ValueType b = y.Type();
+    if (a != b) {
+      if ((a == ValueType::Int && b == ValueType::Float) || (a == ValueType::Float && b == ValueType::Int)) {
+        if (x.AsFloat() == y.AsFloat()) continue;
+      }
+      return false;
     }
-    return false;
+    bool same = true;
+    switch (a) {
+      case ValueType::Unknown:
+      case ValueType::Null: break;
+      case ValueType::Bool: same = std::get<bool>(x.value_) == std::get<bool>(y.value_); break;
+      case ValueType::Int: same = std::get<int64_t>(x.value_) == std::get<int64_t>(y.value_); break;
+      case ValueType::Float: same = std::get<double>(x.value_) == std::get<double>(y.value_); break;
+      case ValueType::Text: same = std::get<std::wstring>(x.value_) == std::get<std::wstring>(y.value_); break;
+      case ValueType::Array: {
+        const MixedArray& xs = *x.ArrayHandle();
+        const MixedArray& ys = *y.ArrayHandle();
+        same = xs.Size() == ys.Size();
+        for (unsigned long i = 0; same && i < xs.Size(); ++i) {
+          pending.emplace_back(&xs.GetItemUnchecked(i), &ys.GetItemUnchecked(i));
+        }
+        break;
+      }
+      case ValueType::Object: {
+        const HashTable& xs = *x.ObjectHandle();
+        const HashTable& ys = *y.ObjectHandle();
+        same = xs.Size() == ys.Size();
+        for (auto it = xs.Begin(); same && it != xs.End(); ++it) {
+          auto match = ys.TryFind(StringView(it->first));
+          same = match != ys.End();
+          if (same) pending.emplace_back(&it->second, &match->second);
+        }
+        break;
+      }
+    }
+    if (!same) return false;
   }
-  switch (a) {
-    case ValueType::Unknown:
-    case ValueType::Null: return true;
-    case ValueType::Bool: return std::get<bool>(value_) == std::get<bool>(other.value_);
-    case ValueType::Int: return std::get<int64_t>(value_) == std::get<int64_t>(other.value_);
-    case ValueType::Float: return std::get<double>(value_) == std::get<double>(other.value_);
-    case ValueType::Text: return std::get<std::wstring>(value_) == std::get<std::wstring>(other.value_);
-    case ValueType::Array: return *ArrayHandle() == *other.ArrayHandle();
-    case ValueType::Object: return *ObjectHandle() == *other.ObjectHandle();
-  }
-  return false;
+  return true;
 }
 
 bool AnyValue::operator<(const AnyValue& other) const {

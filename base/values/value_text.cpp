@@ -1,6 +1,8 @@
 // The text form shared by AnyValue, HashTable and MixedArray: writers of the
 // compact and indented layouts in wide or 8-bit output, and one reader for
-// values, arrays and objects with positioned error reports.
+// values, arrays and objects with positioned error reports. The writers
+// refuse containers nested deeper than the reader takes (each array or
+// object is one level of objform::NestingLevel).
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +13,7 @@
 
 #include "base/codecs/encoded_text_output.h"
 #include "base/codecs/encoding.h"
+#include "base/serialization/nesting_depth.h"
 #include "base/strings/char_class.h"
 #include "base/strings/str_utils.h"
 #include "base/values/hash_table.h"
@@ -51,6 +54,7 @@ bool NeedsPointZero(double v) { return v == std::trunc(v) && std::fabs(v) < 1e15
 void WriteValueWide(std::wstring& out, const AnyValue& v, unsigned long indent, unsigned long level);
 
 void WriteArrayWide(std::wstring& out, const MixedArray& array, unsigned long indent, unsigned long level) {
+  const objform::NestingLevel nesting(objform::NestingLevel::kWriting);
   out.reserve(out.size() + array.Size() * 32 + 2);
   out.append(indent ? L"[\n" : L"[");
   bool first = true;
@@ -68,6 +72,7 @@ void WriteArrayWide(std::wstring& out, const MixedArray& array, unsigned long in
 }
 
 void WriteObjectWide(std::wstring& out, const HashTable& table, unsigned long indent, unsigned long level) {
+  const objform::NestingLevel nesting(objform::NestingLevel::kWriting);
   out.reserve(out.size() + table.Size() * 32 + 2);
   out.append(indent ? L"{\n" : L"{");
   bool first = true;
@@ -147,6 +152,7 @@ class EncodedWriter {
   }
 
   void Array(const MixedArray& array, unsigned long indent, unsigned long level) {
+    const objform::NestingLevel nesting(objform::NestingLevel::kWriting);
     Char('[');
     if (indent) Char('\n');
     bool first = true;
@@ -164,6 +170,7 @@ class EncodedWriter {
   }
 
   void Object(const HashTable& table, unsigned long indent, unsigned long level) {
+    const objform::NestingLevel nesting(objform::NestingLevel::kWriting);
     Char('{');
     if (indent) Char('\n');
     bool first = true;
