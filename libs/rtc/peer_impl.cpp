@@ -489,8 +489,8 @@ void PeerImpl::SetGatheringState(GatheringState state) {
   Dispatch([callbacks, state] { InvokeGuarded(callbacks->guard, callbacks->onGatheringStateChange, state); });
 }
 
-void PeerImpl::Fail(const std::string& error, State state) {
-  LogLine(LogLevel::Error, error);
+void PeerImpl::Fail(const std::string& error, State state, LogLevel level) {
+  LogLine(level, error);
   CloseAllChannels();
   CloseTrack();
   SetState(state);
@@ -1012,7 +1012,8 @@ void PeerImpl::HandleDtlsOutcome(DtlsSession::Outcome& outcome) {
     }
     ProcessInbox();
   }
-  if (outcome.closed) Fail("the peer closed the connection", State::Closed);
+  // A close_notify is the peer's orderly goodbye, not an error.
+  if (outcome.closed) Fail("the peer closed the connection", State::Closed, LogLevel::Info);
   ScheduleDtlsTimer();
 }
 
@@ -1210,7 +1211,11 @@ void PeerImpl::HandleNotification(const binary& bytes) {
         case SCTP_COMM_LOST:
         case SCTP_SHUTDOWN_COMP:
         case SCTP_CANT_STR_ASSOC:
-          Fail("the SCTP association ended", sctpUp_ ? State::Disconnected : State::Failed);
+          // An association that was up and ends is how a peer hangs up (a
+          // lost path is reported by ICE or DTLS on their own); one that
+          // never came up is a failure.
+          Fail("the SCTP association ended", sctpUp_ ? State::Disconnected : State::Failed,
+               sctpUp_ ? LogLevel::Info : LogLevel::Error);
           sctpUp_ = false;
           break;
         default:

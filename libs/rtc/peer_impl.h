@@ -26,6 +26,7 @@
 #include "libs/rtc/description.h"
 #include "libs/rtc/dispatcher.h"
 #include "libs/rtc/dtls_session.h"
+#include "libs/rtc/log.h"
 #include "libs/rtc/peer_connection.h"
 #include "libs/rtc/track_core.h"
 
@@ -198,7 +199,9 @@ class PeerImpl : public std::enable_shared_from_this<PeerImpl> {
   void ChannelRemotelyClosed(uint16_t sid);
   void SetState(PeerConnection::State state);
   void SetGatheringState(PeerConnection::GatheringState state);
-  void Fail(const std::string& error, PeerConnection::State state);
+  // Closes every channel and the track and moves to `state`; `level` is
+  // Info for an orderly end (the peer closed), Error otherwise.
+  void Fail(const std::string& error, PeerConnection::State state, LogLevel level = LogLevel::Error);
   void CloseAllChannels();
   std::shared_ptr<TrackCore> Track() const;
   // Opens the video track once DTLS is up, when the answer accepted it.
