@@ -10,6 +10,7 @@
 #include "app/far-hand-client/implementation/testing/log_capture.h"
 #include "libs/fh-lib/implementation/files/explorer_directory.h"
 #include "libs/os-layer/focused_window.h"
+#include "libs/os-layer/testing/tool_runner.h"
 #include "libs/os-layer/testing/xvfb_server.h"
 #include "libs/os-layer/x11_connection.h"
 // Xlib's macros last: they clash with names above.
@@ -99,6 +100,15 @@ TEST_F(ExplorerDirectoryTest, TheActiveWindowsClassIsLoggedAndNoFolderIsAnswered
       }
     }
     EXPECT_EQ(os::FocusedWindowClassName(server.name()), c.expected) << c.name;
+    if (c.setup == Setup::kNamedClass) {
+      // xprop, independently of our reader, sees the same active window and class.
+      const auto active = os::testing::RunTool({"xprop", "-root", "_NET_ACTIVE_WINDOW"}, {server.name()});
+      const std::size_t hash = active.output.find("# ");
+      ASSERT_NE(hash, std::string::npos) << active.output;
+      const std::string id = active.output.substr(hash + 2, active.output.find_first_of(",\n", hash) - hash - 2);
+      const auto cls = os::testing::RunTool({"xprop", "-id", id, "WM_CLASS"}, {server.name()});
+      EXPECT_NE(cls.output.find("\"Org.gnome.Nautilus\""), std::string::npos) << cls.output;
+    }
 
     testing::LogCapture log;
     {
