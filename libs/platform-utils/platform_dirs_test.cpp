@@ -68,12 +68,15 @@ TEST(PlatformDirsTest, LocatorAsksTheShellLayer) {
 TEST(PlatformDirsTest, OpenInFileManagerPassesThePathUnchanged) {
   oslayer::shell::testing::TempFolder folder;
   oslayer::shell::testing::ArgvRecorder recorder(folder.Path());
+  // The opener returns at once; the test waits until the program has ended.
+  oslayer::shell::testing::ReapLog reaped;
   auto previous = oslayer::shell::SetDefaultFolderOpener(
-      std::make_unique<oslayer::shell::FolderOpenerLinux>(recorder.Program()));
+      std::make_unique<oslayer::shell::FolderOpenerLinux>(recorder.Program(), reaped.Callback()));
   const std::string marker = folder.Path() + "/ran";
   const std::string path = "/tmp/Мои файлы/it's \"x\" $(touch " + marker + ")";
   vuri::farhand::OpenInFileManager(boost::filesystem::path(path));
   oslayer::shell::SetDefaultFolderOpener(std::move(previous));
+  ASSERT_TRUE(reaped.WaitForCount(1));
   EXPECT_EQ(recorder.Arguments(), std::vector<std::string>{path});
   EXPECT_FALSE(std::filesystem::exists(marker));
 }

@@ -2,22 +2,23 @@
 
 #include <utility>
 
+#include "libs/platform-utils/test_hook.h"
+
 namespace platform_utils {
 
 namespace {
 
-CreationHook& Hook() {
-  static CreationHook* hook = new CreationHook;
+TestHook<void(const std::string&)>& Hook() {
+  static auto* hook = new TestHook<void(const std::string&)>;
   return *hook;
 }
 
 }  // namespace
 
-void SetCreationHookForTesting(CreationHook hook) { Hook() = std::move(hook); }
+void SetCreationHookForTesting(CreationHook hook) { Hook().Set(std::move(hook)); }
 
 void RunCreationHook(const char* implementation) {
-  const CreationHook& hook = Hook();
-  if (hook) hook(implementation);
+  if (const auto hook = Hook().Get()) (*hook)(implementation);
 }
 
 }  // namespace platform_utils

@@ -16,7 +16,7 @@ namespace platform_utils {
 
 // Called with the implementation's name right before each implementation is
 // created; a hook that throws makes that creation fail. Tests set it; it is
-// empty otherwise. Set it while no other thread creates wrappers.
+// empty otherwise. It may be set while other threads create wrappers.
 using CreationHook = std::function<void(const std::string& implementation)>;
 void SetCreationHookForTesting(CreationHook hook);
 void RunCreationHook(const char* implementation);

@@ -7,17 +7,18 @@
 #include "libs/platform-utils/command_line_parser.h"
 #include "libs/platform-utils/log.h"
 #include "libs/platform-utils/platform_wrapper.h"
+#include "libs/platform-utils/test_hook.h"
 
 namespace {
 
-std::function<unsigned()>& EffectiveUserId() {
-  static std::function<unsigned()>* euid = new std::function<unsigned()>;
+platform_utils::TestHook<unsigned()>& EffectiveUserId() {
+  static auto* euid = new platform_utils::TestHook<unsigned()>;
   return *euid;
 }
 
 bool RunsAsRoot() {
-  const auto& hook = EffectiveUserId();
-  return (hook ? hook() : static_cast<unsigned>(geteuid())) == 0;
+  const auto hook = EffectiveUserId().Get();
+  return (hook ? (*hook)() : static_cast<unsigned>(geteuid())) == 0;
 }
 
 }  // namespace
@@ -32,7 +33,7 @@ ApplePrivilegeElevator::ApplePrivilegeElevator(LoggerUnit* parent, const Command
 ApplePrivilegeElevator::~ApplePrivilegeElevator() { PU_LOG(DEBUG, L"DESTRUCTOR"); }
 
 void ApplePrivilegeElevator::SetEffectiveUserIdForTesting(std::function<unsigned()> euid) {
-  EffectiveUserId() = std::move(euid);
+  EffectiveUserId().Set(std::move(euid));
 }
 
 bool ApplePrivilegeElevator::IsUserMode() {

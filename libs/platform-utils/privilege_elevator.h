@@ -42,7 +42,8 @@ class ApplePrivilegeElevator : public IPrivilegeElevator {
   bool IsAdministrator() override { return mIsRoot; }
   bool IsElevated() override { return mIsRoot; }
 
-  // The effective user id that the check reads; tests replace it.
+  // The effective user id that the check reads; tests replace it (null
+  // restores geteuid), also while other threads run checks.
   static void SetEffectiveUserIdForTesting(std::function<unsigned()> euid);
 
  private:

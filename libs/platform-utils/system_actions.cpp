@@ -12,6 +12,7 @@
 #include "libs/platform-utils/env_settings.h"
 #include "libs/platform-utils/log.h"
 #include "libs/platform-utils/platform_wrapper.h"
+#include "libs/platform-utils/test_hook.h"
 
 extern char** environ;
 
@@ -32,8 +33,8 @@ int RequestSystemRestart() {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-AppleSystemActions::RestartRequest& RestartHook() {
-  static AppleSystemActions::RestartRequest* hook = new AppleSystemActions::RestartRequest;
+platform_utils::TestHook<int()>& RestartHook() {
+  static auto* hook = new platform_utils::TestHook<int()>;
   return *hook;
 }
 
@@ -45,11 +46,13 @@ AppleSystemActions::AppleSystemActions(LoggerUnit* parent, const char* name) : L
 
 AppleSystemActions::~AppleSystemActions() { PU_LOG(DEBUG, L"DESTRUCTOR"); }
 
-void AppleSystemActions::SetRestartRequestForTesting(RestartRequest request) { RestartHook() = std::move(request); }
+void AppleSystemActions::SetRestartRequestForTesting(RestartRequest request) {
+  RestartHook().Set(std::move(request));
+}
 
 int AppleSystemActions::SendRestartRequest() const {
-  const RestartRequest& hook = RestartHook();
-  const int status = hook ? hook() : RequestSystemRestart();
+  const auto hook = RestartHook().Get();
+  const int status = hook ? (*hook)() : RequestSystemRestart();
   if (status != 0) PU_LOG(ERR, "Restart request failed with status " + std::to_string(status));
   return status;
 }

@@ -56,7 +56,7 @@ class AppleSystemActions : public ISystemActions {
   std::string SystemExecute(const std::string& command) const;
 
   // Replaces the restart request (tests never restart anything); null
-  // restores the system's.
+  // restores the system's. Safe while other threads send requests.
   static void SetRestartRequestForTesting(RestartRequest request);
 };
 

@@ -271,6 +271,37 @@ TEST_F(ConnectionTest, ClosingAChannelClosesBothEnds) {
   EXPECT_TRUE(answerer_.recorder.WaitFor([&] { return answerer_.received["main"].size() == 1; }));
 }
 
+// An operator hanging up is the normal end of a session: the other side
+// learns it from the SCTP ABORT and the DTLS close_notify, and neither is an
+// error (support reads the error lines first).
+TEST_F(ConnectionTest, ThePeerHangingUpIsLoggedAsInformation) {
+  Connect();
+  // Shared with the callback: a line being logged as the logger is reset may
+  // still arrive after the test has looked.
+  struct Captured {
+    Recorder recorder;
+    std::vector<std::pair<LogLevel, std::string>> lines;
+  };
+  auto captured = std::make_shared<Captured>();
+  InitLogger(LogLevel::Info, [captured](LogLevel level, std::string text) {
+    captured->recorder.Update([&] { captured->lines.emplace_back(level, std::move(text)); });
+  });
+  offererPc_->close();
+  const bool closed = answerer_.recorder.WaitFor([&] {
+    return std::find(answerer_.states.begin(), answerer_.states.end(), PeerConnection::State::Closed) !=
+           answerer_.states.end();
+  });
+  InitLogger(LogLevel::None);
+  ASSERT_TRUE(closed) << "the answerer never saw the connection close";
+  std::lock_guard<std::mutex> lock(captured->recorder.mutex());
+  bool hungUp = false;
+  for (const auto& [level, text] : captured->lines) {
+    EXPECT_NE(level, LogLevel::Error) << text;
+    if (text == "the peer closed the connection") hungUp = level == LogLevel::Info;
+  }
+  EXPECT_TRUE(hungUp) << "no information line \"the peer closed the connection\"";
+}
+
 TEST_F(ConnectionTest, WrongFingerprintFailsTheConnection) {
   // The answer's fingerprint is altered on its way: the offerer must refuse
   // the DTLS peer.

@@ -95,7 +95,8 @@ void PeerImpl::HandleDtlsOutcome(DtlsSession::Outcome& outcome) {
     }
     ProcessInbox();
   }
-  if (outcome.closed) Fail("the peer closed the connection", State::Closed);
+  // A close_notify is the peer's orderly goodbye, not an error.
+  if (outcome.closed) Fail("the peer closed the connection", State::Closed, LogLevel::Info);
   ScheduleDtlsTimer();
 }
 

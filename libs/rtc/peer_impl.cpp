@@ -210,8 +210,8 @@ void PeerImpl::SetGatheringState(GatheringState state) {
   Dispatch([callbacks, state] { InvokeGuarded(callbacks->guard, callbacks->onGatheringStateChange, state); });
 }
 
-void PeerImpl::Fail(const std::string& error, State state) {
-  LogLine(LogLevel::Error, error);
+void PeerImpl::Fail(const std::string& error, State state, LogLevel level) {
+  LogLine(level, error);
   CloseAllChannels();
   CloseTrack();
   SetState(state);

@@ -164,7 +164,9 @@ class PeerImpl : public std::enable_shared_from_this<PeerImpl> {
   void ChannelRemotelyClosed(uint16_t sid);
   void SetState(PeerConnection::State state);
   void SetGatheringState(PeerConnection::GatheringState state);
-  void Fail(const std::string& error, PeerConnection::State state);
+  // Closes every channel and the track and moves to `state`; `level` is
+  // Info for an orderly end (the peer closed), Error otherwise.
+  void Fail(const std::string& error, PeerConnection::State state, LogLevel level = LogLevel::Error);
   void CloseAllChannels();
   std::shared_ptr<TrackCore> Track() const;
   // For a remote offer: takes the video it sends as a receiving track when

@@ -181,7 +181,11 @@ void PeerImpl::HandleNotification(const binary& bytes) {
         case SCTP_COMM_LOST:
         case SCTP_SHUTDOWN_COMP:
         case SCTP_CANT_STR_ASSOC:
-          Fail("the SCTP association ended", sctpUp_ ? State::Disconnected : State::Failed);
+          // An association that was up and ends is how a peer hangs up (a
+          // lost path is reported by ICE or DTLS on their own); one that
+          // never came up is a failure.
+          Fail("the SCTP association ended", sctpUp_ ? State::Disconnected : State::Failed,
+               sctpUp_ ? LogLevel::Info : LogLevel::Error);
           sctpUp_ = false;
           break;
         default:

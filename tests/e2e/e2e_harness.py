@@ -58,10 +58,25 @@ def reexec_in_loopback_namespace():
     Where none can be made the script goes on as it is (127.0.0.1 only)."""
     if os.environ.get(_NAMESPACE_MARK):
         return
-    # The X server started inside gets a /tmp of its own for its lock file.
-    env = dict(os.environ, **{_NAMESPACE_MARK: "1", "LOOPBACK_PRIVATE_TMP": "1"})
+    # The X server started inside gets a /tmp of its own for its lock file;
+    # the checkout, the programs and the output folder stay where they are,
+    # also when they lie in /tmp (a fresh clone there).
+    env = dict(os.environ, **{_NAMESPACE_MARK: "1", "LOOPBACK_PRIVATE_TMP": "1",
+                              "LOOPBACK_KEEP_TMP": "\n".join(_folders_in_tmp([ROOT, os.getcwd()] + sys.argv))})
     sys.stdout.flush()
     os.execve("/bin/sh", ["/bin/sh", NAMESPACE_SCRIPT, sys.executable] + sys.argv, env)
+
+
+def _folders_in_tmp(paths):
+    """The folders directly in /tmp that hold any of the absolute `paths`."""
+    folders = set()
+    for path in paths:
+        if not os.path.isabs(path):
+            continue
+        parts = os.path.realpath(path).split(os.sep)
+        if len(parts) > 2 and parts[0] == "" and parts[1] == "tmp" and parts[2] not in ("", ".", ".."):
+            folders.add("/tmp/" + parts[2])
+    return sorted(folders)
 
 
 def wait_until(predicate, timeout, what, poll=0.05):

@@ -27,7 +27,8 @@ class UserFolders {
 class FolderOpener {
  public:
   virtual ~FolderOpener() = default;
-  // Returns when the opener has ended; reports nothing.
+  // Asks for the folder to be shown and returns without waiting for the file
+  // manager; reports nothing. Any thread may call it.
   virtual void OpenFolder(const std::string& path) = 0;
 };
 

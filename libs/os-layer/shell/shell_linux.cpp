@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 extern char** environ;
@@ -91,7 +93,8 @@ std::optional<std::string> UserFoldersLinux::Home() const { return Env("HOME"); 
 std::optional<std::string> UserFoldersLinux::Desktop() const { return UserDir("DESKTOP", "Desktop"); }
 std::optional<std::string> UserFoldersLinux::Downloads() const { return UserDir("DOWNLOAD", "Downloads"); }
 
-FolderOpenerLinux::FolderOpenerLinux(std::string program) : program_(std::move(program)) {}
+FolderOpenerLinux::FolderOpenerLinux(std::string program, ReapedCallback on_reaped)
+    : program_(std::move(program)), on_reaped_(std::move(on_reaped)) {}
 
 void FolderOpenerLinux::OpenFolder(const std::string& path) {
   // The path is one argument of its own: no shell sees it, so quotes, blanks
@@ -101,8 +104,19 @@ void FolderOpenerLinux::OpenFolder(const std::string& path) {
   char* argv[] = {&program[0], &argument[0], nullptr};
   pid_t pid = 0;
   if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  // The wait happens on a thread of its own, never on the caller's: the
+  // program is reaped whenever it ends, and no zombie is left behind.
+  auto reap = [pid, on_reaped = on_reaped_] {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (on_reaped) on_reaped(pid);
+  };
+  try {
+    std::thread(std::move(reap)).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: the program stays unreaped rather than the
+    // caller's thread waiting for a file manager.
   }
 }
 

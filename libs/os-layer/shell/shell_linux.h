@@ -1,6 +1,9 @@
 // The Linux backends of the shell services.
 #pragma once
 
+#include <sys/types.h>
+
+#include <functional>
 #include <string>
 
 #include "libs/os-layer/shell/shell.h"
@@ -26,14 +29,21 @@ std::optional<std::string> FindUserDirEntry(const std::string& file_text, const 
                                             const std::string& home);
 
 // Starts `program` (looked up in PATH) with the folder as its one argument,
-// without a shell, and waits for it to end.
+// without a shell, and returns as soon as it has started: a file manager may
+// take seconds or stay in the foreground, and the caller is a thread of the
+// session. A detached thread of its own waits for each program and reaps it,
+// then calls `on_reaped` (when given) with the program's process id; the
+// callback is copied into that thread, so it may outlive the opener.
 class FolderOpenerLinux : public FolderOpener {
  public:
-  explicit FolderOpenerLinux(std::string program = "xdg-open");
+  using ReapedCallback = std::function<void(pid_t pid)>;
+
+  explicit FolderOpenerLinux(std::string program = "xdg-open", ReapedCallback on_reaped = nullptr);
   void OpenFolder(const std::string& path) override;
 
  private:
   std::string program_;
+  ReapedCallback on_reaped_;
 };
 
 }  // namespace shell

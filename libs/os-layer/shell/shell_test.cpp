@@ -3,8 +3,15 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <errno.h>
+#include <sys/wait.h>
+
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
 
 #include "libs/os-layer/shell/shell_linux.h"
 #include "libs/os-layer/shell/shell_memory.h"
@@ -86,12 +93,67 @@ TEST(FolderOpenerLinuxTest, PathReachesTheOpenerAsOneUnchangedArgument) {
       "/tmp/`touch " + marker + "`; touch " + marker,
       "-starts-with-dash",
   };
-  FolderOpenerLinux opener(recorder.Program());
+  testing::ReapLog reaped;
+  FolderOpenerLinux opener(recorder.Program(), reaped.Callback());
+  size_t started = 0;
   for (const std::string& path : paths) {
     opener.OpenFolder(path);
+    ASSERT_TRUE(reaped.WaitForCount(++started)) << path;
     EXPECT_EQ(recorder.Arguments(), std::vector<std::string>{path}) << path;
   }
   EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+// A file manager may stay in the foreground for as long as it likes: the
+// call returns while the opener still runs, and the opener is reaped (no
+// zombie) once it ends.
+TEST(FolderOpenerLinuxTest, ReturnsWhileTheOpenerRunsAndReapsItWhenItEnds) {
+  testing::TempFolder folder;
+  testing::BlockingOpener blocking(folder.Path());
+  testing::ReapLog reaped;
+  FolderOpenerLinux opener(blocking.Program(), reaped.Callback());
+
+  // An opener that waited would never return here; the guard lets the
+  // program end after a minute so that such a fault fails instead of hanging.
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool returned = false;
+  bool released_by_guard = false;
+  std::thread guard([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!changed.wait_for(lock, std::chrono::minutes(1), [&] { return returned; })) {
+      released_by_guard = true;
+      lock.unlock();
+      blocking.Release();
+    }
+  });
+  opener.OpenFolder("/tmp/a folder");
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    returned = true;
+  }
+  changed.notify_all();
+  guard.join();
+  ASSERT_FALSE(released_by_guard) << "OpenFolder waited for the opener program to end";
+  EXPECT_EQ(reaped.Count(), 0u);  // the program cannot end before its release
+
+  blocking.Release();  // returns once the program reads its gate, after writing its id
+  const pid_t pid = blocking.Pid();
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(reaped.WaitFor(pid));
+  int status = 0;
+  EXPECT_EQ(::waitpid(pid, &status, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD) << "the opener was not reaped";
+  // Independently of the callback: no zombie child of ours has that id.
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (std::getline(stat, line)) {
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    char state = 0;
+    long parent = 0;
+    fields >> state >> parent;
+    EXPECT_FALSE(state == 'Z' && parent == ::getpid()) << "the opener is left as a zombie";
+  }
 }
 
 TEST(FolderOpenerLinuxTest, MissingProgramIsSilent) {

@@ -3,6 +3,7 @@
 #include "app/far-hand-client/implementation/logging/client_log.h"
 #include "base/codecs/encoding.h"
 #include "base/log/log_file.h"
+#include "libs/fh-lib/implementation/files/explorer_directory.h"
 #include "libs/fh-lib/implementation/files/fs_helpers.h"
 #include "libs/fh-lib/implementation/files/log_collection.h"
 #include "libs/fh-lib/implementation/files/peer_translation.h"
@@ -15,9 +16,19 @@ namespace {
 
 files::ReceiverPlatform DesktopPlatform() {
   files::ReceiverPlatform platform;
-  // No file manager here tells which folder its front window shows: the
-  // download folder is the destination.
-  platform.explore_directory = [] { return std::optional<std::string>(); };
+  // The file manager's folder, when the desktop can tell it (see
+  // ExplorerDirectoryApple: no file manager here does, so the download
+  // folder is the destination).
+  platform.explore_directory = []() -> std::optional<std::string> {
+    std::unique_ptr<IExplorerDirectory> explorer = ExplorerDirectoryFactory::MakeExplorerDirectory();
+    if (!explorer) {
+      FH_LOG(kError, L"Cannot create valid directory explorer object!");
+      return std::nullopt;
+    }
+    std::optional<boost::filesystem::path> folder = explorer->GetDirectory();
+    if (!folder) return std::nullopt;
+    return folder->string();
+  };
   platform.open_folder = [](const std::string& folder) { oslayer::shell::DefaultFolderOpener().OpenFolder(folder); };
   return platform;
 }

@@ -14,3 +14,5 @@ kovu_tests(fh_files_thread_tests LIBS fh-lib LABELS unit tsan
 target_compile_definitions(fh_files_thread_tests PRIVATE FH_FILES_DIR="${FH_DIR}" FH_PYTHON="${Python3_EXECUTABLE}")
 # The transfer dialog in a headless interface context.
 kovu_tests(fh_files_dialog_tests LIBS fh-lib SOURCES ${FH_DIR}/file_copy_dialog_test.cpp)
+# The file manager's folder on a private Xvfb server.
+kovu_tests(fh_files_x11_tests LIBS fh-lib os-layer-testing LABELS unit x11 SOURCES ${FH_DIR}/explorer_directory_test.cpp)

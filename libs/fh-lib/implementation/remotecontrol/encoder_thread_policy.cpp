@@ -77,6 +77,12 @@ bool EncoderThreadPolicy::ThreadOnBeforeMain() {
 bool EncoderThreadPolicy::ThreadMain() {
   if (mStopRequested) return false;
   Image image = mFrameSlot.Take();
+  if (mStopRequested || image.mData.empty()) {
+    // The stream has stopped (the stop request wakes the take, with or
+    // without a frame): nothing more is converted or encoded.
+    if (!image.mData.empty()) mFrameSlot.Recycle(std::move(image));
+    return false;
+  }
   VideoPacket packet;
   if (mEncoderOwner->EncodeFrame(image, packet)) {
     EventQueuer(mAppContext.queue, mAppContext.events)

@@ -210,9 +210,10 @@ TEST_F(StreamControllerTest, DestructionStopsCaptureBeforeTheEncoderAndQueuesNot
   ASSERT_TRUE(PumpUntil([&] { return packets > 2; }));
   controller.reset();
   const auto entries = journal->Copy();
-  // The encoder's last cycle (woken by its stop) comes after the last capture.
+  // The encoder's last cycle, woken by its stop, converts nothing: no empty
+  // take reaches the encoder.
   ASSERT_FALSE(entries.empty());
-  EXPECT_EQ(entries.back().rfind("encode", 0), 0u) << entries.back();
+  EXPECT_EQ(std::count(entries.begin(), entries.end(), "encode empty"), 0);
   const std::size_t queued = queue.Size();
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   EXPECT_EQ(queue.Size(), queued);
@@ -401,6 +402,57 @@ TEST_F(EncoderPolicySettingsTest, AnEncodedFrameGoesBackToTheSlot) {
   slot.Publish(std::move(image));
   EXPECT_FALSE(policy.ThreadMain());
   EXPECT_EQ(slot.TakeSpare().mData.data(), buffer);
+}
+
+// A stop request sets the stop flag and wakes the encoder thread out of its
+// wait for a frame. An encoder thread already waiting when the stop came gets
+// the wake (an empty take, or a frame captured just before the stop) after
+// its own check of the flag; what it takes then belongs to a stream that has
+// stopped and is neither converted nor encoded. The real encoder logged
+// "Could not convert image format" as an error for the empty take on every
+// orderly stop. The wake alone stands for the stop that came while waiting.
+TEST_F(EncoderPolicySettingsTest, NothingIsEncodedAfterTheStreamStopped) {
+  const struct {
+    const char* name;
+    bool frame_waiting;
+    bool stop_flag;  // false: the wake arrives after the thread checked the flag
+    bool real_encoder;
+  } cases[] = {
+      {"stop's wake, empty slot, stand-in encoder", false, false, false},
+      {"stop's wake, empty slot, OpenH264", false, false, true},
+      {"stopped, frame waiting, stand-in encoder", true, true, false},
+      {"stopped, frame waiting, OpenH264", true, true, true},
+      {"stopped, empty slot, OpenH264", false, true, true},
+  };
+  for (const auto& c : cases) {
+    testing::LogCapture log;
+    auto journal = std::make_shared<Journal>();
+    CapturedFrameSlot slot;
+    EncoderEnvironment environment;
+    if (!c.real_encoder) {
+      environment.factory = [journal](const VideoEncoderCreateInfo&) {
+        return std::unique_ptr<VideoEncoder>(std::make_unique<FakeEncoder>(journal));
+      };
+    }
+    EncoderThreadPolicy policy(context, slot, Display(0, 0), environment);
+    ASSERT_TRUE(policy.ThreadOnBeforeMain()) << c.name;
+    if (c.frame_waiting) {
+      Image image;
+      image.mWidth = 16;
+      image.mHeight = 8;
+      image.mFormat = Image::kFormatBgrx;
+      image.mData.assign(16 * 8 * 4, 7);
+      slot.Publish(std::move(image));
+    }
+    if (c.stop_flag) {
+      policy.ThreadStopRequest(0);
+    } else {
+      slot.WakeTaker();
+    }
+    EXPECT_FALSE(policy.ThreadMain()) << c.name;
+    EXPECT_TRUE(journal->Copy().empty()) << c.name << ": " << journal->Copy().front();
+    EXPECT_EQ(log.Count(L"Could not convert image format"), 0) << c.name << "\n" << log.Dump();
+  }
 }
 
 }  // namespace
