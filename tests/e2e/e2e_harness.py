@@ -64,6 +64,12 @@ def reexec_in_loopback_namespace():
     os.execve("/bin/sh", ["/bin/sh", NAMESPACE_SCRIPT, sys.executable] + sys.argv, env)
 
 
+def shown_code(code):
+    """A connection code as the client's window shows it: a space after every
+    second character ("123456789" reads "12 34 56 78 9")."""
+    return " ".join(code[i:i + 2] for i in range(0, len(code), 2))
+
+
 def wait_until(predicate, timeout, what, poll=0.05):
     """Polls `predicate` until it returns a true value (which is returned) or
     `timeout` seconds pass (WaitError naming `what`)."""
@@ -293,7 +299,7 @@ class Session:
     def codes(self):
         """The connection codes the client registered with so far, oldest
         first, as its log names them."""
-        return re.findall(r"LOCAL ID ([0-9a-f-]{36})", self.client_log())
+        return re.findall(r"LOCAL ID ([0-9]{9})\b", self.client_log())
 
     def wait_code(self, timeout=60, known=0):
         """The client's connection code: the newest one once it has registered
@@ -301,7 +307,7 @@ class Session:
         codes = wait_until(lambda: len(self.codes()) > known and self.codes(), timeout,
                            "registration number %d of the client" % (known + 1), poll=0.1)
         code = codes[-1]
-        self.server.wait_line("^(OPEN|REREGISTER [0-9a-f-]+) %s$" % code, 10)
+        self.server.wait_line("^(OPEN|REREGISTER [0-9]+) %s$" % code, 10)
         return code
 
     # ---------------------------------------------------------------- screen
