@@ -335,7 +335,9 @@ class Session:
                 raise WaitError("the screen did not show %s within %.1f s" % (what, timeout))
             time.sleep(0.2)
 
-    def wait_window(self, title="^FarhandClient$", timeout=30):
+    def wait_window(self, title="^Фархэнд$", timeout=30):
+        """The client's connection dialog: a window of its own (the host
+        window, "FarhandClient", is never shown)."""
         def find():
             result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title], env=self.x_env(),
                                     capture_output=True, text=True, timeout=10)
