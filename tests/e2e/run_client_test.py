@@ -49,7 +49,7 @@ def main():
         checks.check(printed == e2e.shown_code(code),
                      "run-client prints the code as the window shows it (%r for %s)" % (printed, code))
         checks.check(re.fullmatch(r"\d\d \d\d \d\d \d\d \d", printed) is not None, "four pairs and a digit")
-        s.screenshot("waiting")
+        s.wait_screen(lambda im: len(im.getcolors(1 << 16) or []) > 8, 30, "the client's window", name="waiting")
         operator = session_checks.join_and_permit(s, session_checks.CppOperator, printed, label="operator")
         checks.check(True, "the operator joins by the printed code")
         operator.quit()
