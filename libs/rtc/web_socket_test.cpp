@@ -84,8 +84,10 @@ TEST_P(WebSocketServerTest, RegistersAndGetsAnAssignedId) {
   EXPECT_EQ(events[0], "open");
   const std::string prefix = R"(text {"value0":1,"value1":{"value0":")", suffix = R"("}})";
   ASSERT_EQ(events[1].rfind(prefix, 0), 0u) << events[1];
-  ASSERT_EQ(events[1].size(), prefix.size() + 36 + suffix.size()) << events[1];
-  EXPECT_EQ(events[1].substr(prefix.size() + 36), suffix);
+  // The local server's ids are codes of nine decimal digits.
+  ASSERT_EQ(events[1].size(), prefix.size() + 9 + suffix.size()) << events[1];
+  EXPECT_EQ(events[1].substr(prefix.size() + 9), suffix);
+  EXPECT_EQ(events[1].substr(prefix.size(), 9).find_first_not_of("0123456789"), std::string::npos) << events[1];
   EXPECT_TRUE(ws.isOpen());
 }
 

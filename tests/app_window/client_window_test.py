@@ -15,6 +15,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import xvfb as xvfb_server  # noqa: E402  (tests/support/xvfb.py)
 from dialog_screens import Checks, colour_count, find_window  # noqa: E402
+import client_windows  # noqa: E402
 
 CLIENT, CLOSER, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
 CHECKS = Checks()
@@ -67,7 +68,8 @@ def main():
         proc = subprocess.Popen([CLIENT, "--sid=secret-sid-value", "--fps", "abc"], env=client_env(display, home),
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         window = find_window(display, proc)
-        check(window is not None, "the client shows a window named FarhandClient")
+        check(window is not None, "the client shows its connection dialog in a window of its own")
+        check(not client_windows.host_visible(display), "the host window (FarhandClient) is not shown")
         if window:
             # The first frames may take a moment on a loaded machine.
             shot = os.path.join(OUT, "client_window.png")

@@ -106,10 +106,28 @@ def title_band(width, height, rgb):
 
 
 def box_band(width, height, rgb):
-    """The question box's title band (the box is 400 pixels wide; the dialog
-    behind it is wider), or None."""
-    boxes = [b for b in title_bands(width, height, rgb) if abs(b[2] - b[0] + 1 - BOX_WIDTH) <= 2]
-    return boxes[0] if boxes else None
+    """The question box's title band: rows whose title blue, leaving out
+    lines of one or two pixels (the border of the dialog behind the box, also
+    title blue), spans the box's width (400 pixels), or None."""
+    blue = bytes(TITLE_BLUE)
+    band = None
+    for y in range(height):
+        row = rgb[y * width * 3:(y + 1) * width * 3]
+        runs, start = [], None
+        for x in range(width + 1):
+            inside = x < width and row[3 * x:3 * x + 3] == blue
+            if inside and start is None:
+                start = x
+            elif not inside and start is not None:
+                if x - start > 2:
+                    runs.append((start, x - 1))
+                start = None
+        span = (runs[0][0], runs[-1][1]) if runs else None
+        if span and abs(span[1] - span[0] + 1 - BOX_WIDTH) <= 2:
+            band = (span[0], y, span[1], y) if band is None else (band[0], band[1], band[2], y)
+        elif band is not None:
+            return band
+    return band
 
 
 def strip(rgb, width, left, top, right, bottom):

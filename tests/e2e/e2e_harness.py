@@ -79,6 +79,12 @@ def _folders_in_tmp(paths):
     return sorted(folders)
 
 
+def shown_code(code):
+    """A connection code as the client's window shows it: a space after every
+    second character ("123456789" reads "12 34 56 78 9")."""
+    return " ".join(code[i:i + 2] for i in range(0, len(code), 2))
+
+
 def wait_until(predicate, timeout, what, poll=0.05):
     """Polls `predicate` until it returns a true value (which is returned) or
     `timeout` seconds pass (WaitError naming `what`)."""
@@ -308,7 +314,7 @@ class Session:
     def codes(self):
         """The connection codes the client registered with so far, oldest
         first, as its log names them."""
-        return re.findall(r"LOCAL ID ([0-9a-f-]{36})", self.client_log())
+        return re.findall(r"LOCAL ID ([0-9]{9})\b", self.client_log())
 
     def wait_code(self, timeout=60, known=0):
         """The client's connection code: the newest one once it has registered
@@ -316,7 +322,7 @@ class Session:
         codes = wait_until(lambda: len(self.codes()) > known and self.codes(), timeout,
                            "registration number %d of the client" % (known + 1), poll=0.1)
         code = codes[-1]
-        self.server.wait_line("^(OPEN|REREGISTER [0-9a-f-]+) %s$" % code, 10)
+        self.server.wait_line("^(OPEN|REREGISTER [0-9]+) %s$" % code, 10)
         return code
 
     # ---------------------------------------------------------------- screen
@@ -344,7 +350,9 @@ class Session:
                 raise WaitError("the screen did not show %s within %.1f s" % (what, timeout))
             time.sleep(0.2)
 
-    def wait_window(self, title="^FarhandClient$", timeout=30):
+    def wait_window(self, title="^Фархэнд$", timeout=30):
+        """The client's connection dialog: a window of its own (the host
+        window, "FarhandClient", is never shown)."""
         def find():
             result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title], env=self.x_env(),
                                     capture_output=True, text=True, timeout=10)

@@ -150,7 +150,7 @@ def transfers(s, checks, opened):
                  (written, len(original)))
     try:
         # A new registration, or the old one renewed under a new code.
-        new_code = s.server.wait_line(r"^(?:OPEN|REREGISTER \S+) ([0-9a-f-]{36})$", VANISH_NOTICE_S + 30,
+        new_code = s.server.wait_line(r"^(?:OPEN|REREGISTER \S+) ([0-9]{9})$", VANISH_NOTICE_S + 30,
                                       mark).group(1)
         noticed = time.monotonic() - killed
         checks.check(noticed <= VANISH_NOTICE_S, "the client noticed and registered again within %d s (%.1f s)" %

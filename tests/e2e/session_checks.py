@@ -5,6 +5,7 @@ steps into its operator's commands and reads its operator's output lines.
 """
 import json
 import os
+import re
 import sys
 import time
 
@@ -115,12 +116,14 @@ def whole_session(s, driver, checks):
     moved region, pointer, click, key and cursor shape."""
     s.wait_window()
     code = s.wait_code()
-    checks.check(len(code) == 36, "the client registered with a 36-character code (%s)" % code)
+    checks.check(re.fullmatch(r"[1-9][0-9]{8}", code) is not None,
+                 "the client registered with a nine-digit code (%s)" % code)
     s.wait_screen(lambda im: len(im.getcolors(1 << 16) or []) > 8, 30, "the client's window", name="waiting")
     probe = s.start_probe()
 
     packets = s.scratch("packets.h264")
-    operator = join_and_permit(s, driver, code, packets, "consent")
+    # The operator is given the code as the window shows it, spaces and all.
+    operator = join_and_permit(s, driver, e2e.shown_code(code), packets, "consent")
     checks.check(True, "a click on the permit button connects the operator")
 
     # The stream of display 0 while the square moves, from the selection on.

@@ -23,9 +23,13 @@ check = CHECKS.check
 BOX_HEIGHT = 170
 
 
-def centred(bands, width):
-    """The title bands centred across the screen: the question box's."""
-    return [b for b in bands if abs((b[0] + b[2]) / 2 - width / 2) < 60]
+def centred(bands):
+    """The title bands centred over the first one (the dialog's): the question
+    box's, whose window stands over the middle of the dialog."""
+    if len(bands) < 2:
+        return []
+    dialog = bands[0]
+    return [b for b in bands[1:] if abs((b[0] + b[2]) / 2 - (dialog[0] + dialog[2]) / 2) < 4]
 
 
 class Output:
@@ -63,7 +67,7 @@ def main():
                 bands = title_bands(w, h, px)
                 if state == "progress":
                     return bool(bands)
-                return bool(centred(bands, w))
+                return bool(centred(bands))
 
             width, height, rgb = shoot(display, shot, ready, timeout=40)
             bands = title_bands(width, height, rgb)
@@ -78,14 +82,12 @@ def main():
             if state == "overwrite" and bands:
                 # The question box: the band drawn last over the dimmed dialog;
                 # "Нет" is the right one of two 150-pixel buttons at its foot.
-                box = centred(bands, width)
-                check(box, "overwrite: the question box is centred over the window")
+                box = centred(bands)
+                check(box, "overwrite: the question box is centred over the dialog")
                 left, top, right, _ = box[0] if box else bands[-1]
                 centre = (left + right) // 2
                 x = centre + 85
                 sent = False
-                subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^FarhandClient$",
-                                "windowfocus", "--sync"], env=env, timeout=10)
                 for dy in range(14, 60, 4):
                     y = top + BOX_HEIGHT - dy
                     subprocess.run(["xdotool", "mousemove", str(x), str(y), "sleep", "0.3", "click", "1"],

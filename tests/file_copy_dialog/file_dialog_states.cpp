@@ -4,7 +4,8 @@
 // script. Every control code the receiving side sends is printed as
 // "SENT <code>".
 //
-// Usage: file_dialog_states <progress|overwrite> <download folder>
+// Usage: file_dialog_states <progress|overwrite|close|cancelall|diskfull> <download folder>
+// (the progress list alone, or with one of the four questions over it)
 
 #include <cstdio>
 #include <memory>
@@ -44,6 +45,9 @@ class FileDialogStateRoot final : public IController {
     q.Emit<files::events::NotifyChunkWritten>(std::uint64_t{0}, std::uint64_t{1000});
     q.Emit<files::events::NotifyChunkWritten>(std::uint64_t{1}, std::uint64_t{1200});
     if (state == "overwrite") q.Emit<files::events::RequestOverwriteFiles>();
+    if (state == "close") q.Emit<files::CloseClickedEvent>();
+    if (state == "cancelall") q.Emit<files::CancelAllClickedEvent>();
+    if (state == "diskfull") q.Emit<files::events::NotEnoughSpace>();
   }
   void Draw() override { dialog_.Draw(); }
 
@@ -62,7 +66,7 @@ class FileDialogStateRoot final : public IController {
 int main(int argc, char** argv) {
   using namespace vuri::farhand;
   if (argc < 3) {
-    std::fprintf(stderr, "usage: file_dialog_states <progress|overwrite> <download folder>\n");
+    std::fprintf(stderr, "usage: file_dialog_states <progress|overwrite|close|cancelall|diskfull> <download folder>\n");
     return 2;
   }
   const std::string state = argv[1];

@@ -12,7 +12,8 @@ from xvfb import stop_process as stop  # noqa: F401  (the tests call it from her
 
 # The title bar's band and the windows' border (palette "title blue").
 TITLE_BLUE = (0, 63, 96)
-WINDOW_NAME = "^FarhandClient$"
+# The connection dialog's own window (the host window, "FarhandClient", stays hidden).
+WINDOW_NAME = "^Фархэнд$"
 
 
 class Checks:

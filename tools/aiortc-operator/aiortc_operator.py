@@ -278,10 +278,12 @@ class Operator:
 def main():
     parser = argparse.ArgumentParser(description="operator side of a session on aiortc")
     parser.add_argument("--url", required=True)
-    parser.add_argument("--code", required=True)
+    parser.add_argument("--code", required=True, help="the client's code, with or without spaces")
     parser.add_argument("--name", default="Operator")
     parser.add_argument("--save-packets", help="append each \"desktop_over_dc\" message to this file")
     args = parser.parse_args()
+    # The code as the user reads it from the window ("12 34 56 78 9") or without the spaces.
+    args.code = "".join(args.code.split())
     if not args.url.startswith(("ws://127.", "wss://127.", "ws://[::1]", "wss://[::1]", "ws://localhost")):
         sys.exit("aiortc_operator: only loopback signaling addresses are used")
 

@@ -116,6 +116,8 @@ async def session(url):
     # A third connection that poses as someone else is not listened to.
     stranger = Client(await websockets.connect(url))
     await stranger.start()
+    ids = [client.id, op_id, stranger.id]
+    assert all(is_code(i) for i in ids) and len(set(ids)) == 3, ids
     await stranger.send(sj.CONNECTION_AUTH, sj.relay(stranger.id, op_id, sj.rec(0)))
     await out.wait_for(lambda l: l == "STATUS dropped-relay %d" % sj.CONNECTION_AUTH, "the stranger dropped")
 
@@ -188,17 +190,32 @@ async def session(url):
     await client.ws.close()
 
 
+def is_code(text):
+    return re.fullmatch(r"[1-9][0-9]{8}", text) is not None
+
+
 async def refusal(url):
-    client = Client(await websockets.connect(url))
-    await client.start()
-    await client.send(sj.GUID_JOIN_REQUEST, sj.rec("999", True, ""))
-    operator = await start_operator(url, "999")
-    out = Lines(operator.stdout)
-    data = await client.expect(sj.CONNECTION_DATA)
-    await client.send(sj.CONNECTION_AUTH, sj.relay(client.id, sj.field(data, 0), sj.rec(1)))
-    await out.wait_for(lambda l: l == "STATUS consent 1", "the refusal")
-    assert await asyncio.wait_for(operator.wait(), TIMEOUT) == 3
-    await client.ws.close()
+    """A refusal ends the operator, whichever way it named the client: by a
+    joined code, or by the client's own code as its window shows it (with
+    spaces) or as typed without them."""
+    forms = {
+        "joined": lambda client: "999",
+        "shown": lambda client: " ".join(client.id[i:i + 2] for i in range(0, len(client.id), 2)),
+        "plain": lambda client: client.id,
+    }
+    for form, code_of in forms.items():
+        client = Client(await websockets.connect(url))
+        await client.start()
+        assert is_code(client.id), (form, client.id)
+        if form == "joined":
+            await client.send(sj.GUID_JOIN_REQUEST, sj.rec("999", True, ""))
+        operator = await start_operator(url, code_of(client))
+        out = Lines(operator.stdout)
+        data = await client.expect(sj.CONNECTION_DATA)
+        await client.send(sj.CONNECTION_AUTH, sj.relay(client.id, sj.field(data, 0), sj.rec(1)))
+        await out.wait_for(lambda l: l == "STATUS consent 1", "the refusal (%s code)" % form)
+        assert await asyncio.wait_for(operator.wait(), TIMEOUT) == 3, form
+        await client.ws.close()
 
 
 async def main():

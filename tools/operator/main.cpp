@@ -6,7 +6,8 @@
 //   operator --server URL (--code ID | --guid CODE) [--bind ADDRESS]
 //            [--ca FILE] [--save-packets FILE] [--timeout-s N]
 //            [--exit-after-connected] [--files-dir DIR] [COMMAND...]
-// --code asks for the client ID (or the client that joined the code ID);
+// --code asks for the client ID (or the client that joined the code ID), given
+// with or without the spaces the client's window shows ("12 34 56 78 9");
 // --guid watches CODE at the server and asks for the first client other than
 // itself that the server announces under it (such a client asks its user no
 // consent, so there is no consent to wait for).
@@ -21,6 +22,7 @@
 // Exit code: 0 after a connected session, 1 otherwise.
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -257,6 +259,19 @@ class Operator {
 }  // namespace farhand
 }  // namespace vuri
 
+namespace {
+
+// The code as typed from the client's window, without its spaces.
+std::string WithoutSpaces(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (!std::isspace(static_cast<unsigned char>(c))) out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   vuri::farhand::Options options;
   for (int i = 1; i < argc; ++i) {
@@ -269,7 +284,7 @@ int main(int argc, char** argv) {
       return argv[++i];
     };
     if (arg == "--server") options.server = value();
-    else if (arg == "--code") options.code = value();
+    else if (arg == "--code") options.code = WithoutSpaces(value());
     else if (arg == "--guid") options.guid = value();
     else if (arg == "--bind") options.bind = value();
     else if (arg == "--ca") options.ca = value();

@@ -7,6 +7,9 @@
 // watches a code (ConnectionGuidRequest {code, ""}) who joined it
 // (GuidNotification {[id], code}: at once, and again at every join), records
 // "connected successfully" reports and pings each registered connection periodically.
+// Each connection is known by a code of nine decimal digits, drawn at random
+// when it opens and again when it registers anew (CodeBook); codes joined
+// with GuidJoinRequest are kept as the client gives them.
 //
 //   signaling-server --state-dir DIR [--ws-port N] [--wss-port N]
 //       [--ping-interval-ms N] [--ping-count N] [--photo-link URL]
@@ -36,12 +39,11 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
-#include <boost/uuid/random_generator.hpp>
-#include <boost/uuid/uuid_io.hpp>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "tools/signaling-server/code_book.h"
 #include "tools/signaling-server/local_ca.h"
 
 namespace net = boost::asio;
@@ -198,14 +200,23 @@ class Server {
 
   const Options& options() const { return options_; }
 
-  void Add(const std::shared_ptr<Connection>& c) {
-    c->id = boost::uuids::to_string(uuids_());
+  // Gives the connection a code of its own; false (and the connection is
+  // not served) when no free code could be drawn.
+  bool Add(const std::shared_ptr<Connection>& c) {
+    try {
+      c->id = codes_.Take();
+    } catch (const std::exception& e) {
+      Log(std::string("REFUSED CONNECTION ") + e.what());
+      return false;
+    }
     connections_[c->id] = c;
     Log("OPEN " + c->id);
+    return true;
   }
   void Remove(const std::string& id) {
     connections_.erase(id);
     ForgetId(id);
+    codes_.Release(id);
     Log("CLOSE " + id);
   }
 
@@ -351,12 +362,20 @@ class Server {
       return Error(c, kRegisterFail);
     }
     if (c.registered) {
-      // A new registration on the same connection gets a new id.
+      // A new registration on the same connection gets a new code; the old
+      // one is given back only once the new one is held, so they differ.
+      std::string fresh;
+      try {
+        fresh = codes_.Take();
+      } catch (const std::exception&) {
+        return Error(c, kRegisterFail);
+      }
       auto self = connections_[c.id];
       connections_.erase(c.id);
       ForgetId(c.id);
+      codes_.Release(c.id);
       const std::string old = c.id;
-      c.id = boost::uuids::to_string(uuids_());
+      c.id = fresh;
       connections_[c.id] = self;
       Log("REREGISTER " + old + " " + c.id);
     }
@@ -397,7 +416,7 @@ class Server {
   net::io_context& io_;
   Options options_;
   net::steady_timer pingTimer_;
-  boost::uuids::random_generator uuids_;
+  signaling_server::CodeBook codes_;
   std::map<std::string, std::shared_ptr<Connection>> connections_;
   std::map<std::string, std::string> guids_;
   // Connection id -> the code it watches.
@@ -432,8 +451,7 @@ class Session final : public Connection {
       self->ws_.read_message_max(4 * 1024 * 1024);
       self->ws_.async_accept(self->request_, [self](beast::error_code ec) {
         if (ec) return;
-        self->server_.Add(self);
-        self->Read();
+        if (self->server_.Add(self)) self->Read();
       });
     });
   }

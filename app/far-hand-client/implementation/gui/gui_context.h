@@ -54,6 +54,36 @@ class Window {
   virtual void* GetNativeHandle() const = 0;
   // Minimises the window (the title bar's minimise button).
   virtual void Iconify() {}
+
+  // Platform windows of the interface windows. The host window above stays
+  // hidden; each top-level interface window that the view kit opens with its
+  // own platform handling is shown in a platform window of its own, named by
+  // the interface window's id. `native` below is such a window's handle;
+  // null handles are ignored. Implementations without platform windows (the
+  // tests' fake) give null handles and do nothing.
+
+  // Whether interface windows get platform windows of their own.
+  virtual bool HasPlatformWindows() const { return false; }
+  // The platform window of interface window `id`, created hidden on first
+  // use and marked as in use for this frame; a window not asked for in a
+  // frame is hidden after it. `title` names it to the window system.
+  virtual void* PlatformWindowFor(std::uint32_t /*id*/, const std::string& /*title*/) { return nullptr; }
+  // Minimises that platform window.
+  virtual void Iconify(void* /*native*/) {}
+  // Shows that platform window and gives it the keyboard focus; the focus it
+  // took is given back when the window is hidden again.
+  virtual void ShowAndFocus(void* /*native*/) {}
+  // Moves and sizes it (screen coordinates).
+  virtual void SetRect(void* /*native*/, int /*x*/, int /*y*/, int /*width*/, int /*height*/) {}
+  // Its position and size; false when there is none.
+  virtual bool GetRect(void* /*native*/, int& /*x*/, int& /*y*/, int& /*width*/, int& /*height*/) const {
+    return false;
+  }
+  virtual bool IsFocused(void* /*native*/) const { return false; }
+  virtual bool IsIconified(void* /*native*/) const { return false; }
+  // Whether the window system asked to close it (its close button, a close
+  // request); the request is taken, so it is reported once.
+  virtual bool TakeCloseRequest(void* /*native*/) { return false; }
 };
 
 // Pixel layout of a texture (TextureFormat, shared with the image decoder):

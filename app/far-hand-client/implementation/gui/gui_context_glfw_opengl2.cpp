@@ -59,8 +59,8 @@ class GuiContextGLFWOpenGL2 final : public GUIContext {
       ImGui::DestroyContext(imgui);
       return nullptr;
     }
-    // One visible host window holds every view.
-    window->Show();
+    // The host window stays hidden: the views' windows have platform
+    // windows of their own.
     return std::unique_ptr<GUIContext>(
         new GuiContextGLFWOpenGL2(std::move(window), std::move(device), std::move(clipboard), imgui, std::move(fonts)));
   }
@@ -82,6 +82,7 @@ class GuiContextGLFWOpenGL2 final : public GUIContext {
   void NewFrame() override {
     ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    window_->Platform().UpdateInput();
     ImGui::NewFrame();
   }
   void Render() override {
@@ -92,7 +93,8 @@ class GuiContextGLFWOpenGL2 final : public GUIContext {
     // not draw until some other event came. Ask for that frame.
     if (ImGui::IsAnyMouseDown()) window_->PostEmptyEvent();
   }
-  void RenderDrawData() override { ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData()); }
+  // Each platform window draws its own interface window; the hidden host draws nothing.
+  void RenderDrawData() override { window_->Platform().Render(ImGui::GetDrawData()); }
 
  private:
   GuiContextGLFWOpenGL2(std::unique_ptr<WindowGLFW> window, std::unique_ptr<GraphicsDeviceOpenGL2> device,

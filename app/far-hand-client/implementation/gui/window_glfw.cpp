@@ -31,6 +31,7 @@ std::unique_ptr<WindowGLFW> WindowGLFW::Create(const GUIContextCreateInfo& info,
 }
 
 WindowGLFW::~WindowGLFW() {
+  platform_.reset();
   glfwDestroyWindow(window_);
   glfwTerminate();
 }
@@ -42,6 +43,31 @@ bool WindowGLFW::ShouldClose() const { return glfwWindowShouldClose(window_) != 
 void WindowGLFW::PollEvents() { glfwPollEvents(); }
 void WindowGLFW::WaitEvents() { glfwWaitEvents(); }
 void WindowGLFW::PostEmptyEvent() { glfwPostEmptyEvent(); }
+
+void* WindowGLFW::PlatformWindowFor(std::uint32_t id, const std::string& title) {
+  return platform_->Attach(id, title);
+}
+void WindowGLFW::Iconify(void* native) {
+  if (native) platform_->Iconify(static_cast<GLFWwindow*>(native));
+}
+void WindowGLFW::ShowAndFocus(void* native) {
+  if (native) platform_->ShowAndFocus(static_cast<GLFWwindow*>(native));
+}
+void WindowGLFW::SetRect(void* native, int x, int y, int width, int height) {
+  if (native) platform_->SetRect(static_cast<GLFWwindow*>(native), x, y, width, height);
+}
+bool WindowGLFW::GetRect(void* native, int& x, int& y, int& width, int& height) const {
+  return native && platform_->GetRect(static_cast<GLFWwindow*>(native), x, y, width, height);
+}
+bool WindowGLFW::IsFocused(void* native) const {
+  return native && platform_->IsFocused(static_cast<GLFWwindow*>(native));
+}
+bool WindowGLFW::IsIconified(void* native) const {
+  return native && platform_->IsIconified(static_cast<GLFWwindow*>(native));
+}
+bool WindowGLFW::TakeCloseRequest(void* native) {
+  return native && platform_->TakeCloseRequest(static_cast<GLFWwindow*>(native));
+}
 
 }  // namespace farhand
 }  // namespace vuri

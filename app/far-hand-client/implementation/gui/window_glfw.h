@@ -1,12 +1,13 @@
 #pragma once
 
-// The GLFW window with its OpenGL 2 context. The client has one visible host
-// window: the interface draws every view inside it (the packaged interface
-// library has no platform windows per view).
+// The GLFW host window with its OpenGL 2 context. It is created hidden and
+// stays hidden: every top-level interface window is shown in a platform
+// window of its own (PlatformWindows), which shares the host's OpenGL objects.
 
 #include <memory>
 
 #include "app/far-hand-client/implementation/gui/gui_context.h"
+#include "app/far-hand-client/implementation/gui/platform_windows.h"
 
 struct GLFWwindow;
 
@@ -19,7 +20,7 @@ class WindowGLFW final : public Window {
   // current; none when either fails. GLFW errors go to standard error as
   // "Glfw Error %d: %s".
   static std::unique_ptr<WindowGLFW> Create(const GUIContextCreateInfo& info, bool debug_context);
-  // Destroys the window, then terminates GLFW.
+  // Destroys the platform windows and the window, then terminates GLFW.
   ~WindowGLFW() override;
 
   void Show() override;
@@ -33,14 +34,27 @@ class WindowGLFW final : public Window {
   void* GetNativeHandle() const override { return window_; }
   void Iconify() override;
 
+  bool HasPlatformWindows() const override { return true; }
+  void* PlatformWindowFor(std::uint32_t id, const std::string& title) override;
+  void Iconify(void* native) override;
+  void ShowAndFocus(void* native) override;
+  void SetRect(void* native, int x, int y, int width, int height) override;
+  bool GetRect(void* native, int& x, int& y, int& width, int& height) const override;
+  bool IsFocused(void* native) const override;
+  bool IsIconified(void* native) const override;
+  bool TakeCloseRequest(void* native) override;
+
   GLFWwindow* Handle() const { return window_; }
+  PlatformWindows& Platform() { return *platform_; }
 
  private:
-  WindowGLFW(GLFWwindow* window, bool vsync) : window_(window), vsync_(vsync) {}
+  WindowGLFW(GLFWwindow* window, bool vsync)
+      : window_(window), vsync_(vsync), platform_(std::make_unique<PlatformWindows>(window)) {}
 
   GLFWwindow* window_;
   bool vsync_;
   GLFWKeyMapper key_mapper_;
+  std::unique_ptr<PlatformWindows> platform_;
 };
 
 }  // namespace farhand

@@ -43,7 +43,19 @@ void ViewDrawContext::CenterNextWindowOnMonitor(const ImVec2& size) {
 }
 
 void ViewDrawContext::CenterNextWindow(const ImVec2& size) {
-  // Without platform windows the current window's viewport is the host's.
+  const ImGuiWindow* current = ImGui::GetCurrentContext() ? ImGui::GetCurrentWindowRead() : nullptr;
+  if (mWindow.HasPlatformWindows() && current && !current->IsFallbackWindow) {
+    // The window's own platform window stands where its root window is.
+    const ImGuiWindow* root = current->RootWindow;
+    if (root->Pos.x < 0 || root->Pos.y < 0) {
+      CenterNextWindowOnMonitor(size);
+      return;
+    }
+    const ImVec2 pos(root->Pos.x + (root->Size.x - size.x) / 2.0f, root->Pos.y + (root->Size.y - size.y) / 2.0f);
+    ImGui::SetNextWindowPos(ImVec2(std::floor(pos.x), std::floor(pos.y)), ImGuiCond_Appearing);
+    return;
+  }
+  // Without platform windows every window shares the main viewport.
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   if (!viewport || viewport->Pos.x < 0 || viewport->Pos.y < 0) {
     CenterNextWindowOnMonitor(size);
@@ -90,6 +102,10 @@ std::int32_t ViewDrawContext::BeginWindow(std::int32_t kind, const std::string& 
   if (!open) {
     result = kWindowClosed;
   } else if (begun) {
+    if (ownPlatformWindow) {
+      ImGuiWindow* window = ImGui::GetCurrentWindow();
+      state.mPlatformHandle = mWindow.PlatformWindowFor(window->ID, title);
+    }
     visible = !ImGui::GetCurrentWindow()->SkipItems;
     if (visible) {
       result |= DrawTitleBar(kind, title, ImGui::GetWindowWidth(), state, ownPlatformWindow);
@@ -134,7 +150,12 @@ std::int32_t ViewDrawContext::DrawTitleBar(std::int32_t kind, const std::string&
     ImGui::SameLine(0, 0);
     ImGui::SetCursorPosY(3);
     if (VuriButtons::TitlebarButton(VuriButtons::kMinimiseGlyph, "minimize_button").Draw()) {
-      mWindow.Iconify();
+      // The window's own platform window when it has one, else the host.
+      if (state.mPlatformHandle) {
+        mWindow.Iconify(state.mPlatformHandle);
+      } else {
+        mWindow.Iconify();
+      }
       result |= kWindowMinimised;
     }
     if (maximise) {
@@ -217,9 +238,28 @@ std::int32_t ViewDrawContext::SyncPlatformWindow(WindowState& state, bool visibl
     state.mFocusedOnce = false;
     return 0;
   }
-  // Every window of the client lives inside the one host window: there is
-  // no platform window of its own to keep in step.
-  return 0;
+  void* platform = state.mPlatformHandle;
+  if (!platform) return 0;
+  std::int32_t result = 0;
+  // The interface window leads: its platform window takes its rectangle (a
+  // drag of the title bar moves the interface window, and the platform
+  // window follows).
+  const ImGuiWindow* window = ImGui::GetCurrentWindowRead();
+  mWindow.SetRect(platform, static_cast<int>(window->Pos.x), static_cast<int>(window->Pos.y),
+                  static_cast<int>(window->Size.x), static_cast<int>(window->Size.y));
+  state.mLastPos = window->Pos;
+  state.mLastSize = window->Size;
+  if (!state.mShownOnce) {
+    mWindow.ShowAndFocus(platform);
+    state.mShownOnce = true;
+  }
+  const bool focused = mWindow.IsFocused(platform);
+  if (focused != state.mFocused) result |= focused ? kWindowGainedFocus : kWindowLostFocus;
+  state.mFocused = focused;
+  state.mMinimized = mWindow.IsIconified(platform);
+  // The window system's close request counts as the title bar's close button.
+  if (mWindow.TakeCloseRequest(platform)) result |= kWindowClosed;
+  return result;
 }
 
 bool ViewDrawContext::DrawButton(const std::string& label, bool accent, std::int32_t mode,

@@ -58,9 +58,14 @@ class ViewDrawContext {
   void PushFont(const FontKey& key);
   void PopFont();
 
-  // Centres the next window, when it appears, in the work area of the host
-  // window (the client's monitor stand-in).
+  // Centres the next window, when it appears, in the main monitor's work
+  // area (the main viewport's work area, which the GUI context keeps on the
+  // main monitor's).
   void CenterNextWindowOnMonitor(const ImVec2& size);
+  // Centres the next window, when it appears, over the window being drawn
+  // (the window a question box asks about) when windows have platform
+  // windows of their own, otherwise in the main viewport; on the main
+  // monitor when that has no position yet.
   void CenterNextWindow(const ImVec2& size);
 
   using Content = std::function<void()>;

@@ -146,7 +146,7 @@ bool Contains(const std::vector<NetworkStatus>& s, std::vector<NetworkStatus> su
 TEST_F(ClientNetworkTest, ClientAndOperatorReachConnectedAndExchangeTraffic) {
   StartClient(local.Ws());
   ASSERT_TRUE(RunUntil([&] { return !client.ids.empty(); }));
-  EXPECT_EQ(client.ids[0].size(), 36u);
+  EXPECT_EQ(client.ids[0].size(), 9u);  // the local server hands out nine-digit codes
   StartOperator();
 
   std::vector<Messages::Mouse::State> mouse;

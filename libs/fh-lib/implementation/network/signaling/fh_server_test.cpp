@@ -89,7 +89,7 @@ TEST_P(FhServerSchemeTest, RegistrationReturnsTheAssignedId) {
   Server local(SIGNALING_SERVER_PATH);
   StartStage(GetParam().secure ? local.Wss() : local.Ws(), local.CaFile(), [this](FhServer& s) { id = s.Register(); });
   ASSERT_TRUE(RunUntil([&] { return id.has_value(); })) << log.Dump().size();
-  EXPECT_EQ(id->size(), 36u);
+  EXPECT_EQ(id->size(), 9u);  // the local server hands out nine-digit codes
   EXPECT_EQ(local.Count("OPEN " + *id), 1);
   EXPECT_TRUE(log.Has(L"SEND vuri::farhand::RegisterRequest..."));
 }

@@ -123,7 +123,7 @@ TEST_F(ServerStagesTest, ServerErrorOnRegistrationLeadsToANewRegistration) {
   Server local(SIGNALING_SERVER_PATH, {"--register-errors", "1"});
   Start(local.Ws());
   ASSERT_TRUE(RunUntil([&] { return !ids.empty(); })) << std::string(log.Dump().size(), '.');
-  EXPECT_EQ(ids[0].size(), 36u);
+  EXPECT_EQ(ids[0].size(), 9u);  // the local server hands out nine-digit codes
   EXPECT_EQ(network.mLocalId, ids[0]);
   EXPECT_EQ(local.Count("OPEN "), 2);  // a new connection for the new registration
   const int error = log.IndexOf(L"SIGNALING ERROR: REGISTER_FAIL");

@@ -1,0 +1,429 @@
+#include "app/far-hand-client/implementation/gui/platform_windows.h"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl2.h>
+
+#include <cfloat>
+#include <unordered_map>
+
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include "libs/os-layer/x11_connection.h"
+
+namespace vuri {
+namespace farhand {
+
+struct PlatformWindows::Entry {
+  std::uint32_t id = 0;
+  GLFWwindow* window = nullptr;
+  bool used = false;     // asked for in this frame
+  bool shown = false;    // shown by ShowAndFocus and not hidden since
+  bool reassert = false;  // give the rectangle again after the window was mapped
+  bool tooltip = false;   // a tooltip's window: shown without the focus
+  bool showPending = false;  // ShowAndFocus asked in this frame; done after it
+  ScreenRect rect;       // what SetRect gave it last
+  unsigned long focusBefore = 0;  // the X window that had the focus when it was shown
+};
+
+namespace {
+
+PlatformWindows* Owner(GLFWwindow* window) {
+  return static_cast<PlatformWindows*>(glfwGetWindowUserPointer(window));
+}
+
+bool Overlaps(const ImGuiWindow* a, const ImGuiWindow* b) {
+  return ImRect(a->Pos.x, a->Pos.y, a->Pos.x + a->Size.x, a->Pos.y + a->Size.y)
+      .Overlaps(ImRect(b->Pos.x, b->Pos.y, b->Pos.x + b->Size.x, b->Pos.y + b->Size.y));
+}
+
+}  // namespace
+
+PlatformWindows::PlatformWindows(GLFWwindow* host) : host_(host) {
+  focus_ = os::x11::Connection::Open(std::string());
+}
+
+PlatformWindows::~PlatformWindows() {
+  for (auto& entry : entries_) glfwDestroyWindow(entry->window);
+  if (host_) glfwMakeContextCurrent(host_);
+}
+
+PlatformWindows::Entry* PlatformWindows::Find(GLFWwindow* window) const {
+  for (const auto& entry : entries_) {
+    if (entry->window == window) return entry.get();
+  }
+  return nullptr;
+}
+
+GLFWwindow* PlatformWindows::Attach(std::uint32_t id, const std::string& title) {
+  for (auto& entry : entries_) {
+    if (entry->id == id) {
+      entry->used = true;
+      return entry->window;
+    }
+  }
+  glfwDefaultWindowHints();
+  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+  glfwWindowHint(GLFW_DECORATED, GLFW_FALSE);    // the views draw their own title bar
+  glfwWindowHint(GLFW_FOCUS_ON_SHOW, GLFW_FALSE);  // focus is given where the views ask for it
+  glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+  glfwWindowHintString(GLFW_X11_CLASS_NAME, "far-hand-client");
+  glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "far-hand-client");
+  GLFWwindow* window = glfwCreateWindow(64, 64, title.c_str(), nullptr, host_);
+  if (!window) return nullptr;
+  glfwSetWindowUserPointer(window, this);
+  glfwSetMouseButtonCallback(window, &PlatformWindows::OnMouseButton);
+  glfwSetCursorPosCallback(window, &PlatformWindows::OnCursorPos);
+  glfwSetScrollCallback(window, ImGui_ImplGlfw_ScrollCallback);
+  glfwSetKeyCallback(window, ImGui_ImplGlfw_KeyCallback);
+  glfwSetCharCallback(window, ImGui_ImplGlfw_CharCallback);
+  GLFWwindow* current = glfwGetCurrentContext();
+  glfwMakeContextCurrent(window);
+  glfwSwapInterval(0);  // one swap per platform window and frame: none may wait for the display
+  glfwMakeContextCurrent(current);
+  auto entry = std::make_unique<Entry>();
+  entry->id = id;
+  entry->window = window;
+  entry->used = true;
+  entries_.push_back(std::move(entry));
+  return window;
+}
+
+void PlatformWindows::OnMouseButton(GLFWwindow* window, int button, int action, int mods) {
+  if (PlatformWindows* self = Owner(window)) {
+    if (action == GLFW_PRESS) {
+      self->pressed_ = window;
+      // Where the press happened: the frame that sees it must see it there,
+      // not where later motion of the same batch took the pointer (a drag of
+      // the title bar would lose its first step).
+      if (self->motionWindow_ == window) {
+        int x = 0, y = 0;
+        glfwGetWindowPos(window, &x, &y);
+        self->pressAt_ = ImVec2(static_cast<float>(x + self->motionAt_.x), static_cast<float>(y + self->motionAt_.y));
+        self->pressPending_ = true;
+      }
+    }
+  }
+  ImGui_ImplGlfw_MouseButtonCallback(window, button, action, mods);
+}
+
+void PlatformWindows::OnCursorPos(GLFWwindow* window, double x, double y) {
+  if (PlatformWindows* self = Owner(window)) {
+    self->motionWindow_ = window;
+    self->motionAt_ = ImVec2(static_cast<float>(x), static_cast<float>(y));
+  }
+}
+
+void PlatformWindows::ShowAndFocus(GLFWwindow* window) {
+  Entry* entry = Find(window);
+  if (!entry) return;
+  // Done once the frame is drawn, in the interface's stacking order: a
+  // question box, drawn inside its dialog's content, still comes out above
+  // the dialog and with the focus.
+  entry->showPending = true;
+}
+
+void PlatformWindows::ShowNow(Entry* entry) {
+  GLFWwindow* window = entry->window;
+  entry->showPending = false;
+  entry->focusBefore = 0;
+  if (focus_) {
+    ::Window focused = 0;
+    int revert = 0;
+    XGetInputFocus(focus_->display(), &focused, &revert);
+    // None and PointerRoot name no window to give the focus back to.
+    if (focused != None && focused != PointerRoot) entry->focusBefore = focused;
+  }
+  // The place is the client's own choice (centred, over its dialog, in a
+  // corner): the window manager is told so, as it would be for a place the
+  // user chose, so that it does not place the window by its own rules.
+  Display* display = glfwGetX11Display();
+  XSizeHints* hints = XAllocSizeHints();
+  if (hints) {
+    long supplied = 0;
+    XGetWMNormalHints(display, glfwGetX11Window(window), hints, &supplied);
+    hints->flags |= USPosition | USSize;
+    hints->x = entry->rect.x;
+    hints->y = entry->rect.y;
+    hints->width = entry->rect.width;
+    hints->height = entry->rect.height;
+    XSetWMNormalHints(display, glfwGetX11Window(window), hints);
+    XFree(hints);
+  }
+  glfwShowWindow(window);
+  glfwFocusWindow(window);
+  entry->shown = true;
+  entry->reassert = true;
+}
+
+void PlatformWindows::SetRect(GLFWwindow* window, int x, int y, int width, int height) {
+  Entry* entry = Find(window);
+  if (!entry || width <= 0 || height <= 0) return;
+  const ScreenRect rect{x, y, width, height};
+  if (rect == entry->rect && !entry->reassert) return;
+  // Once the window is shown, the rectangle is given once more: a window
+  // manager may have placed it on its own when it was mapped.
+  if (entry->shown) entry->reassert = false;
+  glfwSetWindowPos(window, x, y);
+  glfwSetWindowSize(window, width, height);
+  entry->rect = rect;
+}
+
+bool PlatformWindows::GetRect(GLFWwindow* window, int& x, int& y, int& width, int& height) const {
+  if (!Find(window)) return false;
+  glfwGetWindowPos(window, &x, &y);
+  glfwGetWindowSize(window, &width, &height);
+  return true;
+}
+
+bool PlatformWindows::IsFocused(GLFWwindow* window) const {
+  return Find(window) && glfwGetWindowAttrib(window, GLFW_FOCUSED) != 0;
+}
+
+bool PlatformWindows::IsIconified(GLFWwindow* window) const {
+  return Find(window) && glfwGetWindowAttrib(window, GLFW_ICONIFIED) != 0;
+}
+
+void PlatformWindows::Iconify(GLFWwindow* window) {
+  if (Find(window)) glfwIconifyWindow(window);
+}
+
+bool PlatformWindows::TakeCloseRequest(GLFWwindow* window) {
+  if (!Find(window) || !glfwWindowShouldClose(window)) return false;
+  glfwSetWindowShouldClose(window, GLFW_FALSE);
+  return true;
+}
+
+void PlatformWindows::UpdateInput() {
+  ImGuiIO& io = ImGui::GetIO();
+  const ScreenLayout layout = ReadScreenLayout(glfwGetX11Display());
+  io.DisplaySize = ImVec2(static_cast<float>(layout.screen.width), static_cast<float>(layout.screen.height));
+  io.DisplayFramebufferScale = ImVec2(1, 1);
+
+  // The main monitor is the one the hidden host window lies on.
+  ScreenRect host;
+  glfwGetWindowPos(host_, &host.x, &host.y);
+  glfwGetWindowSize(host_, &host.width, &host.height);
+  const ScreenRect monitor = layout.monitors[MonitorOf(layout.monitors, host)];
+  mainWorkArea_ = WorkAreaOf(monitor, layout.workarea);
+  // The main viewport covers the screen; its work area becomes the main
+  // monitor's when the interface starts its frame.
+  auto* viewport = static_cast<ImGuiViewportP*>(ImGui::GetMainViewport());
+  viewport->BuildWorkOffsetMin = ImVec2(static_cast<float>(mainWorkArea_.x), static_cast<float>(mainWorkArea_.y));
+  viewport->BuildWorkOffsetMax =
+      ImVec2(static_cast<float>(mainWorkArea_.x + mainWorkArea_.width) - io.DisplaySize.x,
+             static_cast<float>(mainWorkArea_.y + mainWorkArea_.height) - io.DisplaySize.y);
+
+  // A window that took a press keeps the pointer until every button is up
+  // (the X server grabs the pointer for it meanwhile).
+  if (pressed_) {
+    bool down = false;
+    for (int i = 0; i < 3; ++i) down = down || glfwGetMouseButton(pressed_, i) == GLFW_PRESS;
+    if (!down && !io.MouseDown[0] && !io.MouseDown[1] && !io.MouseDown[2]) pressed_ = nullptr;
+  }
+  io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+  if (pressPending_) {
+    // This frame sees the press where it happened; the next one (asked for
+    // here) sees where the pointer went since.
+    pressPending_ = false;
+    io.MousePos = pressAt_;
+    glfwPostEmptyEvent();
+    return;
+  }
+  // The pointer's place on the screen and the top-level window under it, in
+  // one query: a window position and a position within the window asked one
+  // after the other would disagree while a window manager moves the window
+  // (a drag of the title bar).
+  Display* display = glfwGetX11Display();
+  ::Window root = 0, top = 0;
+  int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+  unsigned int mask = 0;
+  if (!XQueryPointer(display, DefaultRootWindow(display), &root, &top, &rootX, &rootY, &windowX, &windowY, &mask)) {
+    return;
+  }
+  GLFWwindow* pointer = pressed_ ? pressed_ : WindowUnder(top);
+  if (pointer && Find(pointer)) {
+    io.MousePos = ImVec2(static_cast<float>(rootX), static_cast<float>(rootY));
+    for (int i = 0; i < 3; ++i) io.MouseDown[i] = io.MouseDown[i] || glfwGetMouseButton(pointer, i) == GLFW_PRESS;
+  }
+}
+
+GLFWwindow* PlatformWindows::WindowUnder(unsigned long top) const {
+  if (!top) return nullptr;
+  Display* display = glfwGetX11Display();
+  for (const auto& entry : entries_) {
+    if (!entry->shown || entry->tooltip) continue;
+    // Our window itself, or the frame a window manager put it in.
+    ::Window window = glfwGetX11Window(entry->window);
+    for (int depth = 0; window && depth < 8; ++depth) {
+      if (window == top) return entry->window;
+      ::Window rootOfTree = 0, parent = 0, *children = nullptr;
+      unsigned int count = 0;
+      if (!XQueryTree(display, window, &rootOfTree, &parent, &children, &count)) break;
+      if (children) XFree(children);
+      if (parent == rootOfTree) break;
+      window = parent;
+    }
+  }
+  return nullptr;
+}
+
+void PlatformWindows::Render(ImDrawData* data) {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  // Tooltips may reach past the window they describe: each gets a window of
+  // its own, shown without taking the focus.
+  for (ImGuiWindow* w : g.Windows) {
+    // A top-level window that appears is laid out unseen in its first frame:
+    // ask for the frame that shows it.
+    if (w->Active && w->Hidden && !(w->Flags & ImGuiWindowFlags_ChildWindow)) glfwPostEmptyEvent();
+    if (!(w->Flags & ImGuiWindowFlags_Tooltip) || !w->Active || w->Hidden || w->RootWindow != w) continue;
+    GLFWwindow* window = Attach(w->ID, "");
+    Entry* entry = Find(window);
+    if (!entry) continue;
+    if (!entry->tooltip) {
+      entry->tooltip = true;
+      MarkAsTooltip(window);
+    }
+    SetRect(window, static_cast<int>(w->Pos.x), static_cast<int>(w->Pos.y), static_cast<int>(w->Size.x),
+            static_cast<int>(w->Size.y));
+    if (!entry->shown) {
+      glfwShowWindow(window);
+      entry->shown = true;
+    }
+  }
+  // The root window each window's draw list belongs to.
+  std::unordered_map<const ImDrawList*, ImGuiWindow*> roots;
+  for (ImGuiWindow* w : g.Windows) roots[w->DrawList] = w->RootWindow;
+  auto attached = [this](const ImGuiWindow* w) {
+    for (const auto& entry : entries_) {
+      if (entry->used && entry->id == w->ID) return true;
+    }
+    return false;
+  };
+
+  // Windows asked to be shown appear bottom to top, as the interface stacks them.
+  for (ImGuiWindow* w : g.Windows) {
+    for (auto& entry : entries_) {
+      if (entry->showPending && entry->used && entry->id == w->ID) ShowNow(entry.get());
+    }
+  }
+  for (auto& entry : entries_) {
+    if (entry->showPending && entry->used) ShowNow(entry.get());
+  }
+
+  GLFWwindow* current = glfwGetCurrentContext();
+  for (auto& entry : entries_) {
+    if (!entry->used) {
+      entry->showPending = false;
+      if (entry->shown) Hide(*entry);
+      continue;
+    }
+    entry->used = false;
+    ImGuiWindow* root = ImGui::FindWindowByID(entry->id);
+    if (!root || !entry->shown || glfwGetWindowAttrib(entry->window, GLFW_ICONIFIED)) continue;
+    ImVector<ImDrawList*> lists;
+    int vertices = 0, indices = 0;
+    for (int i = 0; data && i < data->CmdListsCount; ++i) {
+      ImDrawList* list = data->CmdLists[i];
+      const auto found = roots.find(list);
+      if (found == roots.end()) continue;
+      ImGuiWindow* owner = found->second;
+      if (owner != root && (attached(owner) || !Overlaps(owner, root))) continue;
+      lists.push_back(list);
+      vertices += list->VtxBuffer.Size;
+      indices += list->IdxBuffer.Size;
+    }
+    ImDrawData own;
+    own.Valid = true;
+    own.CmdLists = lists.Data;
+    own.CmdListsCount = lists.Size;
+    own.TotalVtxCount = vertices;
+    own.TotalIdxCount = indices;
+    own.DisplayPos = root->Pos;
+    own.DisplaySize = root->Size;
+    int width = 0, height = 0;
+    glfwGetFramebufferSize(entry->window, &width, &height);
+    own.FramebufferScale = ImVec2(root->Size.x > 0 ? width / root->Size.x : 1.0f,
+                                  root->Size.y > 0 ? height / root->Size.y : 1.0f);
+    glfwMakeContextCurrent(entry->window);
+    glViewport(0, 0, width, height);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL2_RenderDrawData(&own);
+    glfwSwapBuffers(entry->window);
+  }
+  glfwMakeContextCurrent(current);
+}
+
+void PlatformWindows::MarkAsTooltip(GLFWwindow* window) {
+  Display* display = glfwGetX11Display();
+  const Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+  Atom tooltip = XInternAtom(display, "_NET_WM_WINDOW_TYPE_TOOLTIP", False);
+  XChangeProperty(display, glfwGetX11Window(window), type, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&tooltip), 1);
+  // The window manager neither decorates nor focuses it.
+  XWMHints* hints = XAllocWMHints();
+  if (hints) {
+    hints->flags = InputHint;
+    hints->input = False;
+    XSetWMHints(display, glfwGetX11Window(window), hints);
+    XFree(hints);
+  }
+}
+
+void PlatformWindows::Hide(Entry& entry) {
+  // The focus goes back before the window goes: a window manager that saw
+  // the focused window go would hand the focus to another window of ours.
+  const bool hadFocus = glfwGetWindowAttrib(entry.window, GLFW_FOCUSED) != 0;
+  if (hadFocus && entry.focusBefore) GiveFocusBack(entry.focusBefore);
+  glfwHideWindow(entry.window);
+  entry.shown = false;
+  entry.showPending = false;
+  if (pressed_ == entry.window) pressed_ = nullptr;
+  entry.focusBefore = 0;
+}
+
+void PlatformWindows::GiveFocusBack(unsigned long window) {
+  if (!focus_) return;
+  Display* display = focus_->display();
+  os::x11::ErrorTrap trap(display);
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  const Atom active = XInternAtom(display, "_NET_ACTIVE_WINDOW", True);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* value = nullptr;
+  bool managed = false;
+  if (check != None && XGetWindowProperty(display, focus_->root(), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                          &count, &after, &value) == Success && value) {
+    managed = count == 1;
+    XFree(value);
+  }
+  // A window the manager does not manage (override-redirect) is given the
+  // focus directly; one it manages is activated through it.
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display, window, &attributes)) return;  // gone meanwhile
+  if (managed && active != None && !attributes.override_redirect) {
+    // A window manager decides who is active: ask it, as a pager would.
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = active;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2;
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, focus_->root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  } else {
+    XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+  }
+  trap.Finish();
+}
+
+}  // namespace farhand
+}  // namespace vuri

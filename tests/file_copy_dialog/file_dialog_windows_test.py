@@ -1,0 +1,222 @@
+#!/usr/bin/env python3
+"""The file copy dialog and its four questions as windows of their own, on an
+X server with two monitors, without a window manager ("bare", with a work area
+published on the root window as a panel's manager would) or under openbox:
+
+- the dialog is a 400 x 500 window in the bottom-right corner of the main
+  monitor's work area (the monitor the client's hidden host window lies on);
+- each question is a 400 x 170 window centred over the dialog and has the
+  keyboard focus;
+- the host window is never shown;
+- the buttons answer clicks: "Нет" on the overwrite question sends
+  CANCEL_RECEIVING (code 2), "Нет" on the close and cancel-all questions closes
+  only the question, "Ок" on the disk-full notice closes it and the dialog;
+- the dialog's title bar drags it, and under openbox its minimise button
+  iconifies it.
+Screenshots of every state go to the output folder.
+
+Usage: file_dialog_windows_test.py <file_dialog_states> <output folder> <bare|openbox>
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import xvfb as xvfb_server  # noqa: E402  (tests/support/xvfb.py)
+import client_windows as cw  # noqa: E402
+from dialog_screens import Checks, colour_count, stop  # noqa: E402
+
+PROGRAM, OUT, MODE = sys.argv[1], sys.argv[2], sys.argv[3]
+CHECKS = Checks()
+check = CHECKS.check
+
+# Two monitors: LEFT at the origin (where the host window lies: the main
+# monitor), the primary MAIN to its right.
+SCREEN = (1824, 768)
+LEFT = (0, 0, 1024, 768)
+MAIN = (1024, 0, 800, 600)
+DIALOG = "Передача файлов"
+QUESTION = "Подтверждение"
+BOX = (400, 170)
+
+# state: (button to click: "first"/"second"/None, what the click must bring)
+STATES = {
+    "progress": None,
+    "overwrite": ("second", "SENT 2"),
+    "close": ("second", "question closed"),
+    "cancelall": ("second", "question closed"),
+    "diskfull": ("only", "all closed"),  # its one button, "Ок", stands in the middle
+}
+
+
+class Output:
+    """Collects the program's output lines on a thread."""
+
+    def __init__(self, proc):
+        self.lines = []
+        self.thread = threading.Thread(target=self.pump, args=(proc,), daemon=True)
+        self.thread.start()
+
+    def pump(self, proc):
+        for line in proc.stdout:
+            self.lines.append(line.decode("utf-8", "replace").rstrip())
+
+    def wait_for(self, text, timeout):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if text in self.lines:
+                return True
+            time.sleep(0.1)
+        return False
+
+
+def workarea(display):
+    """The root window's work area, or None."""
+    out = subprocess.run(["xprop", "-root", "_NET_WORKAREA"], env=dict(os.environ, DISPLAY=display),
+                         capture_output=True, text=True, timeout=20).stdout
+    if "=" not in out:
+        return None
+    values = [int(v) for v in out.split("=", 1)[1].replace(",", " ").split()[:4]]
+    return tuple(values) if len(values) == 4 else None
+
+
+def intersect(a, b):
+    left, top = max(a[0], b[0]), max(a[1], b[1])
+    right, bottom = min(a[0] + a[2], b[0] + b[2]), min(a[1] + a[3], b[1] + b[3])
+    return (left, top, right - left, bottom - top)
+
+
+def screenshot(display, name):
+    path = os.path.join(OUT, "file_dialog_windows_%s_%s.png" % (MODE, name))
+    subprocess.run(["import", "-display", display, "-window", "root", path], check=True, timeout=30)
+    return path
+
+
+def run_state(display, env, home, state, expected_dialog):
+    proc = subprocess.Popen([PROGRAM, state, os.path.join(home, "down")], env=env, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT)
+    output = Output(proc)
+    try:
+        want_box = state != "progress"
+
+        def shown(windows):
+            dialog = cw.named(windows, DIALOG)
+            box = cw.named(windows, QUESTION)
+            return (dialog, box) if dialog and (box or not want_box) else None
+        try:
+            dialog, box = cw.wait_windows(display, shown, 40, "file copy dialog" + (" and question" if want_box else ""))
+        except cw.WaitError as e:
+            check(False, "%s: %s" % (state, e))
+            return
+        check(not cw.host_visible(display), "%s: the host window is not shown" % state)
+        check(dialog[1:] == expected_dialog, "%s: the dialog is 400 x 500 in the bottom-right corner of the main "
+              "monitor's work area (%s, expected %s)" % (state, dialog[1:], expected_dialog))
+        if box:
+            expected_box = (dialog[1] + (dialog[3] - BOX[0]) // 2, dialog[2] + (dialog[4] - BOX[1]) // 2) + BOX
+            check(cw.near(box[1:], expected_box), "%s: the question is centred over the dialog (%s, expected %s)" %
+                  (state, box[1:], expected_box))
+            focused = cw.focused_window(display)
+            check(focused == box[0], "%s: the question has the keyboard focus (%s, question %s)" %
+                  (state, focused, box[0]))
+        # The first frames may take a moment to reach the screen.
+        deadline = time.monotonic() + 20
+        path = screenshot(display, state)
+        while colour_count(path) <= 20 and time.monotonic() < deadline:
+            time.sleep(0.3)
+            path = screenshot(display, state)
+        check(colour_count(path) > 20, "%s: the screenshot %s is not blank" % (state, path))
+        print("%s: dialog %s, question %s, screenshot %s" % (state, dialog, box, path), flush=True)
+
+        action = STATES[state]
+        if action:
+            which, result = action
+            centre = box[1] + box[3] // 2
+            x = {"first": centre - 85, "second": centre + 85, "only": centre}[which]
+            # The buttons sit at the question's foot; the row is found by trying.
+            done = False
+            for dy in range(14, 60, 4):
+                cw.click(display, x, box[2] + box[4] - dy)
+                if result.startswith("SENT"):
+                    done = output.wait_for(result, 3)
+                else:
+                    try:
+                        cw.wait_windows(display, lambda w: cw.named(w, QUESTION) is None and
+                                        (cw.named(w, DIALOG) is None) == (result == "all closed"), 3, result)
+                        done = True
+                    except cw.WaitError:
+                        done = False
+                if done:
+                    break
+            check(done, "%s: the %s button works (%s)" % (state, which, result))
+            if state == "overwrite":
+                check("SENT 1" not in output.lines, "overwrite: nothing was allowed to start")
+        else:
+            drag_and_minimise(display, dialog)
+    finally:
+        stop(proc)
+        if CHECKS.failures:
+            print("\n".join(output.lines[-30:]))
+
+
+def drag_and_minimise(display, dialog):
+    """The title bar drags the dialog; under openbox, minimise iconifies it."""
+    wid, x, y = dialog[0], dialog[1], dialog[2]
+    target = (x - 300, y - 120)
+
+    def arrived():
+        now = cw.named(cw.visible_windows(display), DIALOG)
+        return now is not None and now[1:3] == target
+    try:
+        cw.drag(display, (x + 120, y + 20), (x + 120 - 300, y + 20 - 120), arrived)
+        check(True, "progress: the title bar drags the dialog by (-300, -120)")
+    except cw.WaitError as e:
+        check(False, "progress: the title bar drags the dialog: %s (now %s)" %
+              (e, cw.named(cw.visible_windows(display), DIALOG)))
+    screenshot(display, "dragged")
+    if MODE != "openbox":
+        return
+    now = cw.named(cw.visible_windows(display), DIALOG) or dialog
+    # The minimise button: the first of the title bar's buttons, 40 + 36 pixels from the right edge.
+    cw.click(display, now[1] + now[3] - 36 - 20, now[2] + 20)
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline and "_NET_WM_STATE_HIDDEN" not in cw.net_wm_state(display, wid):
+        time.sleep(0.2)
+    check("_NET_WM_STATE_HIDDEN" in cw.net_wm_state(display, wid), "progress: minimise iconifies the dialog")
+    screenshot(display, "minimised")
+
+
+def main():
+    xvfb, display = xvfb_server.start_xvfb("%dx%dx24" % SCREEN)
+    env = dict(os.environ, DISPLAY=display)
+    home = tempfile.mkdtemp(prefix="fh_file_dialog_windows_")
+    env.update(HOME=home, VURI_DATADIR=home)
+    wm = None
+    try:
+        for command in (["xrandr", "--setmonitor", "*MAIN", "%d/211x%d/158+%d+%d" % (MAIN[2], MAIN[3], MAIN[0], MAIN[1]),
+                         "screen"],
+                        ["xrandr", "--setmonitor", "LEFT", "%d/270x%d/203+%d+%d" % (LEFT[2], LEFT[3], LEFT[0], LEFT[1]),
+                         "none"]):
+            subprocess.run(command, env=env, check=True, capture_output=True, timeout=20)
+        if MODE == "openbox":
+            wm = cw.start_window_manager(display, os.path.join(OUT, "file_dialog_windows_openbox.log"))
+        else:
+            # A panel 28 pixels high along the bottom edge.
+            cw.set_workarea(display, 0, 0, SCREEN[0], SCREEN[1] - 28)
+        area = workarea(display)
+        work = intersect(LEFT, area) if area else LEFT
+        expected = (work[0] + work[2] - 400, work[1] + work[3] - 500, 400, 500)
+        print("work area %s, main monitor's %s, dialog expected at %s" % (area, work, expected), flush=True)
+        for state in STATES:
+            run_state(display, env, home, state, expected)
+    finally:
+        if wm:
+            stop(wm)
+        xvfb_server.stop_xvfb(xvfb)
+    return CHECKS.result()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

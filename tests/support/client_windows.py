@@ -1,0 +1,130 @@
+"""The client's windows as the window system sees them: each interface window
+(the connection dialog, the question boxes, the file copy dialog) is a
+platform window of its own, of WM_CLASS "far-hand-client", named by its title;
+the host window ("FarhandClient") is never shown. Also a real window manager
+(openbox) for the tests that run under one, and the work area a test sets on a
+bare X server.
+
+Every wait is bounded; a failed wait raises WaitError with what was seen.
+"""
+import os
+import subprocess
+import time
+
+HOST_NAME = "FarhandClient"
+# openbox with its defaults (an empty configuration file would be an error it shows in a window).
+OPENBOX = ["openbox", "--sm-disable", "--config-file",
+           os.path.join(os.path.dirname(os.path.abspath(__file__)), "openbox-rc.xml")]
+
+
+class WaitError(AssertionError):
+    pass
+
+
+def _run(display, args):
+    return subprocess.run(args, env=dict(os.environ, DISPLAY=display), capture_output=True, text=True,
+                          timeout=20)
+
+
+def visible_windows(display):
+    """{window id: (name, x, y, width, height)} of the client's visible
+    platform windows."""
+    ids = _run(display, ["xdotool", "search", "--onlyvisible", "--classname", "^far-hand-client$"]).stdout.split()
+    found = {}
+    for wid in ids:
+        name = _run(display, ["xdotool", "getwindowname", wid]).stdout.rstrip("\n")
+        shell = _run(display, ["xdotool", "getwindowgeometry", "--shell", wid]).stdout
+        values = dict(line.split("=", 1) for line in shell.split() if "=" in line)
+        if {"X", "Y", "WIDTH", "HEIGHT"} <= set(values):
+            found[wid] = (name, int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"]))
+    return found
+
+
+def host_visible(display):
+    """Whether a window named like the hidden host window is visible."""
+    return bool(_run(display, ["xdotool", "search", "--onlyvisible", "--name", "^%s$" % HOST_NAME]).stdout.split())
+
+
+def wait_windows(display, predicate, timeout, what):
+    """Polls visible_windows until predicate(windows) gives a true value,
+    which is returned."""
+    deadline = time.monotonic() + timeout
+    windows = {}
+    while time.monotonic() < deadline:
+        windows = visible_windows(display)
+        value = predicate(windows)
+        if value:
+            return value
+        time.sleep(0.2)
+    raise WaitError("no %s within %.0f s; the client's windows: %s" % (what, timeout, windows))
+
+
+def named(windows, name):
+    """(id, x, y, width, height) of the visible window called `name`, or None."""
+    for wid, (title, x, y, w, h) in windows.items():
+        if title == name:
+            return (wid, x, y, w, h)
+    return None
+
+
+def near(rect, expected):
+    """(x, y, width, height) equal to `expected` but for a pixel of rounding in the position."""
+    return tuple(rect[2:]) == tuple(expected[2:]) and all(abs(a - b) <= 1 for a, b in zip(rect[:2], expected[:2]))
+
+
+def focused_window(display):
+    """The id of the window with the keyboard focus ("" when none)."""
+    return _run(display, ["xdotool", "getwindowfocus", "-f"]).stdout.strip()
+
+
+def net_wm_state(display, wid):
+    return _run(display, ["xprop", "-id", wid, "_NET_WM_STATE"]).stdout
+
+
+def set_workarea(display, x, y, width, height):
+    """Publishes a work area on the root window, as a window manager with a
+    panel would."""
+    _run(display, ["xprop", "-root", "-f", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA",
+                   "%d, %d, %d, %d" % (x, y, width, height)])
+
+
+def start_window_manager(display, log_path):
+    """Starts openbox on `display` (the test stops it by its process); returns
+    the process once the manager announces itself on the root window."""
+    log = open(log_path, "w")
+    proc = subprocess.Popen(OPENBOX,
+                            env=dict(os.environ, DISPLAY=display), stdout=log, stderr=subprocess.STDOUT,
+                            start_new_session=True)
+    deadline = time.monotonic() + 20
+    while time.monotonic() < deadline:
+        if "window id" in _run(display, ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]).stdout:
+            return proc
+        if proc.poll() is not None:
+            break
+        time.sleep(0.1)
+    proc.kill()
+    proc.wait()
+    raise WaitError("openbox did not start on %s (see %s)" % (display, log_path))
+
+
+def click(display, x, y):
+    _run(display, ["xdotool", "mousemove", str(x), str(y), "click", "1"])
+
+
+def drag(display, start, end, arrived, steps=8, timeout=20):
+    """Presses the left button at `start`, moves to `end` in steps, waits until
+    `arrived()` holds (the client has followed the pointer) and releases; a
+    release before the client drew the last move would end the drag early."""
+    _run(display, ["xdotool", "mousemove", str(start[0]), str(start[1]), "mousedown", "1"])
+    try:
+        for i in range(1, steps + 1):
+            x = start[0] + (end[0] - start[0]) * i // steps
+            y = start[1] + (end[1] - start[1]) * i // steps
+            _run(display, ["xdotool", "mousemove", str(x), str(y)])
+        deadline = time.monotonic() + timeout
+        while not arrived():
+            if time.monotonic() > deadline:
+                raise WaitError("the drag to %s did not arrive within %.0f s" % (end, timeout))
+            time.sleep(0.2)
+    finally:
+        _run(display, ["xdotool", "mouseup", "1"])
