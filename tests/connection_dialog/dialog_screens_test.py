@@ -21,7 +21,7 @@ import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import xvfb as xvfb_server  # noqa: E402  (tests/support/xvfb.py)
-from dialog_screens import (TITLE_BLUE, Checks, colour_count, find_window, shoot,  # noqa: E402
+from dialog_screens import (TITLE_BLUE, Checks, box_band, colour_count, find_window, shoot,  # noqa: E402
                             stop, title_bands)
 
 PROGRAM, OUT = sys.argv[1], sys.argv[2]
@@ -103,31 +103,6 @@ def title_band(width, height, rgb):
     """The first title band, or None."""
     bands = title_bands(width, height, rgb)
     return bands[0] if bands else None
-
-
-def box_band(width, height, rgb):
-    """The question box's title band: rows whose title blue, leaving out
-    lines of one or two pixels (the border of the dialog behind the box, also
-    title blue), spans the box's width (400 pixels), or None."""
-    blue = bytes(TITLE_BLUE)
-    band = None
-    for y in range(height):
-        row = rgb[y * width * 3:(y + 1) * width * 3]
-        runs, start = [], None
-        for x in range(width + 1):
-            inside = x < width and row[3 * x:3 * x + 3] == blue
-            if inside and start is None:
-                start = x
-            elif not inside and start is not None:
-                if x - start > 2:
-                    runs.append((start, x - 1))
-                start = None
-        span = (runs[0][0], runs[-1][1]) if runs else None
-        if span and abs(span[1] - span[0] + 1 - BOX_WIDTH) <= 2:
-            band = (span[0], y, span[1], y) if band is None else (band[0], band[1], band[2], y)
-        elif band is not None:
-            return band
-    return band
 
 
 def strip(rgb, width, left, top, right, bottom):

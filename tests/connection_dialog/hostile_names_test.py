@@ -17,23 +17,17 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import xvfb as xvfb_server  # noqa: E402  (tests/support/xvfb.py)
-from dialog_screens import Checks, find_window, shoot, stop, title_bands  # noqa: E402
+from dialog_screens import Checks, box_band, find_window, shoot, stop  # noqa: E402
 
 PROGRAM, OUT = sys.argv[1], sys.argv[2]
 CHECKS = Checks()
 check = CHECKS.check
 CASES = ["consent", "hostile_100k", "hostile_10000", "hostile_rtl", "hostile_newlines", "hostile_nul",
          "hostile_invalid"]
-BOX_WIDTH = 400
 BOX_HEIGHT = 170
 PLAIN_OUTLINE = (88, 122, 176)
 ACCENT_OUTLINE = (255, 112, 51)
 LABEL_MARGIN = 6
-
-
-def box_band(width, height, rgb):
-    boxes = [b for b in title_bands(width, height, rgb) if abs(b[2] - b[0] + 1 - BOX_WIDTH) <= 2]
-    return boxes[0] if boxes else None
 
 
 def pixel(rgb, width, x, y):

@@ -69,6 +69,31 @@ def title_bands(width, height, rgb):
     return bands
 
 
+def box_band(width, height, rgb, box_width=400):
+    """The question box's title band: rows whose title blue, leaving out
+    lines of one or two pixels (the border of the dialog behind the box, also
+    title blue), spans the box's width (`box_width`, 400 pixels by default), or None."""
+    blue = bytes(TITLE_BLUE)
+    band = None
+    for y in range(height):
+        row = rgb[y * width * 3:(y + 1) * width * 3]
+        runs, start = [], None
+        for x in range(width + 1):
+            inside = x < width and row[3 * x:3 * x + 3] == blue
+            if inside and start is None:
+                start = x
+            elif not inside and start is not None:
+                if x - start > 2:
+                    runs.append((start, x - 1))
+                start = None
+        span = (runs[0][0], runs[-1][1]) if runs else None
+        if span and abs(span[1] - span[0] + 1 - box_width) <= 2:
+            band = (span[0], y, span[1], y) if band is None else (band[0], band[1], band[2], y)
+        elif band is not None:
+            return band
+    return band
+
+
 def find_window(display, proc, timeout=20):
     """The id of the client's visible window, or None once `timeout` seconds
     pass or the process ends."""
