@@ -27,7 +27,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import xvfb as xvfb_server  # noqa: E402  (tests/support/xvfb.py)
 import client_windows as cw  # noqa: E402
-from dialog_screens import Checks, colour_count, stop  # noqa: E402
+from dialog_screens import Checks, colour_count, read_ppm, stop  # noqa: E402
 
 PROGRAM, OUT, MODE = sys.argv[1], sys.argv[2], sys.argv[3]
 CHECKS = Checks()
@@ -95,6 +95,20 @@ def screenshot(display, name):
     return path
 
 
+def painted(path, *windows):
+    """Whether each of `windows` ((id, x, y, width, height) or None) shows
+    more than black in the screenshot at `path`."""
+    width, _, rgb = read_ppm(path)
+    for window in windows:
+        if window is None:
+            continue
+        _, x, y, w, h = window
+        rows = (rgb[((y + row) * width + x) * 3:((y + row) * width + x + w) * 3] for row in range(h))
+        if not any(any(r) for r in rows):
+            return False
+    return True
+
+
 def run_state(display, env, home, state, expected_dialog):
     proc = subprocess.Popen([PROGRAM, state, os.path.join(home, "down")], env=env, stdout=subprocess.PIPE,
                             stderr=subprocess.STDOUT)
@@ -121,13 +135,15 @@ def run_state(display, env, home, state, expected_dialog):
             focused = cw.focused_window(display)
             check(focused == box[0], "%s: the question has the keyboard focus (%s, question %s)" %
                   (state, focused, box[0]))
-        # The first frames may take a moment to reach the screen.
+        # The first frames may take a moment to reach the screen, and a window
+        # the window manager has just mapped is black until it is drawn again.
         deadline = time.monotonic() + 20
         path = screenshot(display, state)
-        while colour_count(path) <= 20 and time.monotonic() < deadline:
+        while not painted(path, dialog, box) and time.monotonic() < deadline:
             time.sleep(0.3)
             path = screenshot(display, state)
         check(colour_count(path) > 20, "%s: the screenshot %s is not blank" % (state, path))
+        check(painted(path, dialog, box), "%s: every window of the screenshot %s is drawn" % (state, path))
         print("%s: dialog %s, question %s, screenshot %s" % (state, dialog, box, path), flush=True)
 
         action = STATES[state]
