@@ -41,6 +41,7 @@
 #include "base/export.h"
 #include "base/records/field_array.h"
 #include "base/records/field_impl.h"
+#include "base/records/index_iterator.h"
 #include "base/records/record_format.h"
 #include "base/records/row_arena.h"
 #include "base/strings/allocator.h"
@@ -189,43 +190,13 @@ class VURI_EXPORT Record : public IRecordView {
   // changeable access); two iterators are equal when both the indexes and
   // the records are.
   template <class RecordT, class FieldT>
-  class BasicIterator {
+  class BasicIterator : public detail::IndexIterator<BasicIterator<RecordT, FieldT>, RecordT, FieldT> {
+    using Base = detail::IndexIterator<BasicIterator<RecordT, FieldT>, RecordT, FieldT>;
+
    public:
-    using iterator_category = std::bidirectional_iterator_tag;
-    using value_type = std::remove_const_t<FieldT>;
-    using difference_type = std::ptrdiff_t;
-    using pointer = FieldT*;
-    using reference = FieldT&;
-
     BasicIterator() = default;
-    BasicIterator(size_t index, RecordT* record) : index_(index), record_(record) {}
-    FieldT& operator*() const { return (*record_)[index_]; }
-    FieldT* operator->() const { return &(*record_)[index_]; }
-    BasicIterator& operator++() {
-      ++index_;
-      return *this;
-    }
-    BasicIterator operator++(int) {
-      BasicIterator before = *this;
-      ++index_;
-      return before;
-    }
-    BasicIterator& operator--() {
-      --index_;
-      return *this;
-    }
-    BasicIterator operator--(int) {
-      BasicIterator before = *this;
-      --index_;
-      return before;
-    }
-    bool operator==(const BasicIterator& other) const { return index_ == other.index_ && record_ == other.record_; }
-    bool operator!=(const BasicIterator& other) const { return !(*this == other); }
-    const std::wstring& FieldName() const { return record_->FieldName(index_); }
-
-   private:
-    size_t index_ = 0;
-    RecordT* record_ = nullptr;
+    BasicIterator(size_t index, RecordT* record) : Base(record, index) {}
+    const std::wstring& FieldName() const { return this->Container()->FieldName(this->Index()); }
   };
   using Iterator = BasicIterator<Record, IField>;
   using ConstIterator = BasicIterator<const Record, const IField>;

@@ -35,6 +35,7 @@
 
 #include "base/export.h"
 #include "base/records/fld_format.h"
+#include "base/records/index_iterator.h"
 #include "base/strings/array_view.h"
 #include "base/strings/enumerator.h"
 
@@ -56,43 +57,9 @@ class VURI_EXPORT RecordFormat {
   // position is Count() at the time Begin/End was called; a change of the
   // list of fields leaves the iterators pointing at positions, not fields.
   template <class Format, class FieldFormat>
-  class BasicIterator {
+  class BasicIterator : public detail::IndexIterator<BasicIterator<Format, FieldFormat>, Format, FieldFormat> {
    public:
-    using iterator_category = std::bidirectional_iterator_tag;
-    using value_type = std::remove_const_t<FieldFormat>;
-    using difference_type = std::ptrdiff_t;
-    using pointer = FieldFormat*;
-    using reference = FieldFormat&;
-
-    BasicIterator() = default;
-    BasicIterator(Format* format, size_t index) : format_(format), index_(index) {}
-    FieldFormat& operator*() const { return (*format_)[index_]; }
-    FieldFormat* operator->() const { return &(*format_)[index_]; }
-    BasicIterator& operator++() {
-      ++index_;
-      return *this;
-    }
-    BasicIterator operator++(int) {
-      BasicIterator before = *this;
-      ++index_;
-      return before;
-    }
-    BasicIterator& operator--() {
-      --index_;
-      return *this;
-    }
-    BasicIterator operator--(int) {
-      BasicIterator before = *this;
-      --index_;
-      return before;
-    }
-    bool operator==(const BasicIterator& other) const { return format_ == other.format_ && index_ == other.index_; }
-    bool operator!=(const BasicIterator& other) const { return !(*this == other); }
-    size_t Index() const { return index_; }
-
-   private:
-    Format* format_ = nullptr;
-    size_t index_ = 0;
+    using detail::IndexIterator<BasicIterator<Format, FieldFormat>, Format, FieldFormat>::IndexIterator;
   };
   using Iterator = BasicIterator<RecordFormat, IFldFormat>;
   using ConstIterator = BasicIterator<const RecordFormat, const IFldFormat>;

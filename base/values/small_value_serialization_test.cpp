@@ -5,28 +5,14 @@
 #include <string>
 
 #include "base/codecs/exception.h"
+#include "base/values/binary_form_testing.h"
 
 namespace vuri {
 namespace bs {
 namespace {
 
-std::string SmallHex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (!out.empty()) out += ' ';
-    out += kDigits[c >> 4];
-    out += kDigits[c & 15];
-  }
-  return out;
-}
-
-template <class T>
-std::string SmallWritten(const T& value, bool narrow) {
-  MemoryStream out;
-  BinarySerialization<T>::ImplSerialize(out, value, narrow);
-  return out.Buffer();
-}
+using binary_testing::Hex;
+using binary_testing::Written;
 
 TriFlags FlagsOf(uint64_t word) {
   TriFlags flags;
@@ -43,30 +29,30 @@ TEST(SmallValueSerializationTest, Layouts) {
     std::string bytes;
     const char* hex;
   } cases[] = {
-      {"flags word 9", SmallWritten(FlagsOf(9), false), "09 00 00 00 00 00 00 00"},
-      {"flag 0 false, flag 1 true", SmallWritten(false_then_true, true), "09 00 00 00 00 00 00 00"},
-      {"no flags", SmallWritten(TriFlags(), false), "00 00 00 00 00 00 00 00"},
-      {"every bit", SmallWritten(FlagsOf(~uint64_t{0}), false), "FF FF FF FF FF FF FF FF"},
-      {"sort entry id raw", SmallWritten(dbi::ColumnSortParameters{L"id", 1, 0}, false),
+      {"flags word 9", Written(FlagsOf(9), false), "09 00 00 00 00 00 00 00"},
+      {"flag 0 false, flag 1 true", Written(false_then_true, true), "09 00 00 00 00 00 00 00"},
+      {"no flags", Written(TriFlags(), false), "00 00 00 00 00 00 00 00"},
+      {"every bit", Written(FlagsOf(~uint64_t{0}), false), "FF FF FF FF FF FF FF FF"},
+      {"sort entry id raw", Written(dbi::ColumnSortParameters{L"id", 1, 0}, false),
        "08 00 00 00 69 00 00 00 64 00 00 00 01 00 00 00 00 00 00 00"},
-      {"sort entry narrow", SmallWritten(dbi::ColumnSortParameters{L"id", 0, 1}, true),
+      {"sort entry narrow", Written(dbi::ColumnSortParameters{L"id", 0, 1}, true),
        "02 00 00 00 69 64 00 00 00 00 01 00 00 00"},
-      {"sort entry empty name", SmallWritten(dbi::ColumnSortParameters{L"", -1, 2}, false),
+      {"sort entry empty name", Written(dbi::ColumnSortParameters{L"", -1, 2}, false),
        "00 00 00 00 FF FF FF FF 02 00 00 00"},
   };
-  for (const auto& c : cases) EXPECT_EQ(SmallHex(c.bytes), c.hex) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(Hex(c.bytes), c.hex) << c.name;
 }
 
 TEST(SmallValueSerializationTest, ReadsBackWhatWasWritten) {
   for (const uint64_t word : {uint64_t{0}, uint64_t{9}, uint64_t{0x8000000000000001ull}}) {
-    MemoryStream in(SmallWritten(FlagsOf(word), false));
+    MemoryStream in(Written(FlagsOf(word), false));
     TriFlags back = FlagsOf(5);
     BinarySerialization<TriFlags>::ImplDeserialize(in, back, false);
     EXPECT_EQ(back.Word(), word);
   }
   for (const bool narrow : {false, true}) {
     const dbi::ColumnSortParameters entry{L"Дата", 1, 1};
-    MemoryStream in(SmallWritten(entry, narrow));
+    MemoryStream in(Written(entry, narrow));
     dbi::ColumnSortParameters back{L"old", 0, 0};
     BinarySerialization<dbi::ColumnSortParameters>::ImplDeserialize(in, back, narrow);
     EXPECT_TRUE(back == entry) << narrow;

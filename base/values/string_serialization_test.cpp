@@ -5,28 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "base/codecs/exception.h"
+#include "base/values/binary_form_testing.h"
 
 namespace vuri {
 namespace bs {
 namespace {
 
-std::string Hex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (!out.empty()) out += ' ';
-    out += kDigits[c >> 4];
-    out += kDigits[c & 15];
-  }
-  return out;
-}
-
-template <class T>
-std::string Written(const T& value, bool narrow) {
-  MemoryStream out;
-  BinarySerialization<T>::ImplSerialize(out, value, narrow);
-  return out.Buffer();
-}
+using binary_testing::Hex;
+using binary_testing::Written;
 
 std::string NarrowWritten(const std::wstring& text, bool utf8) {
   MemoryStream out;

@@ -10,12 +10,11 @@ import os
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import xvfb as xvfb_server  # noqa: E402  (tests/support/xvfb.py)
-from dialog_screens import Checks, colour_count, shoot, stop, title_bands  # noqa: E402
+from dialog_screens import Checks, Output, colour_count, shoot, stop, title_bands  # noqa: E402
 
 PROGRAM, OUT = sys.argv[1], sys.argv[2]
 CHECKS = Checks()
@@ -30,27 +29,6 @@ def centred(bands):
         return []
     dialog = bands[0]
     return [b for b in bands[1:] if abs((b[0] + b[2]) / 2 - (dialog[0] + dialog[2]) / 2) < 4]
-
-
-class Output:
-    """Collects the program's output lines on a thread."""
-
-    def __init__(self, proc):
-        self.lines = []
-        self.thread = threading.Thread(target=self.pump, args=(proc,), daemon=True)
-        self.thread.start()
-
-    def pump(self, proc):
-        for line in proc.stdout:
-            self.lines.append(line.decode("utf-8", "replace").rstrip())
-
-    def wait_for(self, text, timeout):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if text in self.lines:
-                return True
-            time.sleep(0.1)
-        return False
 
 
 def main():

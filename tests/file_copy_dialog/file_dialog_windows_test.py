@@ -21,13 +21,12 @@ import os
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import xvfb as xvfb_server  # noqa: E402  (tests/support/xvfb.py)
 import client_windows as cw  # noqa: E402
-from dialog_screens import Checks, colour_count, read_ppm, stop  # noqa: E402
+from dialog_screens import Checks, Output, colour_count, read_ppm, stop  # noqa: E402
 
 PROGRAM, OUT, MODE = sys.argv[1], sys.argv[2], sys.argv[3]
 CHECKS = Checks()
@@ -50,27 +49,6 @@ STATES = {
     "cancelall": ("second", "question closed"),
     "diskfull": ("only", "all closed"),  # its one button, "Ок", stands in the middle
 }
-
-
-class Output:
-    """Collects the program's output lines on a thread."""
-
-    def __init__(self, proc):
-        self.lines = []
-        self.thread = threading.Thread(target=self.pump, args=(proc,), daemon=True)
-        self.thread.start()
-
-    def pump(self, proc):
-        for line in proc.stdout:
-            self.lines.append(line.decode("utf-8", "replace").rstrip())
-
-    def wait_for(self, text, timeout):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if text in self.lines:
-                return True
-            time.sleep(0.1)
-        return False
 
 
 def workarea(display):

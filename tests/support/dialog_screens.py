@@ -6,6 +6,7 @@ A failed check is printed and remembered; the test ends with `Checks.result()`.
 """
 import os
 import subprocess
+import threading
 import time
 
 from xvfb import stop_process as stop  # noqa: F401  (the tests call it from here)
@@ -35,6 +36,27 @@ class Checks:
             return 1
         print("all checks passed")
         return 0
+
+
+class Output:
+    """Collects the program's output lines on a thread."""
+
+    def __init__(self, proc):
+        self.lines = []
+        self.thread = threading.Thread(target=self.pump, args=(proc,), daemon=True)
+        self.thread.start()
+
+    def pump(self, proc):
+        for line in proc.stdout:
+            self.lines.append(line.decode("utf-8", "replace").rstrip())
+
+    def wait_for(self, text, timeout):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if text in self.lines:
+                return True
+            time.sleep(0.1)
+        return False
 
 
 def read_ppm(path):
