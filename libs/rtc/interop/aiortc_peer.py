@@ -10,12 +10,11 @@ channel. Loopback only. Ends when stdin closes.
 import asyncio
 import hashlib
 import socket
-import sys
 
 import aioice.ice
 from aiortc import RTCPeerConnection, RTCSessionDescription
 
-from signaling_lines import escape, unescape
+from signaling_lines import emit, escape, stdin_descriptions
 
 
 def host_addresses(use_ipv4, use_ipv6):
@@ -39,11 +38,6 @@ def connection_made(self, transport):
 aioice.ice.StunProtocol.connection_made = connection_made
 
 
-def emit(line):
-    sys.stdout.write(line + "\n")
-    sys.stdout.flush()
-
-
 async def main():
     pc = RTCPeerConnection()
     channels = []
@@ -63,18 +57,8 @@ async def main():
             emit("M %s %s %d %s" % (channel.label, kind, len(data), hashlib.sha256(data).hexdigest()))
             channel.send(message)
 
-    loop = asyncio.get_running_loop()
-    reader = asyncio.StreamReader()
-    await loop.connect_read_pipe(lambda: asyncio.StreamReaderProtocol(reader), sys.stdin)
-    while True:
-        line = await reader.readline()
-        if not line:
-            break
-        line = line.decode().rstrip("\n")
-        if not line.startswith("D "):
-            continue
-        _, _type, sdp = line.split(" ", 2)
-        await pc.setRemoteDescription(RTCSessionDescription(sdp=unescape(sdp), type="offer"))
+    async for sdp in stdin_descriptions():
+        await pc.setRemoteDescription(RTCSessionDescription(sdp=sdp, type="offer"))
         await pc.setLocalDescription(await pc.createAnswer())
         answer = pc.localDescription.sdp
         # Advertise what the test exchanges: 512 KiB messages.

@@ -9,13 +9,12 @@ with the report's figures.
 Loopback only. Ends when stdin closes.
 """
 import asyncio
-import sys
 
 import aioice.ice
 from aiortc import RTCPeerConnection, RTCSessionDescription
 from aiortc.mediastreams import MediaStreamError
 
-from signaling_lines import escape, unescape
+from signaling_lines import emit, escape, stdin_descriptions
 
 
 def host_addresses(use_ipv4, use_ipv6):
@@ -23,11 +22,6 @@ def host_addresses(use_ipv4, use_ipv6):
 
 
 aioice.ice.get_host_addresses = host_addresses
-
-
-def emit(line):
-    sys.stdout.write(line + "\n")
-    sys.stdout.flush()
 
 
 async def consume(track, receiver):
@@ -55,18 +49,8 @@ async def main():
         receiver = next(t.receiver for t in pc.getTransceivers() if t.receiver.track is track)
         tasks.append(asyncio.ensure_future(consume(track, receiver)))
 
-    loop = asyncio.get_running_loop()
-    reader = asyncio.StreamReader()
-    await loop.connect_read_pipe(lambda: asyncio.StreamReaderProtocol(reader), sys.stdin)
-    while True:
-        line = await reader.readline()
-        if not line:
-            break
-        line = line.decode().rstrip("\n")
-        if not line.startswith("D "):
-            continue
-        _, _type, sdp = line.split(" ", 2)
-        await pc.setRemoteDescription(RTCSessionDescription(sdp=unescape(sdp), type="offer"))
+    async for sdp in stdin_descriptions():
+        await pc.setRemoteDescription(RTCSessionDescription(sdp=sdp, type="offer"))
         await pc.setLocalDescription(await pc.createAnswer())
         emit("D 2 " + escape(pc.localDescription.sdp))
     for task in tasks:

@@ -11,14 +11,13 @@ python3-av) encodes. Loopback only. Ends when stdin closes.
 """
 import asyncio
 import fractions
-import sys
 
 import aioice.ice
 import av
 import numpy
 from aiortc import RTCPeerConnection, RTCSessionDescription, VideoStreamTrack
 
-from signaling_lines import escape, unescape
+from signaling_lines import emit, escape, stdin_descriptions
 
 
 def host_addresses(use_ipv4, use_ipv6):
@@ -27,11 +26,6 @@ def host_addresses(use_ipv4, use_ipv6):
 
 
 aioice.ice.get_host_addresses = host_addresses
-
-
-def emit(line):
-    sys.stdout.write(line + "\n")
-    sys.stdout.flush()
 
 
 class Gradient(VideoStreamTrack):
@@ -67,18 +61,8 @@ async def main():
     await pc.setLocalDescription(await pc.createOffer())
     emit("D 1 " + escape(pc.localDescription.sdp))
 
-    loop = asyncio.get_running_loop()
-    reader = asyncio.StreamReader()
-    await loop.connect_read_pipe(lambda: asyncio.StreamReaderProtocol(reader), sys.stdin)
-    while True:
-        line = await reader.readline()
-        if not line:
-            break
-        line = line.decode().rstrip("\n")
-        if not line.startswith("D "):
-            continue
-        _, _type, sdp = line.split(" ", 2)
-        await pc.setRemoteDescription(RTCSessionDescription(sdp=unescape(sdp), type="answer"))
+    async for sdp in stdin_descriptions():
+        await pc.setRemoteDescription(RTCSessionDescription(sdp=sdp, type="answer"))
         emit("A")
     await pc.close()
 
