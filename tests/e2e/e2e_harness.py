@@ -255,7 +255,10 @@ class Session:
     def server_url(self):
         return "ws://127.0.0.1:%d/signaling/" % self.port
 
-    def start_client(self):
+    def client_env(self):
+        """Writes the client's settings (this session's server, loopback only)
+        into the session's home and returns the environment that puts the
+        client's folders there."""
         folder = os.path.join(self.home, ".Farhand")
         os.makedirs(folder, exist_ok=True)
         with open(os.path.join(folder, "far-hand-client.ini"), "w", encoding="utf-8") as f:
@@ -267,6 +270,10 @@ class Session:
         env["XDG_CONFIG_HOME"] = os.path.join(self.home, ".config")
         env["XDG_DATA_HOME"] = os.path.join(self.home, ".local", "share")
         env["XDG_STATE_HOME"] = os.path.join(self.home, ".local", "state")
+        return env
+
+    def start_client(self):
+        env = self.client_env()
         self.client = Process("far-hand-client", [self.client_program], env=env,
                               log_path=os.path.join(self.out_dir, "%s_client_output.log" % self.name))
 

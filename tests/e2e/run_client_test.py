@@ -24,15 +24,7 @@ class RunClientSession(e2e.Session):
     """The session's client started through scripts/run-client."""
 
     def start_client(self):
-        folder = os.path.join(self.home, ".Farhand")
-        os.makedirs(folder, exist_ok=True)
-        with open(os.path.join(folder, "far-hand-client.ini"), "w", encoding="utf-8") as f:
-            f.write("[Фархэнд.Сеть]\nАдресСервера=%s\nЛокальныйАдрес=127.0.0.1\n" % self.server_url)
-        env = self.x_env()
-        env["HOME"] = self.home
-        env["XDG_STATE_HOME"] = os.path.join(self.home, ".local", "state")
-        env["XDG_DOWNLOAD_DIR"] = os.path.join(self.home, "Downloads")
-        env["XDG_DESKTOP_DIR"] = os.path.join(self.home, "Desktop")
+        env = self.client_env()
         # The script expects the release build's layout; the tests' build has the same one.
         env["FH_BUILD_DIR"] = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(CLIENT))))
         self.client = e2e.Process("run-client", [RUN_CLIENT], env=env,

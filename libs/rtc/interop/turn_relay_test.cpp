@@ -13,6 +13,7 @@
 
 #include "libs/rtc/rtc.h"
 #include "libs/rtc/test_peers.h"
+#include "libs/rtc/test_ports.h"
 #include "libs/rtc/test_process.h"
 
 namespace rtc {
@@ -23,18 +24,6 @@ using testing::LoopbackConfig;
 using testing::PeerProcess;
 using testing::Recorder;
 using testing::Signaling;
-
-uint16_t FreePort(int type) {
-  int fd = socket(AF_INET, type, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
 
 bool Listening(uint16_t port) {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -59,8 +48,8 @@ class TurnServer {
     std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
                           "-subj /CN=localhost -keyout " + key + " -out " + cert + " >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) return;
-    port = FreePort(SOCK_STREAM);
-    tlsPort = FreePort(SOCK_STREAM);
+    port = testing::UnusedLoopbackPort(SOCK_STREAM);
+    tlsPort = testing::UnusedLoopbackPort(SOCK_STREAM);
     std::string args = "exec /usr/bin/turnserver -n --no-cli --listening-ip=127.0.0.1 --relay-ip=127.0.0.1"
                        " --listening-port=" + std::to_string(port) +
                        " --tls-listening-port=" + std::to_string(tlsPort) +

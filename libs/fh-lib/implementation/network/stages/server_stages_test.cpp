@@ -21,6 +21,7 @@
 #include "app/far-hand-client/implementation/testing/fake_app_context.h"
 #include "app/far-hand-client/implementation/testing/log_capture.h"
 #include "libs/quillet/quillet/utils/pipeline.h"
+#include "libs/rtc/test_ports.h"
 #include "libs/rtc/test_web_socket_server.h"
 #include "tools/signaling-server/local_server_process.h"
 
@@ -171,15 +172,7 @@ class ServerFailureTest : public ServerStagesTest, public ::testing::WithParamIn
 
 // A loopback port that nobody listens on: bound, then released.
 std::string RefusedUrl() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  close(fd);
-  return "ws://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/signaling/";
+  return "ws://127.0.0.1:" + std::to_string(rtc::testing::UnusedLoopbackPort()) + "/signaling/";
 }
 
 TEST_P(ServerFailureTest, AttemptsComeOneReconnectDelayApart) {

@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "libs/rtc/test_ports.h"
 #include "libs/rtc/test_process.h"
 
 namespace vuri::farhand::testing {
@@ -33,7 +34,7 @@ class TurnServerProcess {
     char pattern[] = "/tmp/fh-turn-XXXXXX";
     if (!mkdtemp(pattern)) return;
     dir_ = pattern;
-    port = FreeTcpPort();
+    port = rtc::testing::UnusedLoopbackPort();
     const std::string config = dir_ + "/turnserver.conf";
     const std::string text = "listening-ip=127.0.0.1\nrelay-ip=127.0.0.1\nlistening-port=" + std::to_string(port) +
                              "\nlt-cred-mech\nuser=" + user + ":" + password +
@@ -60,17 +61,6 @@ class TurnServerProcess {
   std::uint16_t port = 0;
 
  private:
-  static std::uint16_t FreeTcpPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-  }
   static bool Listening(std::uint16_t port) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
