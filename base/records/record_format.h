@@ -130,11 +130,13 @@ class VURI_EXPORT RecordFormat {
     const uint64_t hint = name_hint_.load(std::memory_order_relaxed);
     const detail::NameIndexEntry* last = HintEntry(hint);
     if (last != nullptr && name != nullptr) {
-      const wchar_t* known = last->name.data();
+      // The name found last holds no terminating character but its own
+      // (HintWord), so the first one in `name` ends the comparison.
+      const wchar_t* known = last->name.c_str();
       const size_t n = last->name.size();
-      size_t k = 0;
-      while (k < n && name[k] != L'\0' && name[k] == known[k]) ++k;
-      if (k == n && name[k] == L'\0') return HintIndex(hint, *last);
+      for (size_t k = 0; name[k] == known[k]; ++k) {
+        if (k == n) return HintIndex(hint, *last);
+      }
     }
     return IndexByNameSlow(StringView(name));
   }
@@ -266,7 +268,7 @@ class VURI_EXPORT RecordFormat {
   // not fit).
   static uint64_t HintWord(const detail::NameIndexEntry& entry) noexcept {
     const uint64_t address = reinterpret_cast<uintptr_t>(&entry);
-    if ((address >> kHintIndexShift) != 0) return 0;
+    if ((address >> kHintIndexShift) != 0 || entry.name.find(L'\0') != std::wstring::npos) return 0;
     const uint64_t index = entry.index < kHintIndexInEntry ? entry.index : kHintIndexInEntry;
     return address | (index << kHintIndexShift);
   }
