@@ -5,7 +5,9 @@
 #include "base/fields/value_types.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <new>
 
 #include "base/codecs/encoding.h"
 #include "base/fields/field_exceptions.h"
@@ -170,11 +172,49 @@ short Field::ToInt16() const { return ReadNarrow<short>(*this, ftInt16, -32767.0
 
 int Field::ToInt32() const { return ReadNarrow<int>(*this, ftInt32, -2147483647.0, 2147483646.0); }
 
+namespace {
+
+// The first word of every object of the integer value class (its table of
+// operations): what every integer field's value object starts with.
+const void* IntegerValueTable() noexcept {
+  alignas(FieldValue<long long>) unsigned char room[sizeof(FieldValue<long long>)];
+  const FieldValue<long long>* value = new (room) FieldValue<long long>(false);
+  const void* table = nullptr;
+  std::memcpy(&table, static_cast<const void*>(value), sizeof(table));
+  value->~FieldValue();
+  return table;
+}
+
+// Null until the library's objects are made: reads before then take the
+// general path.
+const void* const kIntegerValueTable = IntegerValueTable();
+
+}  // namespace
+
+namespace {
+
+// ToInt64 of every field the fast path below does not read.
+[[gnu::noinline]] long long ReadInt64(const Field& f) {
+  const FieldType type = ReaderType(f);
+  if (type >= ftInt8 && type <= ftInt64) return static_cast<const FieldValue<long long>*>(f.Data())->Get();
+  return ConvertToInt64(f, type);
+}
+
+}  // namespace
+
 long long Field::ToInt64() const {
-  const FieldType type = ReaderType(*this);
-  // Integer values of every width are kept as long long.
-  if (type >= ftInt8 && type <= ftInt64) return static_cast<const FieldValue<long long>*>(data_)->Get();
-  return ConvertToInt64(*this, type);
+  // Integer values of every width are kept as long long, in objects of one
+  // class (the only types that use it): a readable one is read with one
+  // test of its first word and state word, on the value's own cache line.
+  const FieldData* data = data_;
+  if (data != nullptr) {
+    const void* table;
+    std::memcpy(&table, static_cast<const void*>(data), sizeof(table));
+    if (table == kIntegerValueTable && data->IsReadable()) {
+      return static_cast<const FieldValue<long long>*>(data)->Get();
+    }
+  }
+  return ReadInt64(*this);
 }
 
 namespace {

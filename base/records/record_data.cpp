@@ -219,6 +219,11 @@ std::shared_ptr<Record::Data> Record::Data::Create(const Data& other, bool copy)
   return std::allocate_shared<Data>(DataTailAllocator<Data, Tail>(&tail), tail, other, copy);
 }
 
+size_t detail::RowBytes(const RecordFormat& format) {
+  return RowArena::RecordRoom() + kRowHeadBytes + RoundToRowAlign(format.Count() * sizeof(Field)) +
+         format.Layout().record_size;
+}
+
 detail::RowPtr Record::Data::PlaceRow(detail::RowArena& arena, const std::shared_ptr<const RecordFormat>* format,
                                       const Data* other, bool copy) {
   Tail tail;

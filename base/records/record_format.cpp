@@ -71,11 +71,7 @@ struct Slot {
   size_t value;
 };
 
-struct IndexEntry {
-  uint64_t hash;
-  std::wstring name;
-  size_t index;
-};
+using IndexEntry = detail::NameIndexEntry;
 
 [[noreturn]] void ThrowIndexOutOfRange(size_t i, size_t count) {
   detail::ThrowError<ValueIsOutOfRangeException>(
@@ -174,26 +170,32 @@ class RecordFormat::Impl final : public FldFormatOwner {
   // After a change of the list of fields (exclusive access).
   void DropLayout() noexcept { delete layout_.exchange(nullptr, std::memory_order_acq_rel); }
 
-  size_t Lookup(const StringView& name) const noexcept {
-    // The entry found last is tried first: a caller that reads one column by
-    // its name row after row (a sort's comparison, a filter) finds it without
-    // hashing the name. Names are unique, so an entry of the same name is the
-    // one; a stale position only costs the comparison.
-    const size_t hint = last_found_.load(std::memory_order_relaxed);
-    if (hint < index.size() && StringView(index[hint].name) == name) return index[hint].index;
+  // The entry of `name`, or null.
+  const IndexEntry* Find(const StringView& name) const noexcept {
     const uint64_t hash = name.hash();
     auto it = std::lower_bound(index.begin(), index.end(), hash,
                                [](const IndexEntry& e, uint64_t h) { return e.hash < h; });
     for (; it != index.end() && it->hash == hash; ++it) {
-      if (StringView(it->name) == name) {
-        last_found_.store(static_cast<size_t>(it - index.begin()), std::memory_order_relaxed);
-        return it->index;
-      }
+      if (StringView(it->name) == name) return &*it;
     }
-    return SIZE_MAX;
+    return nullptr;
+  }
+
+  size_t Lookup(const StringView& name) const noexcept {
+    const IndexEntry* entry = Find(name);
+    if (entry == nullptr) return SIZE_MAX;
+    // The owner tries this entry first next time.
+    if (hint != nullptr) hint->store(RecordFormat::HintWord(*entry), std::memory_order_relaxed);
+    return entry->index;
+  }
+
+  // Every change of `index` first clears the owner's hint into it.
+  void ForgetHint() noexcept {
+    if (hint != nullptr) hint->store(0, std::memory_order_relaxed);
   }
 
   void Enter(const StringView& name, size_t i) {
+    ForgetHint();
     const uint64_t hash = name.hash();
     auto it = std::upper_bound(index.begin(), index.end(), hash,
                                [](uint64_t h, const IndexEntry& e) { return h < e.hash; });
@@ -201,6 +203,7 @@ class RecordFormat::Impl final : public FldFormatOwner {
   }
 
   void Erase(const StringView& name) {
+    ForgetHint();
     const uint64_t hash = name.hash();
     auto it = std::lower_bound(index.begin(), index.end(), hash,
                                [](const IndexEntry& e, uint64_t h) { return e.hash < h; });
@@ -295,6 +298,7 @@ class RecordFormat::Impl final : public FldFormatOwner {
     CheckIndex(i);
     DropLayout();
     Erase(StringView(formats[i].Name()));
+    ForgetHint();
     for (auto& e : index) {
       if (e.index > i) --e.index;
     }
@@ -350,10 +354,10 @@ class RecordFormat::Impl final : public FldFormatOwner {
   std::wstring name;
   std::vector<IndexEntry> index;
 
+  // The owning format's hint (RecordFormat::name_hint_).
+  std::atomic<uint64_t>* hint = nullptr;
+
  private:
-  // The position in `index` of the name found last (formats are read from
-  // several threads at once: the hint is atomic).
-  mutable std::atomic<size_t> last_found_{SIZE_MAX};
   // Made by the first Layout() after a change; dropped by every change of
   // the list of fields.
   mutable std::atomic<const detail::RowLayout*> layout_{nullptr};
@@ -404,32 +408,47 @@ std::unique_ptr<RecordFormat::Impl> CopyOf(const RecordFormat::Impl& source) {
 
 // --- construction --------------------------------------------------------------------------
 
-RecordFormat::RecordFormat() : impl_(std::make_unique<Impl>()) {}
+RecordFormat::RecordFormat() : impl_(std::make_unique<Impl>()) { BindHint(); }
 RecordFormat::RecordFormat(const std::wstring& name) : RecordFormat() { impl_->name = name; }
 RecordFormat::RecordFormat(const wchar_t* name) : RecordFormat() {
   if (name != nullptr) impl_->name = name;
 }
 RecordFormat::RecordFormat(const StringView& name) : RecordFormat() { impl_->name = name.to_string(); }
-RecordFormat::RecordFormat(const std::vector<std::unique_ptr<IFldFormat>>& formats) : impl_(BuildFrom(formats)) {}
+RecordFormat::RecordFormat(const std::vector<std::unique_ptr<IFldFormat>>& formats) : impl_(BuildFrom(formats)) {
+  BindHint();
+}
 RecordFormat::RecordFormat(const std::wstring& name, const std::vector<std::unique_ptr<IFldFormat>>& formats)
     : impl_(BuildFrom(formats)) {
+  BindHint();
   impl_->name = name;
 }
-RecordFormat::RecordFormat(const RecordFormat& other) : impl_(CopyOf(*other.impl_)) {}
+RecordFormat::RecordFormat(const RecordFormat& other) : impl_(CopyOf(*other.impl_)) { BindHint(); }
 RecordFormat::RecordFormat(const RecordFormat& other, bool, void*) : RecordFormat(other) {}
 
 RecordFormat& RecordFormat::operator=(const RecordFormat& other) {
   if (this == &other) return *this;
   std::unique_ptr<Impl> copy = other.impl_ ? CopyOf(*other.impl_) : std::make_unique<Impl>();
   impl_ = std::move(copy);
+  BindHint();
   return *this;
 }
 
 RecordFormat::~RecordFormat() = default;
 
-void RecordFormat::Reset(const std::vector<std::unique_ptr<IFldFormat>>& formats) { impl_ = BuildFrom(formats); }
+void RecordFormat::Reset(const std::vector<std::unique_ptr<IFldFormat>>& formats) {
+  impl_ = BuildFrom(formats);
+  BindHint();
+}
 
-void RecordFormat::Destroy() noexcept { impl_.reset(); }
+void RecordFormat::BindHint() noexcept {
+  name_hint_.store(0, std::memory_order_relaxed);
+  if (impl_) impl_->hint = &name_hint_;
+}
+
+void RecordFormat::Destroy() noexcept {
+  name_hint_.store(0, std::memory_order_relaxed);
+  impl_.reset();
+}
 
 const std::wstring& RecordFormat::Name() const { return impl_->name; }
 void RecordFormat::SetName(const std::wstring& name) { impl_->name = name; }
@@ -467,7 +486,7 @@ size_t RecordFormat::AssertIndexInRange(size_t i) const {
   return Count();
 }
 
-size_t RecordFormat::IndexByName(const StringView& name) const { return impl_->IndexByName(name); }
+size_t RecordFormat::IndexByNameSlow(const StringView& name) const { return impl_->IndexByName(name); }
 
 size_t RecordFormat::TestName(const StringView& name) const noexcept {
   const size_t i = impl_->Lookup(name);

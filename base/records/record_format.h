@@ -25,7 +25,9 @@
 // Threads: reading is const and may happen on several threads; a change
 // needs exclusive access to the format and to the records bound to it.
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <iterator>
 #include <type_traits>
@@ -43,7 +45,15 @@ namespace vuri {
 
 namespace detail {
 class RowLayout;
-}
+
+// One entry of a format's name index: a field's name, its hash and the
+// field's index.
+struct NameIndexEntry {
+  uint64_t hash;
+  std::wstring name;
+  size_t index;
+};
+}  // namespace detail
 
 // The bytes a value of `type` takes in a record's value block (the value
 // object's size rounded up to the largest alignment).
@@ -102,9 +112,34 @@ class VURI_EXPORT RecordFormat {
   FieldType TypeOf(size_t i) const { return (*this)[i].Type(); }
   FieldType TypeOf(const StringView& name) const { return (*this)[name].Type(); }
   const std::wstring& FieldName(size_t i) const { return (*this)[i].Name(); }
-  size_t IndexByName(const StringView& name) const;
+  // The name found last is tried first, here, so that a caller reading one
+  // column by its name row after row (a sort's comparison, a filter) finds
+  // it with one comparison of the name.
+  size_t IndexByName(const StringView& name) const {
+    const uint64_t hint = name_hint_.load(std::memory_order_relaxed);
+    const detail::NameIndexEntry* last = HintEntry(hint);
+    if (last != nullptr && last->name.size() == name.size() && SameChars(last->name.data(), name.data(), name.size())) {
+      return HintIndex(hint, *last);
+    }
+    return IndexByNameSlow(name);
+  }
   size_t IndexByName(const std::wstring& name) const { return IndexByName(StringView(name)); }
-  size_t IndexByName(const wchar_t* name) const { return IndexByName(StringView(name)); }
+  // The same for a terminated name, compared with the name found last
+  // before its length is counted.
+  size_t IndexByName(const wchar_t* name) const {
+    const uint64_t hint = name_hint_.load(std::memory_order_relaxed);
+    const detail::NameIndexEntry* last = HintEntry(hint);
+    if (last != nullptr && name != nullptr) {
+      // The name found last holds no terminating character but its own
+      // (HintWord), so the first one in `name` ends the comparison.
+      const wchar_t* known = last->name.c_str();
+      const size_t n = last->name.size();
+      for (size_t k = 0; name[k] == known[k]; ++k) {
+        if (k == n) return HintIndex(hint, *last);
+      }
+    }
+    return IndexByNameSlow(StringView(name));
+  }
   // Count() when absent; never throws.
   size_t TestName(const StringView& name) const noexcept;
   size_t TestName(const std::wstring& name) const noexcept { return TestName(StringView(name)); }
@@ -209,7 +244,44 @@ class VURI_EXPORT RecordFormat {
   const detail::RowLayout* LayoutIfMade() const noexcept;
 
  private:
+  static bool SameChars(const wchar_t* a, const wchar_t* b, size_t n) noexcept {
+    for (size_t k = 0; k < n; ++k) {
+      if (a[k] != b[k]) return false;
+    }
+    return true;
+  }
+  // The hint is one word, so that threads setting it at once never mix two
+  // of them: the address of the entry found last (the low 48 bits) and, when
+  // it fits, that entry's index (the high 16 bits; all ones: read it from the
+  // entry), so that the field is reached without waiting for the entry.
+  static constexpr unsigned kHintIndexShift = 48;
+  static constexpr uint64_t kHintIndexInEntry = 0xFFFF;
+  static const detail::NameIndexEntry* HintEntry(uint64_t hint) noexcept {
+    return reinterpret_cast<const detail::NameIndexEntry*>(hint & ((uint64_t{1} << kHintIndexShift) - 1));
+  }
+  static size_t HintIndex(uint64_t hint, const detail::NameIndexEntry& entry) noexcept {
+    const uint64_t index = hint >> kHintIndexShift;
+    return index != kHintIndexInEntry ? static_cast<size_t>(index) : entry.index;
+  }
+
+  // The hint word for `entry` (0: no hint, for an entry whose address does
+  // not fit).
+  static uint64_t HintWord(const detail::NameIndexEntry& entry) noexcept {
+    const uint64_t address = reinterpret_cast<uintptr_t>(&entry);
+    if ((address >> kHintIndexShift) != 0 || entry.name.find(L'\0') != std::wstring::npos) return 0;
+    const uint64_t index = entry.index < kHintIndexInEntry ? entry.index : kHintIndexInEntry;
+    return address | (index << kHintIndexShift);
+  }
+  // IndexByName past the name found last.
+  size_t IndexByNameSlow(const StringView& name) const;
+  // Binds the implementation to this object's hint, which starts empty.
+  void BindHint() noexcept;
+
   std::unique_ptr<Impl> impl_;
+  // The name index entry of the name found last: set by readers (several
+  // threads may read at once), cleared by every change of the name index
+  // (changes have exclusive access).
+  mutable std::atomic<uint64_t> name_hint_{0};
 };
 
 VURI_EXPORT std::shared_ptr<RecordFormat> CreateRecordFormat();

@@ -187,6 +187,50 @@ TEST(RecordFormat, LookupsAfterEachChangeOfTheFormat) {
   }
 }
 
+// The name found last is compared whole with the name asked for: a name
+// that only starts or ends like it, or that holds a terminating character
+// inside, is another name.
+TEST(RecordFormat, NameFoundLastIsComparedWhole) {
+  RecordFormat format;
+  const std::wstring with_nul(L"i\0d", 3);
+  for (const std::wstring& n : {std::wstring(L"id"), std::wstring(L"idx"), std::wstring(L"i"), with_nul}) {
+    format.Add(n, ftInt64);
+  }
+  const struct {
+    std::function<size_t()> lookup;
+    const char* what;
+    size_t expected;  // SIZE_MAX: not found
+  } cases[] = {
+      {[&] { return format.IndexByName(L"idx"); }, "idx", 1},
+      {[&] { return format.IndexByName(L"id"); }, "id after idx", 0},
+      {[&] { return format.IndexByName(L"idx"); }, "idx after id", 1},
+      {[&] { return format.IndexByName(L"i"); }, "i after idx", 2},
+      {[&] { return format.IndexByName(StringView(with_nul)); }, "i, nul, d", 3},
+      {[&] { return format.IndexByName(L"i"); }, "terminated i after i, nul, d", 2},
+      {[&] { return format.IndexByName(StringView(L"id", 1)); }, "view of i", 2},
+      {[&] { return format.IndexByName(L"idxy"); }, "idxy", SIZE_MAX},
+      {[&] { return format.IndexByName(L"ix"); }, "ix", SIZE_MAX},
+      {[&] { return format.IndexByName(static_cast<const wchar_t*>(nullptr)); }, "null name", SIZE_MAX},
+      {[&] { return format.IndexByName(std::wstring(L"id")); }, "id again", 0},
+  };
+  for (const auto& c : cases) {
+    if (c.expected == SIZE_MAX) {
+      EXPECT_THROW(c.lookup(), Exception) << c.what;
+    } else {
+      EXPECT_EQ(c.lookup(), c.expected) << c.what;
+    }
+  }
+  // Each object keeps its own: a copy renamed leaves the original's lookups.
+  RecordFormat copy(format);
+  EXPECT_EQ(copy.IndexByName(L"id"), 0u);
+  copy.SetFieldName(0, L"zz");
+  EXPECT_EQ(format.IndexByName(L"id"), 0u);
+  EXPECT_THROW(copy.IndexByName(L"id"), Exception);
+  format = copy;
+  EXPECT_THROW(format.IndexByName(L"id"), Exception);
+  EXPECT_EQ(format.IndexByName(L"zz"), 0u);
+}
+
 TEST(RecordFormat, DictionaryDefaultAndWarning) {
   RecordFormat format;
   format.Add(L"e", ftEnum, FieldDictionary{{5, L"five"}, {6, L"six"}}, foVALUE_ONLY);

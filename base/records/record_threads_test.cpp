@@ -39,6 +39,29 @@ TEST(Record, CopiesAreIndependentAcrossThreads) {
   EXPECT_EQ(source[L"id"].To<long long>(), 1);
 }
 
+// Threads reading one format by different names at once: each lookup moves
+// the format's "found last" hint, and every thread must still get its own
+// name's position.
+TEST(RecordFormat, NamesLookedUpOnSeveralThreadsAtOnce) {
+  auto format = CreateRecordFormat();
+  const std::vector<std::wstring> names = {L"id", L"idx", L"i", L"name", L"n"};
+  for (const std::wstring& name : names) format->Add(name, ftInt64, 0);
+  const std::shared_ptr<const RecordFormat> shared = format;
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < names.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 2000; ++i) {
+        const size_t mine = (t + static_cast<size_t>(i)) % names.size();
+        if (shared->IndexByName(names[mine].c_str()) != mine) ++wrong;
+        if (shared->IndexByName(StringView(names[mine])) != mine) ++wrong;
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
 // Sets over one format that no record has been copied over yet, filled on
 // several threads at once: the first copies on each thread meet.
 TEST(RecordSet, RowsOverOneNewFormatAreCopiedOnSeveralThreads) {

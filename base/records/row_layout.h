@@ -21,6 +21,7 @@ namespace vuri {
 
 class FieldData;
 class FldFormat;
+class RecordFormat;
 
 namespace detail {
 
@@ -65,6 +66,11 @@ class RowLayout {
   // RecordFormat::RecordSize while the layout stands.
   size_t record_size = 0;
 };
+
+// The bytes a row of a record set's storage over `format` takes in its
+// arena, from the row record's address: the record, its storage's head, the
+// fields and the value block (record_data.cpp, where rows are placed).
+size_t RowBytes(const RecordFormat& format);
 
 }  // namespace detail
 }  // namespace vuri

@@ -4,6 +4,8 @@
 #include "base/fields/value_types.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -13,6 +15,7 @@
 #include "base/codecs/throw_helpers.h"
 #include "base/records/fld_format.h"
 #include "base/records/record_set.h"
+#include "base/records/row_layout.h"
 #include "base/recordsets/navigation_result.h"
 #include "base/recordsets/rs_impl.h"
 #include "base/values/decimal.h"
@@ -24,16 +27,78 @@ namespace vuri {
 
 namespace {
 
+// Reaching a cell of a row is a chain of dependent loads through the row's
+// memory (the record, its storage's head, the field, the value), each of
+// which waits for memory when the row is not in the cache. A row's parts lie
+// together after its record (RowBytes), so the sort asks for the first lines
+// of the rows it is about to compare while it compares others: the standard
+// sort walks the array of row addresses in runs (a partition scans it from
+// both ends, the final insertion pass from the front), and the comparison is
+// given the array's elements themselves, so the row kAhead places further
+// along the run is known.
+class RowLines {
+ public:
+  RowLines(const RecordFormat* format, const std::vector<Record*>& order)
+      : bytes_(format != nullptr ? std::min(detail::RowBytes(*format), kMostBytes) : 0),
+        first_(reinterpret_cast<uintptr_t>(order.data())),
+        size_(order.size() * sizeof(Record*)) {}
+
+  // Asks for the row `step` places from the element at `at`, when both are
+  // elements of the array (an argument may also be a copy the sort keeps
+  // aside); false when they are not.
+  bool AskNear(Record* const* at, ptrdiff_t step) const noexcept {
+    const uintptr_t offset = reinterpret_cast<uintptr_t>(at) - first_ + static_cast<uintptr_t>(step) * sizeof(Record*);
+    if (offset >= size_) return false;
+    Ask(*reinterpret_cast<Record* const*>(first_ + offset));
+    return true;
+  }
+
+  // The row compared next along the run that `a` or `b` is part of: the
+  // element of the two that lies further on is the one that moves (the other
+  // is the partition's pivot, at the front of its range; or a row the
+  // insertion pass took aside), forward when it is the first argument.
+  // Inline into the comparison, always: the addresses of the arguments are
+  // what tells the positions (a separate function may be given copies).
+  [[gnu::always_inline]] void AskNext(Record* const& a, Record* const& b) const noexcept {
+    if (reinterpret_cast<uintptr_t>(&a) > reinterpret_cast<uintptr_t>(&b)) {
+      if (!AskNear(&a, kAhead)) AskNear(&b, kAhead);
+    } else {
+      AskNear(&b, -kAhead);
+    }
+  }
+
+ private:
+  void Ask(const Record* row) const noexcept {
+    constexpr uintptr_t kLine = 64;
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(row);
+    for (uintptr_t line = begin & ~(kLine - 1); line < begin + bytes_; line += kLine) {
+      __builtin_prefetch(reinterpret_cast<const void*>(line));
+    }
+  }
+
+  // How far ahead: enough comparisons to cover a wait for memory.
+  static constexpr ptrdiff_t kAhead = 16;
+  // The record, its storage's head and its first fields: asking for more
+  // (the values, the further fields) saturates the memory requests a core
+  // can have open and slows the sort down.
+  static constexpr size_t kMostBytes = 192;
+  size_t bytes_;
+  uintptr_t first_;
+  uintptr_t size_;
+};
+
 // Orders `rows` by `less` with the standard unstable sort over the rows'
 // addresses. Every comparison asks `less` both ways and refuses a function
 // that calls each row less than the other. The order is worked out on a
 // separate array and installed only when the sort completes, so a
 // comparison that throws leaves the rows as they were.
 template <class Less>
-void SortChecked(RecordSet::RSImpl::Rows& rows, const Less& less) {
+void SortChecked(RecordSet::RSImpl::Rows& rows, const RecordFormat* format, const Less& less) {
   std::vector<Record*> order(rows.size());
   for (size_t i = 0; i < rows.size(); ++i) order[i] = rows[i].get();
-  std::sort(order.begin(), order.end(), [&less](const Record* a, const Record* b) {
+  const RowLines lines(format, order);
+  std::sort(order.begin(), order.end(), [&less, lines](Record* const& a, Record* const& b) [[gnu::always_inline]] {
+    lines.AskNext(a, b);
     const bool ab = less(*a, *b);
     const bool ba = less(*b, *a);
     if (ab && ba) {
@@ -57,13 +122,13 @@ void RecordSet::SortRows(bool (*less)(const Record&, const Record&)) {
     return;
   }
   RSImpl& impl = MutableImpl();
-  SortChecked(impl.rows, less);
+  SortChecked(impl.rows, impl.format.get(), less);
   impl.ReindexFrom(0);
 }
 
 void RecordSet::SortRowsFunc(const std::function<bool(const Record&, const Record&)>& less) {
   RSImpl& impl = MutableImpl();
-  SortChecked(impl.rows, less);
+  SortChecked(impl.rows, impl.format.get(), less);
   impl.ReindexFrom(0);
 }
 

@@ -84,7 +84,7 @@ bool ByGroupThenValue(const Record& a, const Record& b) {
 
 TEST(RecordSetQuery, SortFilterAndGroupEqualSql) {
   std::mt19937 rng(20261214);
-  for (size_t n : {0u, 1u, 2u, 17u, 400u}) {
+  for (size_t n : {0u, 1u, 2u, 17u, 400u, 5000u}) {
     SCOPED_TRACE("rows " + std::to_string(n));
     Reference ref;
     RecordSet set = RandomSet(rng, n, 7, ref);
