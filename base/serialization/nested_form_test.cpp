@@ -184,6 +184,73 @@ TEST(NestedFormTest, FormatNumbersFollowEqualityNotLayout) {
   EXPECT_EQ(std::size(cells), row);
 }
 
+// The record sets of one format number read in one call hold one format
+// object; each still changes its columns on its own, and records of that
+// number own copies of their own.
+TEST(NestedFormTest, NestedSetsOfOneNumberShareTheirFormat) {
+  const RecordSet source = Orders(4);
+  const std::string json = WriteJson(source, 6);
+  JsonObjectReader reader(json, 6);
+  RecordSet read;
+  Serialization<RecordSet>::Read(reader, read);
+  ASSERT_EQ(4u, read.Size());
+  const auto nested = [&read](size_t row) { return read[row][size_t{1}].Ref<std::shared_ptr<RecordSet>>(); };
+  const std::shared_ptr<const RecordFormat> shared = nested(0)->Format();
+  for (size_t row = 0; row < read.Size(); ++row) {
+    EXPECT_EQ(shared.get(), nested(row)->Format().get()) << row << " " << json;
+    if (row != 1) {
+      EXPECT_NE(shared.get(), read[row][size_t{2}].Ref<std::shared_ptr<Record>>()->Format().get()) << row;
+    }
+  }
+
+  nested(0)->AddCol<long long>(L"Новая", 0);
+  nested(1)->DelCol(std::wstring(L"Имя"));
+  RecordFormat renamed;
+  renamed.Add(L"Название", ftString, 0);
+  nested(2)->ChangeColumnFormat(L"Имя", renamed[size_t{0}]);
+  read[size_t{0}][size_t{2}].Ref<std::shared_ptr<Record>>()->AppendField(L"Своё", ftInt64);
+  EXPECT_EQ(3u, nested(0)->Format()->Count());
+  EXPECT_EQ(1u, nested(1)->Format()->Count());
+  EXPECT_EQ(L"Название", nested(2)->Format()->FieldName(1));
+  // The untouched set and the shared format itself are as read.
+  EXPECT_EQ(shared.get(), nested(3)->Format().get());
+  EXPECT_TRUE(*shared == *testing::ItemFormat()) << json;
+  ExpectSameItems(*source[3][size_t{1}].Ref<std::shared_ptr<RecordSet>>(), *nested(3), json);
+  EXPECT_EQ(2u, read[size_t{2}][size_t{2}].Ref<std::shared_ptr<Record>>()->Count());
+}
+
+// A key member marks its field in the set's own format only: sets of the
+// number without one, or with another key, keep theirs; sets with the same
+// key share the keyed format.
+TEST(NestedFormTest, KeyMemberOfASharedFormat) {
+  const std::string json = Utf8(LR"({"f":0,"s":[{"n":"Строки","t":"Выборка"}],"d":[)"
+                                LR"([{"f":1,"k":"a","s":[{"n":"a","t":"Число целое"},{"n":"b","t":"Число целое"}],"d":[[1,2]]}],)"
+                                LR"([{"f":1,"d":[[3,4]]}],)"
+                                LR"([{"f":1,"k":"b","d":[[5,6]]}],)"
+                                LR"([{"f":1,"k":"a","d":[[7,8]]}],)"
+                                LR"([{"f":1,"k":"нет","d":[[9,10]]}],)"
+                                LR"([{"f":1,"k":"b","d":[[11,12]]}]]})");
+  const struct {
+    unsigned long long a_flags, b_flags;
+    size_t same_as;  // the first row whose set has the same format object
+  } rows[] = {
+      {foPRIMARY_KEY, 0, 0}, {0, 0, 1}, {0, foPRIMARY_KEY, 2}, {foPRIMARY_KEY, 0, 0}, {0, 0, 1}, {0, foPRIMARY_KEY, 2},
+  };
+  JsonObjectReader reader(json, 6);
+  RecordSet read;
+  Serialization<RecordSet>::Read(reader, read);
+  ASSERT_EQ(std::size(rows), read.Size());
+  for (size_t row = 0; row < read.Size(); ++row) {
+    const RecordSet& set = *read[row][size_t{0}].Ref<std::shared_ptr<RecordSet>>();
+    const RecordFormat& format = *set.Format();
+    EXPECT_EQ(rows[row].a_flags, format[size_t{0}].Flags()) << "row " << row;
+    EXPECT_EQ(rows[row].b_flags, format[size_t{1}].Flags()) << "row " << row;
+    EXPECT_EQ(read[rows[row].same_as][size_t{0}].Ref<std::shared_ptr<RecordSet>>()->Format().get(), &format)
+        << "row " << row;
+    EXPECT_EQ(static_cast<long long>(2 * row + 1), set[size_t{0}][size_t{0}].GetInt64()) << "row " << row;
+  }
+}
+
 TEST(NestedFormTest, FileForms) {
   auto format = std::make_shared<RecordFormat>();
   format->Add(L"Файл", ftRpcFile, 0);

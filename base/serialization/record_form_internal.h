@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <boost/container/flat_map.hpp>
@@ -121,9 +122,23 @@ void WriteNavigationObject(IObjectWriter& writer, const dbi::Navigation& navigat
 
 // ---- reading ----
 
-// Format number -> parsed format, for one top-level read call. Entries are
-// never replaced; lookups hand out clones.
-using FormatCache = std::unordered_map<long long, std::shared_ptr<RecordFormat>>;
+// What one format number of a read call stands for: the format parsed from
+// its first "s", and the variants of it that key members "k" marked.
+// Record sets read with the number share these objects (a set never changes
+// its format in place: a change of its columns builds a new one); records,
+// which own their format, get clones.
+struct CachedFormat {
+  explicit CachedFormat(std::shared_ptr<const RecordFormat> parsed) : format(std::move(parsed)) {}
+
+  std::shared_ptr<const RecordFormat> format;
+  // Per key field (its index), `format` with that field marked as the key;
+  // at most one entry per field, made when a set first names it.
+  std::vector<std::pair<size_t, std::shared_ptr<const RecordFormat>>> keyed;
+};
+
+// Format number -> its format, for one top-level read call. Entries are
+// never replaced.
+using FormatCache = std::unordered_map<long long, CachedFormat>;
 
 void ReadRecordObject(const IObjectReader& reader, std::unique_ptr<Record>& target,
                       const std::shared_ptr<const RecordFormat>& given, FormatCache& cache);

@@ -50,23 +50,43 @@ boost::optional<long long> ReadFormatNumber(const IObjectReader& reader) {
   return number;
 }
 
-std::shared_ptr<RecordFormat> FromCache(const FormatCache& cache, const boost::optional<long long>& number) {
+// The cache entry of the format number, if any.
+CachedFormat* FindCached(FormatCache& cache, const boost::optional<long long>& number) {
   if (!number) return nullptr;
   auto it = cache.find(*number);
-  return it == cache.end() ? nullptr : it->second->Clone();
+  return it == cache.end() ? nullptr : &it->second;
 }
 
-void KeepInCache(FormatCache& cache, const boost::optional<long long>& number, const RecordFormat& format) {
-  if (number) cache.emplace(*number, format.Clone());
-}
-
-void ReadKeyField(const IObjectReader& reader, RecordFormat& format) {
-  if (!reader.HasMember(StringView(L"k"))) return;
-  reader.DoApplyTo(StringView(L"k"), [&format](const IObjectReader& k) {
-    if (k.GetNodeKind() != IObjectReader::nkSCALAR) return;
-    const size_t i = format.TestName(StringView(ReadNodeText(k)));
-    if (i < format.Count()) format[i].SetFlags(foPRIMARY_KEY);
+// The index of the field that the key member "k" names; format.Count() when
+// "k" is absent, not a scalar or names no field of `format`.
+size_t KeyFieldIndex(const IObjectReader& reader, const RecordFormat& format) {
+  size_t index = format.Count();
+  if (!reader.HasMember(StringView(L"k"))) return index;
+  reader.DoApplyTo(StringView(L"k"), [&format, &index](const IObjectReader& k) {
+    if (k.GetNodeKind() == IObjectReader::nkSCALAR) index = format.TestName(StringView(ReadNodeText(k)));
   });
+  return index;
+}
+
+// The key member: the flags of the field it names become the key flag alone.
+void ReadKeyField(const IObjectReader& reader, RecordFormat& format) {
+  const size_t i = KeyFieldIndex(reader, format);
+  if (i < format.Count()) format[i].SetFlags(foPRIMARY_KEY);
+}
+
+// The format of a record set read with a cached number: the cached format
+// itself, or with a key member its keyed variant, made once per key field
+// and shared as well.
+std::shared_ptr<const RecordFormat> SharedFormat(const IObjectReader& reader, CachedFormat& cached) {
+  const size_t key = KeyFieldIndex(reader, *cached.format);
+  if (key >= cached.format->Count()) return cached.format;
+  for (const auto& variant : cached.keyed) {
+    if (variant.first == key) return variant.second;
+  }
+  std::shared_ptr<RecordFormat> keyed = cached.format->Clone();
+  (*keyed)[key].SetFlags(foPRIMARY_KEY);
+  cached.keyed.emplace_back(key, keyed);
+  return keyed;
 }
 
 // The element rule of a record's "d" array and of rows read with a given
@@ -322,14 +342,18 @@ void ReadRecordObject(const IObjectReader& reader, std::unique_ptr<Record>& targ
   if (given) {
     target.reset(new Record(given));
   } else {
+    // A record owns its format and may change it: it takes a copy of the
+    // cached one, and the cache keeps a copy of one it parses.
     const boost::optional<long long> number = ReadFormatNumber(reader);
-    std::shared_ptr<RecordFormat> format = FromCache(cache, number);
-    if (!format) {
+    std::shared_ptr<RecordFormat> format;
+    if (const CachedFormat* cached = FindCached(cache, number)) {
+      format = cached->format->Clone();
+    } else {
       format = NewFormat(L"deserialized_record");
       if (reader.HasMember(StringView(L"s"))) {
         reader.DoApplyTo(StringView(L"s"), [&format](const IObjectReader& s) { ReadFormatArray(s, *format); });
       }
-      KeepInCache(cache, number, *format);
+      if (number) cache.emplace(*number, CachedFormat{format->Clone()});
     }
     ReadKeyField(reader, *format);
     target.reset(new Record(std::move(format)));
@@ -352,17 +376,24 @@ void ReadRecordSetObject(const IObjectReader& reader, boost::optional<RecordSet>
     reader.DoApplyTo(StringView(L"d"), [&set, &cache](const IObjectReader& d) { ReadRowsWithFormat(d, set, cache); });
     return;
   }
+  // Record sets of one format number share one format object.
   const boost::optional<long long> number = ReadFormatNumber(reader);
-  std::shared_ptr<RecordFormat> format = FromCache(cache, number);
-  if (!format) {
-    format = NewFormat(L"deserialized_recordset");
+  std::shared_ptr<const RecordFormat> format;
+  if (CachedFormat* cached = FindCached(cache, number)) {
+    format = SharedFormat(reader, *cached);
+  } else {
+    std::shared_ptr<RecordFormat> parsed = NewFormat(L"deserialized_recordset");
     if (reader.HasMember(StringView(L"s"))) {
-      reader.DoApplyTo(StringView(L"s"), [&format](const IObjectReader& s) { ReadFormatArray(s, *format); });
+      reader.DoApplyTo(StringView(L"s"), [&parsed](const IObjectReader& s) { ReadFormatArray(s, *parsed); });
     }
-    KeepInCache(cache, number, *format);
+    if (number) {
+      format = SharedFormat(reader, cache.emplace(*number, CachedFormat{std::move(parsed)}).first->second);
+    } else {
+      ReadKeyField(reader, *parsed);
+      format = std::move(parsed);
+    }
   }
-  ReadKeyField(reader, *format);
-  target = RecordSet(std::shared_ptr<const RecordFormat>(std::move(format)), std::wstring());
+  target = RecordSet(std::move(format), std::wstring());
   RecordSet& set = *target;
   ReadRecordSetMembers(reader, set);
   if (reader.HasMember(StringView(L"d"))) {
