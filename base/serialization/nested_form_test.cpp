@@ -159,8 +159,9 @@ TEST(NestedFormTest, FormatNumbersFollowEqualityNotLayout) {
     long long number;
     bool described;
   } cells[] = {
-      {two, 1, true},       {money(4), 2, true},  {money(2), 1, false},      {money(4), 2, false},
-      {choice(L"a"), 3, true}, {choice(L"b"), 4, true}, {choice(L"a"), 3, false}, {two, 1, false},
+      {two, 1, true},          {two, 1, false},          {money(4), 2, true},      {money(2), 1, false},
+      {money(4), 2, false},    {choice(L"a"), 3, true},  {choice(L"b"), 4, true},  {choice(L"b"), 4, false},
+      {choice(L"a"), 3, false}, {two, 1, false},
   };
   auto outer_format = std::make_shared<RecordFormat>();
   outer_format->Add(L"Строки", ftRecordSet, 0);
@@ -195,6 +196,8 @@ TEST(NestedFormTest, NestedSetsOfOneNumberShareTheirFormat) {
   Serialization<RecordSet>::Read(reader, read);
   ASSERT_EQ(4u, read.Size());
   const auto nested = [&read](size_t row) { return read[row][size_t{1}].Ref<std::shared_ptr<RecordSet>>(); };
+  // Written back, the sets of one format object give the bytes read.
+  EXPECT_EQ(json, WriteJson(read, 6));
   const std::shared_ptr<const RecordFormat> shared = nested(0)->Format();
   for (size_t row = 0; row < read.Size(); ++row) {
     EXPECT_EQ(shared.get(), nested(row)->Format().get()) << row << " " << json;

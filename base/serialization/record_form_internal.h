@@ -40,13 +40,18 @@ namespace objform {
 // kept alive until the call ends (so no address in `numbers` is reused
 // within the call); later equal formats are found through the hash of
 // their names, types and flags and are not remembered, so the registry
-// grows with the distinct formats of a call, not with its objects.
+// grows with the distinct formats of a call, not with its objects. The
+// format met last is held as well, with its number: a run of objects over
+// one format object (the nested sets of one read call) or over equal ones
+// finds its number without a look-up.
 struct FormatRegistry {
   long long next = 0;
   // kept[n] is the first format numbered n.
   std::vector<std::shared_ptr<const RecordFormat>> kept;
   std::unordered_map<const RecordFormat*, long long> numbers;
   std::unordered_multimap<size_t, long long> by_content;
+  std::shared_ptr<const RecordFormat> last;
+  long long last_number = 0;
 };
 
 // The hierarchy columns of a format written at v <= 2: the companion fields

@@ -234,6 +234,32 @@ size_t ContentHash(const RecordFormat& format) {
   return hash;
 }
 
+// The number of `format` in the call: that of the format met last when it is
+// that object or equal to it, else that of the kept format of the same
+// address or an equal content, else a new one (`is_new`).
+long long NumberOf(FormatRegistry& registry, const std::shared_ptr<const RecordFormat>& format, bool& is_new) {
+  if (format == registry.last) return registry.last_number;
+  auto it = registry.numbers.find(format.get());
+  if (it != registry.numbers.end()) return it->second;
+  // A format equals at most one kept format, so the one met last, when
+  // equal, is the one to find.
+  if (registry.last && *registry.kept[static_cast<size_t>(registry.last_number)] == *format) {
+    return registry.last_number;
+  }
+  const size_t hash = ContentHash(*format);
+  auto candidates = registry.by_content.equal_range(hash);
+  auto equal = std::find_if(candidates.first, candidates.second, [&](const auto& entry) {
+    return *registry.kept[static_cast<size_t>(entry.second)] == *format;
+  });
+  if (equal != candidates.second) return equal->second;
+  const long long number = registry.next++;
+  is_new = true;
+  registry.kept.push_back(format);
+  registry.numbers.emplace(format.get(), number);
+  registry.by_content.emplace(hash, number);
+  return number;
+}
+
 }  // namespace
 
 bool HierarchyHelper::IsCompanion(size_t i) const {
@@ -269,27 +295,10 @@ HierarchyHelper BuildHierarchyHelper(const RecordFormat& format, int version) {
 bool RegisterFormat(FormatRegistry& registry, IObjectWriter& writer,
                     const std::shared_ptr<const RecordFormat>& format) {
   if (writer.ProtocolVersion() < 4) return true;
-  long long number = 0;
   bool is_new = false;
-  auto it = registry.numbers.find(format.get());
-  if (it != registry.numbers.end()) {
-    number = it->second;
-  } else {
-    const size_t hash = ContentHash(*format);
-    auto candidates = registry.by_content.equal_range(hash);
-    auto equal = std::find_if(candidates.first, candidates.second, [&](const auto& entry) {
-      return *registry.kept[static_cast<size_t>(entry.second)] == *format;
-    });
-    if (equal != candidates.second) {
-      number = equal->second;
-    } else {
-      number = registry.next++;
-      is_new = true;
-      registry.kept.push_back(format);
-      registry.numbers.emplace(format.get(), number);
-      registry.by_content.emplace(hash, number);
-    }
-  }
+  const long long number = NumberOf(registry, format, is_new);
+  registry.last = format;
+  registry.last_number = number;
   writer.BeginMember(StringView(L"f"));
   writer.WriteInt(number);
   writer.EndMember(StringView(L"f"));
