@@ -1,5 +1,6 @@
 // Records, record sets and files inside record fields and record-set cells.
 
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -251,6 +252,53 @@ TEST(NestedFormTest, KeyMemberOfASharedFormat) {
     EXPECT_EQ(read[rows[row].same_as][size_t{0}].Ref<std::shared_ptr<RecordSet>>()->Format().get(), &format)
         << "row " << row;
     EXPECT_EQ(static_cast<long long>(2 * row + 1), set[size_t{0}][size_t{0}].GetInt64()) << "row " << row;
+  }
+}
+
+// A tree whose nested sets have the format of the set holding them: every
+// level is read with the top level's number, the rows of a nested level
+// while those of the level holding it are still being read.
+TEST(NestedFormTest, TreeOfOneFormatRoundTrips) {
+  const auto level_format = [] {
+    auto format = std::make_shared<RecordFormat>();
+    format->Add(L"Имя", ftString, 0);
+    format->Add(L"Дети", ftRecordSet, 0);
+    format->Add(L"Путь", ftString, 0);
+    return std::shared_ptr<const RecordFormat>(format);
+  };
+  std::function<std::shared_ptr<RecordSet>(const std::wstring&, int)> level = [&](const std::wstring& path,
+                                                                                   int depth) {
+    auto set = std::make_shared<RecordSet>(level_format(), L"");
+    for (int i = 0; i < 2; ++i) {
+      const std::wstring name = path + L"/" + std::to_wstring(i);
+      Record& row = set->AddRow();
+      row[size_t{0}].Assign(StringView(L"узел " + name));
+      if (depth > 0) {
+        row[size_t{1}].Assign(level(name, depth - 1));
+      } else {
+        row[size_t{1}].SetNull();
+      }
+      row[size_t{2}].Assign(StringView(name));
+    }
+    return set;
+  };
+  const std::shared_ptr<RecordSet> tree = level(L"", 3);
+  const std::string json = WriteJson(*tree, 6);
+  EXPECT_EQ(1u, Count(json, R"("s":)")) << json;
+  JsonObjectReader reader(json, 6);
+  RecordSet read;
+  Serialization<RecordSet>::Read(reader, read);
+  EXPECT_EQ(json, WriteJson(read, 6));
+  // Down the last branch: names and paths of every level in place.
+  const RecordSet* at = &read;
+  std::wstring path;
+  for (int depth = 3; depth >= 0; --depth) {
+    ASSERT_EQ(2u, at->Size()) << depth;
+    path += L"/1";
+    EXPECT_EQ(L"узел " + path, (*at)[1][size_t{0}].Ref<std::wstring>());
+    EXPECT_EQ(path, (*at)[1][size_t{2}].Ref<std::wstring>());
+    EXPECT_EQ(read.Format().get(), at->Format().get()) << depth;
+    if (depth > 0) at = (*at)[1][size_t{1}].Ref<std::shared_ptr<RecordSet>>().get();
   }
 }
 

@@ -127,18 +127,30 @@ void WriteNavigationObject(IObjectWriter& writer, const dbi::Navigation& navigat
 
 // ---- reading ----
 
+// How the rows of the record sets over one format object are read within
+// one call (the blank row that new rows copy and the cell reader), made
+// when the first such set is read.
+struct RowReading;
+
+// A format that the record sets of one call share, with the reading of
+// their rows.
+struct SharedFormat {
+  std::shared_ptr<const RecordFormat> format;
+  std::shared_ptr<RowReading> rows;
+};
+
 // What one format number of a read call stands for: the format parsed from
 // its first "s", and the variants of it that key members "k" marked.
 // Record sets read with the number share these objects (a set never changes
 // its format in place: a change of its columns builds a new one); records,
 // which own their format, get clones.
 struct CachedFormat {
-  explicit CachedFormat(std::shared_ptr<const RecordFormat> parsed) : format(std::move(parsed)) {}
+  explicit CachedFormat(std::shared_ptr<const RecordFormat> parsed) { plain.format = std::move(parsed); }
 
-  std::shared_ptr<const RecordFormat> format;
-  // Per key field (its index), `format` with that field marked as the key;
+  SharedFormat plain;
+  // Per key field (its index), `plain` with that field marked as the key;
   // at most one entry per field, made when a set first names it.
-  std::vector<std::pair<size_t, std::shared_ptr<const RecordFormat>>> keyed;
+  std::vector<std::pair<size_t, SharedFormat>> keyed;
 };
 
 // Format number -> its format, for one top-level read call. Entries are

@@ -2,6 +2,7 @@
 // one call, the format sections, the key member, the data of protocol 3 and
 // later, and the old record form of protocols 1 and 2.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -72,21 +73,6 @@ size_t KeyFieldIndex(const IObjectReader& reader, const RecordFormat& format) {
 void ReadKeyField(const IObjectReader& reader, RecordFormat& format) {
   const size_t i = KeyFieldIndex(reader, format);
   if (i < format.Count()) format[i].SetFlags(foPRIMARY_KEY);
-}
-
-// The format of a record set read with a cached number: the cached format
-// itself, or with a key member its keyed variant, made once per key field
-// and shared as well.
-std::shared_ptr<const RecordFormat> SharedFormat(const IObjectReader& reader, CachedFormat& cached) {
-  const size_t key = KeyFieldIndex(reader, *cached.format);
-  if (key >= cached.format->Count()) return cached.format;
-  for (const auto& variant : cached.keyed) {
-    if (variant.first == key) return variant.second;
-  }
-  std::shared_ptr<RecordFormat> keyed = cached.format->Clone();
-  (*keyed)[key].SetFlags(foPRIMARY_KEY);
-  cached.keyed.emplace_back(key, keyed);
-  return keyed;
 }
 
 // The element rule of a record's "d" array and of rows read with a given
@@ -274,6 +260,22 @@ bool HasPerRowDefaults(const RecordFormat& format) {
   return false;
 }
 
+}  // namespace
+
+// Every row of a set over `format` starts as a new empty row. Without
+// per-row defaults all such rows are equal, so each is made as a copy of
+// `blank`, which takes no look at the field formats.
+struct RowReading {
+  RowReading(const std::shared_ptr<const RecordFormat>& format, FormatCache& cache)
+      : blank(format), per_row(HasPerRowDefaults(*format)), cells(blank, *format, cache) {}
+
+  const Record blank;
+  const bool per_row;
+  RowCellReader cells;
+};
+
+namespace {
+
 void ReadRowsWithFormat(const IObjectReader& d, RecordSet& set, FormatCache& cache) {
   if (d.GetNodeKind() != IObjectReader::nkARRAY) detail::ThrowParseError(L"Блок данных должен быть массивом");
   const Record blank(set.Format());
@@ -293,20 +295,35 @@ void ReadRowsWithFormat(const IObjectReader& d, RecordSet& set, FormatCache& cac
   });
 }
 
-void ReadRows(const IObjectReader& d, RecordSet& set, FormatCache& cache) {
+void ReadRows(const IObjectReader& d, RecordSet& set, RowReading& reading) {
   if (d.GetNodeKind() == IObjectReader::nkNULL) return;
   if (d.GetNodeKind() != IObjectReader::nkARRAY) ThrowTraced(L"Блок данных должен быть массивом");
-  // Every row starts as a new empty row of the set. Without per-row
-  // defaults all such rows are equal, so each is made as a copy of one of
-  // them, which takes no look at the field formats.
-  const Record blank(set.Format());
-  const bool per_row = HasPerRowDefaults(*set.Format());
-  RowCellReader cells(blank, *set.Format(), cache);
   set.Reserve(d.NumberOfChildItems());
   d.DoIterateArray([&](const IObjectReader& element) {
     if (element.GetNodeKind() != IObjectReader::nkARRAY) ThrowTraced(L"Запись выборки должна быть массивом");
-    cells.ReadRow(element, per_row ? set.AddRow() : set.AddRow(blank));
+    reading.cells.ReadRow(element, reading.per_row ? set.AddRow() : set.AddRow(reading.blank));
   });
+}
+
+// The format of a record set read with a cached number, with the reading of
+// its rows: the cached format itself, or with a key member its keyed
+// variant, made once per key field and shared as well.
+SharedFormat SharedFormatFor(const IObjectReader& reader, CachedFormat& cached, FormatCache& cache) {
+  SharedFormat* shared = &cached.plain;
+  const size_t key = KeyFieldIndex(reader, *cached.plain.format);
+  if (key < cached.plain.format->Count()) {
+    auto it = std::find_if(cached.keyed.begin(), cached.keyed.end(), [key](const auto& e) { return e.first == key; });
+    if (it == cached.keyed.end()) {
+      std::shared_ptr<RecordFormat> keyed = cached.plain.format->Clone();
+      (*keyed)[key].SetFlags(foPRIMARY_KEY);
+      cached.keyed.emplace_back(key, SharedFormat{std::move(keyed), nullptr});
+      it = cached.keyed.end() - 1;
+    }
+    shared = &it->second;
+  }
+  if (!shared->rows) shared->rows = std::make_shared<RowReading>(shared->format, cache);
+  // A copy: a nested set may add a keyed variant while this set's rows are read.
+  return *shared;
 }
 
 }  // namespace
@@ -347,7 +364,7 @@ void ReadRecordObject(const IObjectReader& reader, std::unique_ptr<Record>& targ
     const boost::optional<long long> number = ReadFormatNumber(reader);
     std::shared_ptr<RecordFormat> format;
     if (const CachedFormat* cached = FindCached(cache, number)) {
-      format = cached->format->Clone();
+      format = cached->plain.format->Clone();
     } else {
       format = NewFormat(L"deserialized_record");
       if (reader.HasMember(StringView(L"s"))) {
@@ -378,26 +395,33 @@ void ReadRecordSetObject(const IObjectReader& reader, boost::optional<RecordSet>
   }
   // Record sets of one format number share one format object.
   const boost::optional<long long> number = ReadFormatNumber(reader);
-  std::shared_ptr<const RecordFormat> format;
+  SharedFormat shared;
   if (CachedFormat* cached = FindCached(cache, number)) {
-    format = SharedFormat(reader, *cached);
+    shared = SharedFormatFor(reader, *cached, cache);
   } else {
     std::shared_ptr<RecordFormat> parsed = NewFormat(L"deserialized_recordset");
     if (reader.HasMember(StringView(L"s"))) {
       reader.DoApplyTo(StringView(L"s"), [&parsed](const IObjectReader& s) { ReadFormatArray(s, *parsed); });
     }
     if (number) {
-      format = SharedFormat(reader, cache.emplace(*number, CachedFormat{std::move(parsed)}).first->second);
+      shared = SharedFormatFor(reader, cache.emplace(*number, CachedFormat{std::move(parsed)}).first->second, cache);
     } else {
       ReadKeyField(reader, *parsed);
-      format = std::move(parsed);
+      shared.format = std::move(parsed);
     }
   }
-  target = RecordSet(std::move(format), std::wstring());
+  target = RecordSet(shared.format, std::wstring());
   RecordSet& set = *target;
   ReadRecordSetMembers(reader, set);
   if (reader.HasMember(StringView(L"d"))) {
-    reader.DoApplyTo(StringView(L"d"), [&](const IObjectReader& d) { ReadRows(d, set, cache); });
+    reader.DoApplyTo(StringView(L"d"), [&](const IObjectReader& d) {
+      if (shared.rows) {
+        ReadRows(d, set, *shared.rows);
+      } else if (d.GetNodeKind() != IObjectReader::nkNULL) {
+        RowReading rows(shared.format, cache);
+        ReadRows(d, set, rows);
+      }
+    });
   }
 }
 
