@@ -392,6 +392,16 @@ BENCHMARK(BM_WriteNestedEqualFormats)->Arg(1 << 10)->Arg(1 << 13)->Arg(1 << 16)-
 
 void BM_ReadNestedEqualFormats(benchmark::State& state) {
   const std::string json = WriteOurs(MakeNestedSet(state.range(0)));
+  // Checked once, outside the timed loop: the set read writes back the
+  // very bytes it was read from.
+  {
+    vuri::testing::JsonObjectReader reader(json, 6);
+    vuri::RecordSet set;
+    vuri::Serialization<vuri::RecordSet>::Read(reader, set);
+    if (set.Size() != static_cast<size_t>(state.range(0)) || WriteOurs(set) != json) {
+      state.SkipWithError("the set read writes other bytes than those read");
+    }
+  }
   for (auto _ : state) {
     vuri::testing::JsonObjectReader reader(json, 6);
     vuri::RecordSet set;
