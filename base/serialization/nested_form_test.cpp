@@ -302,6 +302,46 @@ TEST(NestedFormTest, TreeOfOneFormatRoundTrips) {
   }
 }
 
+// A set of many rows whose cells hold sets of any size, empty ones and
+// nulls among them, in two columns: written and read back unchanged.
+TEST(NestedFormTest, ManyRowsOfNestedSetsRoundTrip) {
+  auto format = std::make_shared<RecordFormat>();
+  format->Add(L"Строки", ftRecordSet, 0);
+  format->Add(L"Имя", ftString, 0);
+  format->Add(L"Ещё", ftRecordSet, 0);
+  RecordSet set(std::shared_ptr<const RecordFormat>(format), L"");
+  const size_t rows = 150;
+  for (size_t i = 0; i < rows; ++i) {
+    Record& row = set.AddRow();
+    if (i % 7 == 3) {
+      row[size_t{0}].SetNull();
+    } else {
+      row[size_t{0}].Assign(Items(static_cast<long long>(10 * i), i % 9));
+    }
+    row[size_t{1}].Assign(StringView(L"строка " + std::to_wstring(i)));
+    row[size_t{2}].Assign(Items(static_cast<long long>(i), i % 2));
+  }
+  for (int version : {3, 5, 6}) {
+    const std::string json = WriteJson(set, version);
+    JsonObjectReader reader(json, version);
+    RecordSet read;
+    Serialization<RecordSet>::Read(reader, read);
+    EXPECT_EQ(json, WriteJson(read, version)) << version;
+    ASSERT_EQ(rows, read.Size()) << version;
+    for (size_t i = 0; i < rows; ++i) {
+      const std::string where = "version " + std::to_string(version) + " row " + std::to_string(i);
+      ASSERT_EQ(i % 7 == 3, read[i][size_t{0}].IsNull()) << where;
+      if (i % 7 != 3) {
+        ExpectSameItems(*set[i][size_t{0}].Ref<std::shared_ptr<RecordSet>>(),
+                        *read[i][size_t{0}].Ref<std::shared_ptr<RecordSet>>(), where);
+      }
+      EXPECT_EQ(L"строка " + std::to_wstring(i), read[i][size_t{1}].Ref<std::wstring>()) << where;
+      ExpectSameItems(*set[i][size_t{2}].Ref<std::shared_ptr<RecordSet>>(),
+                      *read[i][size_t{2}].Ref<std::shared_ptr<RecordSet>>(), where);
+    }
+  }
+}
+
 TEST(NestedFormTest, FileForms) {
   auto format = std::make_shared<RecordFormat>();
   format->Add(L"Файл", ftRpcFile, 0);

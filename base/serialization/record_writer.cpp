@@ -220,6 +220,74 @@ void WriteContent(IObjectWriter& writer, WriterKind kind, const std::shared_ptr<
   if (data_first) format_members();
 }
 
+// Reads ahead the record sets held in the cells of a large set's rows.
+// Before the writer reaches a batch of rows, the sets in the next batch are
+// visited one step at a time for all of them (each set's storage, then its
+// format and metadata, then its format's names and its first rows' values),
+// so that the memory of many sets is fetched at once rather than one miss
+// after the other while each set is written. It changes nothing; a set of
+// one batch or less, or without record-set columns, is not read ahead.
+class NestedSetsAhead {
+ public:
+  explicit NestedSetsAhead(const RecordSet& set) : set_(set), rows_(set.Size()) {
+    if (rows_ <= kBatch) return;
+    const RecordFormat& format = *set.Format();
+    for (size_t c = 0; c < format.Count(); ++c) {
+      if (format[c].Type() == ftRecordSet) columns_.push_back(c);
+    }
+  }
+
+  // Called with each row's index before the row is written.
+  void Before(size_t row) {
+    if (columns_.empty() || row % kBatch != 0) return;
+    // The first call reads the first two batches, each later one the batch
+    // after the one about to be written.
+    const size_t from = row == 0 ? 0 : row + kBatch;
+    Read(from, std::min(rows_, row + 2 * kBatch));
+  }
+
+ private:
+  static constexpr size_t kBatch = 32;
+  // Of each nested set, the rows and fields whose memory is read ahead.
+  static constexpr size_t kRows = 4;
+  static constexpr size_t kFields = 16;
+
+  void Read(size_t from, size_t to) {
+    sets_.clear();
+    for (size_t r = from; r < to; ++r) {
+      const Record& row = set_[r];
+      for (size_t c : columns_) {
+        const IField& field = row[c];
+        if (field.Type() != ftRecordSet || !field.ContainsValue()) continue;
+        if (const RecordSet* nested = field.Ref<std::shared_ptr<RecordSet>>().get()) sets_.push_back(nested);
+      }
+    }
+    size_t sum = 0;
+    for (const RecordSet* nested : sets_) sum += nested->Size() + nested->Format()->Count() + nested->Metadata().Count();
+    for (const RecordSet* nested : sets_) {
+      const RecordFormat& format = *nested->Format();
+      for (size_t c = 0; c < std::min(format.Count(), kFields); ++c) sum += format[c].Name().c_str()[0];
+    }
+    for (const RecordSet* nested : sets_) {
+      for (size_t r = 0; r < std::min(nested->Size(), kRows); ++r) {
+        const Record& row = (*nested)[r];
+        for (size_t c = 0; c < std::min(row.Count(), kFields); ++c) {
+          const IField& field = row[c];
+          if (field.Type() == ftString && field.ContainsValue()) sum += field.Ref<std::wstring>().c_str()[0];
+        }
+      }
+    }
+    // What was read is kept from being left out as unused.
+    volatile size_t sink = sum;
+    static_cast<void>(sink);
+  }
+
+  const RecordSet& set_;
+  const size_t rows_;
+  std::vector<size_t> columns_;
+  std::vector<const RecordSet*> sets_;
+};
+
 // A hash of what format equality compares first: the count, and per field
 // its name, type and flag bits 0..31. Equal formats hash alike.
 size_t ContentHash(const RecordFormat& format) {
@@ -329,7 +397,12 @@ void WriteRecordSetObject(IObjectWriter& writer, const RecordSet& set, FormatReg
         WriteRows(
             writer,
             [&set](auto&& visit) {
-              for (auto it = set.Begin(); it != set.End(); ++it) visit(*it);
+              NestedSetsAhead ahead(set);
+              size_t row = 0;
+              for (auto it = set.Begin(); it != set.End(); ++it) {
+                ahead.Before(row++);
+                visit(*it);
+              }
             },
             hierarchy, registry);
       },
