@@ -166,10 +166,13 @@ void ReadRecordSetObject(const IObjectReader& reader, boost::optional<RecordSet>
 void ReadFormatArray(const IObjectReader& node, RecordFormat& format);
 void ReadFormatObject(const IObjectReader& node, RecordFormat& format);
 
-// The cell reader of the rows of one record set. What each column's cells
-// go through is chosen once, from the column's field type and format flags,
-// when the reader is made; rows are records over the same format as
-// `blank`. Nested records and record sets use `cache`.
+// The cell reader of the rows of the record sets over one format object in
+// one read call. What each column's cells go through is chosen once, from
+// the column's field type and format flags, when the reader is made; rows
+// are records over the same format as `blank`. Nested records and record
+// sets use `cache`. A nested set over the same format reads its rows
+// through the same reader while a row of the outer set is being read: the
+// reader keeps no state of a row between its cells.
 class RowCellReader {
  public:
   RowCellReader(const Record& blank, const RecordFormat& format, FormatCache& cache);
