@@ -213,8 +213,19 @@ TEST(NestedFormTest, NestedSetsOfOneNumberShareTheirFormat) {
   renamed.Add(L"Название", ftString, 0);
   nested(2)->ChangeColumnFormat(L"Имя", renamed[size_t{0}]);
   read[size_t{0}][size_t{2}].Ref<std::shared_ptr<Record>>()->AppendField(L"Своё", ftInt64);
+  Record total{[] {
+    auto format = std::make_shared<RecordFormat>();
+    format->Add(L"Итог", ftInt64, 0);
+    return std::shared_ptr<const RecordFormat>(format);
+  }()};
+  total[size_t{0}].Assign(5ll);
+  nested(0)->SetMetadata(total[size_t{0}]);
+  nested(1)->AddRow()[size_t{0}].Assign(99ll);
   EXPECT_EQ(3u, nested(0)->Format()->Count());
   EXPECT_EQ(1u, nested(1)->Format()->Count());
+  EXPECT_EQ(5, nested(0)->MetadataItem(L"Итог").GetInt64());
+  EXPECT_EQ(3u, nested(1)->Size());
+  for (size_t row : {1, 2, 3}) EXPECT_EQ(0u, nested(row)->Metadata().Count()) << row;
   EXPECT_EQ(L"Название", nested(2)->Format()->FieldName(1));
   // The untouched set and the shared format itself are as read.
   EXPECT_EQ(shared.get(), nested(3)->Format().get());

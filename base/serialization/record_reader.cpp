@@ -262,13 +262,17 @@ bool HasPerRowDefaults(const RecordFormat& format) {
 
 }  // namespace
 
-// Every row of a set over `format` starts as a new empty row. Without
+// Every set over `format` starts as a copy of `empty`: it shares the empty
+// storage and metadata until it changes them, so that a set takes no
+// storage of its own before its first row and no metadata record of its
+// own unless it has metadata. Every row starts as a new empty row. Without
 // per-row defaults all such rows are equal, so each is made as a copy of
 // `blank`, which takes no look at the field formats.
 struct RowReading {
   RowReading(const std::shared_ptr<const RecordFormat>& format, FormatCache& cache)
-      : blank(format), per_row(HasPerRowDefaults(*format)), cells(blank, *format, cache) {}
+      : empty(format, std::wstring()), blank(format), per_row(HasPerRowDefaults(*format)), cells(blank, *format, cache) {}
 
+  const RecordSet empty;
   const Record blank;
   const bool per_row;
   RowCellReader cells;
@@ -410,7 +414,11 @@ void ReadRecordSetObject(const IObjectReader& reader, boost::optional<RecordSet>
       shared.format = std::move(parsed);
     }
   }
-  target = RecordSet(shared.format, std::wstring());
+  if (shared.rows) {
+    target = shared.rows->empty;
+  } else {
+    target = RecordSet(shared.format, std::wstring());
+  }
   RecordSet& set = *target;
   ReadRecordSetMembers(reader, set);
   if (reader.HasMember(StringView(L"d"))) {
