@@ -10,7 +10,9 @@
 // BM_ReadRecordSetStorageNewRow for rows built from the format), and
 // BM_ReadRecordSetAdapterOnly / BM_ReadRecordSetAdapterParse how much is the
 // JSON adapter itself; BM_EndReadRecordSet times the end of a read set alone,
-// beside BM_AnchorEndRows for the anchor's rows.
+// beside BM_AnchorEndRows for the anchor's rows. The nested benchmarks at the
+// end write and read sets held in cells, beside BM_AnchorReadNestedMemory,
+// which only reads what the nested write must read.
 #include <benchmark/benchmark.h>
 
 #include <rapidjson/document.h>
@@ -390,8 +392,42 @@ void BM_WriteNestedEqualFormats(benchmark::State& state) {
 BENCHMARK(BM_WriteNestedEqualFormats)->Arg(1 << 10)->Arg(1 << 13)->Arg(1 << 16)->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 
+// The memory that BM_WriteNestedEqualFormats must read, read and nothing
+// else: per outer row its nested set, the set's format (count, names,
+// flags), its metadata and its rows' values, the text's characters
+// included. Its growth per row from 1k to 64k rows is what the sets'
+// memory alone adds to the write's.
+void BM_AnchorReadNestedMemory(benchmark::State& state) {
+  const vuri::RecordSet set = MakeNestedSet(state.range(0));
+  for (auto _ : state) {
+    size_t sum = 0;
+    for (size_t i = 0; i < set.Size(); ++i) {
+      const vuri::RecordSet& lines = *set[i][size_t{1}].Ref<std::shared_ptr<vuri::RecordSet>>();
+      const vuri::RecordFormat& format = *lines.Format();
+      sum += lines.Metadata().Count();
+      for (size_t c = 0; c < format.Count(); ++c) sum += format[c].Name()[0] + format[c].Flags();
+      for (size_t r = 0; r < lines.Size(); ++r) {
+        sum += static_cast<size_t>(lines[r][size_t{0}].Ref<long long>()) + lines[r][size_t{1}].Ref<std::wstring>()[0];
+      }
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_AnchorReadNestedMemory)->Arg(1 << 10)->Arg(1 << 16)->Unit(benchmark::kMillisecond);
+
 void BM_ReadNestedEqualFormats(benchmark::State& state) {
   const std::string json = WriteOurs(MakeNestedSet(state.range(0)));
+  // Checked once, outside the timed loop: the set read writes back the
+  // very bytes it was read from.
+  {
+    vuri::testing::JsonObjectReader reader(json, 6);
+    vuri::RecordSet set;
+    vuri::Serialization<vuri::RecordSet>::Read(reader, set);
+    if (set.Size() != static_cast<size_t>(state.range(0)) || WriteOurs(set) != json) {
+      state.SkipWithError("the set read writes other bytes than those read");
+    }
+  }
   for (auto _ : state) {
     vuri::testing::JsonObjectReader reader(json, 6);
     vuri::RecordSet set;

@@ -1,5 +1,6 @@
 // Records, record sets and files inside record fields and record-set cells.
 
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -159,8 +160,9 @@ TEST(NestedFormTest, FormatNumbersFollowEqualityNotLayout) {
     long long number;
     bool described;
   } cells[] = {
-      {two, 1, true},       {money(4), 2, true},  {money(2), 1, false},      {money(4), 2, false},
-      {choice(L"a"), 3, true}, {choice(L"b"), 4, true}, {choice(L"a"), 3, false}, {two, 1, false},
+      {two, 1, true},          {two, 1, false},          {money(4), 2, true},      {money(2), 1, false},
+      {money(4), 2, false},    {choice(L"a"), 3, true},  {choice(L"b"), 4, true},  {choice(L"b"), 4, false},
+      {choice(L"a"), 3, false}, {two, 1, false},
   };
   auto outer_format = std::make_shared<RecordFormat>();
   outer_format->Add(L"Строки", ftRecordSet, 0);
@@ -182,6 +184,173 @@ TEST(NestedFormTest, FormatNumbersFollowEqualityNotLayout) {
     });
   });
   EXPECT_EQ(std::size(cells), row);
+}
+
+// The record sets of one format number read in one call hold one format
+// object; each still changes its columns on its own, and records of that
+// number own copies of their own.
+TEST(NestedFormTest, NestedSetsOfOneNumberShareTheirFormat) {
+  const RecordSet source = Orders(4);
+  const std::string json = WriteJson(source, 6);
+  JsonObjectReader reader(json, 6);
+  RecordSet read;
+  Serialization<RecordSet>::Read(reader, read);
+  ASSERT_EQ(4u, read.Size());
+  const auto nested = [&read](size_t row) { return read[row][size_t{1}].Ref<std::shared_ptr<RecordSet>>(); };
+  // Written back, the sets of one format object give the bytes read.
+  EXPECT_EQ(json, WriteJson(read, 6));
+  const std::shared_ptr<const RecordFormat> shared = nested(0)->Format();
+  for (size_t row = 0; row < read.Size(); ++row) {
+    EXPECT_EQ(shared.get(), nested(row)->Format().get()) << row << " " << json;
+    if (row != 1) {
+      EXPECT_NE(shared.get(), read[row][size_t{2}].Ref<std::shared_ptr<Record>>()->Format().get()) << row;
+    }
+  }
+
+  nested(0)->AddCol<long long>(L"Новая", 0);
+  nested(1)->DelCol(std::wstring(L"Имя"));
+  RecordFormat renamed;
+  renamed.Add(L"Название", ftString, 0);
+  nested(2)->ChangeColumnFormat(L"Имя", renamed[size_t{0}]);
+  read[size_t{0}][size_t{2}].Ref<std::shared_ptr<Record>>()->AppendField(L"Своё", ftInt64);
+  Record total{[] {
+    auto format = std::make_shared<RecordFormat>();
+    format->Add(L"Итог", ftInt64, 0);
+    return std::shared_ptr<const RecordFormat>(format);
+  }()};
+  total[size_t{0}].Assign(5ll);
+  nested(0)->SetMetadata(total[size_t{0}]);
+  nested(1)->AddRow()[size_t{0}].Assign(99ll);
+  EXPECT_EQ(3u, nested(0)->Format()->Count());
+  EXPECT_EQ(1u, nested(1)->Format()->Count());
+  EXPECT_EQ(5, nested(0)->MetadataItem(L"Итог").GetInt64());
+  EXPECT_EQ(3u, nested(1)->Size());
+  for (size_t row : {1, 2, 3}) EXPECT_EQ(0u, nested(row)->Metadata().Count()) << row;
+  EXPECT_EQ(L"Название", nested(2)->Format()->FieldName(1));
+  // The untouched set and the shared format itself are as read.
+  EXPECT_EQ(shared.get(), nested(3)->Format().get());
+  EXPECT_TRUE(*shared == *testing::ItemFormat()) << json;
+  ExpectSameItems(*source[3][size_t{1}].Ref<std::shared_ptr<RecordSet>>(), *nested(3), json);
+  EXPECT_EQ(2u, read[size_t{2}][size_t{2}].Ref<std::shared_ptr<Record>>()->Count());
+}
+
+// A key member marks its field in the set's own format only: sets of the
+// number without one, or with another key, keep theirs; sets with the same
+// key share the keyed format.
+TEST(NestedFormTest, KeyMemberOfASharedFormat) {
+  const std::string json = Utf8(LR"({"f":0,"s":[{"n":"Строки","t":"Выборка"}],"d":[)"
+                                LR"([{"f":1,"k":"a","s":[{"n":"a","t":"Число целое"},{"n":"b","t":"Число целое"}],"d":[[1,2]]}],)"
+                                LR"([{"f":1,"d":[[3,4]]}],)"
+                                LR"([{"f":1,"k":"b","d":[[5,6]]}],)"
+                                LR"([{"f":1,"k":"a","d":[[7,8]]}],)"
+                                LR"([{"f":1,"k":"нет","d":[[9,10]]}],)"
+                                LR"([{"f":1,"k":"b","d":[[11,12]]}]]})");
+  const struct {
+    unsigned long long a_flags, b_flags;
+    size_t same_as;  // the first row whose set has the same format object
+  } rows[] = {
+      {foPRIMARY_KEY, 0, 0}, {0, 0, 1}, {0, foPRIMARY_KEY, 2}, {foPRIMARY_KEY, 0, 0}, {0, 0, 1}, {0, foPRIMARY_KEY, 2},
+  };
+  JsonObjectReader reader(json, 6);
+  RecordSet read;
+  Serialization<RecordSet>::Read(reader, read);
+  ASSERT_EQ(std::size(rows), read.Size());
+  for (size_t row = 0; row < read.Size(); ++row) {
+    const RecordSet& set = *read[row][size_t{0}].Ref<std::shared_ptr<RecordSet>>();
+    const RecordFormat& format = *set.Format();
+    EXPECT_EQ(rows[row].a_flags, format[size_t{0}].Flags()) << "row " << row;
+    EXPECT_EQ(rows[row].b_flags, format[size_t{1}].Flags()) << "row " << row;
+    EXPECT_EQ(read[rows[row].same_as][size_t{0}].Ref<std::shared_ptr<RecordSet>>()->Format().get(), &format)
+        << "row " << row;
+    EXPECT_EQ(static_cast<long long>(2 * row + 1), set[size_t{0}][size_t{0}].GetInt64()) << "row " << row;
+  }
+}
+
+// A tree whose nested sets have the format of the set holding them: every
+// level is read with the top level's number, the rows of a nested level
+// while those of the level holding it are still being read.
+TEST(NestedFormTest, TreeOfOneFormatRoundTrips) {
+  const auto level_format = [] {
+    auto format = std::make_shared<RecordFormat>();
+    format->Add(L"Имя", ftString, 0);
+    format->Add(L"Дети", ftRecordSet, 0);
+    format->Add(L"Путь", ftString, 0);
+    return std::shared_ptr<const RecordFormat>(format);
+  };
+  std::function<std::shared_ptr<RecordSet>(const std::wstring&, int)> level = [&](const std::wstring& path,
+                                                                                   int depth) {
+    auto set = std::make_shared<RecordSet>(level_format(), L"");
+    for (int i = 0; i < 2; ++i) {
+      const std::wstring name = path + L"/" + std::to_wstring(i);
+      Record& row = set->AddRow();
+      row[size_t{0}].Assign(StringView(L"узел " + name));
+      if (depth > 0) {
+        row[size_t{1}].Assign(level(name, depth - 1));
+      } else {
+        row[size_t{1}].SetNull();
+      }
+      row[size_t{2}].Assign(StringView(name));
+    }
+    return set;
+  };
+  const std::shared_ptr<RecordSet> tree = level(L"", 3);
+  const std::string json = WriteJson(*tree, 6);
+  EXPECT_EQ(1u, Count(json, R"("s":)")) << json;
+  JsonObjectReader reader(json, 6);
+  RecordSet read;
+  Serialization<RecordSet>::Read(reader, read);
+  EXPECT_EQ(json, WriteJson(read, 6));
+  // Down the last branch: names and paths of every level in place.
+  const RecordSet* at = &read;
+  std::wstring path;
+  for (int depth = 3; depth >= 0; --depth) {
+    ASSERT_EQ(2u, at->Size()) << depth;
+    path += L"/1";
+    EXPECT_EQ(L"узел " + path, (*at)[1][size_t{0}].Ref<std::wstring>());
+    EXPECT_EQ(path, (*at)[1][size_t{2}].Ref<std::wstring>());
+    EXPECT_EQ(read.Format().get(), at->Format().get()) << depth;
+    if (depth > 0) at = (*at)[1][size_t{1}].Ref<std::shared_ptr<RecordSet>>().get();
+  }
+}
+
+// A set of many rows whose cells hold sets of any size, empty ones and
+// nulls among them, in two columns: written and read back unchanged.
+TEST(NestedFormTest, ManyRowsOfNestedSetsRoundTrip) {
+  auto format = std::make_shared<RecordFormat>();
+  format->Add(L"Строки", ftRecordSet, 0);
+  format->Add(L"Имя", ftString, 0);
+  format->Add(L"Ещё", ftRecordSet, 0);
+  RecordSet set(std::shared_ptr<const RecordFormat>(format), L"");
+  const size_t rows = 150;
+  for (size_t i = 0; i < rows; ++i) {
+    Record& row = set.AddRow();
+    if (i % 7 == 3) {
+      row[size_t{0}].SetNull();
+    } else {
+      row[size_t{0}].Assign(Items(static_cast<long long>(10 * i), i % 9));
+    }
+    row[size_t{1}].Assign(StringView(L"строка " + std::to_wstring(i)));
+    row[size_t{2}].Assign(Items(static_cast<long long>(i), i % 2));
+  }
+  for (int version : {3, 5, 6}) {
+    const std::string json = WriteJson(set, version);
+    JsonObjectReader reader(json, version);
+    RecordSet read;
+    Serialization<RecordSet>::Read(reader, read);
+    EXPECT_EQ(json, WriteJson(read, version)) << version;
+    ASSERT_EQ(rows, read.Size()) << version;
+    for (size_t i = 0; i < rows; ++i) {
+      const std::string where = "version " + std::to_string(version) + " row " + std::to_string(i);
+      ASSERT_EQ(i % 7 == 3, read[i][size_t{0}].IsNull()) << where;
+      if (i % 7 != 3) {
+        ExpectSameItems(*set[i][size_t{0}].Ref<std::shared_ptr<RecordSet>>(),
+                        *read[i][size_t{0}].Ref<std::shared_ptr<RecordSet>>(), where);
+      }
+      EXPECT_EQ(L"строка " + std::to_wstring(i), read[i][size_t{1}].Ref<std::wstring>()) << where;
+      ExpectSameItems(*set[i][size_t{2}].Ref<std::shared_ptr<RecordSet>>(),
+                      *read[i][size_t{2}].Ref<std::shared_ptr<RecordSet>>(), where);
+    }
+  }
 }
 
 TEST(NestedFormTest, FileForms) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <boost/container/flat_map.hpp>
@@ -39,13 +40,18 @@ namespace objform {
 // kept alive until the call ends (so no address in `numbers` is reused
 // within the call); later equal formats are found through the hash of
 // their names, types and flags and are not remembered, so the registry
-// grows with the distinct formats of a call, not with its objects.
+// grows with the distinct formats of a call, not with its objects. The
+// format met last is held as well, with its number: a run of objects over
+// one format object (the nested sets of one read call) or over equal ones
+// finds its number without a look-up.
 struct FormatRegistry {
   long long next = 0;
   // kept[n] is the first format numbered n.
   std::vector<std::shared_ptr<const RecordFormat>> kept;
   std::unordered_map<const RecordFormat*, long long> numbers;
   std::unordered_multimap<size_t, long long> by_content;
+  std::shared_ptr<const RecordFormat> last;
+  long long last_number = 0;
 };
 
 // The hierarchy columns of a format written at v <= 2: the companion fields
@@ -121,9 +127,35 @@ void WriteNavigationObject(IObjectWriter& writer, const dbi::Navigation& navigat
 
 // ---- reading ----
 
-// Format number -> parsed format, for one top-level read call. Entries are
-// never replaced; lookups hand out clones.
-using FormatCache = std::unordered_map<long long, std::shared_ptr<RecordFormat>>;
+// How the rows of the record sets over one format object are read within
+// one call (the blank row that new rows copy and the cell reader), made
+// when the first such set is read.
+struct RowReading;
+
+// A format that the record sets of one call share, with the reading of
+// their rows.
+struct SharedFormat {
+  std::shared_ptr<const RecordFormat> format;
+  std::shared_ptr<RowReading> rows;
+};
+
+// What one format number of a read call stands for: the format parsed from
+// its first "s", and the variants of it that key members "k" marked.
+// Record sets read with the number share these objects (a set never changes
+// its format in place: a change of its columns builds a new one); records,
+// which own their format, get clones.
+struct CachedFormat {
+  explicit CachedFormat(std::shared_ptr<const RecordFormat> parsed) { plain.format = std::move(parsed); }
+
+  SharedFormat plain;
+  // Per key field (its index), `plain` with that field marked as the key;
+  // at most one entry per field, made when a set first names it.
+  std::vector<std::pair<size_t, SharedFormat>> keyed;
+};
+
+// Format number -> its format, for one top-level read call. Entries are
+// never replaced.
+using FormatCache = std::unordered_map<long long, CachedFormat>;
 
 void ReadRecordObject(const IObjectReader& reader, std::unique_ptr<Record>& target,
                       const std::shared_ptr<const RecordFormat>& given, FormatCache& cache);
@@ -134,10 +166,13 @@ void ReadRecordSetObject(const IObjectReader& reader, boost::optional<RecordSet>
 void ReadFormatArray(const IObjectReader& node, RecordFormat& format);
 void ReadFormatObject(const IObjectReader& node, RecordFormat& format);
 
-// The cell reader of the rows of one record set. What each column's cells
-// go through is chosen once, from the column's field type and format flags,
-// when the reader is made; rows are records over the same format as
-// `blank`. Nested records and record sets use `cache`.
+// The cell reader of the rows of the record sets over one format object in
+// one read call. What each column's cells go through is chosen once, from
+// the column's field type and format flags, when the reader is made; rows
+// are records over the same format as `blank`. Nested records and record
+// sets use `cache`. A nested set over the same format reads its rows
+// through the same reader while a row of the outer set is being read: the
+// reader keeps no state of a row between its cells.
 class RowCellReader {
  public:
   RowCellReader(const Record& blank, const RecordFormat& format, FormatCache& cache);

@@ -2,6 +2,7 @@
 // one call, the format sections, the key member, the data of protocol 3 and
 // later, and the old record form of protocols 1 and 2.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -50,23 +51,28 @@ boost::optional<long long> ReadFormatNumber(const IObjectReader& reader) {
   return number;
 }
 
-std::shared_ptr<RecordFormat> FromCache(const FormatCache& cache, const boost::optional<long long>& number) {
+// The cache entry of the format number, if any.
+CachedFormat* FindCached(FormatCache& cache, const boost::optional<long long>& number) {
   if (!number) return nullptr;
   auto it = cache.find(*number);
-  return it == cache.end() ? nullptr : it->second->Clone();
+  return it == cache.end() ? nullptr : &it->second;
 }
 
-void KeepInCache(FormatCache& cache, const boost::optional<long long>& number, const RecordFormat& format) {
-  if (number) cache.emplace(*number, format.Clone());
-}
-
-void ReadKeyField(const IObjectReader& reader, RecordFormat& format) {
-  if (!reader.HasMember(StringView(L"k"))) return;
-  reader.DoApplyTo(StringView(L"k"), [&format](const IObjectReader& k) {
-    if (k.GetNodeKind() != IObjectReader::nkSCALAR) return;
-    const size_t i = format.TestName(StringView(ReadNodeText(k)));
-    if (i < format.Count()) format[i].SetFlags(foPRIMARY_KEY);
+// The index of the field that the key member "k" names; format.Count() when
+// "k" is absent, not a scalar or names no field of `format`.
+size_t KeyFieldIndex(const IObjectReader& reader, const RecordFormat& format) {
+  size_t index = format.Count();
+  if (!reader.HasMember(StringView(L"k"))) return index;
+  reader.DoApplyTo(StringView(L"k"), [&format, &index](const IObjectReader& k) {
+    if (k.GetNodeKind() == IObjectReader::nkSCALAR) index = format.TestName(StringView(ReadNodeText(k)));
   });
+  return index;
+}
+
+// The key member: the flags of the field it names become the key flag alone.
+void ReadKeyField(const IObjectReader& reader, RecordFormat& format) {
+  const size_t i = KeyFieldIndex(reader, format);
+  if (i < format.Count()) format[i].SetFlags(foPRIMARY_KEY);
 }
 
 // The element rule of a record's "d" array and of rows read with a given
@@ -254,6 +260,26 @@ bool HasPerRowDefaults(const RecordFormat& format) {
   return false;
 }
 
+}  // namespace
+
+// Every set over `format` starts as a copy of `empty`: it shares the empty
+// storage and metadata until it changes them, so that a set takes no
+// storage of its own before its first row and no metadata record of its
+// own unless it has metadata. Every row starts as a new empty row. Without
+// per-row defaults all such rows are equal, so each is made as a copy of
+// `blank`, which takes no look at the field formats.
+struct RowReading {
+  RowReading(const std::shared_ptr<const RecordFormat>& format, FormatCache& cache)
+      : empty(format, std::wstring()), blank(format), per_row(HasPerRowDefaults(*format)), cells(blank, *format, cache) {}
+
+  const RecordSet empty;
+  const Record blank;
+  const bool per_row;
+  RowCellReader cells;
+};
+
+namespace {
+
 void ReadRowsWithFormat(const IObjectReader& d, RecordSet& set, FormatCache& cache) {
   if (d.GetNodeKind() != IObjectReader::nkARRAY) detail::ThrowParseError(L"Блок данных должен быть массивом");
   const Record blank(set.Format());
@@ -273,20 +299,35 @@ void ReadRowsWithFormat(const IObjectReader& d, RecordSet& set, FormatCache& cac
   });
 }
 
-void ReadRows(const IObjectReader& d, RecordSet& set, FormatCache& cache) {
+void ReadRows(const IObjectReader& d, RecordSet& set, RowReading& reading) {
   if (d.GetNodeKind() == IObjectReader::nkNULL) return;
   if (d.GetNodeKind() != IObjectReader::nkARRAY) ThrowTraced(L"Блок данных должен быть массивом");
-  // Every row starts as a new empty row of the set. Without per-row
-  // defaults all such rows are equal, so each is made as a copy of one of
-  // them, which takes no look at the field formats.
-  const Record blank(set.Format());
-  const bool per_row = HasPerRowDefaults(*set.Format());
-  RowCellReader cells(blank, *set.Format(), cache);
   set.Reserve(d.NumberOfChildItems());
   d.DoIterateArray([&](const IObjectReader& element) {
     if (element.GetNodeKind() != IObjectReader::nkARRAY) ThrowTraced(L"Запись выборки должна быть массивом");
-    cells.ReadRow(element, per_row ? set.AddRow() : set.AddRow(blank));
+    reading.cells.ReadRow(element, reading.per_row ? set.AddRow() : set.AddRow(reading.blank));
   });
+}
+
+// The format of a record set read with a cached number, with the reading of
+// its rows: the cached format itself, or with a key member its keyed
+// variant, made once per key field and shared as well.
+SharedFormat SharedFormatFor(const IObjectReader& reader, CachedFormat& cached, FormatCache& cache) {
+  SharedFormat* shared = &cached.plain;
+  const size_t key = KeyFieldIndex(reader, *cached.plain.format);
+  if (key < cached.plain.format->Count()) {
+    auto it = std::find_if(cached.keyed.begin(), cached.keyed.end(), [key](const auto& e) { return e.first == key; });
+    if (it == cached.keyed.end()) {
+      std::shared_ptr<RecordFormat> keyed = cached.plain.format->Clone();
+      (*keyed)[key].SetFlags(foPRIMARY_KEY);
+      cached.keyed.emplace_back(key, SharedFormat{std::move(keyed), nullptr});
+      it = cached.keyed.end() - 1;
+    }
+    shared = &it->second;
+  }
+  if (!shared->rows) shared->rows = std::make_shared<RowReading>(shared->format, cache);
+  // A copy: a nested set may add a keyed variant while this set's rows are read.
+  return *shared;
 }
 
 }  // namespace
@@ -322,14 +363,18 @@ void ReadRecordObject(const IObjectReader& reader, std::unique_ptr<Record>& targ
   if (given) {
     target.reset(new Record(given));
   } else {
+    // A record owns its format and may change it: it takes a copy of the
+    // cached one, and the cache keeps a copy of one it parses.
     const boost::optional<long long> number = ReadFormatNumber(reader);
-    std::shared_ptr<RecordFormat> format = FromCache(cache, number);
-    if (!format) {
+    std::shared_ptr<RecordFormat> format;
+    if (const CachedFormat* cached = FindCached(cache, number)) {
+      format = cached->plain.format->Clone();
+    } else {
       format = NewFormat(L"deserialized_record");
       if (reader.HasMember(StringView(L"s"))) {
         reader.DoApplyTo(StringView(L"s"), [&format](const IObjectReader& s) { ReadFormatArray(s, *format); });
       }
-      KeepInCache(cache, number, *format);
+      if (number) cache.emplace(*number, CachedFormat{format->Clone()});
     }
     ReadKeyField(reader, *format);
     target.reset(new Record(std::move(format)));
@@ -352,21 +397,39 @@ void ReadRecordSetObject(const IObjectReader& reader, boost::optional<RecordSet>
     reader.DoApplyTo(StringView(L"d"), [&set, &cache](const IObjectReader& d) { ReadRowsWithFormat(d, set, cache); });
     return;
   }
+  // Record sets of one format number share one format object.
   const boost::optional<long long> number = ReadFormatNumber(reader);
-  std::shared_ptr<RecordFormat> format = FromCache(cache, number);
-  if (!format) {
-    format = NewFormat(L"deserialized_recordset");
+  SharedFormat shared;
+  if (CachedFormat* cached = FindCached(cache, number)) {
+    shared = SharedFormatFor(reader, *cached, cache);
+  } else {
+    std::shared_ptr<RecordFormat> parsed = NewFormat(L"deserialized_recordset");
     if (reader.HasMember(StringView(L"s"))) {
-      reader.DoApplyTo(StringView(L"s"), [&format](const IObjectReader& s) { ReadFormatArray(s, *format); });
+      reader.DoApplyTo(StringView(L"s"), [&parsed](const IObjectReader& s) { ReadFormatArray(s, *parsed); });
     }
-    KeepInCache(cache, number, *format);
+    if (number) {
+      shared = SharedFormatFor(reader, cache.emplace(*number, CachedFormat{std::move(parsed)}).first->second, cache);
+    } else {
+      ReadKeyField(reader, *parsed);
+      shared.format = std::move(parsed);
+    }
   }
-  ReadKeyField(reader, *format);
-  target = RecordSet(std::shared_ptr<const RecordFormat>(std::move(format)), std::wstring());
+  if (shared.rows) {
+    target = shared.rows->empty;
+  } else {
+    target = RecordSet(shared.format, std::wstring());
+  }
   RecordSet& set = *target;
   ReadRecordSetMembers(reader, set);
   if (reader.HasMember(StringView(L"d"))) {
-    reader.DoApplyTo(StringView(L"d"), [&](const IObjectReader& d) { ReadRows(d, set, cache); });
+    reader.DoApplyTo(StringView(L"d"), [&](const IObjectReader& d) {
+      if (shared.rows) {
+        ReadRows(d, set, *shared.rows);
+      } else if (d.GetNodeKind() != IObjectReader::nkNULL) {
+        RowReading rows(shared.format, cache);
+        ReadRows(d, set, rows);
+      }
+    });
   }
 }
 

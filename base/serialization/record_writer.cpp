@@ -220,6 +220,74 @@ void WriteContent(IObjectWriter& writer, WriterKind kind, const std::shared_ptr<
   if (data_first) format_members();
 }
 
+// Reads ahead the record sets held in the cells of a large set's rows.
+// Before the writer reaches a batch of rows, the sets in the next batch are
+// visited one step at a time for all of them (each set's storage, then its
+// format and metadata, then its format's names and its first rows' values),
+// so that the memory of many sets is fetched at once rather than one miss
+// after the other while each set is written. It changes nothing; a set of
+// one batch or less, or without record-set columns, is not read ahead.
+class NestedSetsAhead {
+ public:
+  explicit NestedSetsAhead(const RecordSet& set) : set_(set), rows_(set.Size()) {
+    if (rows_ <= kBatch) return;
+    const RecordFormat& format = *set.Format();
+    for (size_t c = 0; c < format.Count(); ++c) {
+      if (format[c].Type() == ftRecordSet) columns_.push_back(c);
+    }
+  }
+
+  // Called with each row's index before the row is written.
+  void Before(size_t row) {
+    if (columns_.empty() || row % kBatch != 0) return;
+    // The first call reads the first two batches, each later one the batch
+    // after the one about to be written.
+    const size_t from = row == 0 ? 0 : row + kBatch;
+    Read(from, std::min(rows_, row + 2 * kBatch));
+  }
+
+ private:
+  static constexpr size_t kBatch = 32;
+  // Of each nested set, the rows and fields whose memory is read ahead.
+  static constexpr size_t kRows = 4;
+  static constexpr size_t kFields = 16;
+
+  void Read(size_t from, size_t to) {
+    sets_.clear();
+    for (size_t r = from; r < to; ++r) {
+      const Record& row = set_[r];
+      for (size_t c : columns_) {
+        const IField& field = row[c];
+        if (field.Type() != ftRecordSet || !field.ContainsValue()) continue;
+        if (const RecordSet* nested = field.Ref<std::shared_ptr<RecordSet>>().get()) sets_.push_back(nested);
+      }
+    }
+    size_t sum = 0;
+    for (const RecordSet* nested : sets_) sum += nested->Size() + nested->Format()->Count() + nested->Metadata().Count();
+    for (const RecordSet* nested : sets_) {
+      const RecordFormat& format = *nested->Format();
+      for (size_t c = 0; c < std::min(format.Count(), kFields); ++c) sum += format[c].Name().c_str()[0];
+    }
+    for (const RecordSet* nested : sets_) {
+      for (size_t r = 0; r < std::min(nested->Size(), kRows); ++r) {
+        const Record& row = (*nested)[r];
+        for (size_t c = 0; c < std::min(row.Count(), kFields); ++c) {
+          const IField& field = row[c];
+          if (field.Type() == ftString && field.ContainsValue()) sum += field.Ref<std::wstring>().c_str()[0];
+        }
+      }
+    }
+    // What was read is kept from being left out as unused.
+    volatile size_t sink = sum;
+    static_cast<void>(sink);
+  }
+
+  const RecordSet& set_;
+  const size_t rows_;
+  std::vector<size_t> columns_;
+  std::vector<const RecordSet*> sets_;
+};
+
 // A hash of what format equality compares first: the count, and per field
 // its name, type and flag bits 0..31. Equal formats hash alike.
 size_t ContentHash(const RecordFormat& format) {
@@ -232,6 +300,32 @@ size_t ContentHash(const RecordFormat& format) {
     mix(static_cast<uint32_t>(field.Flags()));
   }
   return hash;
+}
+
+// The number of `format` in the call: that of the format met last when it is
+// that object or equal to it, else that of the kept format of the same
+// address or an equal content, else a new one (`is_new`).
+long long NumberOf(FormatRegistry& registry, const std::shared_ptr<const RecordFormat>& format, bool& is_new) {
+  if (format == registry.last) return registry.last_number;
+  auto it = registry.numbers.find(format.get());
+  if (it != registry.numbers.end()) return it->second;
+  // A format equals at most one kept format, so the one met last, when
+  // equal, is the one to find.
+  if (registry.last && *registry.kept[static_cast<size_t>(registry.last_number)] == *format) {
+    return registry.last_number;
+  }
+  const size_t hash = ContentHash(*format);
+  auto candidates = registry.by_content.equal_range(hash);
+  auto equal = std::find_if(candidates.first, candidates.second, [&](const auto& entry) {
+    return *registry.kept[static_cast<size_t>(entry.second)] == *format;
+  });
+  if (equal != candidates.second) return equal->second;
+  const long long number = registry.next++;
+  is_new = true;
+  registry.kept.push_back(format);
+  registry.numbers.emplace(format.get(), number);
+  registry.by_content.emplace(hash, number);
+  return number;
 }
 
 }  // namespace
@@ -269,27 +363,10 @@ HierarchyHelper BuildHierarchyHelper(const RecordFormat& format, int version) {
 bool RegisterFormat(FormatRegistry& registry, IObjectWriter& writer,
                     const std::shared_ptr<const RecordFormat>& format) {
   if (writer.ProtocolVersion() < 4) return true;
-  long long number = 0;
   bool is_new = false;
-  auto it = registry.numbers.find(format.get());
-  if (it != registry.numbers.end()) {
-    number = it->second;
-  } else {
-    const size_t hash = ContentHash(*format);
-    auto candidates = registry.by_content.equal_range(hash);
-    auto equal = std::find_if(candidates.first, candidates.second, [&](const auto& entry) {
-      return *registry.kept[static_cast<size_t>(entry.second)] == *format;
-    });
-    if (equal != candidates.second) {
-      number = equal->second;
-    } else {
-      number = registry.next++;
-      is_new = true;
-      registry.kept.push_back(format);
-      registry.numbers.emplace(format.get(), number);
-      registry.by_content.emplace(hash, number);
-    }
-  }
+  const long long number = NumberOf(registry, format, is_new);
+  registry.last = format;
+  registry.last_number = number;
   writer.BeginMember(StringView(L"f"));
   writer.WriteInt(number);
   writer.EndMember(StringView(L"f"));
@@ -320,7 +397,12 @@ void WriteRecordSetObject(IObjectWriter& writer, const RecordSet& set, FormatReg
         WriteRows(
             writer,
             [&set](auto&& visit) {
-              for (auto it = set.Begin(); it != set.End(); ++it) visit(*it);
+              NestedSetsAhead ahead(set);
+              size_t row = 0;
+              for (auto it = set.Begin(); it != set.End(); ++it) {
+                ahead.Before(row++);
+                visit(*it);
+              }
             },
             hierarchy, registry);
       },
