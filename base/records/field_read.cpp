@@ -175,23 +175,10 @@ int Field::ToInt32() const { return ReadNarrow<int>(*this, ftInt32, -2147483647.
 namespace {
 
 // The first word of every object of the integer value class (its table of
-// operations): what every integer field's value object starts with.
-const void* IntegerValueTable() noexcept {
-  alignas(FieldValue<long long>) unsigned char room[sizeof(FieldValue<long long>)];
-  const FieldValue<long long>* value = new (room) FieldValue<long long>(false);
-  const void* table = nullptr;
-  std::memcpy(&table, static_cast<const void*>(value), sizeof(table));
-  value->~FieldValue();
-  return table;
-}
-
-// Null until the library's objects are made: reads before then take the
-// general path.
-const void* const kIntegerValueTable = IntegerValueTable();
-
-}  // namespace
-
-namespace {
+// operations): what every integer field's value object starts with. Null
+// until the library's objects are made: reads before then take the general
+// path.
+const void* const kIntegerValueTable = detail::ValueTableOf(ftInt64, FieldValueSize(ftInt64));
 
 // ToInt64 of every field the fast path below does not read.
 [[gnu::noinline]] long long ReadInt64(const Field& f) {
@@ -207,12 +194,8 @@ long long Field::ToInt64() const {
   // class (the only types that use it): a readable one is read with one
   // test of its first word and state word, on the value's own cache line.
   const FieldData* data = data_;
-  if (data != nullptr) {
-    const void* table;
-    std::memcpy(&table, static_cast<const void*>(data), sizeof(table));
-    if (table == kIntegerValueTable && data->IsReadable()) {
-      return static_cast<const FieldValue<long long>*>(data)->Get();
-    }
+  if (data != nullptr && detail::ValueTable(data) == kIntegerValueTable && data->IsReadable()) {
+    return static_cast<const FieldValue<long long>*>(data)->Get();
   }
   return ReadInt64(*this);
 }

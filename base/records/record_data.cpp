@@ -287,9 +287,7 @@ detail::RowPtr Record::Data::PlaceRow(detail::RowArena& arena, const std::shared
     void* value = bytes + step->offset;
     FieldData* copy;
     // A value object starts with its table of operations, never null.
-    const void* table;
-    std::memcpy(&table, static_cast<const void*>(source), sizeof(table));
-    if (table != step->table) {
+    if (detail::ValueTable(source) != step->table) {
       copy = step->copy != nullptr ? step->copy(value, *source)
                                    : CopyConstructFieldData(value, step->type, source);  // refuses the type
     } else if (step->plain) {

@@ -91,21 +91,18 @@ using IndexEntry = detail::NameIndexEntry;
   detail::ThrowError(vuri::Format(L"Ошибка! Поле с именем \"%1%\" уже присутствует в формате записи!", name));
 }
 
-// The first word of a null value object of `type`, whose class has objects
-// of `size` bytes: its table of operations, the same for every object of
-// the class.
-const void* ValueTableOf(FieldType type, size_t size) {
+}  // namespace
+
+// The first word of a null value object of `type`.
+const void* detail::ValueTableOf(FieldType type, size_t size) {
   alignas(std::max_align_t) unsigned char room[64];
   if (size > sizeof(room)) return nullptr;
   FieldData* value = ConstructFieldDataNull(room, type, false);
   if (value == nullptr) return nullptr;
-  const void* table = nullptr;
-  std::memcpy(&table, static_cast<const void*>(value), sizeof(table));
+  const void* table = ValueTable(value);
   value->~FieldData();
   return table;
 }
-
-}  // namespace
 
 size_t ValueSlotSize(FieldType type) noexcept { return (FieldValueSize(type) + kAlign - 1) / kAlign * kAlign; }
 
@@ -146,7 +143,7 @@ class RecordFormat::Impl final : public FldFormatOwner {
       step.type = type;
       step.plain = value.plain;
       step.copy_same = value.copy_same;
-      if (value.copy_same != nullptr) step.table = ValueTableOf(type, value.size);
+      if (value.copy_same != nullptr) step.table = detail::ValueTableOf(type, value.size);
       step.nested = type == ftRecord || type == ftRecordSet;
       layout->any_plain = layout->any_plain || step.plain;
       layout->any_nested = layout->any_nested || step.nested;
@@ -298,7 +295,6 @@ class RecordFormat::Impl final : public FldFormatOwner {
     CheckIndex(i);
     DropLayout();
     Erase(StringView(formats[i].Name()));
-    ForgetHint();
     for (auto& e : index) {
       if (e.index > i) --e.index;
     }

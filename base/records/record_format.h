@@ -25,6 +25,7 @@
 // Threads: reading is const and may happen on several threads; a change
 // needs exclusive access to the format and to the records bound to it.
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -118,7 +119,8 @@ class VURI_EXPORT RecordFormat {
   size_t IndexByName(const StringView& name) const {
     const uint64_t hint = name_hint_.load(std::memory_order_relaxed);
     const detail::NameIndexEntry* last = HintEntry(hint);
-    if (last != nullptr && last->name.size() == name.size() && SameChars(last->name.data(), name.data(), name.size())) {
+    if (last != nullptr && last->name.size() == name.size() &&
+        std::equal(name.data(), name.data() + name.size(), last->name.data())) {
       return HintIndex(hint, *last);
     }
     return IndexByNameSlow(name);
@@ -244,12 +246,6 @@ class VURI_EXPORT RecordFormat {
   const detail::RowLayout* LayoutIfMade() const noexcept;
 
  private:
-  static bool SameChars(const wchar_t* a, const wchar_t* b, size_t n) noexcept {
-    for (size_t k = 0; k < n; ++k) {
-      if (a[k] != b[k]) return false;
-    }
-    return true;
-  }
   // The hint is one word, so that threads setting it at once never mix two
   // of them: the address of the entry found last (the low 48 bits) and, when
   // it fits, that entry's index (the high 16 bits; all ones: read it from the

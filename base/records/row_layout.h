@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <typeinfo>
 #include <vector>
 
@@ -66,6 +67,18 @@ class RowLayout {
   // RecordFormat::RecordSize while the layout stands.
   size_t record_size = 0;
 };
+
+// The table-of-operations word that every value object of this library
+// starts with (the same for every object of one value class).
+inline const void* ValueTable(const void* value) noexcept {
+  const void* table;
+  std::memcpy(&table, value, sizeof(table));
+  return table;
+}
+
+// That word of the value class of `type`, whose objects take `size` bytes;
+// null when it cannot be told (record_format.cpp).
+const void* ValueTableOf(FieldType type, size_t size);
 
 // The bytes a row of a record set's storage over `format` takes in its
 // arena, from the row record's address: the record, its storage's head, the

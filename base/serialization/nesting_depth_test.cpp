@@ -36,15 +36,19 @@ std::string Repeat(const std::string& part, size_t n) {
   return out;
 }
 
-// "ok", or the message of the parse error the call raised.
-std::wstring ReadOutcome(const std::function<void()>& read) {
+// "ok", or the message of the error of class E that the call raised.
+template <class E = Exception>
+std::wstring Outcome(const std::function<void()>& call) {
   try {
-    read();
+    call();
     return L"ok";
-  } catch (const RPCObjectParseException& e) {
+  } catch (const E& e) {
     return e.ErrorMessage();
   }
 }
+
+// The outcome of a read: only a parse error counts.
+std::wstring ReadOutcome(const std::function<void()>& read) { return Outcome<RPCObjectParseException>(read); }
 
 template <class T>
 std::function<void()> Reads(const std::string& json) {
@@ -146,12 +150,7 @@ AnyValue ObjectChain(size_t depth) {
 // "ok", or the message of the error the write raised.
 template <class T>
 std::wstring WriteOutcome(const T& value) {
-  try {
-    WriteJson(value);
-    return L"ok";
-  } catch (const Exception& e) {
-    return e.ErrorMessage();
-  }
+  return Outcome([&] { WriteJson(value); });
 }
 
 struct WriteCase {
@@ -174,16 +173,6 @@ TEST(NestingDepthTest, DeepValuesBuiltByCodeAreRefusedAndEnd) {
     EXPECT_EQ(c.build_and_write(kLimit), L"ok");
     EXPECT_EQ(c.build_and_write(kLimit + 1), kTooDeep);
     EXPECT_EQ(c.build_and_write(kFarTooDeep), kTooDeep);
-  }
-}
-
-// "ok", or the message of the vuri::Exception the call raised.
-std::wstring Outcome(const std::function<void()>& call) {
-  try {
-    call();
-    return L"ok";
-  } catch (const Exception& e) {
-    return e.ErrorMessage();
   }
 }
 

@@ -27,19 +27,16 @@ void AppendChunk(Bytes& out, const char* type, const Bytes& body) {
   AppendBig32(out, static_cast<std::uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
 }
 
-// An 8-bit RGB PNG written with zlib alone, every pixel (r, g, b).
-Bytes MakeRgbPng(std::uint32_t width, std::uint32_t height, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+// A PNG written with zlib alone: the header of `width` x `height` at
+// `depth` bits in colour type `colour`, then `raw` (the filtered rows)
+// compressed in one chunk.
+Bytes MakePng(std::uint32_t width, std::uint32_t height, std::uint8_t depth, std::uint8_t colour, const Bytes& raw) {
   Bytes png = kPngSignature;
   Bytes header;
   AppendBig32(header, width);
   AppendBig32(header, height);
-  header.insert(header.end(), {8, 2, 0, 0, 0});
+  header.insert(header.end(), {depth, colour, 0, 0, 0});
   AppendChunk(png, "IHDR", header);
-  Bytes raw;
-  for (std::uint32_t y = 0; y < height; ++y) {
-    raw.push_back(0);
-    for (std::uint32_t x = 0; x < width; ++x) raw.insert(raw.end(), {r, g, b});
-  }
   uLongf size = compressBound(raw.size());
   Bytes packed(size);
   compress(packed.data(), &size, raw.data(), raw.size());
@@ -47,6 +44,16 @@ Bytes MakeRgbPng(std::uint32_t width, std::uint32_t height, std::uint8_t r, std:
   AppendChunk(png, "IDAT", packed);
   AppendChunk(png, "IEND", Bytes());
   return png;
+}
+
+// An 8-bit RGB PNG written with zlib alone, every pixel (r, g, b).
+Bytes MakeRgbPng(std::uint32_t width, std::uint32_t height, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  Bytes raw;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    raw.push_back(0);
+    for (std::uint32_t x = 0; x < width; ++x) raw.insert(raw.end(), {r, g, b});
+  }
+  return MakePng(width, height, 8, 2, raw);
 }
 
 class ImageDecoderTest : public ::testing::Test {
@@ -116,19 +123,7 @@ TEST_F(ImageDecoderTest, OtherPixelSizesGiveAnEmptyPicture) {
 TEST_F(ImageDecoderTest, PngRowsComeTopDown) {
   // Two rows of different colour, joined from two single-row files would
   // not be a PNG: build one of 1 x 2 by hand instead.
-  Bytes png = kPngSignature;
-  Bytes header;
-  AppendBig32(header, 1);
-  AppendBig32(header, 2);
-  header.insert(header.end(), {8, 2, 0, 0, 0});
-  AppendChunk(png, "IHDR", header);
-  const Bytes raw = {0, 255, 0, 0, 0, 0, 0, 255};
-  uLongf size = compressBound(raw.size());
-  Bytes packed(size);
-  compress(packed.data(), &size, raw.data(), raw.size());
-  packed.resize(size);
-  AppendChunk(png, "IDAT", packed);
-  AppendChunk(png, "IEND", Bytes());
+  Bytes png = MakePng(1, 2, 8, 2, {0, 255, 0, 0, 0, 0, 0, 255});
 
   const auto info = decoder_.Decode(std::move(png));
   ASSERT_TRUE(info);
@@ -215,41 +210,13 @@ TEST_F(ImageDecoderTest, JpegFailuresGiveTheFailureValue) {
 // A 1-bit grey PNG, every pixel black: small to write however many pixels it
 // has, and three bytes a pixel once decoded.
 Bytes MakeBlackBitPng(std::uint32_t width, std::uint32_t height) {
-  Bytes png = kPngSignature;
-  Bytes header;
-  AppendBig32(header, width);
-  AppendBig32(header, height);
-  header.insert(header.end(), {1, 0, 0, 0, 0});
-  AppendChunk(png, "IHDR", header);
   const std::size_t row = 1 + (width + 7) / 8;
-  Bytes raw(row * height, 0);
-  uLongf size = compressBound(raw.size());
-  Bytes packed(size);
-  compress(packed.data(), &size, raw.data(), raw.size());
-  packed.resize(size);
-  AppendChunk(png, "IDAT", packed);
-  AppendChunk(png, "IEND", Bytes());
-  return png;
+  return MakePng(width, height, 1, 0, Bytes(row * height, 0));
 }
 
 // A PNG of about a hundred bytes whose header declares the size: an RGBA
 // header and the compressed form of one empty row.
-Bytes MakePngDeclaring(std::uint32_t width, std::uint32_t height) {
-  Bytes png = kPngSignature;
-  Bytes header;
-  AppendBig32(header, width);
-  AppendBig32(header, height);
-  header.insert(header.end(), {8, 6, 0, 0, 0});
-  AppendChunk(png, "IHDR", header);
-  Bytes raw(64, 0);
-  uLongf size = compressBound(raw.size());
-  Bytes packed(size);
-  compress(packed.data(), &size, raw.data(), raw.size());
-  packed.resize(size);
-  AppendChunk(png, "IDAT", packed);
-  AppendChunk(png, "IEND", Bytes());
-  return png;
-}
+Bytes MakePngDeclaring(std::uint32_t width, std::uint32_t height) { return MakePng(width, height, 8, 6, Bytes(64, 0)); }
 
 Bytes EncodeBlackJpeg(int width, int height) {
   JpegEncoder encoder(nullptr, "JpegEncoder");
