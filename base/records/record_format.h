@@ -149,9 +149,9 @@ class VURI_EXPORT RecordFormat {
     const detail::NameIndexEntry* last = HintEntry(hint);
     if (last != nullptr) {
       if constexpr (std::is_array<S>::value) {
-        if (IsArrayName(name, *last)) return HintIndex(hint, *last);
+        if (MatchesArray(name, *last)) return HintIndex(hint, *last);
       }
-      if (IsTerminatedName(name, *last)) return HintIndex(hint, *last);
+      if (MatchesTerminated(name, *last)) return HintIndex(hint, *last);
     }
     return IndexByNameSlow(StringView(static_cast<const wchar_t*>(name)));
   }
@@ -284,14 +284,14 @@ class VURI_EXPORT RecordFormat {
   // Whether the array `name` is the entry's name with its terminator as its
   // last element.
   template <size_t N>
-  static bool IsArrayName(const wchar_t (&name)[N], const detail::NameIndexEntry& entry) noexcept {
+  static bool MatchesArray(const wchar_t (&name)[N], const detail::NameIndexEntry& entry) noexcept {
     constexpr size_t n = N - 1;
     return name[n] == L'\0' && entry.name.size() == n && std::memcmp(entry.name.data(), name, n * sizeof(wchar_t)) == 0;
   }
   // Whether the terminated `name` is the entry's name. The entry's name
   // holds no terminating character but its own (HintWord), so the first one
   // in `name` ends the comparison.
-  static bool IsTerminatedName(const wchar_t* name, const detail::NameIndexEntry& entry) noexcept {
+  static bool MatchesTerminated(const wchar_t* name, const detail::NameIndexEntry& entry) noexcept {
     if (name == nullptr) return false;
     const wchar_t* known = entry.name.c_str();
     const size_t n = entry.name.size();
