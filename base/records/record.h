@@ -264,7 +264,8 @@ class VURI_EXPORT Record : public IRecordView {
   // 0 is an index).
   template <class S, class = std::enable_if_t<detail::IsTerminatedName<S>::value>>
   const IField& operator[](const S& name) const {
-    return (*this)[IndexByName(name)];
+    const Data& data = ConstData();
+    return data[data.IndexByName(name)];
   }
   template <class S, class = std::enable_if_t<detail::IsTerminatedName<S>::value>>
   IField& operator[](const S& name) {

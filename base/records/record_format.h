@@ -135,7 +135,7 @@ class VURI_EXPORT RecordFormat {
     const detail::NameIndexEntry* last = HintEntry(hint);
     if (last != nullptr && last->name.size() == name.size() &&
         std::equal(name.data(), name.data() + name.size(), last->name.data())) {
-      return HintIndex(hint, *last);
+      return HintIndex(hint);
     }
     return IndexByNameSlow(name);
   }
@@ -149,9 +149,9 @@ class VURI_EXPORT RecordFormat {
     const detail::NameIndexEntry* last = HintEntry(hint);
     if (last != nullptr) {
       if constexpr (std::is_array<S>::value) {
-        if (MatchesArray(name, *last)) return HintIndex(hint, *last);
+        if (MatchesArray(name, *last)) return HintIndex(hint);
       }
-      if (MatchesTerminated(name, *last)) return HintIndex(hint, *last);
+      if (MatchesTerminated(name, *last)) return HintIndex(hint);
     }
     return IndexByNameSlow(StringView(static_cast<const wchar_t*>(name)));
   }
@@ -260,26 +260,25 @@ class VURI_EXPORT RecordFormat {
 
  private:
   // The hint is one word, so that threads setting it at once never mix two
-  // of them: the address of the entry found last (the low 48 bits) and, when
-  // it fits, that entry's index (the high 16 bits; all ones: read it from the
-  // entry), so that the field is reached without waiting for the entry.
-  static constexpr unsigned kHintIndexShift = 48;
-  static constexpr uint64_t kHintIndexInEntry = 0xFFFF;
+  // of them: the address of the entry found last (the high 48 bits) and that
+  // entry's index (the low 16 bits), so that the field is reached without
+  // waiting for the entry. A field whose index or entry address does not fit
+  // is never the hint.
+  static constexpr unsigned kHintAddressShift = 16;
+  static constexpr uint64_t kHintIndexMask = 0xFFFF;
   static const detail::NameIndexEntry* HintEntry(uint64_t hint) noexcept {
-    return reinterpret_cast<const detail::NameIndexEntry*>(hint & ((uint64_t{1} << kHintIndexShift) - 1));
+    return reinterpret_cast<const detail::NameIndexEntry*>(hint >> kHintAddressShift);
   }
-  static size_t HintIndex(uint64_t hint, const detail::NameIndexEntry& entry) noexcept {
-    const uint64_t index = hint >> kHintIndexShift;
-    return index != kHintIndexInEntry ? static_cast<size_t>(index) : entry.index;
-  }
+  static size_t HintIndex(uint64_t hint) noexcept { return static_cast<size_t>(hint & kHintIndexMask); }
 
-  // The hint word for `entry` (0: no hint, for an entry whose address does
-  // not fit).
+  // The hint word for `entry` (0: no hint).
   static uint64_t HintWord(const detail::NameIndexEntry& entry) noexcept {
     const uint64_t address = reinterpret_cast<uintptr_t>(&entry);
-    if ((address >> kHintIndexShift) != 0 || entry.name.find(L'\0') != std::wstring::npos) return 0;
-    const uint64_t index = entry.index < kHintIndexInEntry ? entry.index : kHintIndexInEntry;
-    return address | (index << kHintIndexShift);
+    if ((address >> (64 - kHintAddressShift)) != 0 || entry.index > kHintIndexMask ||
+        entry.name.find(L'\0') != std::wstring::npos) {
+      return 0;
+    }
+    return (address << kHintAddressShift) | entry.index;
   }
   // Whether the array `name` is the entry's name with its terminator as its
   // last element.
