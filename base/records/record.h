@@ -116,7 +116,10 @@ class VURI_EXPORT Record : public IRecordView {
     IField& operator[](const StringView& name) { return (*this)[IndexByName(name)]; }
     const IField& operator[](const StringView& name) const { return (*this)[IndexByName(name)]; }
     size_t IndexByName(const StringView& name) const { return format_->IndexByName(name); }
-    size_t IndexByName(const wchar_t* name) const { return format_->IndexByName(name); }
+    template <class S, class = std::enable_if_t<detail::IsTerminatedName<S>::value>>
+    size_t IndexByName(const S& name) const {
+      return format_->IndexByName(name);
+    }
     FieldType TypeOf(size_t i) const;
     const std::wstring& FieldName(size_t i) const;
     std::shared_ptr<const RecordFormat> Format() const { return format_; }
@@ -253,15 +256,19 @@ class VURI_EXPORT Record : public IRecordView {
   IField& operator[](const std::wstring& name) { return (*this)[StringView(name)]; }
   size_t IndexByName(const StringView& name) const { return ConstData().IndexByName(name); }
   size_t IndexByName(const std::wstring& name) const { return IndexByName(StringView(name)); }
-  size_t IndexByName(const wchar_t* name) const { return ConstData().IndexByName(name); }
+  template <class S, class = std::enable_if_t<detail::IsTerminatedName<S>::value>>
+  size_t IndexByName(const S& name) const {
+    return ConstData().IndexByName(name);
+  }
   // Names as character pointers and literals (a template, so that a literal
   // 0 is an index).
-  template <class C, class = std::enable_if_t<std::is_same<C, wchar_t>::value>>
-  const IField& operator[](const C* name) const {
-    return (*this)[IndexByName(name)];
+  template <class S, class = std::enable_if_t<detail::IsTerminatedName<S>::value>>
+  const IField& operator[](const S& name) const {
+    const Data& data = ConstData();
+    return data[data.IndexByName(name)];
   }
-  template <class C, class = std::enable_if_t<std::is_same<C, wchar_t>::value>>
-  IField& operator[](const C* name) {
+  template <class S, class = std::enable_if_t<detail::IsTerminatedName<S>::value>>
+  IField& operator[](const S& name) {
     return (*this)[IndexByName(name)];
   }
   Iterator Begin() { return Iterator(0, this); }

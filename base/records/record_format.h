@@ -29,6 +29,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <type_traits>
@@ -54,6 +55,19 @@ struct NameIndexEntry {
   std::wstring name;
   size_t index;
 };
+
+// The forms of a terminated name: a character pointer, or an array (a
+// literal, or a buffer holding a shorter name).
+template <class S>
+struct IsTerminatedName : std::false_type {};
+template <>
+struct IsTerminatedName<const wchar_t*> : std::true_type {};
+template <>
+struct IsTerminatedName<wchar_t*> : std::true_type {};
+template <size_t N>
+struct IsTerminatedName<const wchar_t[N]> : std::true_type {};
+template <size_t N>
+struct IsTerminatedName<wchar_t[N]> : std::true_type {};
 }  // namespace detail
 
 // The bytes a value of `type` takes in a record's value block (the value
@@ -121,26 +135,25 @@ class VURI_EXPORT RecordFormat {
     const detail::NameIndexEntry* last = HintEntry(hint);
     if (last != nullptr && last->name.size() == name.size() &&
         std::equal(name.data(), name.data() + name.size(), last->name.data())) {
-      return HintIndex(hint, *last);
+      return HintIndex(hint);
     }
     return IndexByNameSlow(name);
   }
   size_t IndexByName(const std::wstring& name) const { return IndexByName(StringView(name)); }
   // The same for a terminated name, compared with the name found last
-  // before its length is counted.
-  size_t IndexByName(const wchar_t* name) const {
+  // before its length is counted. An array whose last element ends the name
+  // (a literal) is compared as a whole, its length known at compile time.
+  template <class S, class = std::enable_if_t<detail::IsTerminatedName<S>::value>>
+  size_t IndexByName(const S& name) const {
     const uint64_t hint = name_hint_.load(std::memory_order_relaxed);
     const detail::NameIndexEntry* last = HintEntry(hint);
-    if (last != nullptr && name != nullptr) {
-      // The name found last holds no terminating character but its own
-      // (HintWord), so the first one in `name` ends the comparison.
-      const wchar_t* known = last->name.c_str();
-      const size_t n = last->name.size();
-      for (size_t k = 0; name[k] == known[k]; ++k) {
-        if (k == n) return HintIndex(hint, *last);
+    if (last != nullptr) {
+      if constexpr (std::is_array<S>::value) {
+        if (MatchesArray(name, *last)) return HintIndex(hint);
       }
+      if (MatchesTerminated(name, *last)) return HintIndex(hint);
     }
-    return IndexByNameSlow(StringView(name));
+    return IndexByNameSlow(StringView(static_cast<const wchar_t*>(name)));
   }
   // Count() when absent; never throws.
   size_t TestName(const StringView& name) const noexcept;
@@ -247,26 +260,44 @@ class VURI_EXPORT RecordFormat {
 
  private:
   // The hint is one word, so that threads setting it at once never mix two
-  // of them: the address of the entry found last (the low 48 bits) and, when
-  // it fits, that entry's index (the high 16 bits; all ones: read it from the
-  // entry), so that the field is reached without waiting for the entry.
-  static constexpr unsigned kHintIndexShift = 48;
-  static constexpr uint64_t kHintIndexInEntry = 0xFFFF;
+  // of them: the address of the entry found last (the high 48 bits) and that
+  // entry's index (the low 16 bits), so that the field is reached without
+  // waiting for the entry. A field whose index or entry address does not fit
+  // is never the hint.
+  static constexpr unsigned kHintAddressShift = 16;
+  static constexpr uint64_t kHintIndexMask = 0xFFFF;
   static const detail::NameIndexEntry* HintEntry(uint64_t hint) noexcept {
-    return reinterpret_cast<const detail::NameIndexEntry*>(hint & ((uint64_t{1} << kHintIndexShift) - 1));
+    return reinterpret_cast<const detail::NameIndexEntry*>(hint >> kHintAddressShift);
   }
-  static size_t HintIndex(uint64_t hint, const detail::NameIndexEntry& entry) noexcept {
-    const uint64_t index = hint >> kHintIndexShift;
-    return index != kHintIndexInEntry ? static_cast<size_t>(index) : entry.index;
-  }
+  static size_t HintIndex(uint64_t hint) noexcept { return static_cast<size_t>(hint & kHintIndexMask); }
 
-  // The hint word for `entry` (0: no hint, for an entry whose address does
-  // not fit).
+  // The hint word for `entry` (0: no hint).
   static uint64_t HintWord(const detail::NameIndexEntry& entry) noexcept {
     const uint64_t address = reinterpret_cast<uintptr_t>(&entry);
-    if ((address >> kHintIndexShift) != 0 || entry.name.find(L'\0') != std::wstring::npos) return 0;
-    const uint64_t index = entry.index < kHintIndexInEntry ? entry.index : kHintIndexInEntry;
-    return address | (index << kHintIndexShift);
+    if ((address >> (64 - kHintAddressShift)) != 0 || entry.index > kHintIndexMask ||
+        entry.name.find(L'\0') != std::wstring::npos) {
+      return 0;
+    }
+    return (address << kHintAddressShift) | entry.index;
+  }
+  // Whether the array `name` is the entry's name with its terminator as its
+  // last element.
+  template <size_t N>
+  static bool MatchesArray(const wchar_t (&name)[N], const detail::NameIndexEntry& entry) noexcept {
+    constexpr size_t n = N - 1;
+    return name[n] == L'\0' && entry.name.size() == n && std::memcmp(entry.name.data(), name, n * sizeof(wchar_t)) == 0;
+  }
+  // Whether the terminated `name` is the entry's name. The entry's name
+  // holds no terminating character but its own (HintWord), so the first one
+  // in `name` ends the comparison.
+  static bool MatchesTerminated(const wchar_t* name, const detail::NameIndexEntry& entry) noexcept {
+    if (name == nullptr) return false;
+    const wchar_t* known = entry.name.c_str();
+    const size_t n = entry.name.size();
+    for (size_t k = 0; name[k] == known[k]; ++k) {
+      if (k == n) return true;
+    }
+    return false;
   }
   // IndexByName past the name found last.
   size_t IndexByNameSlow(const StringView& name) const;

@@ -189,10 +189,13 @@ TEST(RecordFormat, LookupsAfterEachChangeOfTheFormat) {
 
 // The name found last is compared whole with the name asked for: a name
 // that only starts or ends like it, or that holds a terminating character
-// inside, is another name.
+// inside, is another name. An array's name ends at its first terminating
+// character, wherever that lies in the array.
 TEST(RecordFormat, NameFoundLastIsComparedWhole) {
   RecordFormat format;
   const std::wstring with_nul(L"i\0d", 3);
+  wchar_t longer_buffer[8] = L"id";
+  const wchar_t exact_buffer[4] = L"idx";
   for (const std::wstring& n : {std::wstring(L"id"), std::wstring(L"idx"), std::wstring(L"i"), with_nul}) {
     format.Add(n, ftInt64);
   }
@@ -212,6 +215,21 @@ TEST(RecordFormat, NameFoundLastIsComparedWhole) {
       {[&] { return format.IndexByName(L"ix"); }, "ix", SIZE_MAX},
       {[&] { return format.IndexByName(static_cast<const wchar_t*>(nullptr)); }, "null name", SIZE_MAX},
       {[&] { return format.IndexByName(std::wstring(L"id")); }, "id again", 0},
+      {[&] { return format.IndexByName(longer_buffer); }, "id in a longer buffer", 0},
+      {[&] { return format.IndexByName(L"id\0x"); }, "literal id, nul, x", 0},
+      {[&] { return format.IndexByName(L"i\0d"); }, "literal i, nul, d", 2},
+      {[&] { return format.IndexByName(exact_buffer); }, "idx in its own buffer", 1},
+      {[&] { return format.IndexByName(L"idx\0"); }, "literal idx, nul after idx", 1},
+      {[&] {
+         longer_buffer[2] = L'x';
+         return format.IndexByName(longer_buffer);
+       },
+       "buffer changed to idx", 1},
+      {[&] {
+         longer_buffer[1] = L'\0';
+         return format.IndexByName(longer_buffer);
+       },
+       "buffer changed to i", 2},
   };
   for (const auto& c : cases) {
     if (c.expected == SIZE_MAX) {
