@@ -24,6 +24,7 @@
 
 #include "libs/rtc/rtc.h"
 #include "libs/rtc/test_peers.h"
+#include "libs/rtc/test_ports.h"
 
 namespace {
 
@@ -128,13 +129,8 @@ struct TcpPair {
   std::atomic<uint64_t> receivedBytes{0};
 
   explicit TcpPair(bool) {
-    int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    sockaddr_in address;
+    const int listener = rtc::testing::BindLoopback(SOCK_STREAM, address);
     listen(listener, 1);
     client = socket(AF_INET, SOCK_STREAM, 0);
     connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address);
