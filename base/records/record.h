@@ -159,6 +159,7 @@ class VURI_EXPORT Record : public IRecordView {
 
    private:
     friend class Record;
+    friend class detail::MemoryAhead;
     // A row record over `format` (a copy of `other`), built with its Data in
     // one block of `arena`'s memory.
     static detail::RowPtr PlaceRow(detail::RowArena& arena, const std::shared_ptr<const RecordFormat>* format,
@@ -401,6 +402,7 @@ class VURI_EXPORT Record : public IRecordView {
   size_t FieldsCountImpl() const override { return Count(); }
 
  private:
+  friend class detail::MemoryAhead;
   // The data for change: created when missing, copied when shared.
   Data& MutableData() {
     if (!data_ || data_.use_count() > 1) DetachData();

@@ -12,8 +12,10 @@
 #include "base/codecs/action_trace.h"
 #include "base/fields/field_exceptions.h"
 #include "base/fields/field_factory.h"
+#include "base/fields/field_value.h"
 #include "base/records/fld_fmt_kinds.h"
 #include "base/records/fld_format_impl.h"
+#include "base/records/memory_ahead.h"
 #include "base/records/record.h"
 #include "base/records/record_set.h"
 #include "base/records/row_layout.h"
@@ -660,6 +662,32 @@ void Record::Data::ForEachField(FunctionView<void(IField&)> visit) {
 
 void Record::Data::ForEachField(FunctionView<void(const IField&)> visit) const {
   for (const Field& f : fields_) visit(f);
+}
+
+void detail::MemoryAhead::RecordStep(const Record& record, int step) noexcept {
+  const Record::Data* data = record.data_.get();
+  if (data == nullptr) return;
+  if (step == 0) {
+    AskForLines(data, sizeof(Record::Data));
+  } else if (data->format_ != nullptr) {
+    FormatStep(*data->format_, step - 1);
+  }
+}
+
+void detail::MemoryAhead::RowValues(const Record& row) noexcept {
+  const Record::Data* data = row.data_.get();
+  if (data == nullptr || data->format_ == nullptr) return;
+  // The row's fields have the types of its format's fields, in order.
+  const detail::RowLayout* layout = data->format_->LayoutIfMade();
+  if (layout == nullptr) return;
+  const size_t fields = std::min({data->fields_.size(), layout->steps.size(), kFields});
+  for (size_t i = 0; i < fields; ++i) {
+    if (layout->steps[i].type != ftString) continue;
+    const FieldData* value = data->fields_[i].Data();
+    if (value == nullptr || !value->IsReadable()) continue;
+    const std::wstring& text = static_cast<const FieldValue<std::wstring>*>(value)->Ref();
+    AskForLines(text.data(), (text.size() + 1) * sizeof(wchar_t));
+  }
 }
 
 }  // namespace vuri

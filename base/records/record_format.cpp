@@ -11,6 +11,7 @@
 #include "base/fields/field_factory.h"
 #include "base/log/error_log.h"
 #include "base/records/fld_format_impl.h"
+#include "base/records/memory_ahead.h"
 #include "base/records/row_layout.h"
 #include "base/strings/format.h"
 
@@ -723,5 +724,42 @@ std::shared_ptr<RecordFormat> CreateRecFormat() { return std::make_shared<Record
 std::shared_ptr<RecordFormat> CreateRecFormat(const std::wstring& name) { return std::make_shared<RecordFormat>(name); }
 std::shared_ptr<RecordFormat> CreateRecFormat(const wchar_t* name) { return std::make_shared<RecordFormat>(name); }
 std::shared_ptr<RecordFormat> CreateRecFormat(const StringView& name) { return std::make_shared<RecordFormat>(name); }
+
+void detail::MemoryAhead::FormatStep(const RecordFormat& format, int step) noexcept {
+  if (step < 0 || step >= kFormatSteps) return;
+  if (step == 0) {
+    AskForLines(&format, sizeof(RecordFormat));
+    return;
+  }
+  const RecordFormat::Impl* impl = format.impl_.get();
+  if (impl == nullptr) return;
+  if (step == 1) {
+    AskForLines(impl, sizeof(RecordFormat::Impl));
+    return;
+  }
+  const size_t fields = std::min(impl->formats.size(), kFields);
+  const detail::RowLayout* layout = impl->LayoutIfMade();
+  if (step == 2) {
+    AskForLines(impl->formats.data(), fields * sizeof(FldFormat));
+    AskForLines(impl->index.data(), std::min(impl->index.size(), kFields) * sizeof(IndexEntry));
+    AskForLines(const_cast<Area&>(impl->data_area).At(0), std::min(impl->data_area.Size(), kFields * 64));
+    if (layout != nullptr) AskForLines(layout, sizeof(detail::RowLayout));
+    return;
+  }
+  if (step != 3) return;
+  for (size_t i = 0; i < fields; ++i) {
+    const FldFormat& field = impl->formats[i];
+    if (!field.IsInitialized()) continue;
+    const std::wstring& name = field.Name();
+    AskForLines(name.data(), (name.size() + 1) * sizeof(wchar_t));
+  }
+  for (size_t i = 0; i < std::min(impl->index.size(), kFields); ++i) {
+    const std::wstring& name = impl->index[i].name;
+    AskForLines(name.data(), (name.size() + 1) * sizeof(wchar_t));
+  }
+  if (layout != nullptr) {
+    AskForLines(layout->steps.data(), std::min(layout->steps.size(), kFields) * sizeof(detail::ValueStep));
+  }
+}
 
 }  // namespace vuri

@@ -46,6 +46,7 @@
 namespace vuri {
 
 namespace detail {
+class MemoryAhead;
 class RowLayout;
 
 // One entry of a format's name index: a field's name, its hash and the
@@ -259,6 +260,7 @@ class VURI_EXPORT RecordFormat {
   const detail::RowLayout* LayoutIfMade() const noexcept;
 
  private:
+  friend class detail::MemoryAhead;
   // The hint is one word, so that threads setting it at once never mix two
   // of them: the address of the entry found last (the high 48 bits) and that
   // entry's index (the low 16 bits), so that the field is reached without

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "base/codecs/throw_helpers.h"
+#include "base/records/memory_ahead.h"
+#include "base/records/row_layout.h"
 #include "base/recordsets/rs_impl.h"
 #include "base/serialization/conversion_map.h"
 #include "base/strings/format.h"
@@ -608,6 +610,36 @@ std::wstring ToString(const RecordSet& set) {
   }
   out += L"]";
   return out;
+}
+
+void detail::MemoryAhead::SetStep(const RecordSet& set, int step) noexcept {
+  if (step < 0 || step >= kSetSteps) return;
+  if (step == 0) {
+    AskForLines(&set, sizeof(RecordSet));
+    return;
+  }
+  // The metadata record's storage, its format and the format's storage, one
+  // step behind the set's own: of the metadata, a reader mostly needs only
+  // the count of its fields.
+  if (step <= 3) MemoryAhead::RecordStep(set.metadata_, step - 1);
+  const RecordSet::RSImpl* impl = set.impl_.get();
+  if (impl == nullptr) return;
+  if (step == 1) {
+    AskForLines(impl, sizeof(RecordSet::RSImpl));
+    return;
+  }
+  const RecordFormat* format = impl->format.get();
+  if (format != nullptr && step - 2 < kFormatSteps) FormatStep(*format, step - 2);
+  const size_t rows = std::min(impl->rows.size(), kRows);
+  if (step == 2) {
+    AskForLines(impl->rows.data(), rows * sizeof(detail::RowPtr));
+  } else if (step == 2 + kFormatSteps - 1 && format != nullptr && format->LayoutIfMade() != nullptr) {
+    // The format's storage and its layout are cached by now.
+    const size_t bytes = RowBytes(*format);
+    for (size_t r = 0; r < rows; ++r) AskForLines(impl->rows[r].get(), bytes);
+  } else if (step == 2 + kFormatSteps) {
+    for (size_t r = 0; r < rows; ++r) RowValues(*impl->rows[r]);
+  }
 }
 
 }  // namespace vuri

@@ -517,6 +517,7 @@ class VURI_EXPORT RecordSet : public ICursor {
   std::shared_ptr<ICursor> ImplClone() const override { return Cursor(); }
 
  private:
+  friend class detail::MemoryAhead;
   const RSImpl& Impl() const;
   // The storage for change: created, or copied away from other sharers.
   RSImpl& MutableImpl();

@@ -582,6 +582,65 @@ TEST(RecordFormTest, CursorValues) {
   EXPECT_TRUE(read);
 }
 
+// Sets held in the cells of a set's rows, of every shape the writer reads
+// ahead (none, empty, with null texts, wider and longer than what is read
+// ahead, with metadata, one set in two rows), are written as through a
+// cursor over the rows, which reads nothing ahead: for row counts below, at
+// and past the read-ahead's depth.
+TEST(RecordFormTest, NestedSetsWriteAsThroughACursor) {
+  const auto lines = [](size_t fields, size_t rows) {
+    auto format = std::make_shared<RecordFormat>();
+    for (size_t c = 0; c < fields; ++c) format->Add(L"п" + std::to_wstring(c), c % 2 ? ftInt64 : ftString, 0);
+    auto set = std::make_shared<RecordSet>(format, L"");
+    for (size_t r = 0; r < rows; ++r) {
+      Record& row = set->AddRow();
+      for (size_t c = 0; c < fields; ++c) {
+        if (c % 2) {
+          row[c].Assign(static_cast<long long>(r + c));
+        } else if (r % 3 != 1) {
+          row[c].Assign(StringView(L"строка " + std::to_wstring(r)));
+        }
+      }
+    }
+    return set;
+  };
+  auto outer = std::make_shared<RecordFormat>();
+  outer->Add(L"Ид", ftInt64, 0);
+  outer->Add(L"Строки", ftRecordSet, 0);
+  outer->Add(L"Ещё", ftRecordSet, 0);
+  for (size_t count : {1, 2, 7, 8, 9, 30}) {
+    RecordSet set(std::shared_ptr<const RecordFormat>(outer), L"");
+    std::shared_ptr<RecordSet> previous = lines(2, 2);
+    for (size_t i = 0; i < count; ++i) {
+      Record& row = set.AddRow();
+      row[size_t{0}].Assign(static_cast<long long>(i));
+      std::shared_ptr<RecordSet> nested;
+      switch (i % 6) {
+        case 0: break;  // the cell stays null
+        case 1: nested = lines(0, 0); break;
+        case 2: nested = lines(2, 4); break;
+        case 3: nested = lines(20, 7); break;
+        case 4: {
+          nested = lines(2, 1);
+          Record metadata(std::make_shared<RecordFormat>());
+          metadata.AppendField(StringView(L"Примечание"), ftString, 0).Assign(StringView(L"к набору"));
+          nested->SetMetadata(metadata);
+          break;
+        }
+        default: nested = previous; break;
+      }
+      if (nested) {
+        row[size_t{1}].Assign(nested);
+        previous = nested;
+      }
+      row[size_t{2}].Assign(lines(2, i % 3));
+    }
+    for (int version : {3, 6}) {
+      EXPECT_EQ(WriteJson(set.Cursor(), version), WriteJson(set, version)) << count << " rows, version " << version;
+    }
+  }
+}
+
 TEST(RecordFormTest, CursorRowLimits) {
   auto format = std::make_shared<RecordFormat>();
   format->Add(L"n", ftInt64, 0);

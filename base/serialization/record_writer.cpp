@@ -13,8 +13,10 @@
 #include "base/config/config.h"
 #include "base/config/config_value.h"
 #include "base/fields/field_values.h"
+#include "base/records/memory_ahead.h"
 #include "base/records/record.h"
 #include "base/records/record_set.h"
+#include "base/records/row_layout.h"
 #include "base/serialization/nesting_depth.h"
 #include "base/serialization/record_form.h"
 #include "base/serialization/record_form_internal.h"
@@ -220,71 +222,62 @@ void WriteContent(IObjectWriter& writer, WriterKind kind, const std::shared_ptr<
   if (data_first) format_members();
 }
 
-// Reads ahead the record sets held in the cells of a large set's rows.
-// Before the writer reaches a batch of rows, the sets in the next batch are
-// visited one step at a time for all of them (each set's storage, then its
-// format and metadata, then its format's names and its first rows' values),
-// so that the memory of many sets is fetched at once rather than one miss
-// after the other while each set is written. It changes nothing; a set of
-// one batch or less, or without record-set columns, is not read ahead.
+// Asks early for the memory of the record sets held in the cells of the
+// rows about to be written (MemoryAhead), so that waiting for one set's
+// memory overlaps with writing the rows before it. Before each row, every
+// set of the next kSteps rows is taken one step further: the set of row
+// r + kSteps - k takes its step k, so each set takes its steps in order, one
+// row's writing apart, and its last one just before its row. The row itself
+// is asked for one row earlier still. It changes nothing; a set without
+// record-set columns is not read ahead.
 class NestedSetsAhead {
  public:
   explicit NestedSetsAhead(const RecordSet& set) : set_(set), rows_(set.Size()) {
-    if (rows_ <= kBatch) return;
-    const RecordFormat& format = *set.Format();
-    for (size_t c = 0; c < format.Count(); ++c) {
-      if (format[c].Type() == ftRecordSet) columns_.push_back(c);
+    const std::shared_ptr<const RecordFormat>& format = set.Format();
+    if (!format) return;
+    for (size_t c = 0; c < format->Count(); ++c) {
+      if ((*format)[c].Type() == ftRecordSet) columns_.push_back(c);
     }
+    if (columns_.empty()) return;
+    row_bytes_ = detail::RowBytes(*format);
+    sets_.assign(kSteps * columns_.size(), nullptr);
   }
 
   // Called with each row's index before the row is written.
   void Before(size_t row) {
-    if (columns_.empty() || row % kBatch != 0) return;
-    // The first call reads the first two batches, each later one the batch
-    // after the one about to be written.
-    const size_t from = row == 0 ? 0 : row + kBatch;
-    Read(from, std::min(rows_, row + 2 * kBatch));
+    if (columns_.empty()) return;
+    if (row + kSteps + 1 < rows_) detail::AskForLines(&set_[row + kSteps + 1], row_bytes_);
+    for (int k = 0; k < kSteps; ++k) {
+      const size_t r = row + static_cast<size_t>(kSteps - k);
+      if (r >= rows_) continue;
+      const RecordSet** sets = &sets_[(r % kSteps) * columns_.size()];
+      if (k == 0) Collect(set_[r], sets);
+      for (size_t c = 0; c < columns_.size(); ++c) {
+        if (sets[c] != nullptr) detail::MemoryAhead::SetStep(*sets[c], k);
+      }
+    }
   }
 
  private:
-  static constexpr size_t kBatch = 32;
-  // Of each nested set, the rows and fields whose memory is read ahead.
-  static constexpr size_t kRows = 4;
-  static constexpr size_t kFields = 16;
+  static constexpr int kSteps = detail::MemoryAhead::kSetSteps;
 
-  void Read(size_t from, size_t to) {
-    sets_.clear();
-    for (size_t r = from; r < to; ++r) {
-      const Record& row = set_[r];
-      for (size_t c : columns_) {
-        const IField& field = row[c];
-        if (field.Type() != ftRecordSet || !field.ContainsValue()) continue;
-        if (const RecordSet* nested = field.Ref<std::shared_ptr<RecordSet>>().get()) sets_.push_back(nested);
-      }
+  // The sets that the record-set columns of `row` hold (null for a null
+  // cell).
+  void Collect(const Record& row, const RecordSet** sets) const {
+    for (size_t c = 0; c < columns_.size(); ++c) {
+      const IField& field = row[columns_[c]];
+      sets[c] = field.Type() == ftRecordSet && field.ContainsValue()
+                    ? field.Ref<std::shared_ptr<RecordSet>>().get()
+                    : nullptr;
     }
-    size_t sum = 0;
-    for (const RecordSet* nested : sets_) sum += nested->Size() + nested->Format()->Count() + nested->Metadata().Count();
-    for (const RecordSet* nested : sets_) {
-      const RecordFormat& format = *nested->Format();
-      for (size_t c = 0; c < std::min(format.Count(), kFields); ++c) sum += format[c].Name().c_str()[0];
-    }
-    for (const RecordSet* nested : sets_) {
-      for (size_t r = 0; r < std::min(nested->Size(), kRows); ++r) {
-        const Record& row = (*nested)[r];
-        for (size_t c = 0; c < std::min(row.Count(), kFields); ++c) {
-          const IField& field = row[c];
-          if (field.Type() == ftString && field.ContainsValue()) sum += field.Ref<std::wstring>().c_str()[0];
-        }
-      }
-    }
-    // What was read is kept from being left out as unused.
-    volatile size_t sink = sum;
-    static_cast<void>(sink);
   }
 
   const RecordSet& set_;
   const size_t rows_;
   std::vector<size_t> columns_;
+  size_t row_bytes_ = 0;
+  // The sets of the rows being read ahead, kSteps rows of columns_.size()
+  // sets: row r's at r % kSteps.
   std::vector<const RecordSet*> sets_;
 };
 
