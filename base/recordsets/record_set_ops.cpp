@@ -14,6 +14,7 @@
 
 #include "base/codecs/throw_helpers.h"
 #include "base/records/fld_format.h"
+#include "base/records/memory_ahead.h"
 #include "base/records/record_set.h"
 #include "base/records/row_layout.h"
 #include "base/recordsets/navigation_result.h"
@@ -68,13 +69,7 @@ class RowLines {
   }
 
  private:
-  void Ask(const Record* row) const noexcept {
-    constexpr uintptr_t kLine = 64;
-    const uintptr_t begin = reinterpret_cast<uintptr_t>(row);
-    for (uintptr_t line = begin & ~(kLine - 1); line < begin + bytes_; line += kLine) {
-      __builtin_prefetch(reinterpret_cast<const void*>(line));
-    }
-  }
+  void Ask(const Record* row) const noexcept { detail::AskForLines(row, bytes_); }
 
   // How far ahead: enough comparisons to cover a wait for memory.
   static constexpr ptrdiff_t kAhead = 16;
