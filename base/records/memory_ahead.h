@@ -14,10 +14,11 @@
 // before (long enough for memory to answer), so that no step waits.
 //
 // Asking changes nothing, never fails and is only a hint: reading a set
-// whose memory was not asked for gives the same result, later. A step reads
-// the set as a const reader does (any number of threads may read a set at
-// once); a set must not change between its steps. Of each set, the first
-// kRows rows and the first kFields fields are asked for.
+// whose memory was not asked for gives the same result, later. A step only
+// reads: it creates nothing that a const reader would make on first use (a
+// set's storage, a format's layout), so it may run wherever the set is read;
+// a set must not change between its steps. Of each set, the first kRows rows
+// and the first kFields fields are asked for.
 
 #include <cstddef>
 #include <cstdint>
