@@ -197,7 +197,7 @@ class RecordFormat::Impl final : public FldFormatOwner {
     const uint64_t hash = name.hash();
     auto it = std::upper_bound(index.begin(), index.end(), hash,
                                [](uint64_t h, const IndexEntry& e) { return h < e.hash; });
-    index.insert(it, IndexEntry{hash, name.to_string(), i});
+    index.emplace(it, hash, name.to_string(), i);
   }
 
   void Erase(const StringView& name) {
@@ -484,6 +484,13 @@ size_t RecordFormat::AssertIndexInRange(size_t i) const {
 }
 
 size_t RecordFormat::IndexByNameSlow(const StringView& name) const { return impl_->IndexByName(name); }
+
+size_t RecordFormat::IndexByNameTerminated(const wchar_t* name) const {
+  const uint64_t hint = name_hint_.load(std::memory_order_relaxed);
+  const detail::NameIndexEntry* last = HintEntry(hint);
+  if (last != nullptr && MatchesTerminated(name, *last)) return HintIndex(hint);
+  return IndexByNameSlow(StringView(name));
+}
 
 size_t RecordFormat::TestName(const StringView& name) const noexcept {
   const size_t i = impl_->Lookup(name);

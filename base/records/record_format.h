@@ -35,6 +35,7 @@
 #include <type_traits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/export.h"
@@ -50,11 +51,21 @@ class MemoryAhead;
 class RowLayout;
 
 // One entry of a format's name index: a field's name, its hash and the
-// field's index.
+// field's index, and the name's first kHeadChars characters (zero past its
+// end) kept in the entry itself, so that a short name is compared without
+// following the string to its characters.
 struct NameIndexEntry {
+  static constexpr size_t kHeadChars = 4;
+
+  NameIndexEntry(uint64_t hash_value, std::wstring name_value, size_t index_value)
+      : hash(hash_value), name(std::move(name_value)), index(index_value) {
+    for (size_t k = 0; k < kHeadChars && k < name.size(); ++k) head[k] = name[k];
+  }
+
   uint64_t hash;
   std::wstring name;
   size_t index;
+  wchar_t head[kHeadChars] = {};
 };
 
 // The forms of a terminated name: a character pointer, or an array (a
@@ -148,13 +159,14 @@ class VURI_EXPORT RecordFormat {
   size_t IndexByName(const S& name) const {
     const uint64_t hint = name_hint_.load(std::memory_order_relaxed);
     const detail::NameIndexEntry* last = HintEntry(hint);
-    if (last != nullptr) {
-      if constexpr (std::is_array<S>::value) {
-        if (MatchesArray(name, *last)) return HintIndex(hint);
-      }
-      if (MatchesTerminated(name, *last)) return HintIndex(hint);
+    if constexpr (std::is_array<S>::value) {
+      if (__builtin_expect(last != nullptr && MatchesArray(name, *last), 1)) return HintIndex(hint);
+      // An array that holds a shorter name (a buffer).
+      return IndexByNameTerminated(name);
+    } else {
+      if (last != nullptr && MatchesTerminated(name, *last)) return HintIndex(hint);
+      return IndexByNameSlow(StringView(name));
     }
-    return IndexByNameSlow(StringView(static_cast<const wchar_t*>(name)));
   }
   // Count() when absent; never throws.
   size_t TestName(const StringView& name) const noexcept;
@@ -287,7 +299,14 @@ class VURI_EXPORT RecordFormat {
   template <size_t N>
   static bool MatchesArray(const wchar_t (&name)[N], const detail::NameIndexEntry& entry) noexcept {
     constexpr size_t n = N - 1;
-    return name[n] == L'\0' && entry.name.size() == n && std::memcmp(entry.name.data(), name, n * sizeof(wchar_t)) == 0;
+    constexpr size_t kHead = detail::NameIndexEntry::kHeadChars;
+    if (name[n] != L'\0' || entry.name.size() != n) return false;
+    if constexpr (n <= kHead) {
+      return std::memcmp(entry.head, name, n * sizeof(wchar_t)) == 0;
+    } else {
+      return std::memcmp(entry.head, name, kHead * sizeof(wchar_t)) == 0 &&
+             std::memcmp(entry.name.data() + kHead, name + kHead, (n - kHead) * sizeof(wchar_t)) == 0;
+    }
   }
   // Whether the terminated `name` is the entry's name. The entry's name
   // holds no terminating character but its own (HintWord), so the first one
@@ -303,6 +322,8 @@ class VURI_EXPORT RecordFormat {
   }
   // IndexByName past the name found last.
   size_t IndexByNameSlow(const StringView& name) const;
+  // IndexByName of a terminated name, apart from the inline lookup.
+  size_t IndexByNameTerminated(const wchar_t* name) const;
   // Binds the implementation to this object's hint, which starts empty.
   void BindHint() noexcept;
 

@@ -196,7 +196,9 @@ TEST(RecordFormat, NameFoundLastIsComparedWhole) {
   const std::wstring with_nul(L"i\0d", 3);
   wchar_t longer_buffer[8] = L"id";
   const wchar_t exact_buffer[4] = L"idx";
-  for (const std::wstring& n : {std::wstring(L"id"), std::wstring(L"idx"), std::wstring(L"i"), with_nul}) {
+  wchar_t long_buffer[20] = L"наименование";
+  for (const std::wstring& n : {std::wstring(L"id"), std::wstring(L"idx"), std::wstring(L"i"), with_nul,
+                                std::wstring(L"наименование"), std::wstring(L"наименовани1")}) {
     format.Add(n, ftInt64);
   }
   const struct {
@@ -220,6 +222,15 @@ TEST(RecordFormat, NameFoundLastIsComparedWhole) {
       {[&] { return format.IndexByName(L"i\0d"); }, "literal i, nul, d", 2},
       {[&] { return format.IndexByName(exact_buffer); }, "idx in its own buffer", 1},
       {[&] { return format.IndexByName(L"idx\0"); }, "literal idx, nul after idx", 1},
+      // Names longer than the characters an entry keeps beside its name.
+      {[&] { return format.IndexByName(L"наименование"); }, "long name", 4},
+      {[&] { return format.IndexByName(L"наименовани1"); }, "long name differing in its last character", 5},
+      {[&] { return format.IndexByName(L"наименование"); }, "long name again", 4},
+      {[&] { return format.IndexByName(L"нахменование"); }, "long name differing in its first characters",
+       SIZE_MAX},
+      {[&] { return format.IndexByName(L"наименованиЕ"); }, "long name differing after them", SIZE_MAX},
+      {[&] { return format.IndexByName(L"наим"); }, "the first characters of a long name", SIZE_MAX},
+      {[&] { return format.IndexByName(long_buffer); }, "long name in a longer buffer", 4},
       {[&] {
          longer_buffer[2] = L'x';
          return format.IndexByName(longer_buffer);
