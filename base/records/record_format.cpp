@@ -47,6 +47,9 @@ class Area {
   Area& operator=(Area&&) noexcept = default;
 
   unsigned char* At(size_t offset) { return reinterpret_cast<unsigned char*>(bytes_.get()) + offset; }
+  const unsigned char* At(size_t offset) const {
+    return reinterpret_cast<const unsigned char*>(bytes_.get()) + offset;
+  }
   size_t Size() const { return size_; }
   size_t Capacity() const { return capacity_; }
   void SetSize(size_t size) { size_ = size; }
@@ -749,7 +752,7 @@ void detail::MemoryAhead::FormatStep(const RecordFormat& format, int step) noexc
   if (step == 2) {
     AskForLines(impl->formats.data(), fields * sizeof(FldFormat));
     AskForLines(impl->index.data(), std::min(impl->index.size(), kFields) * sizeof(IndexEntry));
-    AskForLines(const_cast<Area&>(impl->data_area).At(0), std::min(impl->data_area.Size(), kFields * 64));
+    AskForLines(impl->data_area.At(0), std::min(impl->data_area.Size(), kFields * 64));
     if (layout != nullptr) AskForLines(layout, sizeof(detail::RowLayout));
     return;
   }
