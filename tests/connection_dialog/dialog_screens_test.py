@@ -31,11 +31,12 @@ PLAIN_OUTLINE = (88, 122, 176)
 ACCENT_OUTLINE = (255, 112, 51)
 # Room a label keeps from its button's outline on either side.
 LABEL_MARGIN = 6
-# A question box is 400 pixels wide; its title bar ends in minimise (40) and
-# close (36), and the title must end before them.
+# A question box is 400 pixels wide; its title bar ends in its one button,
+# close (36 pixels, 8 in from the bar's end, with a grey edge of 1 pixel on its
+# left: a question cannot be minimised), and the title must end before it.
 BOX_WIDTH = 400
-BUTTONS_WIDTH = 76
-TITLE_ROOM = BOX_WIDTH - BUTTONS_WIDTH
+BUTTONS_WIDTH = 36 + 8
+TITLE_ROOM = BOX_WIDTH - BUTTONS_WIDTH - 1
 FACE = (240, 180, 60)
 # The light style's modal dimming blends toward (0.2, 0.2, 0.2) by up to 35 %,
 # fading in over a few frames, so a screenshot may catch any share of it.
@@ -171,7 +172,7 @@ def check_label_room(width, height, rgb, box):
 
 def check_long_title(display, shot, width, height, rgb, buttons):
     """The consent box with a long operator id in its title: the title bar's
-    buttons stand where the short title's box has them, a gap of title blue
+    close button stands where the short title's box has it, a gap of title blue
     parts the cut title from them, and hovering the title shows it whole
     (wider than the box)."""
     band = box_band(width, height, rgb)
@@ -180,7 +181,7 @@ def check_long_title(display, shot, width, height, rgb, buttons):
     left, top, right, bottom = band
     if buttons is not None:
         check(strip(rgb, width, right - BUTTONS_WIDTH + 1, top, right, bottom) == buttons,
-              "consent_long: minimise and close stand where the short title's box has them")
+              "consent_long: the close button stands where the short title's box has it")
     gap = strip(rgb, width, left + TITLE_ROOM - 6, top, left + TITLE_ROOM - 1, bottom)
     check(gap == bytes(TITLE_BLUE) * (len(gap) // 3),
           "consent_long: the title ends before the buttons (columns %d-%d are title blue)"

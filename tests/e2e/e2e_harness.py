@@ -437,12 +437,13 @@ def _boxes(image, colour, region=None, row_gap=16):
     return [tuple(b) for b in boxes]
 
 
-def consent_buttons(image):
+def consent_buttons(image, region=(0, 0, LEFT[2], LEFT[3])):
     """The consent box's buttons, ((permit centre), (refuse centre)), found on
-    the screen: the refuse button is outlined in the accent colour and the
+    the screen within `region` (left, top, right, bottom; the main monitor by
+    default): the refuse button is outlined in the accent colour and the
     permit button, in the plain outline colour, sits on the same row to its
     left. None while the box is not shown."""
-    accent = [b for b in _boxes(image, ACCENT_OUTLINE, (0, 0, LEFT[2], LEFT[3]))
+    accent = [b for b in _boxes(image, ACCENT_OUTLINE, region)
               if b[2] - b[0] > 60 and b[3] - b[1] > 12]
     if len(accent) != 1:
         return None

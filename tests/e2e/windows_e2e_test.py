@@ -11,8 +11,13 @@ root window) or under openbox started by the test:
   the user was in (a test window);
 - connected: a click on the permit button closes the question and gives the
   focus back, so that the operator's keys reach that application;
-- the dialog's title bar drags it (and under openbox its minimise button
-  iconifies it).
+- the dialog's title bar drags it, onto the other monitor too;
+- a second operator's question, after the first was permitted by a click:
+  its window is named after the second operator, stands centred over the
+  dialog on that other monitor, belongs to the dialog (WM_TRANSIENT_FOR; under
+  openbox a click on the dialog leaves it above), has no minimise button, and
+  a Return key pressed as it opens answers nothing;
+- under openbox the dialog's minimise button iconifies it.
 Screenshots of each state go to the output folder.
 
 usage: windows_e2e_test.py <far-hand-client> <signaling-server> <operator> <x_session_probe> <output folder>
@@ -94,6 +99,7 @@ def main():
             checks.check(focus == box[0], "consent: the question has the keyboard focus")
         s.screenshot("two_monitors")
 
+        first_box_name = windows[boxes[0][0]][0] if len(boxes) == 1 else None
         s.click(*permit)
         operator.process.wait_line(operator.connected, 30)
         s.wait_screen(lambda im: e2e.consent_buttons(im) is None, 10, "the consent box closing", name="connected")
@@ -120,6 +126,23 @@ def main():
             checks.check(False, "the title bar drags the dialog: %s (now %s)" %
                          (e, cw.named(cw.visible_windows(d), DIALOG)))
         s.screenshot("dragged")
+
+        # The other monitor: the whole dialog goes there. The test window,
+        # which covers that monitor above every managed window, goes first.
+        probe.stop()
+        dialog = cw.named(cw.visible_windows(d), DIALOG)
+        other = (e2e.MAIN[0] + 60, e2e.MAIN[1] + 30)
+        try:
+            cw.drag(d, (dialog[1] + 100, dialog[2] + 20), (other[0] + 100, other[1] + 20),
+                    lambda: (cw.named(cw.visible_windows(d), DIALOG) or (0, 0, 0))[1:3] == other)
+            checks.check(True, "the title bar drags the dialog onto the other monitor")
+        except cw.WaitError as e:
+            checks.check(False, "the title bar drags the dialog onto the other monitor: %s (now %s)" %
+                         (e, cw.named(cw.visible_windows(d), DIALOG)))
+        s.screenshot("other_monitor")
+
+        second_operator(s, checks, operator, first_box_name)
+
         if MODE == "openbox":
             now = cw.named(cw.visible_windows(d), DIALOG) or dialog
             cw.click(d, now[1] + now[3] - 36 - 20, now[2] + 20)
@@ -127,11 +150,90 @@ def main():
                 e2e.wait_until(lambda: "_NET_WM_STATE_HIDDEN" in cw.net_wm_state(d, now[0]), 10, "iconified")
                 checks.check(True, "minimise iconifies the dialog")
             except e2e.WaitError as e:
-                checks.check(False, "minimise iconifies the dialog: %s" % e)
+                checks.check(False, "minimise iconifies the dialog: %s (dialog %s, pointer %s, focus on %s)" %
+                             (e, now, s.pointer(), cw.focused_window(d)))
             s.screenshot("minimised")
-        operator.quit()
         checks.check(s.client_ran_cleanly(), "the client is still running, without a sanitizer report")
     return checks.finish()
+
+
+def xprop(d, *args):
+    return os.popen("DISPLAY=%s xprop %s" % (d, " ".join(args))).read()
+
+
+def window_ids(text):
+    """The window ids listed in an xprop line, in xdotool's decimal form."""
+    return [str(int(v, 16)) for v in text.split("#", 1)[-1].replace(",", " ").split() if v.startswith("0x")]
+
+
+def second_operator(s, checks, first, first_box_name):
+    """The first operator leaves; a second one asks. Return, pressed as its
+    question opens, must not let it in: the permit button that the last
+    click focused is not focused in the new question."""
+    d = s.display
+    known = len(s.codes())
+    first.quit()
+    code = s.wait_code(60, known)
+    operator = session_checks.CppOperator(s, e2e.shown_code(code), None, label="second_operator")
+    whole = (0, 0, e2e.SCREEN[0], e2e.SCREEN[1])
+    try:
+        permit, refuse = s.wait_screen(lambda im: e2e.consent_buttons(im, whole), 60, "the second consent box",
+                                       name="second_consent")
+    except e2e.WaitError as e:
+        checks.check(False, "second: %s (windows %s, stacking %s)" % (e, cw.visible_windows(d), window_ids(
+            xprop(d, "-root", "_NET_CLIENT_LIST_STACKING"))))
+        return
+    windows = cw.visible_windows(d)
+    dialog = cw.named(windows, DIALOG)
+    boxes = [(wid,) + g for wid, g in windows.items() if not dialog or wid != dialog[0]]
+    if not checks.check(dialog and len(boxes) == 1, "second: one question window besides the dialog (%s)" % windows):
+        return
+    box = boxes[0]  # (id, name, x, y, width, height)
+    focus = e2e.wait_until(lambda: cw.focused_window(d) == box[0] and box[0], 10, "focus on the second question")
+    checks.check(focus == box[0], "second: the question has the keyboard focus")
+
+    # Return, held as a person holds it, with the pointer away from every window.
+    os.system("DISPLAY=%s xdotool mousemove 8 %d keydown Return sleep 0.12 keyup Return" % (d, e2e.LEFT[3] - 8))
+    time.sleep(3)
+    checks.check(operator.process.count(operator.connected) == 0,
+                 "second: one Return key does not permit the operator")
+    checks.check(cw.named(cw.visible_windows(d), box[1]) is not None, "second: the question is still open")
+    s.screenshot("second_after_return")
+
+    checks.check(box[1].startswith("Подтверждение подключения: ") and box[1] != first_box_name,
+                 "second: the question's window is named after the second operator (%r, the first was %r)" %
+                 (box[1], first_box_name))
+    expected = (dialog[1] + (dialog[3] - BOX[0]) // 2, dialog[2] + (dialog[4] - BOX[1]) // 2) + BOX
+    checks.check(dialog[1] >= e2e.MAIN[0] and cw.near(box[2:], expected),
+                 "second: the question is centred over the dialog on the other monitor (%s, expected %s)" %
+                 (box[2:], expected))
+    transient = xprop(d, "-id", box[0], "WM_TRANSIENT_FOR")
+    checks.check(window_ids(transient) == [dialog[0]], "second: the question belongs to the dialog (%s)" %
+                 transient.strip())
+    if MODE == "openbox":
+        # A click on the dialog beside the question leaves the question above it.
+        cw.click(d, dialog[1] + 20, dialog[2] + dialog[4] - 12)
+        time.sleep(1)
+        stacking = window_ids(xprop(d, "-root", "_NET_CLIENT_LIST_STACKING"))
+        checks.check(box[0] in stacking and dialog[0] in stacking and
+                     stacking.index(box[0]) > stacking.index(dialog[0]),
+                     "second: after a click on the dialog the question stays above it (%s)" % stacking)
+        s.screenshot("second_dialog_clicked")
+    # Where a minimise button would stand in the question's title bar.
+    cw.click(d, box[2] + box[4] - 36 - 20, box[3] + 20)
+    time.sleep(1)
+    checks.check(cw.named(cw.visible_windows(d), box[1]) is not None and
+                 "_NET_WM_STATE_HIDDEN" not in cw.net_wm_state(d, box[0]),
+                 "second: the question has no minimise button")
+    s.screenshot("second_title_clicked")
+
+    try:
+        permit, refuse = s.wait_screen(lambda im: e2e.consent_buttons(im, whole), 10, "the second consent box")
+        s.click(*refuse)
+        operator.process.wait_line(operator.refused, 30)
+        checks.check(operator.process.count(operator.connected) == 0, "second: refused, it never connected")
+    except e2e.WaitError as e:
+        checks.check(False, "second: the refuse button stops the operator: %s" % e)
 
 
 if __name__ == "__main__":

@@ -6,10 +6,16 @@
 //
 // Usage: file_dialog_states <progress|overwrite|close|cancelall|diskfull> <download folder>
 // (the progress list alone, or with one of the four questions over it)
+//
+// Lines on standard input go on from there, one step each: "finish" (the
+// download finished: the list empties), "add" (the operator sends a new
+// list) and "overwrite" (a received list needs permission to overwrite).
 
 #include <cstdio>
+#include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/far-hand-client/implementation/app/program_options.h"
@@ -44,10 +50,32 @@ class FileDialogStateRoot final : public IController {
         {3, "readme.txt", 10, 0644}});
     q.Emit<files::events::NotifyChunkWritten>(std::uint64_t{0}, std::uint64_t{1000});
     q.Emit<files::events::NotifyChunkWritten>(std::uint64_t{1}, std::uint64_t{1200});
+    q.Emit<files::events::NotifyAddDownloadFilesList>(std::vector<files::FileInfo>{
+        {4, "Отчёт/Сводная таблица остатков по всем складам и магазинам за прошлый год.xlsx", 500, 0644}});
     if (state == "overwrite") q.Emit<files::events::RequestOverwriteFiles>();
     if (state == "close") q.Emit<files::CloseClickedEvent>();
     if (state == "cancelall") q.Emit<files::CancelAllClickedEvent>();
     if (state == "diskfull") q.Emit<files::events::NotEnoughSpace>();
+    // The steps that follow come from standard input; the reader is left to
+    // end with the process.
+    std::thread([q] {
+      std::string line;
+      while (std::getline(std::cin, line)) {
+        if (line == "finish") {
+          q.Emit<files::events::NotifyDownloadFinished>();
+        } else if (line == "add") {
+          q.Emit<files::events::NotifyAddDownloadFilesList>(std::vector<files::FileInfo>{
+              {10, "Второй/март.xlsx", 3000, 0644}, {11, "Второй/апрель.xlsx", 3000, 0644}});
+          q.Emit<files::events::NotifyChunkWritten>(std::uint64_t{10}, std::uint64_t{1500});
+        } else if (line == "overwrite") {
+          q.Emit<files::events::RequestOverwriteFiles>();
+        } else {
+          continue;
+        }
+        std::printf("STEP %s\n", line.c_str());
+        std::fflush(stdout);
+      }
+    }).detach();
   }
   void Draw() override { dialog_.Draw(); }
 

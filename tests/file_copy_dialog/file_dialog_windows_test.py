@@ -12,7 +12,13 @@ published on the root window as a panel's manager would) or under openbox:
   CANCEL_RECEIVING (code 2), "Нет" on the close and cancel-all questions closes
   only the question, "Ок" on the disk-full notice closes it and the dialog;
 - the dialog's title bar drags it, and under openbox its minimise button
-  iconifies it.
+  iconifies it;
+- each question belongs to the dialog (WM_TRANSIENT_FOR, a dialog window),
+  and under openbox a click on the dialog leaves the question above it;
+- the progress bar's track shows against the window's white;
+- a second transfer shows the dialog again, and again with a question over it
+  ("again"); under openbox the dialog is minimised first, and when its
+  transfer ends it is withdrawn, not left iconified.
 Screenshots of every state go to the output folder.
 
 Usage: file_dialog_windows_test.py <file_dialog_states> <output folder> <bare|openbox>
@@ -48,7 +54,10 @@ STATES = {
     "close": ("second", "question closed"),
     "cancelall": ("second", "question closed"),
     "diskfull": ("only", "all closed"),  # its one button, "Ок", stands in the middle
+    "again": None,  # transfers one after the other, driven through standard input
 }
+# The progress bar's track (the client's plain-pressed colour).
+TRACK = (225, 236, 246)
 
 
 def workarea(display):
@@ -87,12 +96,56 @@ def painted(path, *windows):
     return True
 
 
+def colour_pixels(path, window, colour, tolerance=3):
+    """How many pixels of `window` in the screenshot at `path` have `colour`."""
+    width, _, rgb = read_ppm(path)
+    _, x, y, w, h = window
+    count = 0
+    for row in range(y, y + h):
+        line = rgb[(row * width + x) * 3:(row * width + x + w) * 3]
+        for i in range(0, len(line), 3):
+            if all(abs(line[i + k] - colour[k]) <= tolerance for k in range(3)):
+                count += 1
+    return count
+
+
+def xprop(display, *args):
+    return subprocess.run(["xprop", *args], env=dict(os.environ, DISPLAY=display), capture_output=True, text=True,
+                          timeout=20).stdout
+
+
+def window_ids(text):
+    """The window ids listed in an xprop line, as xdotool prints them (decimal)."""
+    return [str(int(v, 16)) for v in text.split("#", 1)[-1].replace(",", " ").split() if v.startswith("0x")]
+
+
+def check_question_belongs(display, state, dialog, box):
+    """The question is a dialog transient for the file copy dialog; under
+    openbox a click on the dialog beside the question leaves the question
+    above it, drawn."""
+    transient = xprop(display, "-id", box[0], "WM_TRANSIENT_FOR")
+    check(window_ids(transient) == [dialog[0]], "%s: the question is transient for the dialog (%s)" %
+          (state, transient.strip()))
+    check("_NET_WM_WINDOW_TYPE_DIALOG" in xprop(display, "-id", box[0], "_NET_WM_WINDOW_TYPE"),
+          "%s: the question is a dialog window" % state)
+    if MODE != "openbox":
+        return
+    cw.click(display, dialog[1] + 30, dialog[2] + dialog[4] - 30)
+    time.sleep(1.0)
+    stacking = window_ids(xprop(display, "-root", "_NET_CLIENT_LIST_STACKING"))
+    above = box[0] in stacking and dialog[0] in stacking and stacking.index(box[0]) > stacking.index(dialog[0])
+    check(above, "%s: after a click on the dialog the question stays above it (stacking %s, dialog %s, "
+          "question %s)" % (state, stacking, dialog[0], box[0]))
+    path = screenshot(display, state + "_dialog_clicked")
+    check(painted(path, box), "%s: the question is still drawn over the dialog (%s)" % (state, path))
+
+
 def run_state(display, env, home, state, expected_dialog):
     proc = subprocess.Popen([PROGRAM, state, os.path.join(home, "down")], env=env, stdout=subprocess.PIPE,
-                            stderr=subprocess.STDOUT)
+                            stderr=subprocess.STDOUT, stdin=subprocess.PIPE)
     output = Output(proc)
     try:
-        want_box = state != "progress"
+        want_box = STATES[state] is not None
 
         def shown(windows):
             dialog = cw.named(windows, DIALOG)
@@ -123,7 +176,15 @@ def run_state(display, env, home, state, expected_dialog):
         check(colour_count(path) > 20, "%s: the screenshot %s is not blank" % (state, path))
         check(painted(path, dialog, box), "%s: every window of the screenshot %s is drawn" % (state, path))
         print("%s: dialog %s, question %s, screenshot %s" % (state, dialog, box, path), flush=True)
+        if state == "progress":
+            track = colour_pixels(path, dialog, TRACK)
+            check(track > 400, "progress: the bar's track shows against the white (%d pixels of it)" % track)
+        if box:
+            check_question_belongs(display, state, dialog, box)
 
+        if state == "again":
+            transfers_one_after_another(display, proc, output, dialog, expected_dialog)
+            return
         action = STATES[state]
         if action:
             which, result = action
@@ -153,6 +214,80 @@ def run_state(display, env, home, state, expected_dialog):
         stop(proc)
         if CHECKS.failures:
             print("\n".join(output.lines[-30:]))
+
+
+def send(proc, output, step):
+    proc.stdin.write((step + "\n").encode())
+    proc.stdin.flush()
+    check(output.wait_for("STEP " + step, 10), "again: the program took the step %s" % step)
+
+
+def gone(display, what, timeout=20):
+    try:
+        cw.wait_windows(display, lambda w: cw.named(w, DIALOG) is None, timeout, what)
+        return True
+    except cw.WaitError:
+        return False
+
+
+def transfers_one_after_another(display, proc, output, dialog, expected):
+    """A finished transfer's dialog goes; the next transfer brings it back,
+    and again with a question over it. Under openbox the dialog is
+    minimised first: once its transfer ends it is withdrawn, not kept as an
+    icon that could be restored as an empty window."""
+    wid = dialog[0]
+    if MODE == "openbox":
+        cw.click(display, dialog[1] + dialog[3] - 36 - 20, dialog[2] + 20)
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline and "_NET_WM_STATE_HIDDEN" not in cw.net_wm_state(display, wid):
+            time.sleep(0.2)
+        check("_NET_WM_STATE_HIDDEN" in cw.net_wm_state(display, wid), "again: minimise iconifies the dialog")
+    send(proc, output, "finish")
+    check(gone(display, "the dialog gone"), "again: the dialog goes when its transfer ends")
+    if MODE == "openbox":
+        time.sleep(1.0)
+        state = xprop(display, "-id", wid, "WM_STATE")
+        clients = window_ids(xprop(display, "-root", "_NET_CLIENT_LIST"))
+        check("Iconic" not in state and wid not in clients,
+              "again: the minimised dialog is withdrawn when its transfer ends (%s; managed: %s)" %
+              (state.strip(), wid in clients))
+    screenshot(display, "again_finished")
+
+    send(proc, output, "add")
+    try:
+        second = cw.wait_windows(display, lambda w: cw.named(w, DIALOG), 20, "the dialog for the second transfer")
+    except cw.WaitError as e:
+        check(False, "again: the second transfer shows the dialog: %s" % e)
+        return
+    check(second[1:] == expected, "again: the dialog opens in the corner again (%s, expected %s)" %
+          (second[1:], expected))
+    check("_NET_WM_STATE_HIDDEN" not in cw.net_wm_state(display, second[0]), "again: the dialog is not iconified")
+    deadline = time.monotonic() + 20
+    path = screenshot(display, "again_second")
+    while not painted(path, second) and time.monotonic() < deadline:
+        time.sleep(0.3)
+        path = screenshot(display, "again_second")
+    check(painted(path, second), "again: the second transfer's dialog is drawn (%s)" % path)
+
+    send(proc, output, "finish")
+    check(gone(display, "the dialog gone again"), "again: the dialog goes when the second transfer ends")
+    send(proc, output, "overwrite")
+    try:
+        third, box = cw.wait_windows(display, lambda w: cw.named(w, DIALOG) and cw.named(w, QUESTION) and
+                                     (cw.named(w, DIALOG), cw.named(w, QUESTION)), 20,
+                                     "the dialog with the overwrite question")
+    except cw.WaitError as e:
+        check(False, "again: a third transfer's question shows with its dialog: %s" % e)
+        return
+    expected_box = (third[1] + (third[3] - BOX[0]) // 2, third[2] + (third[4] - BOX[1]) // 2) + BOX
+    check(cw.near(box[1:], expected_box), "again: the question is centred over the dialog (%s, expected %s)" %
+          (box[1:], expected_box))
+    deadline = time.monotonic() + 20
+    path = screenshot(display, "again_overwrite")
+    while not painted(path, third, box) and time.monotonic() < deadline:
+        time.sleep(0.3)
+        path = screenshot(display, "again_overwrite")
+    check(painted(path, third, box), "again: the dialog and its question are drawn (%s)" % path)
 
 
 def drag_and_minimise(display, dialog):

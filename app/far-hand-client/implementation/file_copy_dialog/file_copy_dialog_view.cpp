@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "app/far-hand-client/implementation/views/palette.h"
+#include "app/far-hand-client/implementation/views/text_lines.h"
+
 namespace vuri {
 namespace farhand {
 namespace files {
@@ -18,6 +21,24 @@ constexpr float kListHeight = 300.0f;
 const char* LastElement(const std::string& path) {
   const std::size_t cut = path.find_last_of("/\\");
   return cut == std::string::npos ? path.c_str() : path.c_str() + cut + 1;
+}
+
+// `prefix` and `name` on one line, the name cut with "…" to the room left
+// in the window; the whole name shows on hover when it was cut.
+void NameLine(const std::string& prefix, const std::string& name) {
+  const float room = std::max(0.0f, ImGui::GetContentRegionAvail().x - ImGui::CalcTextSize(prefix.c_str()).x);
+  const std::string shown =
+      FitToWidth(name, room, [](const std::string& text) { return ImGui::CalcTextSize(text.c_str()).x; });
+  ImGui::TextUnformatted((prefix + shown).c_str());
+  if (shown != name && ImGui::IsItemHovered()) {
+    ImGui::PushStyleColor(ImGuiCol_Text, palette::kBlack.Vec());
+    ImGui::BeginTooltip();
+    ImGui::PushTextWrapPos(ImGui::GetFontSize() * 30.0f);
+    ImGui::TextUnformatted(name.c_str());
+    ImGui::PopTextWrapPos();
+    ImGui::EndTooltip();
+    ImGui::PopStyleColor();
+  }
 }
 }  // namespace
 
@@ -46,12 +67,10 @@ FileCopyDialogView::~FileCopyDialogView() {
 
 void FileCopyDialogView::Draw() {
   if (mModel->mList.empty() && !mModel->mOverwriteQuestion.mShow && !mModel->mDiskFullQuestion.mShow) return;
-  // Without platform windows the main viewport's work area stands for the
-  // monitor's.
-  if (const ImGuiViewport* viewport = ImGui::GetMainViewport()) {
-    ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + viewport->WorkSize.x - kWidth,
-                                   viewport->WorkPos.y + viewport->WorkSize.y - kHeight),
-                            ImGuiCond_Appearing, ImVec2(0, 0));
+  // The bottom right corner of the main monitor's work area.
+  if (ImGui::GetMainViewport()) {
+    const ImRect area = mDraw->MainWorkArea();
+    ImGui::SetNextWindowPos(ImVec2(area.Max.x - kWidth, area.Max.y - kHeight), ImGuiCond_Appearing, ImVec2(0, 0));
   }
   const std::int32_t result =
       mDraw->BeginDialogWindow("Передача файлов##file_processsor_view", "Передача файлов", kWidth, kHeight, mWindow,
@@ -66,14 +85,21 @@ void FileCopyDialogView::Content() {
   const auto& list = mModel->mList;
   if (!list.empty()) {
     const FileProgress& current = list[std::min<std::size_t>(mModel->mCurrent, list.size() - 1)];
-    ImGui::Text("%s", current.mPath.c_str());
+    NameLine(std::string(), current.mPath);
     float fraction = 0.0f;
     if (current.mWritten) {
       fraction = current.mSize == 0 ? 1.0f
                                     : std::min(1.0f, static_cast<float>(*current.mWritten) /
                                                          static_cast<float>(current.mSize));
     }
+    // The bar's track is tinted and outlined, so its length shows against
+    // the window's white.
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, palette::kPlainPressed.Vec());
+    ImGui::PushStyleColor(ImGuiCol_Border, palette::kPlainOutline.Vec());
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
     ImGui::ProgressBar(fraction, ImVec2(-FLT_MIN, 0));
+    ImGui::PopStyleVar();
+    ImGui::PopStyleColor(2);
     DrawList();
     ImGui::Spacing();
   }
@@ -99,7 +125,7 @@ void FileCopyDialogView::DrawList() {
   const std::size_t rows = std::min(list.size() - first, kRows);
   ImGui::Dummy(ImVec2(0, kRowHeight * static_cast<float>(first)));
   for (std::size_t i = first; i < first + rows; ++i) {
-    ImGui::Text("%s %s", list[i].Mark(), LastElement(list[i].mPath));
+    NameLine(std::string(list[i].Mark()) + " ", LastElement(list[i].mPath));
   }
   ImGui::Dummy(ImVec2(0, kRowHeight * static_cast<float>(list.size() - first - rows)));
   ImGui::EndChild();

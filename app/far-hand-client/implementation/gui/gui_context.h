@@ -66,8 +66,18 @@ class Window {
   virtual bool HasPlatformWindows() const { return false; }
   // The platform window of interface window `id`, created hidden on first
   // use and marked as in use for this frame; a window not asked for in a
-  // frame is hidden after it. `title` names it to the window system.
+  // frame is withdrawn after it, whatever state the window manager holds it
+  // in. `title` names it to the window system, and a new title renames it.
   virtual void* PlatformWindowFor(std::uint32_t /*id*/, const std::string& /*title*/) { return nullptr; }
+  // The platform window of interface window `id` when it has one, without
+  // marking it as in use; null otherwise.
+  virtual void* FindPlatformWindow(std::uint32_t /*id*/) const { return nullptr; }
+  // Makes `native` a dialog that belongs to `owner` (a question box and the
+  // window it asks about): a window manager keeps it above its owner.
+  virtual void SetOwner(void* /*native*/, void* /*owner*/) {}
+  // Whether the client shows that platform window (asked to show it and has
+  // not hidden it since), whatever the window manager does with it.
+  virtual bool IsShown(void* /*native*/) const { return false; }
   // Minimises that platform window.
   virtual void Iconify(void* /*native*/) {}
   // Shows that platform window and gives it the keyboard focus; the focus it
@@ -84,6 +94,10 @@ class Window {
   // Whether the window system asked to close it (its close button, a close
   // request); the request is taken, so it is reported once.
   virtual bool TakeCloseRequest(void* /*native*/) { return false; }
+  // The main monitor's work area (screen coordinates), where windows are
+  // placed when they open; false when the window system gives none (the
+  // interface's main viewport then stands for it).
+  virtual bool GetMainWorkArea(int& /*x*/, int& /*y*/, int& /*width*/, int& /*height*/) const { return false; }
 };
 
 // Pixel layout of a texture (TextureFormat, shared with the image decoder):

@@ -30,12 +30,49 @@ struct PlatformWindows::Entry {
   bool showPending = false;  // ShowAndFocus asked in this frame; done after it
   ScreenRect rect;       // what SetRect gave it last
   unsigned long focusBefore = 0;  // the X window that had the focus when it was shown
+  std::string title;      // the name the window system knows it by
+  GLFWwindow* owner = nullptr;  // the window it is transient for
 };
 
 namespace {
 
 PlatformWindows* Owner(GLFWwindow* window) {
   return static_cast<PlatformWindows*>(glfwGetWindowUserPointer(window));
+}
+
+// Whether a window manager runs on the display: one names its check window
+// on the root window.
+bool HasWindowManager(Display* display, ::Window root) {
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* value = nullptr;
+  bool managed = false;
+  if (XGetWindowProperty(display, root, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &value) ==
+          Success &&
+      value) {
+    managed = count == 1;
+    XFree(value);
+  }
+  return managed;
+}
+
+// Asks the window manager to activate `window` (raise and focus it) as a
+// pager does for a choice the user made; false when it cannot be asked.
+bool RequestActivation(Display* display, ::Window root, ::Window window) {
+  const Atom active = XInternAtom(display, "_NET_ACTIVE_WINDOW", True);
+  if (active == None || !HasWindowManager(display, root)) return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = active;
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = 2;
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  return true;
 }
 
 bool Overlaps(const ImGuiWindow* a, const ImGuiWindow* b) {
@@ -65,6 +102,12 @@ GLFWwindow* PlatformWindows::Attach(std::uint32_t id, const std::string& title) 
   for (auto& entry : entries_) {
     if (entry->id == id) {
       entry->used = true;
+      // An interface window's title may change while it stays open (the
+      // question box of a new request): the taskbar follows it.
+      if (entry->title != title) {
+        glfwSetWindowTitle(entry->window, title.c_str());
+        entry->title = title;
+      }
       return entry->window;
     }
   }
@@ -91,8 +134,42 @@ GLFWwindow* PlatformWindows::Attach(std::uint32_t id, const std::string& title) 
   entry->id = id;
   entry->window = window;
   entry->used = true;
+  entry->title = title;
   entries_.push_back(std::move(entry));
   return window;
+}
+
+GLFWwindow* PlatformWindows::FindById(std::uint32_t id) const {
+  for (const auto& entry : entries_) {
+    if (entry->id == id) return entry->window;
+  }
+  return nullptr;
+}
+
+void PlatformWindows::SetOwner(GLFWwindow* window, GLFWwindow* owner) {
+  Entry* entry = Find(window);
+  if (!entry || entry->owner == owner || owner == window) return;
+  entry->owner = owner;
+  Display* display = glfwGetX11Display();
+  const ::Window x = glfwGetX11Window(window);
+  const Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+  if (owner) {
+    // A window manager keeps a transient dialog above the window it belongs
+    // to: a click on that window no longer buries the question.
+    XSetTransientForHint(display, x, glfwGetX11Window(owner));
+    Atom dialog = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+    XChangeProperty(display, x, type, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&dialog), 1);
+  } else {
+    XDeleteProperty(display, x, XA_WM_TRANSIENT_FOR);
+    Atom normal = XInternAtom(display, "_NET_WM_WINDOW_TYPE_NORMAL", False);
+    XChangeProperty(display, x, type, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&normal), 1);
+  }
+  XFlush(display);
+}
+
+bool PlatformWindows::IsShown(GLFWwindow* window) const {
+  const Entry* entry = Find(window);
+  return entry && (entry->shown || entry->showPending);
 }
 
 void PlatformWindows::OnMouseButton(GLFWwindow* window, int button, int action, int mods) {
@@ -158,6 +235,14 @@ void PlatformWindows::ShowNow(Entry* entry) {
   }
   glfwShowWindow(window);
   glfwFocusWindow(window);
+  if (entry->owner) {
+    // A question comes up in front, with the window it asks about (a window
+    // manager raises a dialog's owner with it), even when another
+    // program's window covered that window: it is asked on the same
+    // connection, after the map, so the manager has the window by then.
+    RequestActivation(display, DefaultRootWindow(display), glfwGetX11Window(window));
+    XFlush(display);
+  }
   entry->shown = true;
   entry->reassert = true;
 }
@@ -212,13 +297,10 @@ void PlatformWindows::UpdateInput() {
   glfwGetWindowSize(host_, &host.width, &host.height);
   const ScreenRect monitor = layout.monitors[MonitorOf(layout.monitors, host)];
   mainWorkArea_ = WorkAreaOf(monitor, layout.workarea);
-  // The main viewport covers the screen; its work area becomes the main
-  // monitor's when the interface starts its frame.
-  auto* viewport = static_cast<ImGuiViewportP*>(ImGui::GetMainViewport());
-  viewport->BuildWorkOffsetMin = ImVec2(static_cast<float>(mainWorkArea_.x), static_cast<float>(mainWorkArea_.y));
-  viewport->BuildWorkOffsetMax =
-      ImVec2(static_cast<float>(mainWorkArea_.x + mainWorkArea_.width) - io.DisplaySize.x,
-             static_cast<float>(mainWorkArea_.y + mainWorkArea_.height) - io.DisplaySize.y);
+  // The main viewport and its work area cover the whole screen: the
+  // interface keeps each window inside its viewport's work area, and a
+  // person may move a window onto any monitor. Windows open on the main
+  // monitor's work area (MainWorkArea) instead.
 
   // A window that took a press keeps the pointer until every button is up
   // (the X server grabs the pointer for it meanwhile).
@@ -321,7 +403,9 @@ void PlatformWindows::Render(ImDrawData* data) {
   for (auto& entry : entries_) {
     if (!entry->used) {
       entry->showPending = false;
-      if (entry->shown) Hide(*entry);
+      // A window the client hid stays hidden: one that a window manager
+      // mapped again on its own (restored from an icon) is withdrawn again.
+      if (entry->shown || glfwGetWindowAttrib(entry->window, GLFW_VISIBLE)) Hide(*entry);
       continue;
     }
     entry->used = false;
@@ -382,7 +466,12 @@ void PlatformWindows::Hide(Entry& entry) {
   // the focused window go would hand the focus to another window of ours.
   const bool hadFocus = glfwGetWindowAttrib(entry.window, GLFW_FOCUSED) != 0;
   if (hadFocus && entry.focusBefore) GiveFocusBack(entry.focusBefore);
-  glfwHideWindow(entry.window);
+  // Unmapping alone leaves an iconified window iconic in the window
+  // manager's list, from where it could be restored as an empty window:
+  // withdrawing tells the manager that the window is gone.
+  Display* display = glfwGetX11Display();
+  XWithdrawWindow(display, glfwGetX11Window(entry.window), DefaultScreen(display));
+  XFlush(display);
   entry.shown = false;
   entry.showPending = false;
   if (pressed_ == entry.window) pressed_ = nullptr;
@@ -393,33 +482,12 @@ void PlatformWindows::GiveFocusBack(unsigned long window) {
   if (!focus_) return;
   Display* display = focus_->display();
   os::x11::ErrorTrap trap(display);
-  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-  const Atom active = XInternAtom(display, "_NET_ACTIVE_WINDOW", True);
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* value = nullptr;
-  bool managed = false;
-  if (check != None && XGetWindowProperty(display, focus_->root(), check, 0, 1, False, XA_WINDOW, &type, &format,
-                                          &count, &after, &value) == Success && value) {
-    managed = count == 1;
-    XFree(value);
-  }
   // A window the manager does not manage (override-redirect) is given the
-  // focus directly; one it manages is activated through it.
+  // focus directly; one it manages is activated through it, as a pager
+  // would: a window manager decides who is active.
   XWindowAttributes attributes{};
   if (!XGetWindowAttributes(display, window, &attributes)) return;  // gone meanwhile
-  if (managed && active != None && !attributes.override_redirect) {
-    // A window manager decides who is active: ask it, as a pager would.
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = active;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = 2;
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, focus_->root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-  } else {
+  if (attributes.override_redirect || !RequestActivation(display, focus_->root(), window)) {
     XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
   }
   trap.Finish();

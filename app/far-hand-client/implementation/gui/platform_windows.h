@@ -49,8 +49,14 @@ class PlatformWindows {
   PlatformWindows& operator=(const PlatformWindows&) = delete;
 
   // The platform window of interface window `id` (created hidden on first
-  // use), marked as in use for this frame.
+  // use), marked as in use for this frame; it takes `title` as its name.
   GLFWwindow* Attach(std::uint32_t id, const std::string& title);
+  // The platform window of interface window `id`, or null; not marked.
+  GLFWwindow* FindById(std::uint32_t id) const;
+  // Makes `window` a dialog window transient for `owner` (none when null).
+  void SetOwner(GLFWwindow* window, GLFWwindow* owner);
+  // Whether the window is shown, or asked to be shown in this frame.
+  bool IsShown(GLFWwindow* window) const;
   // Shows the window and gives it the keyboard focus, remembering who had it.
   void ShowAndFocus(GLFWwindow* window);
   // Moves and sizes the window when that differs from what it was last given.
@@ -81,6 +87,8 @@ class PlatformWindows {
   void ShowNow(Entry* entry);
   // Our platform window that is, or lies in, the top-level window `top`.
   GLFWwindow* WindowUnder(unsigned long top) const;
+  // Hides the window and withdraws it from the window manager, so that an
+  // iconified window is not left in its task list.
   void Hide(Entry& entry);
   static void MarkAsTooltip(GLFWwindow* window);
   void GiveFocusBack(unsigned long window);

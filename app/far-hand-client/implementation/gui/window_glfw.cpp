@@ -69,5 +69,22 @@ bool WindowGLFW::TakeCloseRequest(void* native) {
   return native && platform_->TakeCloseRequest(static_cast<GLFWwindow*>(native));
 }
 
+void* WindowGLFW::FindPlatformWindow(std::uint32_t id) const { return platform_->FindById(id); }
+void WindowGLFW::SetOwner(void* native, void* owner) {
+  if (native) platform_->SetOwner(static_cast<GLFWwindow*>(native), static_cast<GLFWwindow*>(owner));
+}
+bool WindowGLFW::IsShown(void* native) const {
+  return native && platform_->IsShown(static_cast<GLFWwindow*>(native));
+}
+bool WindowGLFW::GetMainWorkArea(int& x, int& y, int& width, int& height) const {
+  const ScreenRect& area = platform_->MainWorkArea();
+  if (area.width <= 0 || area.height <= 0) return false;
+  x = area.x;
+  y = area.y;
+  width = area.width;
+  height = area.height;
+  return true;
+}
+
 }  // namespace farhand
 }  // namespace vuri

@@ -43,6 +43,10 @@ class WindowGLFW final : public Window {
   bool IsFocused(void* native) const override;
   bool IsIconified(void* native) const override;
   bool TakeCloseRequest(void* native) override;
+  void* FindPlatformWindow(std::uint32_t id) const override;
+  void SetOwner(void* native, void* owner) override;
+  bool IsShown(void* native) const override;
+  bool GetMainWorkArea(int& x, int& y, int& width, int& height) const override;
 
   GLFWwindow* Handle() const { return window_; }
   PlatformWindows& Platform() { return *platform_; }

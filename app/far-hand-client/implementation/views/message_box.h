@@ -73,7 +73,8 @@ class MessageBoxView final : public IView {
     // A title too long for the bar (an operator's id in the consent box) is
     // cut with "..." before the bar's buttons and shown whole on hover.
     mWindow.mTitleWidthLimitOn = true;
-    mWindow.mTitleWidthLimit = kWidth - ViewDrawContext::TitleBarButtonsWidth(false);
+    // The bar's buttons end 8 pixels before its right end.
+    mWindow.mTitleWidthLimit = kWidth - ViewDrawContext::TitleBarButtonsWidth(3, false) - 8.0f;
   }
 
   void Draw() override {

@@ -34,11 +34,22 @@ void ViewDrawContext::PushFont(const FontKey& key) {
 
 void ViewDrawContext::PopFont() { ImGui::PopFont(); }
 
-void ViewDrawContext::CenterNextWindowOnMonitor(const ImVec2& size) {
+ImRect ViewDrawContext::MainWorkArea() const {
+  int x = 0, y = 0, width = 0, height = 0;
+  if (mWindow.GetMainWorkArea(x, y, width, height)) {
+    return ImRect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + width),
+                  static_cast<float>(y + height));
+  }
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
-  if (!viewport) return;
-  const ImVec2 pos(viewport->WorkPos.x + (viewport->WorkSize.x - size.x) / 2.0f,
-                   viewport->WorkPos.y + (viewport->WorkSize.y - size.y) / 2.0f);
+  if (!viewport) return ImRect();
+  return ImRect(viewport->WorkPos, ImVec2(viewport->WorkPos.x + viewport->WorkSize.x,
+                                          viewport->WorkPos.y + viewport->WorkSize.y));
+}
+
+void ViewDrawContext::CenterNextWindowOnMonitor(const ImVec2& size) {
+  if (!ImGui::GetMainViewport()) return;
+  const ImRect area = MainWorkArea();
+  const ImVec2 pos(area.Min.x + (area.GetWidth() - size.x) / 2.0f, area.Min.y + (area.GetHeight() - size.y) / 2.0f);
   ImGui::SetNextWindowPos(ImVec2(std::floor(pos.x), std::floor(pos.y)), ImGuiCond_Appearing);
 }
 
@@ -87,10 +98,13 @@ std::int32_t ViewDrawContext::BeginWindow(std::int32_t kind, const std::string& 
   if (kind != 1) flags |= ImGuiWindowFlags_NoResize;
 
   const bool popup = kind == 2 || kind == 3;
+  // The window a question box is drawn in is the one it asks about.
+  const ImGuiWindow* parent = ImGui::GetCurrentContext() ? ImGui::GetCurrentWindowRead() : nullptr;
   bool open = true;
   bool begun = false;
   if (kind == 3) {
     begun = ImGui::BeginPopupModal(id.c_str(), &open, flags);
+    if (begun && ImGui::IsWindowAppearing()) ForgetKeyboardFocus();
   } else if (kind == 2) {
     begun = ImGui::BeginPopup(id.c_str(), flags);
   } else {
@@ -105,6 +119,16 @@ std::int32_t ViewDrawContext::BeginWindow(std::int32_t kind, const std::string& 
     if (ownPlatformWindow) {
       ImGuiWindow* window = ImGui::GetCurrentWindow();
       state.mPlatformHandle = mWindow.PlatformWindowFor(window->ID, title);
+      // A view that skips its window for a while (the transfer dialog between
+      // transfers) never reports it invisible; its platform window was hidden
+      // meanwhile, so it is shown and focused again as the first time.
+      if (state.mPlatformHandle && state.mShownOnce && !mWindow.IsShown(state.mPlatformHandle)) {
+        state.mShownOnce = false;
+        state.mFocusedOnce = false;
+      }
+      if (kind == 3 && parent && !parent->IsFallbackWindow) {
+        mWindow.SetOwner(state.mPlatformHandle, mWindow.FindPlatformWindow(parent->RootWindow->ID));
+      }
     }
     visible = !ImGui::GetCurrentWindow()->SkipItems;
     if (visible) {
@@ -139,7 +163,7 @@ std::int32_t ViewDrawContext::DrawTitleBar(std::int32_t kind, const std::string&
     ImGui::SetCursorPosX(kTitleStart);
     const float titleWidth = DrawTitleText(title, state);
     const bool maximise = kind == 1 && ownPlatformWindow;
-    const float buttons = TitleBarButtonsWidth(maximise);
+    const float buttons = TitleBarButtonsWidth(kind, maximise);
     ImGui::SameLine(0, 0);
     ImGui::Dummy(ImVec2(std::max(0.0f, width - kTitleStart - titleWidth - buttons), 1.0f));
 
@@ -149,7 +173,9 @@ std::int32_t ViewDrawContext::DrawTitleBar(std::int32_t kind, const std::string&
     PushFont(FontKey{2, 18});
     ImGui::SameLine(0, 0);
     ImGui::SetCursorPosY(3);
-    if (VuriButtons::TitlebarButton(VuriButtons::kMinimiseGlyph, "minimize_button").Draw()) {
+    // A question box cannot be minimised: it would vanish while the window
+    // it holds refuses every click.
+    if (kind != 3 && VuriButtons::TitlebarButton(VuriButtons::kMinimiseGlyph, "minimize_button").Draw()) {
       // The window's own platform window when it has one, else the host.
       if (state.mPlatformHandle) {
         mWindow.Iconify(state.mPlatformHandle);
@@ -185,7 +211,27 @@ std::int32_t ViewDrawContext::DrawTitleBar(std::int32_t kind, const std::string&
   return result;
 }
 
-float ViewDrawContext::TitleBarButtonsWidth(bool maximise) { return 40.0f + (maximise ? 40.0f : 0.0f) + 36.0f; }
+float ViewDrawContext::TitleBarButtonsWidth(std::int32_t kind, bool maximise) {
+  return (kind == 3 ? 0.0f : 40.0f) + (maximise ? 40.0f : 0.0f) + 36.0f;
+}
+
+void ViewDrawContext::ForgetKeyboardFocus() {
+  // The interface remembers the item that last had the keyboard focus in a
+  // window by the window's id, and a question box keeps its id from one
+  // question to the next: the new question would start with the button
+  // pressed last focused, so that Enter answered it unread.
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  for (ImGuiWindow* w : g.Windows) {
+    if (w->RootWindow != window) continue;
+    w->NavLastIds[0] = 0;
+    w->NavLastIds[1] = 0;
+  }
+  if (g.NavWindow && g.NavWindow->RootWindow == window) {
+    g.NavId = 0;
+    g.NavDisableHighlight = true;
+  }
+}
 
 float ViewDrawContext::DrawTitleText(const std::string& title, const WindowState& state) {
   const char* begin = title.data();

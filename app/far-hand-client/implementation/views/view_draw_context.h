@@ -10,6 +10,7 @@
 #include <string>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "app/far-hand-client/implementation/views/fonts.h"
 #include "app/far-hand-client/implementation/views/vuri_buttons.h"
@@ -58,9 +59,12 @@ class ViewDrawContext {
   void PushFont(const FontKey& key);
   void PopFont();
 
+  // The main monitor's work area: where the window system says, or the main
+  // viewport's work area when it gives none. Windows open there but may be
+  // moved anywhere on the screen.
+  ImRect MainWorkArea() const;
   // Centres the next window, when it appears, in the main monitor's work
-  // area (the main viewport's work area, which the GUI context keeps on the
-  // main monitor's).
+  // area.
   void CenterNextWindowOnMonitor(const ImVec2& size);
   // Centres the next window, when it appears, over the window being drawn
   // (the window a question box asks about) when windows have platform
@@ -70,7 +74,8 @@ class ViewDrawContext {
 
   using Content = std::function<void()>;
   // Kind 0: a fixed-size window with minimise and close; kind 3: a fixed-size
-  // modal popup with close (drawn only while open). Returns WindowResult bits.
+  // modal popup with close only (drawn only while open), whose platform
+  // window belongs to the window it is drawn in. Returns WindowResult bits.
   std::int32_t BeginWindow(std::int32_t kind, const std::string& id, const std::string& title, float width,
                            float height, WindowState& state, bool ownPlatformWindow, const Content& content,
                            ImGuiCond sizeCondition);
@@ -90,9 +95,10 @@ class ViewDrawContext {
                   const std::string& id = std::string());
   ImVec2 CalcButtonSize(const std::string& label, VuriButtons::ButtonSize size) const;
 
-  // Width of the title bar's buttons: minimise and close, and maximise when
-  // the window has one.
-  static float TitleBarButtonsWidth(bool maximise);
+  // Width of the title bar's buttons of a window of `kind`: close, and
+  // minimise unless it is a question box (kind 3), and maximise when the
+  // window has one.
+  static float TitleBarButtonsWidth(std::int32_t kind, bool maximise);
 
  private:
   std::int32_t DrawTitleBar(std::int32_t kind, const std::string& title, float width, WindowState& state,
@@ -102,6 +108,9 @@ class ViewDrawContext {
   float DrawTitleText(const std::string& title, const WindowState& state);
   void DrawContent(WindowState& state, bool ownPlatformWindow, const Content& content);
   std::int32_t SyncPlatformWindow(WindowState& state, bool visible);
+  // Clears what the interface remembers of the keyboard focus in the window
+  // being begun, so that it opens with no item focused.
+  void ForgetKeyboardFocus();
 
   Window& mWindow;
   const FontList& mFonts;

@@ -7,7 +7,9 @@
 #include "app/far-hand-client/implementation/app/safe_queue.h"
 #include "app/far-hand-client/implementation/events/event_subscription_list.h"
 #include "app/far-hand-client/implementation/gui/fake_gui_context.h"
+#include "app/far-hand-client/implementation/testing/fake_app_context.h"
 #include "app/far-hand-client/implementation/testing/headless_imgui.h"
+#include "app/far-hand-client/implementation/views/message_box.h"
 #include "app/far-hand-client/implementation/views/view_draw_context.h"
 
 namespace vuri {
@@ -133,6 +135,100 @@ TEST_F(ViewKitTest, TitleOverItsLimitIsCutAndShownWhole) {
     imgui.Frame(frame, onTitle);
     EXPECT_EQ(HeadlessImGui::FindWindow("##Tooltip") != nullptr, c.tooltip) << c.name;
     imgui.Frames(frame, 2);
+  }
+}
+
+struct BoxYes {};
+struct BoxNo {};
+struct BoxClose {};
+
+// A question box over the frame's objects, with its answers counted.
+class QuestionBoxTest : public ::testing::Test {
+ protected:
+  static constexpr const char* kBox = "Вопрос##probe_box";
+
+  QuestionBoxTest() {
+    app.gui.fonts = imgui.fonts;
+    subs.Connect<BoxYes>([this](const BoxYes&) { ++yes; });
+    subs.Connect<BoxNo>([this](const BoxNo&) { ++no; });
+    subs.Connect<BoxClose>([this](const BoxClose&) { ++closed; });
+  }
+  ~QuestionBoxTest() override { Pump(); }
+
+  void Pump() {
+    for (int round = 0; round < 100; ++round) {
+      auto batch = app.queue.TakeAll();
+      if (batch.empty()) return;
+      for (auto& closure : batch) closure();
+    }
+  }
+  // Frames of the box drawn inside a window, as the views draw theirs.
+  HeadlessImGui::DrawFn Drawer() {
+    return [this] {
+      ImGui::Begin("owner");
+      box.Draw();
+      ImGui::End();
+    };
+  }
+  void Ask(const std::string& title) {
+    state.mTexts.mTitle = title;
+    state.mShow = true;
+    imgui.Frames(Drawer(), 3);
+    Pump();
+  }
+  void Answered() {
+    state.mShow = false;
+    imgui.Frames(Drawer(), 3);
+    Pump();
+  }
+
+  HeadlessImGui imgui;
+  FakeAppContext app;
+  EventSubscriptionList subs{app.events};
+  MessageBoxState state;
+  MessageBoxView<BoxYes, BoxNo, BoxClose> box{app.context, state, kBox};
+  int yes = 0;
+  int no = 0;
+  int closed = 0;
+};
+
+TEST_F(QuestionBoxTest, TitleBarOffersOnlyTheCloseButton) {
+  Ask("Вопрос");
+  ASSERT_NE(HeadlessImGui::FindWindow(kBox), nullptr);
+  EXPECT_GE(imgui.Locate(Drawer(), std::string(kBox) + "/Title", "close_button").x, 0);
+  EXPECT_EQ(imgui.Locate(Drawer(), std::string(kBox) + "/Title", "minimize_button").x, -1)
+      << "a question box cannot be minimised";
+}
+
+// Each row: how the first question is answered, then whether Enter, pressed
+// as the next question opens (nothing moved by the user), answers it.
+TEST_F(QuestionBoxTest, NextQuestionOpensWithNoButtonThatEnterWouldPress) {
+  struct Case {
+    const char* name;
+    const char* button;  // clicked in the first question
+  } cases[] = {{"first answered yes by a click", "confirm_button"},
+               {"first answered no by a click", "decline_button"}};
+  for (const Case& c : cases) {
+    yes = no = closed = 0;
+    Ask("Первый вопрос");
+    const ImVec2 at = imgui.Locate(Drawer(), "message_box_content", c.button);
+    ASSERT_GE(at.x, 0) << c.name;
+    imgui.Click(Drawer(), at);
+    Pump();
+    ASSERT_EQ(yes + no, 1) << c.name;
+    Answered();
+    ASSERT_EQ(HeadlessImGui::FindWindow(kBox), nullptr) << c.name;
+
+    yes = no = closed = 0;
+    Ask("Второй вопрос");
+    imgui.Key(Drawer(), HeadlessImGui::kEnter);
+    imgui.Frames(Drawer(), 2);
+    Pump();
+    EXPECT_EQ(yes, 0) << c.name << ": Enter answered the new question";
+    EXPECT_EQ(no, 0) << c.name << ": Enter answered the new question";
+    EXPECT_EQ(closed, 0) << c.name;
+    EXPECT_NE(HeadlessImGui::FindWindow(kBox), nullptr) << c.name << ": the question is still open";
+    Answered();
   }
 }
 

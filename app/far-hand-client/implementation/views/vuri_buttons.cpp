@@ -34,8 +34,14 @@ bool AbstractButton::Draw() {
     ImGuiButtonFlags flags = ImGuiButtonFlags_None;
     if (GImGui->LastItemData.InFlags & ImGuiItemFlags_ButtonRepeat) flags |= ImGuiButtonFlags_Repeat;
     pressed = ImGui::ButtonBehavior(bb, mId, &hovered, &held, flags);
+    // Enter presses the button that has the keyboard focus, once the user
+    // has moved the focus there with the keyboard (the focus is then shown);
+    // a focus left behind by a click does not count.
     const int enter = ImGui::GetKeyIndex(ImGuiKey_Enter);
-    if (!pressed && GImGui->NavId == mId && enter >= 0 && ImGui::IsKeyReleased(enter)) pressed = true;
+    if (!pressed && GImGui->NavId == mId && !GImGui->NavDisableHighlight && enter >= 0 &&
+        ImGui::IsKeyReleased(enter)) {
+      pressed = true;
+    }
   }
   Paint(hovered, held);
   return pressed;

@@ -3,6 +3,7 @@
 // resetting the receiving side, which tells the peer CANCEL_RECEIVING.
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <memory>
 #include <string>
@@ -125,6 +126,51 @@ TEST_F(FileCopyDialogTest, DiskFullNoticeHasOneButtonAndOnlyEmptiesTheList) {
   Pump();
   EXPECT_FALSE(dialog->Model().mDiskFullQuestion.mShow);
   EXPECT_TRUE(dialog->Model().mList.empty());
+}
+
+// Whether the draw list of `window` draws the glyph `c` of any loaded font.
+bool DrawsGlyph(const ImGuiWindow* window, ImWchar c) {
+  for (const ImFont* font : ImGui::GetIO().Fonts->Fonts) {
+    const ImFontGlyph* glyph = font->FindGlyphNoFallback(c);
+    if (!glyph) continue;
+    for (const ImDrawVert& v : window->DrawList->VtxBuffer) {
+      if (v.uv.x == glyph->U0 && v.uv.y == glyph->V0) return true;
+    }
+  }
+  return false;
+}
+
+// Names wider than the dialog end in "…" inside it and show whole on hover;
+// names that fit are drawn as they are, without a tooltip.
+TEST_F(FileCopyDialogTest, LongNamesAreCutWithAMarkAndShownWholeOnHover) {
+  const std::string longName = "Квартальный_отчёт_по_складу_" + std::string(120, 'x') + ".xlsx";
+  struct Case {
+    const char* name;
+    std::string path;
+    bool cut;
+  } cases[] = {{"short", "dir/short.txt", false}, {"long", "dir/" + longName, true}};
+  for (const Case& c : cases) {
+    events.Emit<events::NotifyAddDownloadFilesList>(std::vector<FileInfo>{{0, c.path, 10, 0644}});
+    dialog->OnChunkWritten(0, 5);
+    imgui.Frames(Drawer(), 3);
+    const ImGuiWindow* list = HeadlessImGui::FindWindow("/FileList");
+    const ImGuiWindow* body = HeadlessImGui::FindWindow("/file_processsor_view_child");
+    ASSERT_NE(list, nullptr) << c.name;
+    ASSERT_NE(body, nullptr) << c.name;
+    EXPECT_EQ(DrawsGlyph(list, 0x2026), c.cut) << c.name << ": the list's row";
+    EXPECT_EQ(DrawsGlyph(body, 0x2026), c.cut) << c.name << ": the current file's line";
+
+    // The pointer over the row: the whole name as a tooltip when it was cut.
+    const ImVec2 row(list->Pos.x + 40, list->Pos.y + ImGui::GetTextLineHeightWithSpacing() / 2);
+    imgui.Frame(Drawer(), row);
+    imgui.Frame(Drawer(), row);
+    EXPECT_EQ(HeadlessImGui::FindWindow("##Tooltip") != nullptr, c.cut) << c.name;
+    imgui.Frames(Drawer(), 2);
+
+    events.Emit<events::NotifyDownloadFinished>();
+    Pump();
+    imgui.Frames(Drawer(), 2);
+  }
 }
 
 }  // namespace
