@@ -3,6 +3,10 @@
 #include <cstring>
 #include <cwchar>
 
+#if defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
+
 #include "base/codecs/throw_helpers.h"
 #include "base/strings/format.h"
 
@@ -181,14 +185,72 @@ std::size_t DecodeGroups(Writer& writer, const wchar_t* text, std::size_t size, 
   return i;
 }
 
-// The same straight into a buffer, two groups at a time with one 8-byte
-// store. The store reaches two bytes past the groups' six; it is made only
-// while 16 more characters follow, so with the buffer holding three
-// quarters of the input it stays inside, and decoding on overwrites or the
-// count leaves out those two bytes.
+#if defined(__x86_64__)
+// Decodes blocks of sixteen alphabet characters into twelve bytes each at
+// `out`, from `i` on while they last; returns the position after the last
+// block. The characters are narrowed with saturation (anything above 0xFF
+// becomes 0xFF, anything negative 0, neither in the alphabet), classified
+// by their two nibbles (a bit per row of the ASCII table that a low nibble
+// leaves outside the alphabet), moved to their values by an offset per high
+// nibble ("/" apart) and packed six bits at a time. Stores exactly the
+// twelve bytes.
+__attribute__((target("ssse3"))) std::size_t DecodeBlocksSsse3(const std::uint32_t* codes, std::size_t size,
+                                                                std::size_t i, char*& out) {
+  const __m128i invalid_by_low = _mm_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13,
+                                               0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
+  const __m128i row_by_high = _mm_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10,
+                                            0x10, 0x10, 0x10, 0x10, 0x10);
+  // Indexed by the high nibble, one less for "/": "/" +16, "+" +19, digits
+  // +4, capitals -65, small letters -71.
+  const __m128i offset_by_high = _mm_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i slash = _mm_set1_epi8('/');
+  const __m128i bytes_in_order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  char* at = out;
+  for (; i + 16 <= size; i += 16) {
+    const auto* in = reinterpret_cast<const __m128i*>(codes + i);
+    const __m128i chars =
+        _mm_packus_epi16(_mm_packs_epi32(_mm_loadu_si128(in), _mm_loadu_si128(in + 1)),
+                         _mm_packs_epi32(_mm_loadu_si128(in + 2), _mm_loadu_si128(in + 3)));
+    const __m128i high = _mm_and_si128(_mm_srli_epi32(chars, 4), nibble);
+    const __m128i low = _mm_and_si128(chars, nibble);
+    const __m128i invalid =
+        _mm_and_si128(_mm_shuffle_epi8(invalid_by_low, low), _mm_shuffle_epi8(row_by_high, high));
+    if (_mm_movemask_epi8(_mm_cmpgt_epi8(invalid, _mm_setzero_si128())) != 0) break;
+    const __m128i offsets = _mm_shuffle_epi8(offset_by_high, _mm_add_epi8(_mm_cmpeq_epi8(chars, slash), high));
+    const __m128i values = _mm_add_epi8(chars, offsets);
+    // Pairs of values into 12 bits, pairs of those into 24, then the three
+    // bytes of each group in order.
+    const __m128i pairs = _mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140));
+    const __m128i groups = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
+    const __m128i packed = _mm_shuffle_epi8(groups, bytes_in_order);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(at), packed);
+    const auto last = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(packed, 8)));
+    std::memcpy(at + 8, &last, sizeof last);
+    at += 12;
+  }
+  out = at;
+  return i;
+}
+
+bool HasSsse3() {
+  static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
+  return has;
+}
+#endif
+
+// The same straight into a buffer: sixteen characters at a time where the
+// processor can, then two groups at a time with one 8-byte store. That
+// store reaches two bytes past the groups' six; it is made only while 16
+// more characters follow, so with the buffer holding three quarters of the
+// input it stays inside, and decoding on overwrites or the count leaves out
+// those two bytes.
 std::size_t DecodeGroups(BufferWriter& writer, const wchar_t* text, std::size_t size, std::size_t i) {
   const std::uint32_t* codes = Codes(text);
   char* out = writer.position();
+#if defined(__x86_64__)
+  if (HasSsse3()) i = DecodeBlocksSsse3(codes, size, i, out);
+#endif
   for (; i + 16 <= size; i += 8) {
     if (!AllBelow256(codes + i, 8)) break;
     const std::uint32_t first = GroupWord(codes + i), second = GroupWord(codes + i + 4);

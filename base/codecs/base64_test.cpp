@@ -156,6 +156,45 @@ TEST(Base64Decode, StaysInsideThreeQuartersOfTheInput) {
   }
 }
 
+// Into a buffer, blocks of sixteen characters may be decoded together;
+// into a stream, one group after another. Both give the same bytes and the
+// same error for every character at every place of a block.
+TEST(Base64Decode, BlocksAndGroupsAgreeOnEveryCharacter) {
+  std::vector<wchar_t> characters;
+  for (int c = 0; c < 0x100; ++c) characters.push_back(static_cast<wchar_t>(c));
+  for (const std::uint32_t c : {0x100u, 0x12Bu, 0x141u, 0x7FFFu, 0x8000u, 0xFFFFu, 0x1002Bu, 0x10FFFFu,
+                                0x80000041u, 0xFFFFFFFFu}) {
+    characters.push_back(static_cast<wchar_t>(c));
+  }
+  const std::wstring base = L"QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo0NTY3ODkrLw==";
+  for (std::size_t place = 0; place < 32; ++place) {
+    for (const wchar_t c : characters) {
+      std::wstring text = base;
+      text[place] = c;
+      std::string from_buffer(text.size(), '\0');
+      std::wstring buffer_error;
+      try {
+        from_buffer.resize(Base64ToBin(&from_buffer[0], text.data(), text.size()));
+      } catch (const Base64Exception& e) {
+        buffer_error = e.ErrorMessage();
+      }
+      std::ostringstream stream;
+      std::wstring stream_error;
+      try {
+        Base64ToBin(stream, text.data(), text.size());
+      } catch (const Base64Exception& e) {
+        stream_error = e.ErrorMessage();
+      }
+      const std::string where = "character " + std::to_string(static_cast<std::uint32_t>(c)) + " at " +
+                                std::to_string(place);
+      EXPECT_EQ(buffer_error, stream_error) << where;
+      if (buffer_error.empty()) {
+        EXPECT_EQ(from_buffer, stream.str()) << where;
+      }
+    }
+  }
+}
+
 TEST(Base64Decode, NullText) {
   char buffer[4];
   try {
