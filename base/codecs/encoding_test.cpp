@@ -347,7 +347,7 @@ TEST(IconvEncodings, WindowGrowsForLongText) {
   }
 }
 
-TEST(UnfinishedTail, BytesThatWaitForTheNextPiece) {
+TEST(UnfinishedTail, BytesThatWaitForTheNextBlock) {
   struct Case {
     const char* name;
     Encoding::Type type;

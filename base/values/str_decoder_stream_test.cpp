@@ -184,7 +184,7 @@ TEST(StrDecoderStreamTest, CharacterCutByABlockEnd) {
 
 // A sequence that the stream's end leaves unfinished, or that a block's end
 // cuts and the next block does not finish, is refused as the codec refuses
-// it in one piece.
+// it all at once.
 TEST(StrDecoderStreamTest, UnfinishedCharacterMakesTheStreamBad) {
   const std::string ascii_block(4096, 'a');
   std::string utf16_units;
@@ -209,7 +209,7 @@ TEST(StrDecoderStreamTest, UnfinishedCharacterMakesTheStreamBad) {
        utf16_units.substr(2) + std::string("\x3D\xD8z\0", 4)},
   };
   for (const auto& c : cases) {
-    ASSERT_FALSE(DecodeAtOnce(c.type, c.bytes)) << c.name << ": the codec takes it in one piece";
+    ASSERT_FALSE(DecodeAtOnce(c.type, c.bytes)) << c.name << ": the codec takes it all at once";
     bool bad = false;
     ReadAll(c.type, c.bytes, &bad);
     EXPECT_TRUE(bad) << c.name;
