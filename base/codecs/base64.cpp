@@ -1,6 +1,11 @@
 #include "base/codecs/base64.h"
 
+#include <cstring>
 #include <cwchar>
+
+#if defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
 
 #include "base/codecs/throw_helpers.h"
 #include "base/strings/format.h"
@@ -30,17 +35,12 @@ const wchar_t kBadInput[] = L"Неправильные входные данны
   throw Base64Exception(message, detail::InternalErrorUserMessage());
 }
 
-// Writers of the decoder: Put takes one decoded byte, Error a message.
+// Writers of the decoder: Put takes one decoded byte, PutGroup the three
+// bytes of a whole group (low byte first, see GroupTables), Error a message.
 class BufferWriter {
  public:
   explicit BufferWriter(char* out) : out_(out) {}
   void Put(char byte) { *out_++ = byte; }
-  void PutGroup(std::uint32_t group) {
-    out_[0] = static_cast<char>(group >> 16);
-    out_[1] = static_cast<char>(group >> 8);
-    out_[2] = static_cast<char>(group);
-    out_ += 3;
-  }
   char* position() const { return out_; }
   void set_position(char* at) { out_ = at; }
   [[noreturn]] void Error(const std::wstring& message) { ThrowBase64(message); }
@@ -57,9 +57,9 @@ class StreamWriter {
     if (out_.fail()) ThrowBase64(L"Ошибка при попытке записи данных в поток");
   }
   void PutGroup(std::uint32_t group) {
-    Put(static_cast<char>(group >> 16));
-    Put(static_cast<char>(group >> 8));
     Put(static_cast<char>(group));
+    Put(static_cast<char>(group >> 8));
+    Put(static_cast<char>(group >> 16));
   }
   [[noreturn]] void Error(const std::wstring& message) { ThrowBase64(message); }
 
@@ -83,8 +83,8 @@ class OptStringWriter {
   explicit OptStringWriter(boost::optional<std::string>* out) : out_(out) {}
   void Put(char byte) { (*out_)->push_back(byte); }
   void PutGroup(std::uint32_t group) {
-    const char bytes[3] = {static_cast<char>(group >> 16), static_cast<char>(group >> 8),
-                           static_cast<char>(group)};
+    const char bytes[3] = {static_cast<char>(group), static_cast<char>(group >> 8),
+                           static_cast<char>(group >> 16)};
     (*out_)->append(bytes, 3);
   }
   void Error(const std::wstring&) { *out_ = boost::none; }
@@ -129,52 +129,143 @@ bool IsCSpace(unsigned char byte) {
   return byte == ' ' || (byte >= '\t' && byte <= '\r');
 }
 
-// The alphabet's values already shifted into their place of a group, one
-// table per place; characters outside the alphabet carry bit 24, above the
-// group's 24 bits, so that one test checks all four characters of a group.
+// The alphabet's values placed where their bits land among the three bytes
+// of a decoded group, one table per place in the group: OR-ing a group's
+// four entries gives its bytes in memory order in the low 24 bits of a
+// little-endian word. Characters outside the alphabet set the top byte,
+// which no value reaches, so one test checks all four characters.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "the group tables give the bytes of a little-endian word");
+constexpr std::uint32_t kNotAGroup = 0xFF000000u;
 struct GroupTables {
   std::uint32_t places[4][256];
   constexpr GroupTables() : places() {
-    for (int place = 0; place < 4; ++place) {
-      for (int c = 0; c < 256; ++c) {
-        const std::uint8_t value = kAlphabetOnly.values[c];
-        places[place][c] = value == kInvalid ? (1u << 24) : std::uint32_t(value) << (18 - 6 * place);
-      }
+    for (int c = 0; c < 256; ++c) {
+      const std::uint32_t v = kAlphabetOnly.values[c];
+      const bool valid = v != kInvalid;
+      places[0][c] = valid ? v << 2 : kNotAGroup;
+      places[1][c] = valid ? (v >> 4) | (v & 15) << 12 : kNotAGroup;
+      places[2][c] = valid ? (v >> 2) << 8 | (v & 3) << 22 : kNotAGroup;
+      places[3][c] = valid ? v << 16 : kNotAGroup;
     }
   }
 };
 constexpr GroupTables kGroups;
+
+// The bytes of the four characters at `at` (see GroupTables); the caller
+// has checked that every character is below 0x100.
+inline std::uint32_t GroupWord(const std::uint32_t* at) {
+  return kGroups.places[0][at[0]] | kGroups.places[1][at[1]] | kGroups.places[2][at[2]] |
+         kGroups.places[3][at[3]];
+}
+
+inline bool AllBelow256(const std::uint32_t* at, int count) {
+  std::uint32_t any = 0;
+  for (int k = 0; k < count; ++k) any |= at[k];
+  return any <= 0xFF;
+}
+
+inline const std::uint32_t* Codes(const wchar_t* text) {
+  static_assert(sizeof(wchar_t) == sizeof(std::uint32_t), "wide characters are 32-bit");
+  return reinterpret_cast<const std::uint32_t*>(text);
+}
 
 // Decodes whole groups of four alphabet characters from `i` on while they
 // last (padding, white space and anything else stop it); returns the
 // position after the last group decoded.
 template <class Writer>
 std::size_t DecodeGroups(Writer& writer, const wchar_t* text, std::size_t size, std::size_t i) {
+  const std::uint32_t* codes = Codes(text);
   for (; i + 4 <= size; i += 4) {
-    const auto c0 = static_cast<std::uint32_t>(text[i]), c1 = static_cast<std::uint32_t>(text[i + 1]),
-               c2 = static_cast<std::uint32_t>(text[i + 2]), c3 = static_cast<std::uint32_t>(text[i + 3]);
-    if ((c0 | c1 | c2 | c3) > 0xFF) break;
-    const std::uint32_t group = kGroups.places[0][c0] | kGroups.places[1][c1] |
-                                kGroups.places[2][c2] | kGroups.places[3][c3];
-    if (group >> 24) break;
-    writer.PutGroup(group);
+    if (!AllBelow256(codes + i, 4)) break;
+    const std::uint32_t word = GroupWord(codes + i);
+    if (word >> 24) break;
+    writer.PutGroup(word);
   }
   return i;
 }
 
-// The same straight into a buffer, with the position kept in a register.
+#if defined(__x86_64__)
+// Decodes blocks of sixteen alphabet characters into twelve bytes each at
+// `out`, from `i` on while they last; returns the position after the last
+// block. The characters are narrowed with saturation (anything above 0xFF
+// becomes 0xFF, anything negative 0, neither in the alphabet), classified
+// by their two nibbles (a bit per row of the ASCII table that a low nibble
+// leaves outside the alphabet), moved to their values by an offset per high
+// nibble ("/" apart) and packed six bits at a time. Stores exactly the
+// twelve bytes.
+__attribute__((target("ssse3"))) std::size_t DecodeBlocksSsse3(const std::uint32_t* codes, std::size_t size,
+                                                                std::size_t i, char*& out) {
+  const __m128i invalid_by_low = _mm_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13,
+                                               0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
+  const __m128i row_by_high = _mm_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10,
+                                            0x10, 0x10, 0x10, 0x10, 0x10);
+  // Indexed by the high nibble, one less for "/": "/" +16, "+" +19, digits
+  // +4, capitals -65, small letters -71.
+  const __m128i offset_by_high = _mm_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i slash = _mm_set1_epi8('/');
+  const __m128i bytes_in_order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  char* at = out;
+  for (; i + 16 <= size; i += 16) {
+    const auto* in = reinterpret_cast<const __m128i*>(codes + i);
+    const __m128i chars =
+        _mm_packus_epi16(_mm_packs_epi32(_mm_loadu_si128(in), _mm_loadu_si128(in + 1)),
+                         _mm_packs_epi32(_mm_loadu_si128(in + 2), _mm_loadu_si128(in + 3)));
+    const __m128i high = _mm_and_si128(_mm_srli_epi32(chars, 4), nibble);
+    const __m128i low = _mm_and_si128(chars, nibble);
+    const __m128i invalid =
+        _mm_and_si128(_mm_shuffle_epi8(invalid_by_low, low), _mm_shuffle_epi8(row_by_high, high));
+    if (_mm_movemask_epi8(_mm_cmpgt_epi8(invalid, _mm_setzero_si128())) != 0) break;
+    const __m128i offsets = _mm_shuffle_epi8(offset_by_high, _mm_add_epi8(_mm_cmpeq_epi8(chars, slash), high));
+    const __m128i values = _mm_add_epi8(chars, offsets);
+    // Pairs of values into 12 bits, pairs of those into 24, then the three
+    // bytes of each group in order.
+    const __m128i pairs = _mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140));
+    const __m128i groups = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
+    const __m128i packed = _mm_shuffle_epi8(groups, bytes_in_order);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(at), packed);
+    const auto last = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(packed, 8)));
+    std::memcpy(at + 8, &last, sizeof last);
+    at += 12;
+  }
+  out = at;
+  return i;
+}
+
+bool HasSsse3() {
+  static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
+  return has;
+}
+#endif
+
+// The same straight into a buffer: sixteen characters at a time where the
+// processor can, then two groups at a time with one 8-byte store. That
+// store reaches two bytes past the groups' six; it is made only while 16
+// more characters follow, so with the buffer holding three quarters of the
+// input it stays inside, and decoding on overwrites or the count leaves out
+// those two bytes.
 std::size_t DecodeGroups(BufferWriter& writer, const wchar_t* text, std::size_t size, std::size_t i) {
+  const std::uint32_t* codes = Codes(text);
   char* out = writer.position();
+#if defined(__x86_64__)
+  if (HasSsse3()) i = DecodeBlocksSsse3(codes, size, i, out);
+#endif
+  for (; i + 16 <= size; i += 8) {
+    if (!AllBelow256(codes + i, 8)) break;
+    const std::uint32_t first = GroupWord(codes + i), second = GroupWord(codes + i + 4);
+    if ((first | second) >> 24) break;
+    const std::uint64_t bytes = first | std::uint64_t(second) << 24;
+    std::memcpy(out, &bytes, sizeof bytes);
+    out += 6;
+  }
   for (; i + 4 <= size; i += 4) {
-    const auto c0 = static_cast<std::uint32_t>(text[i]), c1 = static_cast<std::uint32_t>(text[i + 1]),
-               c2 = static_cast<std::uint32_t>(text[i + 2]), c3 = static_cast<std::uint32_t>(text[i + 3]);
-    if ((c0 | c1 | c2 | c3) > 0xFF) break;
-    const std::uint32_t group = kGroups.places[0][c0] | kGroups.places[1][c1] |
-                                kGroups.places[2][c2] | kGroups.places[3][c3];
-    if (group >> 24) break;
-    out[0] = static_cast<char>(group >> 16);
-    out[1] = static_cast<char>(group >> 8);
-    out[2] = static_cast<char>(group);
+    if (!AllBelow256(codes + i, 4)) break;
+    const std::uint32_t word = GroupWord(codes + i);
+    if (word >> 24) break;
+    out[0] = static_cast<char>(word);
+    out[1] = static_cast<char>(word >> 8);
+    out[2] = static_cast<char>(word >> 16);
     out += 3;
   }
   writer.set_position(out);

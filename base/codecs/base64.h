@@ -39,8 +39,9 @@ VURI_EXPORT std::wstring StrToBase64(const std::wstring& text, Encoding::Type en
                                      bool lineBreaks);
 
 // Decodes Base64 text into `out`, which must hold three quarters of the
-// input length; returns the number of bytes written. White space is skipped;
-// bad text throws Base64Exception.
+// input length (bytes past the decoded ones, within that, may be
+// overwritten); returns the number of bytes decoded. White space is
+// skipped; bad text throws Base64Exception.
 VURI_EXPORT std::size_t Base64ToBin(char* out, const wchar_t* text);
 VURI_EXPORT std::size_t Base64ToBin(char* out, const wchar_t* text, std::size_t size);
 // The same into a byte stream; a stream that fails to take a byte throws

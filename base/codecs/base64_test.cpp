@@ -6,6 +6,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace vuri {
 namespace {
@@ -58,7 +59,19 @@ TEST(Base64Decode, AcceptedText) {
     std::wstring text;
     std::string expected;
   } cases[] = {{L"TW Fu\n", "Man"}, {L"TQ==TQ==", "MM"}, {L"TWE=", "Ma"},
-               {L"\tTWFu\r\n", "Man"}, {L"//4A", std::string("\xFF\xFE\x00", 3)}};
+               {L"\tTWFu\r\n", "Man"}, {L"//4A", std::string("\xFF\xFE\x00", 3)},
+               // Vertical tab and form feed are white space too.
+               {L"\vTW\fFu", "Man"},
+               // "=" is a zero symbol wherever it stands; a third "=" drops
+               // the group's second byte, a fourth "=" its third.
+               {L"TQ=A", std::string("M\0", 2)}, {L"====", std::string(1, '\0')},
+               {L"=AAA", std::string(3, '\0')},
+               // Long enough for whole groups to be decoded several at a time
+               // (the text as Python's base64 module encodes it).
+               {L"VGhlIHF1aWNrIGJyb3duIGZveCBqdW1wcyBvdmVyIHRoZSBsYXp5IGRvZw==",
+                "The quick brown fox jumps over the lazy dog"},
+               {L"VGhlIHF1aWNrIGJy b3duIGZveCBqdW1wcyBvdmVy\nIHRoZSBsYXp5IGRvZw==",
+                "The quick brown fox jumps over the lazy dog"}};
   for (const Case& c : cases) {
     EXPECT_EQ(Base64ToStr(c.text), c.expected);
     const boost::optional<std::string> tried = TryBase64ToStr(c.text);
@@ -92,11 +105,27 @@ TEST(Base64Decode, ErrorsCarryTheirMessages) {
       {"latin-1 after a group", L"TWFuTWFu\x00C1WFu",
        L"Некорректный Base64: переданный символ с кодом 193 и смещением от начала 8 не является "
        L"частью ASCII"},
+      {"beyond the basic plane", L"TWFu\x1F600",
+       L"Некорректный Base64: переданный символ с кодом 128512 и смещением от начала 4 не является "
+       L"частью ASCII"},
+      // The index counts white space and the groups decoded before.
+      {"index after white space", L"TW Fu\n-",
+       L"Некорректный Base64: переданный символ с кодом 45 и смещением от начала 6 не является "
+       L"валидным символом для кодировки base64"},
+      {"index after many groups", L"AAAAAAAAAAAAAAAAAAAA_AAAAAAAAAAA",
+       L"Некорректный Base64: переданный символ с кодом 95 и смещением от начала 20 не является "
+       L"валидным символом для кодировки base64"},
+      {"nul inside the text", std::wstring(L"TW\0u", 4),
+       L"Некорректный Base64: переданный символ с кодом 0 и смещением от начала 2 не является "
+       L"валидным символом для кодировки base64"},
+      {"length after many groups", L"AAAAAAAAAAAAAAAAAAAAA",
+       L"Некорректный Base64: длина кодированной последовательности без учета пробельных символов "
+       L"не является кратной четырем."},
   };
   for (const Case& c : cases) {
-    char buffer[16];
+    char buffer[32];
     try {
-      Base64ToBin(buffer, c.text.c_str());
+      Base64ToBin(buffer, c.text.data(), c.text.size());
       ADD_FAILURE() << c.name << ": no exception";
     } catch (const Base64Exception& e) {
       EXPECT_EQ(e.ErrorMessage(), c.message) << c.name;
@@ -104,6 +133,75 @@ TEST(Base64Decode, ErrorsCarryTheirMessages) {
     }
     EXPECT_FALSE(TryBase64ToStr(c.text)) << c.name;
     EXPECT_FALSE(IsBase64Valid(c.text.data(), c.text.size())) << c.name;
+  }
+}
+
+// Decoding writes inside three quarters of the input length and nowhere
+// else, whatever the length and wherever white space stands (the buffer is
+// sized exactly, so that the address sanitizer sees any store past it).
+TEST(Base64Decode, StaysInsideThreeQuartersOfTheInput) {
+  for (std::size_t size = 1; size <= 40; ++size) {
+    std::string bytes(size, '\0');
+    for (std::size_t k = 0; k < size; ++k) bytes[k] = static_cast<char>(k * 37 + 11);
+    const std::wstring encoded = StrToBase64(bytes, false);
+    std::vector<std::wstring> texts = {encoded, encoded + L"        ", L"\n" + encoded};
+    for (std::size_t at = 0; at <= encoded.size(); at += 5) {
+      texts.push_back(encoded.substr(0, at) + L" " + encoded.substr(at));
+    }
+    for (const std::wstring& text : texts) {
+      std::vector<char> buffer(text.size() * 3 / 4);
+      const std::size_t written = Base64ToBin(buffer.data(), text.data(), text.size());
+      EXPECT_EQ(std::string(buffer.data(), written), bytes) << "bytes: " << size;
+    }
+  }
+}
+
+// Into a buffer, blocks of sixteen characters may be decoded together;
+// into a stream, one group after another. Both give the same bytes and the
+// same error for every character at every place of a block.
+TEST(Base64Decode, BlocksAndGroupsAgreeOnEveryCharacter) {
+  std::vector<wchar_t> characters;
+  for (int c = 0; c < 0x100; ++c) characters.push_back(static_cast<wchar_t>(c));
+  for (const std::uint32_t c : {0x100u, 0x12Bu, 0x141u, 0x7FFFu, 0x8000u, 0xFFFFu, 0x1002Bu, 0x10FFFFu,
+                                0x80000041u, 0xFFFFFFFFu}) {
+    characters.push_back(static_cast<wchar_t>(c));
+  }
+  const std::wstring base = L"QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo0NTY3ODkrLw==";
+  for (std::size_t place = 0; place < 32; ++place) {
+    for (const wchar_t c : characters) {
+      std::wstring text = base;
+      text[place] = c;
+      std::string from_buffer(text.size(), '\0');
+      std::wstring buffer_error;
+      try {
+        from_buffer.resize(Base64ToBin(&from_buffer[0], text.data(), text.size()));
+      } catch (const Base64Exception& e) {
+        buffer_error = e.ErrorMessage();
+      }
+      std::ostringstream stream;
+      std::wstring stream_error;
+      try {
+        Base64ToBin(stream, text.data(), text.size());
+      } catch (const Base64Exception& e) {
+        stream_error = e.ErrorMessage();
+      }
+      const std::string where = "character " + std::to_string(static_cast<std::uint32_t>(c)) + " at " +
+                                std::to_string(place);
+      EXPECT_EQ(buffer_error, stream_error) << where;
+      if (buffer_error.empty()) {
+        EXPECT_EQ(from_buffer, stream.str()) << where;
+      }
+    }
+  }
+}
+
+TEST(Base64Decode, NullText) {
+  char buffer[4];
+  try {
+    Base64ToBin(buffer, nullptr, 4);
+    ADD_FAILURE() << "no exception";
+  } catch (const Base64Exception& e) {
+    EXPECT_EQ(e.ErrorMessage(), L"Неправильные входные данные");
   }
 }
 
@@ -130,6 +228,10 @@ TEST(Base64Decode, IntoStreamAndAsText) {
   std::ostringstream failed;
   failed.setstate(std::ios::badbit);
   EXPECT_THROW(Base64ToBin(failed, L"TWFu"), Base64Exception);
+  // Bytes decoded before an error stay in the stream.
+  std::ostringstream partial;
+  EXPECT_THROW(Base64ToBin(partial, L"TWFuTWFu-WFu"), Base64Exception);
+  EXPECT_EQ(partial.str(), "ManMan");
   EXPECT_EQ(Base64ToStr(std::wstring(L"0JY="), Encoding::UTF8), L"Ж");
   EXPECT_EQ(Base64ToStr(std::wstring(L"/w=="), Encoding::UTF8), L"\xFFFD");
   const boost::optional<std::wstring> text = TryBase64ToStr(std::wstring(L"wA=="), Encoding::CP1251);

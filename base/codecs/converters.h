@@ -36,6 +36,12 @@ template <class Policy>
 void EncodeAscii(OutputWindow<char>& out, const wchar_t* data, std::size_t size,
                  const Policy& policy);
 
+// Bytes at the end of `data` that begin a character without finishing it:
+// the start of a UTF-8 sequence that the decoder's automaton has not yet
+// refused; for UTF-16 an odd last byte and a high surrogate before it.
+std::size_t Utf8UnfinishedTail(const char* data, std::size_t size);
+std::size_t Utf16UnfinishedTail(const char* data, std::size_t size, bool big_endian);
+
 // iconv conversions for the values 0, 1, 2, 5 and 7, through the calling
 // thread's descriptor for the direction and encoding.
 template <class Policy>

@@ -39,6 +39,20 @@ boost::optional<Type> ByName(const std::wstring& name) { return ByName(StringVie
 
 }  // namespace Encoding
 
+std::size_t UnfinishedTailLength(Encoding::Type type, const char* data, std::size_t size) {
+  switch (type) {
+    case Encoding::FileSystem:
+    case Encoding::UTF8: return detail::Utf8UnfinishedTail(data, size);
+    case Encoding::UTF16LE: return detail::Utf16UnfinishedTail(data, size, false);
+    case Encoding::UTF16BE: return detail::Utf16UnfinishedTail(data, size, true);
+    case Encoding::CP1251:
+    case Encoding::CP866:
+    case Encoding::ASCII:
+    case Encoding::KOI8R: return 0;
+  }
+  detail::ThrowUnsupportedEncoding(type);
+}
+
 namespace detail {
 
 template <Encoding::Type T, class Policy>

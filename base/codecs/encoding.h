@@ -113,6 +113,17 @@ BinaryStringView EncodeString(const Allocator<char>& out, const wchar_t* data, s
   return window.Produced();
 }
 
+// The number of bytes at the end of `data` that begin a character of
+// `type` without finishing it: at most 3, 0 for the single-byte encodings
+// (the start of a UTF-8 sequence the decoder has not refused yet; in UTF-16
+// a high surrogate and an odd last byte). A reader that decodes a byte
+// stream block by block holds them back for the next block, so that a
+// character split between two blocks decodes whole; at the end of the
+// stream they are decoded with the rest, and refused as the policy says.
+// UnsupportedEncodingException for a value outside 0..7.
+VURI_EXPORT std::size_t UnfinishedTailLength(Encoding::Type type, const char* data,
+                                             std::size_t size);
+
 // Decodes `text`, replacing invalid input by ".".
 inline std::wstring DecodeString(const std::string& text, Encoding::Type type) {
   std::wstring result;

@@ -347,6 +347,39 @@ TEST(IconvEncodings, WindowGrowsForLongText) {
   }
 }
 
+TEST(UnfinishedTail, BytesThatWaitForTheNextBlock) {
+  struct Case {
+    const char* name;
+    Encoding::Type type;
+    std::string bytes;
+    std::size_t tail;
+  } cases[] = {
+      {"complete two bytes", Encoding::UTF8, "a\xD1\x8F", 0},
+      {"lead of two", Encoding::UTF8, "a\xD1", 1},
+      {"lead of three", Encoding::UTF8, "a\xE2", 1},
+      {"two of three", Encoding::UTF8, "a\xE2\x82", 2},
+      {"three of four", Encoding::FileSystem, "a\xF0\x9F\x98", 3},
+      {"complete four", Encoding::UTF8, "\xF0\x9F\x98\x80", 0},
+      {"refused lead", Encoding::UTF8, "a\xFF", 0},
+      {"surrogate half", Encoding::UTF8, "a\xED\xA0", 0},
+      {"above U+10FFFF", Encoding::UTF8, "a\xF4\x90", 0},
+      {"stray continuation", Encoding::UTF8, "a\x80\x80", 0},
+      {"empty", Encoding::UTF8, "", 0},
+      {"odd byte", Encoding::UTF16LE, std::string("a\0b", 3), 1},
+      {"high surrogate", Encoding::UTF16LE, std::string("a\0\x3D\xD8", 4), 2},
+      {"high surrogate and a byte", Encoding::UTF16LE, std::string("\x3D\xD8\0", 3), 3},
+      {"pair", Encoding::UTF16LE, std::string("\x3D\xD8\x00\xDE", 4), 0},
+      {"big-endian high surrogate", Encoding::UTF16BE, std::string("\0a\xD8\x3D", 4), 2},
+      {"big-endian low surrogate", Encoding::UTF16BE, std::string("\xDE\x00", 2), 0},
+      {"single byte", Encoding::CP1251, "a\xD1", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UnfinishedTailLength(c.type, c.bytes.data(), c.bytes.size()), c.tail) << c.name;
+  }
+  EXPECT_THROW(UnfinishedTailLength(static_cast<Encoding::Type>(9), "a", 1),
+               UnsupportedEncodingException);
+}
+
 TEST(Conversions, WriteFromTheAllocatorStartAndReturnProducedView) {
   std::wstring out = L"head:";
   StlContainerAllocator<std::wstring> wide(out);

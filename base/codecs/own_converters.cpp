@@ -383,6 +383,34 @@ void EncodeAscii(OutputWindow<char>& out, const wchar_t* data, std::size_t size,
   out.Close(at);
 }
 
+std::size_t Utf8UnfinishedTail(const char* data, std::size_t size) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+  // A sequence is at most four bytes long, so an unfinished one starts
+  // among the last three.
+  const std::size_t lowest = size > 3 ? size - 3 : 0;
+  for (std::size_t start = size; start-- > lowest;) {
+    const unsigned cls = kUtf8.classes[bytes[start]];
+    if (cls == 1 || cls == 7 || cls == 9) continue;  // a continuation byte
+    unsigned state = 0;
+    for (std::size_t i = start; i < size && state != 1; ++i) {
+      state = kUtf8.transitions[state * 16 + kUtf8.classes[bytes[i]]];
+    }
+    // 0: the sequence is complete; 1: refused, whatever follows.
+    return state > 1 ? size - start : 0;
+  }
+  return 0;
+}
+
+std::size_t Utf16UnfinishedTail(const char* data, std::size_t size, bool big_endian) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+  const std::size_t odd = size % 2;
+  if (size - odd < 2) return odd;
+  const std::size_t at = size - odd - 2;
+  const unsigned unit = big_endian ? (bytes[at] << 8 | bytes[at + 1]) : (bytes[at] | bytes[at + 1] << 8);
+  const bool high_surrogate = unit >= 0xD800 && unit <= 0xDBFF;
+  return odd + (high_surrogate ? 2 : 0);
+}
+
 #define VURI_OWN_DECODERS(Policy)                                                         \
   template void DecodeUtf8(OutputWindow<wchar_t>&, const char*, std::size_t, const Policy&); \
   template void DecodeUtf16LE(OutputWindow<wchar_t>&, const char*, std::size_t,          \

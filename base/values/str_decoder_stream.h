@@ -4,11 +4,15 @@
 // stream, decoding the bytes in the encoding `E` as they are needed. Its
 // device, vuri::StrDecoderSource, takes the byte stream in blocks of up to
 // 4096 bytes (std::istream::read) and decodes each block with the throwing
-// policy: a byte the encoding refuses (above 127 in ASCII) raises the codec's
-// error, which the wide stream's extractors turn into a bad wide stream; in a
-// single-byte encoding only once the characters before it are read. The
-// source reports the end once its characters are used up and the byte stream
-// is failed or bad.
+// policy. A character that a block's end cuts (a multi-byte sequence of
+// UTF-8, a surrogate pair or half a unit of UTF-16) is held back and decoded
+// with the next block; once the byte stream has no more, what is held back
+// is decoded as it is. A byte the encoding refuses (above 127 in ASCII, an
+// unfinished sequence at the very end) raises the codec's error, which the
+// wide stream's extractors turn into a bad wide stream; in a single-byte
+// encoding only once the characters before it are read. The source reports
+// the end once its characters are used up and the byte stream is failed or
+// bad.
 //
 // A filter serves one read operation and borrows the byte stream, which must
 // outlive it. What it takes from the byte stream beyond what the read used
@@ -51,9 +55,17 @@ class StrDecoderSource {
         std::rethrow_exception(error);
       }
       if (in_->fail() || in_->bad()) return -1;
-      char bytes[kBlock];
-      in_->read(bytes, kBlock);
-      Decode(bytes, static_cast<size_t>(std::max<std::streamsize>(in_->gcount(), 0)));
+      char bytes[kMaxHeld + kBlock];
+      std::memcpy(bytes, held_, held_size_);
+      in_->read(bytes + held_size_, kBlock);
+      const size_t size =
+          held_size_ + static_cast<size_t>(std::max<std::streamsize>(in_->gcount(), 0));
+      // The byte stream fails once it has no more bytes: then nothing is
+      // held back.
+      const bool last = in_->fail() || in_->bad();
+      held_size_ = last ? 0 : UnfinishedTailLength(E, bytes, size);
+      std::memcpy(held_, bytes + size - held_size_, held_size_);
+      Decode(bytes, size - held_size_);
     }
     const size_t k = std::min(static_cast<size_t>(n), decoded_.size() - pos_);
     std::memcpy(s, decoded_.data() + pos_, k * sizeof(wchar_t));
@@ -64,10 +76,12 @@ class StrDecoderSource {
   // Bytes taken from the byte stream and not yet served as characters (a
   // refused byte and what follows it in its block included); meaningful for
   // single-byte encodings, where a character is a byte.
-  size_t Pending() const noexcept { return decoded_.size() - pos_ + refused_; }
+  size_t Pending() const noexcept { return decoded_.size() - pos_ + refused_ + held_size_; }
   IStream& Bytes() const noexcept { return *in_; }
 
  private:
+  // UnfinishedTailLength never exceeds this.
+  static constexpr size_t kMaxHeld = 3;
   static constexpr bool kSingleByte =
       E == Encoding::ASCII || E == Encoding::CP1251 || E == Encoding::CP866 || E == Encoding::KOI8R;
 
@@ -100,6 +114,9 @@ class StrDecoderSource {
   }
 
   IStream* in_;
+  // The start of a character that the last block's end cut.
+  char held_[kMaxHeld];
+  size_t held_size_ = 0;
   std::wstring decoded_;
   size_t pos_ = 0;
   size_t refused_ = 0;

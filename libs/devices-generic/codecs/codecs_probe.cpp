@@ -2,11 +2,13 @@
 //   devices_codecs_probe compress <in> <out>
 //   devices_codecs_probe decompress <in> <out>
 //   devices_codecs_probe decode-image <in> <out>
+//   devices_codecs_probe decode-image-capped <in> <out>
 //   devices_codecs_probe encode-jpeg <in> <out>
 // encode-jpeg reads width and height (16-bit little-endian each) and RGB
 // pixels and writes a JPEG file at quality 90.
 // decode-image writes width and height (16-bit little-endian each), the
-// texture format (one byte) and the pixels.
+// texture format (one byte) and the pixels; decode-image-capped the same for
+// a picture of at most 1024 pixels a side, read as the format of its header.
 // Exits 0 on success, 1 when the operation fails, 2 on bad usage or I/O.
 
 #include <cstdio>
@@ -39,7 +41,8 @@ bool WriteFile(const char* path, const std::vector<std::uint8_t>& data) {
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: %s compress|decompress|decode-image|encode-jpeg <in> <out>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s compress|decompress|decode-image|decode-image-capped|encode-jpeg <in> <out>\n",
+                 argv[0]);
     return 2;
   }
   // Log lines stay in memory: the probe writes no log files.
@@ -52,8 +55,10 @@ int main(int argc, char** argv) {
     result = compression.Compress(input);
   } else if (std::strcmp(argv[1], "decompress") == 0) {
     result = compression.Decompress(input);
-  } else if (std::strcmp(argv[1], "decode-image") == 0) {
-    const auto image = vuri::farhand::ImageDecoder().Decode(std::move(input));
+  } else if (std::strcmp(argv[1], "decode-image") == 0 || std::strcmp(argv[1], "decode-image-capped") == 0) {
+    const vuri::farhand::ImageDecoder decoder;
+    const auto image = std::strcmp(argv[1], "decode-image") == 0 ? decoder.Decode(std::move(input))
+                                                                 : decoder.Decode(std::move(input), 1024);
     if (!image) return 1;
     std::vector<std::uint8_t> out = {
         static_cast<std::uint8_t>(image->mWidth), static_cast<std::uint8_t>(image->mWidth >> 8),

@@ -15,9 +15,15 @@ using BYTE = std::uint8_t;
 // before any memory for its pixels is taken.
 constexpr std::uint64_t kMaxDecodedPixels = 4096ull * 4096ull;
 
-// True when a picture of `width` x `height` may be decoded.
-inline bool DecodedPixelsAllowed(std::uint64_t width, std::uint64_t height) {
-  return width != 0 && height != 0 && width <= kMaxDecodedPixels && height <= kMaxDecodedPixels / width;
+// No limit per side beyond the pixel limit.
+constexpr std::uint32_t kNoSideLimit = 0xFFFFFFFFu;
+
+// True when a picture of `width` x `height` may be decoded: within the pixel
+// limit and at most `maxSide` pixels wide and high (a caller's own cap, such
+// as the one on card pictures).
+inline bool DecodedPixelsAllowed(std::uint64_t width, std::uint64_t height, std::uint32_t maxSide = kNoSideLimit) {
+  return width != 0 && height != 0 && width <= maxSide && height <= maxSide && width <= kMaxDecodedPixels &&
+         height <= kMaxDecodedPixels / width;
 }
 
 // One colour table entry: the three colour bytes in pixel order and a zero.

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "libs/devices-generic/codecs/jpeg_codec.h"
 #include "libs/devices-generic/log.h"
@@ -23,6 +25,44 @@ bool FitsSixteenBits(std::int32_t width, std::int32_t height) {
   return width >= 0 && height >= 0 && width <= kMaxSide && height <= kMaxSide;
 }
 
+std::uint32_t BigEndian16(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return (std::uint32_t{b[at]} << 8) | b[at + 1];
+}
+std::uint32_t BigEndian32(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return (BigEndian16(b, at) << 16) | BigEndian16(b, at + 2);
+}
+
+bool IsStartOfFrame(std::uint8_t marker) {
+  // SOF0..SOF15 except DHT (C4), JPG (C8) and DAC (CC).
+  return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+// The size in the first start-of-frame segment of a JPEG file, walking its
+// segments from the start of image on.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> JpegFrameSize(const std::vector<std::uint8_t>& b) {
+  std::size_t at = 2;
+  while (at + 4 <= b.size()) {
+    if (b[at] != 0xFF) return std::nullopt;
+    const std::uint8_t marker = b[at + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++at;
+      continue;
+    }
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length
+      at += 2;
+      continue;
+    }
+    const std::uint32_t length = BigEndian16(b, at + 2);
+    if (length < 2) return std::nullopt;
+    if (IsStartOfFrame(marker)) {
+      if (at + 9 > b.size()) return std::nullopt;
+      return std::make_pair(BigEndian16(b, at + 7), BigEndian16(b, at + 5));
+    }
+    at += 2 + length;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<ImageInfo> ImageDecoder::Decode(std::vector<std::uint8_t>&& bytes) const {
@@ -37,8 +77,39 @@ std::optional<ImageInfo> ImageDecoder::Decode(std::vector<std::uint8_t>&& bytes)
   return std::nullopt;
 }
 
-std::optional<ImageInfo> ImageDecoder::DecodePNG(std::vector<std::uint8_t>&& bytes) const {
-  PngConverter converter(nullptr, "PngConverter");
+std::optional<ImageDecoder::Header> ImageDecoder::ReadHeader(const std::vector<std::uint8_t>& bytes) const {
+  if (bytes.size() >= sizeof kPngSignature && std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes.begin())) {
+    if (bytes.size() < 24 || bytes[12] != 'I' || bytes[13] != 'H' || bytes[14] != 'D' || bytes[15] != 'R') {
+      return std::nullopt;
+    }
+    return Header{ImageType::PNG, BigEndian32(bytes, 16), BigEndian32(bytes, 20)};
+  }
+  if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) return std::nullopt;
+  const auto size = JpegFrameSize(bytes);
+  if (!size) return std::nullopt;
+  return Header{ImageType::JPEG, size->first, size->second};
+}
+
+std::optional<ImageInfo> ImageDecoder::Decode(std::vector<std::uint8_t>&& bytes, std::uint32_t maxSide) const {
+  const std::optional<Header> header = ReadHeader(bytes);
+  if (!header || !DecodedPixelsAllowed(header->mWidth, header->mHeight, maxSide)) {
+    Log(GenericLogLevel::WARNING,
+        L"Picture refused: not a PNG or JPEG header of at most " + std::to_wstring(maxSide) + L" pixels per side",
+        MethodName(__PRETTY_FUNCTION__));
+    return std::nullopt;
+  }
+  std::optional<ImageInfo> info = header->mType == ImageType::PNG ? DecodePNG(std::move(bytes), maxSide)
+                                                                   : DecodeJPG(std::move(bytes), maxSide);
+  if (info && (info->mWidth != header->mWidth || info->mHeight != header->mHeight)) {
+    Log(GenericLogLevel::WARNING, L"Picture refused: its size differs from the one its header declares",
+        MethodName(__PRETTY_FUNCTION__));
+    return std::nullopt;
+  }
+  return info;
+}
+
+std::optional<ImageInfo> ImageDecoder::DecodePNG(std::vector<std::uint8_t>&& bytes, std::uint32_t maxSide) const {
+  PngConverter converter(nullptr, "PngConverter", maxSide);
   PngImage image;
   if (bytes.size() <= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
     image = converter.convert(bytes.data(), static_cast<std::int32_t>(bytes.size()));
@@ -55,8 +126,8 @@ std::optional<ImageInfo> ImageDecoder::DecodePNG(std::vector<std::uint8_t>&& byt
   return info;
 }
 
-std::optional<ImageInfo> ImageDecoder::DecodeJPG(std::vector<std::uint8_t>&& bytes) const {
-  JpegDecoder decoder(nullptr, "JpegDecoder");
+std::optional<ImageInfo> ImageDecoder::DecodeJPG(std::vector<std::uint8_t>&& bytes, std::uint32_t maxSide) const {
+  JpegDecoder decoder(nullptr, "JpegDecoder", maxSide);
   DecodeFrame frame;
   frame.data = bytes;
   bool ok = false;

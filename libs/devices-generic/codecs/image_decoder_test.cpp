@@ -1,10 +1,9 @@
 #include "libs/devices-generic/codecs/image_decoder.h"
 
-#include <zlib.h>
-
 #include <gtest/gtest.h>
 
 #include "libs/devices-generic/codecs/jpeg_codec.h"
+#include "libs/devices-generic/codecs/picture_test_files.h"
 #include "libs/devices-generic/fake_log_capture.h"
 
 namespace vuri {
@@ -13,48 +12,14 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-const Bytes kPngSignature = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+using testing::EncodeBlackJpeg;
+using testing::MakeBlackBitPng;
+using testing::MakeJpegDeclaring;
+using testing::MakePng;
+using testing::MakePngDeclaring;
+using testing::MakeRgbPng;
 
-void AppendBig32(Bytes& out, std::uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
-}
-
-void AppendChunk(Bytes& out, const char* type, const Bytes& body) {
-  AppendBig32(out, static_cast<std::uint32_t>(body.size()));
-  Bytes typed(type, type + 4);
-  typed.insert(typed.end(), body.begin(), body.end());
-  out.insert(out.end(), typed.begin(), typed.end());
-  AppendBig32(out, static_cast<std::uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
-}
-
-// A PNG written with zlib alone: the header of `width` x `height` at
-// `depth` bits in colour type `colour`, then `raw` (the filtered rows)
-// compressed in one chunk.
-Bytes MakePng(std::uint32_t width, std::uint32_t height, std::uint8_t depth, std::uint8_t colour, const Bytes& raw) {
-  Bytes png = kPngSignature;
-  Bytes header;
-  AppendBig32(header, width);
-  AppendBig32(header, height);
-  header.insert(header.end(), {depth, colour, 0, 0, 0});
-  AppendChunk(png, "IHDR", header);
-  uLongf size = compressBound(raw.size());
-  Bytes packed(size);
-  compress(packed.data(), &size, raw.data(), raw.size());
-  packed.resize(size);
-  AppendChunk(png, "IDAT", packed);
-  AppendChunk(png, "IEND", Bytes());
-  return png;
-}
-
-// An 8-bit RGB PNG written with zlib alone, every pixel (r, g, b).
-Bytes MakeRgbPng(std::uint32_t width, std::uint32_t height, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-  Bytes raw;
-  for (std::uint32_t y = 0; y < height; ++y) {
-    raw.push_back(0);
-    for (std::uint32_t x = 0; x < width; ++x) raw.insert(raw.end(), {r, g, b});
-  }
-  return MakePng(width, height, 8, 2, raw);
-}
+const Bytes kPngSignature = testing::PngSignature();
 
 class ImageDecoderTest : public ::testing::Test {
  protected:
@@ -207,41 +172,11 @@ TEST_F(ImageDecoderTest, JpegFailuresGiveTheFailureValue) {
   EXPECT_FALSE(ok);
 }
 
-// A 1-bit grey PNG, every pixel black: small to write however many pixels it
-// has, and three bytes a pixel once decoded.
-Bytes MakeBlackBitPng(std::uint32_t width, std::uint32_t height) {
-  const std::size_t row = 1 + (width + 7) / 8;
-  return MakePng(width, height, 1, 0, Bytes(row * height, 0));
-}
-
-// A PNG of about a hundred bytes whose header declares the size: an RGBA
-// header and the compressed form of one empty row.
-Bytes MakePngDeclaring(std::uint32_t width, std::uint32_t height) { return MakePng(width, height, 8, 6, Bytes(64, 0)); }
-
-Bytes EncodeBlackJpeg(int width, int height) {
-  JpegEncoder encoder(nullptr, "JpegEncoder");
-  Bytes pixels(static_cast<std::size_t>(width) * height * 3, 0);
-  bool ok = false;
-  Bytes jpeg = encoder.encode(pixels, width, height, 10, ok);
-  EXPECT_TRUE(ok);
-  return jpeg;
-}
-
-// A small JPEG whose frame header is changed to declare `width` x `height`:
-// a few hundred bytes that claim a huge picture.
-Bytes MakeJpegDeclaring(std::uint16_t width, std::uint16_t height) {
-  Bytes jpeg = EncodeBlackJpeg(16, 16);
-  for (std::size_t i = 2; i + 9 < jpeg.size(); ++i) {
-    if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC1 || jpeg[i + 1] == 0xC2)) {
-      jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
-      jpeg[i + 6] = static_cast<std::uint8_t>(height);
-      jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
-      jpeg[i + 8] = static_cast<std::uint8_t>(width);
-      return jpeg;
-    }
-  }
-  ADD_FAILURE() << "no frame header in the encoder's JPEG";
-  return jpeg;
+// `jpeg` with the bytes FF 00 put after its start of image.
+Bytes JpegAfterStuffing(const Bytes& jpeg) {
+  Bytes out = {0xFF, 0xD8, 0xFF, 0x00};
+  out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+  return out;
 }
 
 TEST_F(ImageDecoderTest, PicturesOverThePixelLimitAreRefusedFromTheirHeader) {
@@ -254,6 +189,9 @@ TEST_F(ImageDecoderTest, PicturesOverThePixelLimitAreRefusedFromTheirHeader) {
       {"JPEG declaring 8000 x 8000 in a few hundred bytes", MakeJpegDeclaring(8000, 8000), true},
       {"JPEG declaring 65500 x 65500, the largest JPEG", MakeJpegDeclaring(65500, 65500), true},
       {"JPEG declaring 65500 x 257", MakeJpegDeclaring(65500, 257), true},
+      // The library reads this header with a warning (the stuffing bytes FF 00
+      // before its first marker) and gives the size all the same.
+      {"JPEG declaring 8000 x 8000 after stuffing bytes", JpegAfterStuffing(MakeJpegDeclaring(8000, 8000)), true},
       {"PNG of 4097 x 4097, complete", MakeBlackBitPng(4097, 4097), false},
       {"PNG declaring 20000 x 20000 in about a hundred bytes", MakePngDeclaring(20000, 20000), false},
       {"PNG declaring 65535 x 257 in about a hundred bytes", MakePngDeclaring(65535, 257), false},

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Picture decoding against Pillow: PNG and JPEG files that Pillow writes
 decode to the pixels that Pillow itself reads from them; complete files of
-more than 4096 x 4096 pixels are refused."""
+more than 4096 x 4096 pixels are refused, and under a cap of 1024 pixels a
+side (the card pictures' cap) wider or higher ones too."""
 import io
 import os
 import struct
@@ -15,14 +16,14 @@ PROBE = sys.argv[1]
 RGBA, RGB, BGR = 0, 2, 3
 
 
-def decode(data, folder):
+def decode(data, folder, command="decode-image"):
     src = os.path.join(folder, "in.bin")
     dst = os.path.join(folder, "out.bin")
     with open(src, "wb") as f:
         f.write(data)
     if os.path.exists(dst):
         os.remove(dst)
-    result = subprocess.run([PROBE, "decode-image", src, dst], timeout=60, capture_output=True)
+    result = subprocess.run([PROBE, command, src, dst], timeout=60, capture_output=True)
     if result.returncode != 0:
         return None
     with open(dst, "rb") as f:
@@ -118,6 +119,23 @@ def main():
         for name, data in refused:
             if decode(data, folder) is not None:
                 failures.append(f"{name}: decoded although it is no complete picture")
+        capped = [
+            # name, bytes, expected format (None: refused)
+            ("png 100x100 under the cap", save(pattern(100, 100, "RGB"), "PNG"), RGB),
+            ("jpeg 100x100 under the cap", save(pattern(100, 100, "RGB"), "JPEG", quality=90), BGR),
+            ("png 1024x2 at the cap", save(pattern(1024, 2, "RGB"), "PNG"), RGB),
+            ("png 2000x10 over the cap", save(pattern(2000, 10, "RGB"), "PNG"), None),
+            ("jpeg 10x2000 over the cap", save(pattern(10, 2000, "RGB"), "JPEG", quality=50), None),
+        ]
+        for name, data, fmt in capped:
+            got = decode(data, folder, "decode-image-capped")
+            if fmt is None:
+                if got is not None:
+                    failures.append(f"{name}: decoded although it is over the cap")
+            elif got is None:
+                failures.append(f"{name}: not decoded")
+            elif got != (*Image.open(io.BytesIO(data)).size, fmt, expected_from_pillow(data, fmt)):
+                failures.append(f"{name}: differs from what Pillow reads")
         # Pillow reads our JPEG encoder's files, red first: a smooth picture
         # (red across, green down) survives JPEG closely.
         for width, height in ((16, 8), (13, 7), (1, 1)):

@@ -28,7 +28,8 @@ std::size_t PixelBytes(int width, int height) {
 
 }  // namespace
 
-JpegDecoder::JpegDecoder(LoggerUnit* parent, const char* name) : LoggerUnit(parent, name) {
+JpegDecoder::JpegDecoder(LoggerUnit* parent, const char* name, std::uint32_t maxSide)
+    : LoggerUnit(parent, name), mMaxSide(maxSide) {
   Log(GenericLogLevel::DEBUG, L"CONSTRUCTOR", MethodName(__PRETTY_FUNCTION__));
 }
 
@@ -41,14 +42,22 @@ std::vector<BYTE> JpegDecoder::decode(DecodeFrame& frame, bool& ok) {
   if (handle != nullptr) {
     int subsampling = 0;
     const auto size = static_cast<unsigned long>(frame.data.size());
-    const int header = tjDecompressHeader2(handle, frame.data.data(), size, &frame.width, &frame.height, &subsampling);
+    // A header the library cannot read leaves the size as it was, and the
+    // decode below reports the library's error. The size to decode is checked
+    // whenever it is positive: the library also gives it with a warning (and
+    // a failure result) about the header, and the picture's memory would be
+    // taken for it all the same.
+    tjDecompressHeader2(handle, frame.data.data(), size, &frame.width, &frame.height, &subsampling);
     const std::size_t bytes = PixelBytes(frame.width, frame.height);
-    if (header == 0 && !DecodedPixelsAllowed(frame.width, frame.height)) {
+    if (frame.width > 0 && frame.height > 0 && !DecodedPixelsAllowed(frame.width, frame.height, mMaxSide)) {
       // Refused from the header: nothing is allocated or decoded.
       tjDestroy(handle);
+      const std::wstring limit = DecodedPixelsAllowed(frame.width, frame.height)
+                                     ? std::to_wstring(mMaxSide) + L" pixels per side"
+                                     : std::to_wstring(kMaxDecodedPixels) + L" pixels";
       Log(GenericLogLevel::ERR,
           L"JPEG picture of " + std::to_wstring(frame.width) + L" x " + std::to_wstring(frame.height) +
-              L" pixels is larger than the limit of " + std::to_wstring(kMaxDecodedPixels) + L" pixels",
+              L" pixels is larger than the limit of " + limit,
           MethodName(__PRETTY_FUNCTION__));
       ok = false;
       return std::vector<BYTE>(1, 0);

@@ -8,13 +8,18 @@
 
 class JpegDecoder : public IDecoder, private LoggerUnit {
  public:
-  JpegDecoder(LoggerUnit* parent, const char* name);
+  // |maxSide|: the widest and highest picture this decoder decodes.
+  JpegDecoder(LoggerUnit* parent, const char* name, std::uint32_t maxSide = kNoSideLimit);
   ~JpegDecoder() override;
 
   // Decodes frame.data as a JPEG file image into width x height pixels of
   // three bytes (blue, green, red), rows top-down, and stores the picture's
-  // size in frame.width and frame.height.
+  // size in frame.width and frame.height. A header over the pixel limit or
+  // the side cap fails before any pixel memory is taken.
   std::vector<BYTE> decode(DecodeFrame& frame, bool& ok) override;
+
+ private:
+  std::uint32_t mMaxSide;
 };
 
 class JpegEncoder : public IEncoder, private LoggerUnit {

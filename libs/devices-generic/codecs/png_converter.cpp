@@ -39,8 +39,8 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
 
 // libpng reports errors by longjmp; nothing with a destructor may live in
 // the frame that calls setjmp, so the decode runs in this plain function.
-bool Decode(png_structp png, png_infop info, MemoryReader* reader, PngImage* image, BYTE** pixels,
-            png_bytep** rows) {
+bool Decode(png_structp png, png_infop info, MemoryReader* reader, std::uint32_t max_side, PngImage* image,
+            BYTE** pixels, png_bytep** rows) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_read_fn(png, reader, ReadFromMemory);
   png_set_sig_bytes(png, kSignatureSize);
@@ -52,7 +52,7 @@ bool Decode(png_structp png, png_infop info, MemoryReader* reader, PngImage* ima
   int colour = 0;
   png_get_IHDR(png, info, &width, &height, &depth, &colour, nullptr, nullptr, nullptr);
   // Refused from the header, before any row or pixel memory is taken.
-  if (!DecodedPixelsAllowed(width, height)) png_error(png, "picture too large");
+  if (!DecodedPixelsAllowed(width, height, max_side)) png_error(png, "picture too large");
   if (depth == 16) png_set_strip_16(png);
   if (colour == PNG_COLOR_TYPE_PALETTE && depth <= 8) png_set_palette_to_rgb(png);
   if (colour == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
@@ -85,7 +85,8 @@ bool Decode(png_structp png, png_infop info, MemoryReader* reader, PngImage* ima
 
 }  // namespace
 
-PngConverter::PngConverter(LoggerUnit* parent, const char* name) : LoggerUnit(parent, name) {
+PngConverter::PngConverter(LoggerUnit* parent, const char* name, std::uint32_t maxSide)
+    : LoggerUnit(parent, name), mMaxSide(maxSide) {
   Log(GenericLogLevel::INFO, L"CONSTRUCTOR", MethodName(__PRETTY_FUNCTION__));
 }
 
@@ -102,7 +103,7 @@ PngImage PngConverter::convert(const BYTE* bytes, std::int32_t size) {
   MemoryReader reader{bytes, static_cast<std::size_t>(size), kSignatureSize};
   BYTE* pixels = nullptr;
   png_bytep* rows = nullptr;
-  const bool decoded = Decode(png, info, &reader, &image, &pixels, &rows);
+  const bool decoded = Decode(png, info, &reader, mMaxSide, &image, &pixels, &rows);
   if (rows != nullptr) png_free(png, rows);
   png_destroy_read_struct(&png, &info, nullptr);
   if (!decoded) {

@@ -23,10 +23,16 @@ struct PngImage {
 
 class PngConverter : public LoggerUnit {
  public:
-  PngConverter(LoggerUnit* parent, const char* name);
+  // |maxSide|: the widest and highest picture this converter decodes.
+  PngConverter(LoggerUnit* parent, const char* name, std::uint32_t maxSide = kNoSideLimit);
 
   // Decodes |size| bytes at |bytes|, which begin with the 8-byte PNG
   // signature (not checked again). Any libpng error, a read past |size| and
-  // a picture of 4 GiB of pixels or more give a null pixel pointer.
+  // a picture of 4 GiB of pixels or more give a null pixel pointer, as does a
+  // header over the pixel limit or the side cap, before any pixel memory is
+  // taken.
   PngImage convert(const BYTE* bytes, std::int32_t size);
+
+ private:
+  std::uint32_t mMaxSide;
 };

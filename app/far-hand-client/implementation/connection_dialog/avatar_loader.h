@@ -33,12 +33,14 @@ struct AvatarLimits {
   std::uint32_t mMaxSide = 1024;
 };
 
-// Width and height as a PNG or JPEG header declares them; nothing for other
-// data or a header that breaks off.
+// Width and height as a PNG or JPEG header declares them
+// (ImageDecoder::ReadHeader); nothing for other data or a header that breaks
+// off.
 std::optional<std::pair<std::uint32_t, std::uint32_t>> PeekPictureSize(const std::vector<std::uint8_t>& bytes);
 
 // The whole fetch on the calling thread: split, scheme check, download,
-// size check, decode. Nothing on any failure (logged).
+// size check, decode of the format the size check read, within the side
+// cap. Nothing on any failure (logged).
 std::optional<ImageInfo> FetchAvatar(const std::string& address, const AvatarLimits& limits);
 
 class AvatarLoader {
