@@ -67,9 +67,9 @@ void BM_Capture(benchmark::State& state) {
 }
 BENCHMARK(BM_Capture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Input: a motion and a key stroke per iteration, each event sent at once
-// (flushed) as an injector must; the batch ends with a round trip so that
-// the server has handled everything that was counted.
+// Input: a motion and a key stroke per iteration, each event sent and
+// waited for until the server has handled it (a round trip), as an injector
+// must so that what is read from the desktop next already reflects it.
 void BM_BareXTest(benchmark::State& state) {
   if (!Server()) return state.SkipWithError("no Xvfb");
   Display* display = XOpenDisplay(Server()->name().c_str());
@@ -77,14 +77,13 @@ void BM_BareXTest(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     XTestFakeMotionEvent(display, -1, kRootX + (i & 255), 100, CurrentTime);
-    XFlush(display);
+    XSync(display, False);
     XTestFakeKeyEvent(display, code, True, CurrentTime);
-    XFlush(display);
+    XSync(display, False);
     XTestFakeKeyEvent(display, code, False, CurrentTime);
-    XFlush(display);
+    XSync(display, False);
     ++i;
   }
-  XSync(display, False);
   XCloseDisplay(display);
   state.SetItemsProcessed(state.iterations() * 3);
 }
@@ -100,9 +99,6 @@ void BM_Inject(benchmark::State& state) {
     injector->Key(0, false);
     ++i;
   }
-  // A layout query waits for the server's reply, so everything before it
-  // has been handled.
-  benchmark::DoNotOptimize(injector->ActiveLayoutName());
   state.SetItemsProcessed(state.iterations() * 3);
 }
 BENCHMARK(BM_Inject)->UseRealTime();

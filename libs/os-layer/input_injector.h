@@ -7,6 +7,10 @@
 // the active layout decides which character a key gives: key 0 gives "a" under
 // a US layout and "ф" under a Russian one.
 //
+// Each call returns once the desktop has handled what it posted, so that
+// what is read from the desktop next (the pointer's shape under the new
+// position, for one) already reflects it, whichever connection reads it.
+//
 // An injector is used by one thread at a time; the X11 backend may be used
 // from a thread other than the one that created it.
 #pragma once

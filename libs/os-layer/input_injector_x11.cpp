@@ -119,8 +119,12 @@ class InputInjectorX11 : public InputInjector {
   }
 
  private:
+  // Waits until the server has handled what was posted: readers on other
+  // connections (the cursor source, a program's window) see its effects as
+  // soon as the call returns. A flush alone only writes the requests; the
+  // server may then answer another client's request before it reads them.
   bool Post(int status) {
-    XFlush(connection_->display());
+    XSync(connection_->display(), False);
     return status != 0;
   }
 

@@ -9,6 +9,7 @@
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 
+#include "libs/os-layer/cursor_source.h"
 #include "libs/os-layer/displays.h"
 #include "libs/os-layer/input_injector.h"
 #include "libs/os-layer/pasteboard.h"
@@ -141,6 +142,34 @@ TEST_F(X11BackendTest, WheelPixelsBecomeClicksOf120) {
     if (e.type == ButtonPress) pressed.push_back(e.button);
   }
   EXPECT_EQ(pressed, expected);
+}
+
+// The pointer's shape is read over a connection of its own right after each
+// move, as the cursor controller does after replaying an operator's move: the
+// move must have been handled by the server by then, or the shape of the
+// window the pointer left is read.
+TEST_F(X11BackendTest, TheShapeReadRightAfterAMoveIsTheShapeUnderThePointer) {
+  // Two windows side by side on the left monitor (global x -1920), each with
+  // a cursor of its own width.
+  ASSERT_TRUE(client_.OpenCursorWindow(0, 0, 200, 200, {"##", "##"}, 0, 0, 0x000000, 0xffffff));
+  ASSERT_TRUE(client_.OpenCursorWindow(200, 0, 200, 200, {"###", "#.#", "###"}, 1, 1, 0x000000, 0xffffff));
+  auto injector = CreateInputInjector(server_.name());
+  auto cursor = CreateCursorSource(server_.name());
+  ASSERT_TRUE(cursor && injector);
+  const struct {
+    Point at;
+    std::uint32_t width;
+  } spots[] = {{{-1920 + 100, 100}, 2}, {{-1920 + 300, 100}, 3}};
+  constexpr int kMoves = 400;
+  int stale = 0;
+  for (int i = 0; i < kMoves; ++i) {
+    const auto& spot = spots[i % 2];
+    ASSERT_TRUE(injector->MoveMouse(spot.at));
+    const std::optional<CursorImage> image = cursor->Current();
+    ASSERT_TRUE(image);
+    stale += image->width != spot.width;
+  }
+  EXPECT_EQ(stale, 0) << "stale shapes in " << kMoves << " moves";
 }
 
 TEST_F(X11BackendTest, PlainTextMeetsOtherProgramsUtf8Target) {

@@ -1,5 +1,7 @@
 #include "tools/signaling-server/code_book.h"
 
+#include <algorithm>
+#include <iterator>
 #include <random>
 #include <stdexcept>
 
@@ -30,7 +32,46 @@ std::string CodeBook::Take() {
   throw std::runtime_error("no free connection code after " + std::to_string(kMaxDraws) + " draws");
 }
 
-void CodeBook::Release(const std::string& code) { held_.erase(code); }
+void CodeBook::Release(const std::string& code) {
+  if (held_.erase(code) == 0) return;
+  for (auto it = joined_.begin(); it != joined_.end();) it = it->second == code ? joined_.erase(it) : std::next(it);
+  name_counts_.erase(code);
+}
+
+bool CodeBook::Join(const std::string& name, const std::string& holder) {
+  if (!Held(holder) || name.empty() || name.size() > kMaxNameBytes || AsCode(name)) return false;
+  const bool printable = std::none_of(name.begin(), name.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+  });
+  if (!printable) return false;
+  const auto it = joined_.find(name);
+  if (it != joined_.end() && it->second == holder) return true;
+  std::size_t& count = name_counts_[holder];
+  if (count >= kMaxNamesPerHolder) return false;
+  ++count;
+  if (it == joined_.end()) {
+    joined_.emplace(name, holder);
+    return true;
+  }
+  // The name moves to its new holder.
+  if (--name_counts_[it->second] == 0) name_counts_.erase(it->second);
+  it->second = holder;
+  return true;
+}
+
+std::optional<std::string> CodeBook::Joined(const std::string& name) const {
+  const auto it = joined_.find(name);
+  if (it == joined_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<std::string> CodeBook::Find(const std::string& target) const {
+  if (auto code = AsCode(target)) {
+    if (Held(*code)) return code;
+    return std::nullopt;
+  }
+  return Joined(target);
+}
 
 bool IsCode(const std::string& text) {
   if (text.size() != static_cast<std::size_t>(CodeBook::kDigits) || text[0] == '0') return false;
@@ -38,6 +79,16 @@ bool IsCode(const std::string& text) {
     if (c < '0' || c > '9') return false;
   }
   return true;
+}
+
+std::optional<std::string> AsCode(const std::string& text) {
+  if (text.size() > CodeBook::kMaxNameBytes) return std::nullopt;
+  std::string digits;
+  for (char c : text) {
+    if (c != ' ') digits += c;
+  }
+  if (!IsCode(digits)) return std::nullopt;
+  return digits;
 }
 
 }  // namespace signaling_server

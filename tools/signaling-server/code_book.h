@@ -1,12 +1,24 @@
-// The connection codes of the local signaling server: nine decimal digits
-// (the first never zero), so that a user can read one aloud. Codes are drawn
-// at random, so that no one can guess the next one from the last; a draw that
+// The connection codes of the local signaling server and the names that
+// connections join. A code is nine decimal digits (the first never zero), so
+// that a user can read one aloud; a person may read it in groups, so a code
+// given with spaces ("12 34 56 78 9") names the same code. Codes are drawn at
+// random, so that no one can guess the next one from the last; a draw that
 // hits a code some connection still holds is drawn again, so no two
-// connections ever hold the same code. Used on the server's one I/O thread.
+// connections ever hold the same code.
+//
+// A joined name is a second way to reach a connection. It never stands for a
+// code: a name that has the form of a code (spaces removed) is refused, and a
+// target of that form is only ever looked up among the codes, so joining
+// another connection's code, or one not yet drawn, reaches no one.
+//
+// Used on the server's one I/O thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -23,19 +35,40 @@ class CodeBook {
   // A code that no one holds, now held. Throws std::runtime_error when no
   // free code turned up within a bounded number of draws.
   std::string Take();
-  // Gives `code` back; codes this book never handed out are ignored.
+  // Gives `code` back and forgets the names its holder joined; codes this
+  // book never handed out are ignored.
   void Release(const std::string& code);
   bool Held(const std::string& code) const { return held_.count(code) != 0; }
 
+  // Makes `name` lead to the connection holding `holder` (a name joined
+  // before by another connection now leads here). False, and nothing
+  // changes, when `holder` is not held, when the name is empty, longer than
+  // kMaxNameBytes, holds a control character or has the form of a code, or
+  // when the holder already joined kMaxNamesPerHolder other names.
+  bool Join(const std::string& name, const std::string& holder);
+  // The holder that joined `name` exactly as given, if any.
+  std::optional<std::string> Joined(const std::string& name) const;
+  // The connection `target` is meant for: with the form of a code (spaces
+  // removed), the holder of that code; otherwise the holder that joined the
+  // name. Nullopt when no one.
+  std::optional<std::string> Find(const std::string& target) const;
+
   static constexpr int kDigits = 9;
   static constexpr int kMaxDraws = 1000;
+  static constexpr std::size_t kMaxNameBytes = 256;
+  static constexpr std::size_t kMaxNamesPerHolder = 16;
 
  private:
   Draw draw_;
   std::set<std::string> held_;
+  std::map<std::string, std::string> joined_;       // name -> holder
+  std::map<std::string, std::size_t> name_counts_;  // holder -> names it joined
 };
 
 // Whether `text` has the form of a code: nine decimal digits, the first not zero.
 bool IsCode(const std::string& text);
+// The code `text` names as a person may write it, with spaces between the
+// digits; nullopt when it names none.
+std::optional<std::string> AsCode(const std::string& text);
 
 }  // namespace signaling_server

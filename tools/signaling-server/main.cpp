@@ -8,8 +8,10 @@
 // (GuidNotification {[id], code}: at once, and again at every join), records
 // "connected successfully" reports and pings each registered connection periodically.
 // Each connection is known by a code of nine decimal digits, drawn at random
-// when it opens and again when it registers anew (CodeBook); codes joined
-// with GuidJoinRequest are kept as the client gives them.
+// when it opens and again when it registers anew (CodeBook). Names joined
+// with GuidJoinRequest are kept as the client gives them; a name with the
+// form of a code is refused (error 8), so a ConnectionRequest for a code,
+// written with or without spaces, always reaches the code's holder.
 //
 //   signaling-server --state-dir DIR [--ws-port N] [--wss-port N]
 //       [--ping-interval-ms N] [--ping-count N] [--photo-link URL]
@@ -276,8 +278,7 @@ class Server {
       }
       case kGuidJoinRequest: {
         const auto guid = StringAt(body, 0);
-        if (!guid || guid->empty()) return Error(c, kUnableToJoinGuid);
-        guids_[*guid] = c.id;
+        if (!guid || !codes_.Join(*guid, c.id)) return Error(c, kUnableToJoinGuid);
         Log("JOIN " + c.id + " " + *guid);
         // Everyone watching the code learns who joined it.
         for (const auto& [watcher, code] : watchers_) {
@@ -299,8 +300,9 @@ class Server {
       case kConnectionRequest: {
         const auto target = StringAt(body, 0);
         if (!target) return Error(c, kDataIncorrect);
-        auto joined = guids_.find(*target);
-        const std::string id = joined != guids_.end() ? joined->second : *target;
+        const std::optional<std::string> holder = codes_.Find(*target);
+        if (!holder) return Error(c, kReceiverNotRegistered);
+        const std::string id = *holder;
         auto found = connections_.find(id);
         if (found == connections_.end() || !found->second->registered) return Error(c, kReceiverNotRegistered);
         Out out(kConnectionResult);
@@ -390,16 +392,14 @@ class Server {
     Out out(kGuidNotification);
     out.Key();
     out.Raw().StartArray();
-    auto joined = guids_.find(guid);
-    if (joined != guids_.end()) out.Raw().String(joined->second.c_str());
+    if (const auto joined = codes_.Joined(guid)) out.Raw().String(joined->c_str());
     out.Raw().EndArray();
     return out.Str(guid).Text();
   }
 
-  void ForgetId(const std::string& id) {
-    for (auto it = guids_.begin(); it != guids_.end();) it = it->second == id ? guids_.erase(it) : std::next(it);
-    watchers_.erase(id);
-  }
+  // Forgets what is kept about `id` beside its code; giving the code back
+  // (CodeBook::Release) forgets the names it joined.
+  void ForgetId(const std::string& id) { watchers_.erase(id); }
 
   // Forwards the frame verbatim to the receiver; the sender must be the
   // connection it claims to be.
@@ -418,7 +418,6 @@ class Server {
   net::steady_timer pingTimer_;
   signaling_server::CodeBook codes_;
   std::map<std::string, std::shared_ptr<Connection>> connections_;
-  std::map<std::string, std::string> guids_;
   // Connection id -> the code it watches.
   std::map<std::string, std::string> watchers_;
   int registerErrors_ = 0;

@@ -12,6 +12,8 @@ XTestClient::~XTestClient() {
   if (!display_) return;
   if (cursor_) XFreeCursor(display_, cursor_);
   if (window_) XDestroyWindow(display_, window_);
+  for (Window window : cursor_windows_) XDestroyWindow(display_, window);
+  for (Cursor cursor : window_cursors_) XFreeCursor(display_, cursor);
   XCloseDisplay(display_);
 }
 
@@ -35,22 +37,46 @@ void XTestClient::PaintRoot(int x, int y, int width, int height, const std::func
   XSync(display_, False);
 }
 
-bool XTestClient::OpenWindow(int x, int y, int width, int height) {
+// An override-redirect window over the root rectangle, mapped and viewable;
+// 0 when it did not become viewable within five seconds.
+Window XTestClient::MapWindow(int x, int y, int width, int height, long event_mask, Cursor cursor) {
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;
-  attributes.event_mask = ButtonPressMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask;
-  window_ = XCreateWindow(display_, DefaultRootWindow(display_), x, y, width, height, 0, CopyFromParent, InputOutput,
-                          CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
-  XMapRaised(display_, window_);
+  attributes.event_mask = event_mask;
+  attributes.cursor = cursor;
+  const unsigned long fields = CWOverrideRedirect | CWEventMask | (cursor ? CWCursor : 0);
+  const Window window = XCreateWindow(display_, DefaultRootWindow(display_), x, y, width, height, 0, CopyFromParent,
+                                      InputOutput, CopyFromParent, fields, &attributes);
+  XMapRaised(display_, window);
   XSync(display_, False);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   XWindowAttributes state;
-  while (XGetWindowAttributes(display_, window_, &state) && state.map_state != IsViewable) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
+  while (XGetWindowAttributes(display_, window, &state) && state.map_state != IsViewable) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      XDestroyWindow(display_, window);
+      return 0;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+  return window;
+}
+
+bool XTestClient::OpenWindow(int x, int y, int width, int height) {
+  window_ = MapWindow(x, y, width, height,
+                      ButtonPressMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask, 0);
+  if (!window_) return false;
   XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
   XSync(display_, False);
+  return true;
+}
+
+bool XTestClient::OpenCursorWindow(int x, int y, int width, int height, const std::vector<std::string>& rows,
+                                   int hot_x, int hot_y, std::uint32_t fg_rgb, std::uint32_t bg_rgb) {
+  const Cursor cursor = MakeCursor(rows, hot_x, hot_y, fg_rgb, bg_rgb);
+  window_cursors_.push_back(cursor);
+  const Window window = MapWindow(x, y, width, height, 0, cursor);
+  if (!window) return false;
+  cursor_windows_.push_back(window);
   return true;
 }
 
@@ -114,6 +140,14 @@ int XTestClient::KeysDown() {
 
 void XTestClient::ShowRootCursor(const std::vector<std::string>& rows, int hot_x, int hot_y, std::uint32_t fg_rgb,
                                  std::uint32_t bg_rgb) {
+  if (cursor_) XFreeCursor(display_, cursor_);
+  cursor_ = MakeCursor(rows, hot_x, hot_y, fg_rgb, bg_rgb);
+  XDefineCursor(display_, DefaultRootWindow(display_), cursor_);
+  XSync(display_, False);
+}
+
+Cursor XTestClient::MakeCursor(const std::vector<std::string>& rows, int hot_x, int hot_y, std::uint32_t fg_rgb,
+                               std::uint32_t bg_rgb) {
   const int height = static_cast<int>(rows.size());
   const int width = static_cast<int>(rows.front().size());
   const int stride = (width + 7) / 8;
@@ -136,13 +170,11 @@ void XTestClient::ShowRootCursor(const std::vector<std::string>& rows, int hot_x
   bg.red = static_cast<unsigned short>(((bg_rgb >> 16) & 0xff) * 257);
   bg.green = static_cast<unsigned short>(((bg_rgb >> 8) & 0xff) * 257);
   bg.blue = static_cast<unsigned short>((bg_rgb & 0xff) * 257);
-  if (cursor_) XFreeCursor(display_, cursor_);
-  cursor_ = XCreatePixmapCursor(display_, source_map, mask_map, &fg, &bg, static_cast<unsigned>(hot_x),
-                                static_cast<unsigned>(hot_y));
+  const Cursor cursor = XCreatePixmapCursor(display_, source_map, mask_map, &fg, &bg, static_cast<unsigned>(hot_x),
+                                            static_cast<unsigned>(hot_y));
   XFreePixmap(display_, source_map);
   XFreePixmap(display_, mask_map);
-  XDefineCursor(display_, root, cursor_);
-  XSync(display_, False);
+  return cursor;
 }
 
 }  // namespace vuri::os::testing

@@ -48,13 +48,23 @@ class XTestClient {
   // '.' (background) and ' ' (transparent), all rows equally long.
   void ShowRootCursor(const std::vector<std::string>& rows, int hot_x, int hot_y, std::uint32_t fg_rgb,
                       std::uint32_t bg_rgb);
+  // Creates and maps a top-level window over the root rectangle that shows
+  // the bitmap cursor `rows` (as ShowRootCursor draws it) while the pointer
+  // is over it, and waits until it is viewable. Its events are not recorded.
+  bool OpenCursorWindow(int x, int y, int width, int height, const std::vector<std::string>& rows, int hot_x,
+                        int hot_y, std::uint32_t fg_rgb, std::uint32_t bg_rgb);
 
  private:
   void Pump();
+  Cursor MakeCursor(const std::vector<std::string>& rows, int hot_x, int hot_y, std::uint32_t fg_rgb,
+                    std::uint32_t bg_rgb);
+  Window MapWindow(int x, int y, int width, int height, long event_mask, Cursor cursor);
 
   Display* display_ = nullptr;
   Window window_ = 0;
   Cursor cursor_ = 0;
+  std::vector<Window> cursor_windows_;
+  std::vector<Cursor> window_cursors_;
   std::vector<SeenEvent> events_;
 };
 

@@ -19,6 +19,7 @@ extern "C" {
 #include "libs/fh-lib/implementation/remotecontrol/mouse_cursor_controller.h"
 #include "libs/fh-lib/implementation/remotecontrol/remote_control.h"
 #include "libs/fh-lib/implementation/remotecontrol/testing/session_fixture.h"
+#include "libs/os-layer/cursor_source.h"
 #include "libs/os-layer/main_thread_queue.h"
 #include "libs/os-layer/testing/tool_runner.h"
 #include "libs/os-layer/testing/xvfb_server.h"
@@ -302,6 +303,56 @@ TEST_F(DesktopTest, ThePointerShapeIsSentOnceAndAgainWhenItChanges) {
   }));
   EXPECT_EQ(sent.back().mSize.y, 3);
   EXPECT_EQ(sent.size(), after_first + 1);
+}
+
+// The pointer of one X server, read over a connection of its own like the
+// program's cursor source, and described by its size alone. (The program's
+// source serves the first $DISPLAY of the process, which an earlier test of
+// this program may have taken.)
+class ServerCursor final : public ICursor {
+ public:
+  explicit ServerCursor(const std::string& x_display) : source_(os::CreateCursorSource(x_display)) {}
+  CursorDescription GetCursorDescription() override {
+    CursorDescription description;
+    const std::optional<os::CursorImage> image = source_ ? source_->Current() : std::nullopt;
+    if (image) description.mSize = {static_cast<std::int32_t>(image->width), static_cast<std::int32_t>(image->height)};
+    return description;
+  }
+
+ private:
+  std::unique_ptr<os::CursorSource> source_;
+};
+
+// The operator's pointer goes to and fro between two windows with cursors of
+// their own widths; the shape sent after each move is the one under the
+// pointer: the move has been handled by the server before the cursor
+// controller reads the shape.
+TEST_F(DesktopTest, TheShapeSentAfterEachOperatorMoveIsTheOneUnderThePointer) {
+  ASSERT_TRUE(client.OpenCursorWindow(kRootOfGlobalX, 0, 200, 200, {"##", "##"}, 0, 0, 0x000000, 0xffffff));
+  ASSERT_TRUE(
+      client.OpenCursorWindow(kRootOfGlobalX + 200, 0, 200, 200, {"###", "#.#", "###"}, 1, 1, 0x000000, 0xffffff));
+  std::vector<CursorDescription> sent;
+  recorder.Connect<Events::UIEvents::ClientSendCursor>(
+      [&](const Events::UIEvents::ClientSendCursor& e) { sent.push_back(e.cursor); });
+  os::MainThreadQueue main_thread;
+  EmulationInputController input(context);
+  Pump();
+  HandOverInjector(main_thread);
+  MouseCursorController cursor(context, std::make_unique<ServerCursor>(server.name()));
+  Pump();
+  constexpr int kMoves = 200;
+  int stale = 0;
+  for (int i = 0; i < kMoves; ++i) {
+    Messages::Mouse::State mouse;
+    mouse.x = i % 2 == 0 ? 100 : 300;
+    mouse.y = 100;
+    mouse.button = MouseButton::Move;
+    events.Emit<Messages::Mouse::State>(mouse);
+    Pump();
+    stale += sent.empty() || sent.back().mSize.x != (i % 2 == 0 ? 2 : 3);
+  }
+  EXPECT_EQ(stale, 0) << "stale shapes in " << kMoves << " moves";
+  EXPECT_EQ(sent.size(), static_cast<std::size_t>(kMoves));
 }
 
 }  // namespace
