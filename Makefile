@@ -1,10 +1,11 @@
 # The README's commands. Each does its own set-up first.
 #   make run    set-up, release build, start the signaling server (unless
 #               one answers) and the client against it
-#   make test   set-up, AddressSanitizer+UBSan build and every test,
-#               then the ThreadSanitizer build and the tests labelled tsan
+#   make test   set-up, the libraries' files compiled one by one, the
+#               AddressSanitizer+UBSan build and every test, then the
+#               ThreadSanitizer build and the tests labelled tsan
 #   make bench  set-up, release build, every benchmark program
-.PHONY: setup run test test-ci test-tsan bench build-release clean
+.PHONY: setup run test test-nounity test-ci test-tsan bench build-release clean
 
 JOBS   ?= $(shell nproc)
 CMAKE  := cmake -G Ninja -Wno-dev
@@ -25,6 +26,11 @@ build/ci/build.ninja: | setup
 build/tsan/build.ninja: | setup
 	$(CMAKE) -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVU_SANITIZER=thread
 
+# Without unity batches, unoptimised and without debug information: only
+# whether each file compiles on its own matters here.
+build/nounity/build.ninja: | setup
+	$(CMAKE) -S . -B build/nounity -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-O0 -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DKOVU_UNITY_BUILD=OFF
+
 build-release: setup build/release/build.ninja
 	cmake --build build/release -j $(JOBS)
 
@@ -34,7 +40,12 @@ run: setup build/release/build.ninja
 	cmake --build build/release -j $(JOBS) --target far-hand-client signaling-server operator
 	scripts/run-client $(ARGS)
 
-test: test-ci test-tsan
+test: test-nounity test-ci test-tsan
+
+# Each source file of the libraries (base/ and libs/) compiles on its own,
+# so that it includes what it uses: their object files, nothing linked.
+test-nounity: setup build/nounity/build.ninja
+	cmake --build build/nounity -j $(JOBS) --target library_objects
 
 test-ci: setup build/ci/build.ninja
 	cmake --build build/ci -j $(JOBS)

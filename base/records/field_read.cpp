@@ -11,9 +11,11 @@
 
 #include "base/codecs/encoding.h"
 #include "base/fields/field_exceptions.h"
+#include "base/fields/field_factory.h"
 #include "base/records/field_impl.h"
 #include "base/records/fld_format_impl.h"
 #include "base/records/flags_arrays.h"
+#include "base/records/row_layout.h"
 #include "base/strings/destringify.h"
 #include "base/strings/format.h"
 #include "base/values/hash_table.h"
