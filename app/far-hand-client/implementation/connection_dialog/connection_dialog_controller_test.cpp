@@ -2,14 +2,13 @@
 // raises, the consent countdown, the clipboard hand-over to the main thread
 // and the card pictures fetched off the logic thread.
 
-#include <zlib.h>
-
 #include <chrono>
 #include <thread>
 
 #include "app/far-hand-client/implementation/connection_dialog/dialog_test_fixture.h"
 #include "app/far-hand-client/implementation/testing/log_capture.h"
 #include "app/far-hand-client/implementation/testing/loopback_picture_server.h"
+#include "libs/devices-generic/codecs/picture_test_files.h"
 
 namespace vuri {
 namespace farhand {
@@ -22,33 +21,8 @@ namespace Net = Events::Network;
 
 // A PNG file of w x h RGB pixels, all of one colour.
 std::string MakePng(std::uint32_t w, std::uint32_t h) {
-  auto be32 = [](std::string& out, std::uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) out += static_cast<char>((v >> s) & 0xFF);
-  };
-  auto chunk = [&](std::string& out, const char* type, const std::string& data) {
-    be32(out, static_cast<std::uint32_t>(data.size()));
-    const std::string body = std::string(type, 4) + data;
-    out += body;
-    be32(out, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
-  };
-  std::string ihdr;
-  be32(ihdr, w);
-  be32(ihdr, h);
-  ihdr += std::string("\x08\x02\x00\x00\x00", 5);
-  std::string raw;
-  for (std::uint32_t y = 0; y < h; ++y) {
-    raw += '\0';
-    for (std::uint32_t x = 0; x < w; ++x) raw += "\x20\x80\xC0";
-  }
-  uLongf size = compressBound(raw.size());
-  std::string packed(size, '\0');
-  compress(reinterpret_cast<Bytef*>(&packed[0]), &size, reinterpret_cast<const Bytef*>(raw.data()), raw.size());
-  packed.resize(size);
-  std::string png("\x89PNG\r\n\x1a\n", 8);
-  chunk(png, "IHDR", ihdr);
-  chunk(png, "IDAT", packed);
-  chunk(png, "IEND", "");
-  return png;
+  const PictureBytes png = MakeRgbPng(w, h, 0x20, 0x80, 0xC0);
+  return std::string(png.begin(), png.end());
 }
 
 UserProfileData ProfileData(const std::string& name, const std::string& company,
