@@ -1,5 +1,6 @@
 #include "libs/os-layer/x11_connection.h"
 
+#include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <atomic>
@@ -87,6 +88,26 @@ int ErrorTrap::Finish(bool sync) {
   const int code = slot;
   slot = -1;
   return code < 0 ? Success : code;
+}
+
+::Window WindowProperty(Display* display, ::Window window, const char* name) {
+  const Atom property = XInternAtom(display, name, True);
+  if (property == None) return None;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                         &data) != Success ||
+      data == nullptr) {
+    return None;
+  }
+  ::Window named = None;
+  if (type == XA_WINDOW && format == 32 && count == 1) {
+    named = static_cast<::Window>(*reinterpret_cast<const unsigned long*>(data));  // 32-bit items come as long
+  }
+  XFree(data);
+  return named;
 }
 
 std::vector<Monitor> ListMonitors(Display* display) {

@@ -62,6 +62,11 @@ class ErrorTrap {
   bool finished_ = false;
 };
 
+// The window that the property `name` of `window` names (a property of type
+// WINDOW holding one window, such as the root's _NET_ACTIVE_WINDOW); None
+// when the property is absent or holds anything else.
+::Window WindowProperty(Display* display, ::Window window, const char* name);
+
 // One monitor as the server lists it, in root coordinates.
 struct Monitor {
   std::string name;

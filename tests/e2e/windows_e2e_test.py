@@ -117,28 +117,14 @@ def main():
 
         # The title bar drags the dialog.
         dialog = cw.named(cw.visible_windows(d), DIALOG)
-        target = (dialog[1] - 150, dialog[2] + 60)
-        try:
-            cw.drag(d, (dialog[1] + 100, dialog[2] + 20), (dialog[1] - 50, dialog[2] + 80),
-                    lambda: (cw.named(cw.visible_windows(d), DIALOG) or (0, 0, 0))[1:3] == target)
-            checks.check(True, "the title bar drags the dialog")
-        except cw.WaitError as e:
-            checks.check(False, "the title bar drags the dialog: %s (now %s)" %
-                         (e, cw.named(cw.visible_windows(d), DIALOG)))
+        drag_dialog(d, checks, dialog, (dialog[1] - 150, dialog[2] + 60), "the title bar drags the dialog")
         s.screenshot("dragged")
 
         # The other monitor: the whole dialog goes there. The test window,
         # which covers that monitor above every managed window, goes first.
         probe.stop()
-        dialog = cw.named(cw.visible_windows(d), DIALOG)
-        other = (e2e.MAIN[0] + 60, e2e.MAIN[1] + 30)
-        try:
-            cw.drag(d, (dialog[1] + 100, dialog[2] + 20), (other[0] + 100, other[1] + 20),
-                    lambda: (cw.named(cw.visible_windows(d), DIALOG) or (0, 0, 0))[1:3] == other)
-            checks.check(True, "the title bar drags the dialog onto the other monitor")
-        except cw.WaitError as e:
-            checks.check(False, "the title bar drags the dialog onto the other monitor: %s (now %s)" %
-                         (e, cw.named(cw.visible_windows(d), DIALOG)))
+        drag_dialog(d, checks, cw.named(cw.visible_windows(d), DIALOG), (e2e.MAIN[0] + 60, e2e.MAIN[1] + 30),
+                    "the title bar drags the dialog onto the other monitor")
         s.screenshot("other_monitor")
 
         second_operator(s, checks, operator, first_box_name)
@@ -155,6 +141,17 @@ def main():
             s.screenshot("minimised")
         checks.check(s.client_ran_cleanly(), "the client is still running, without a sanitizer report")
     return checks.finish()
+
+
+def drag_dialog(d, checks, dialog, target, what):
+    """Drags the dialog by its title bar so that its top-left corner goes to `target`."""
+    grip = (dialog[1] + 100, dialog[2] + 20)
+    try:
+        cw.drag(d, grip, (grip[0] + target[0] - dialog[1], grip[1] + target[1] - dialog[2]),
+                lambda: (cw.named(cw.visible_windows(d), DIALOG) or (0, 0, 0))[1:3] == target)
+        checks.check(True, what)
+    except cw.WaitError as e:
+        checks.check(False, "%s: %s (now %s)" % (what, e, cw.named(cw.visible_windows(d), DIALOG)))
 
 
 def xprop(d, *args):

@@ -43,20 +43,7 @@ PlatformWindows* Owner(GLFWwindow* window) {
 // Whether a window manager runs on the display: one names its check window
 // on the root window.
 bool HasWindowManager(Display* display, ::Window root) {
-  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-  if (check == None) return false;
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* value = nullptr;
-  bool managed = false;
-  if (XGetWindowProperty(display, root, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &value) ==
-          Success &&
-      value) {
-    managed = count == 1;
-    XFree(value);
-  }
-  return managed;
+  return os::x11::WindowProperty(display, root, "_NET_SUPPORTING_WM_CHECK") != None;
 }
 
 // Asks the window manager to activate `window` (raise and focus it) as a
