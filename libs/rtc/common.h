@@ -20,6 +20,11 @@ inline constexpr size_t kDefaultRemoteMaxMessageSize = 65536;
 // Largest message this side accepts unless the configuration says otherwise.
 inline constexpr size_t kDefaultLocalMaxMessageSize = 262144;
 
+// What one received message counts besides its bytes against a limit on
+// received data that waits for the user (WebSocket, VideoTrack): the
+// closures and events it passes through on its way to the user.
+inline constexpr size_t kReceivedMessageOverhead = 256;
+
 // How a data channel delivers its messages.
 struct Reliability {
   enum class Type { Reliable = 0, Rexmit, Timed };

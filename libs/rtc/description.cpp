@@ -50,6 +50,38 @@ bool ValidFingerprintValue(const std::string& v) {
   return true;
 }
 
+bool Printable(const std::string& s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+}
+
+// A media id, media or protocol name: printable, without spaces, bounded.
+bool ValidToken(const std::string& s) {
+  return !s.empty() && s.size() <= 256 &&
+         std::all_of(s.begin(), s.end(), [](char c) { return c > 0x20 && c < 0x7f; });
+}
+
+// Reads "<media> <port>[/<count>] <protocol> <format>..." of an m= line.
+// Throws std::invalid_argument when a field is missing or unusable.
+Description::Section ReadMediaLine(const std::string& body) {
+  std::istringstream fields(body);
+  Description::Section section;
+  std::string port;
+  fields >> section.media >> port >> section.protocol;
+  auto number = ParseNumber(port.substr(0, port.find('/')));
+  if (!ValidToken(section.media) || !ValidToken(section.protocol) || !number || *number > 65535)
+    throw std::invalid_argument("malformed m= line");
+  section.port = static_cast<uint16_t>(*number);
+  for (std::string format; fields >> format;) {
+    if (!ValidToken(format)) throw std::invalid_argument("malformed m= line");
+    if (!section.formats.empty()) section.formats += ' ';
+    section.formats += format;
+  }
+  if (section.formats.empty()) throw std::invalid_argument("m= line without a format");
+  return section;
+}
+
+bool CarriesRtp(const Description::Section& section) { return section.protocol.find("RTP") != std::string::npos; }
+
 struct Attributes {
   std::string ufrag, pwd, setup;
   std::vector<Description::Fingerprint> fingerprints;
@@ -103,68 +135,86 @@ std::optional<uint8_t> Description::Video::ReceivableH264() const {
 }
 
 Description::Description(const std::string& sdp, Type type, Role role) : type_(type), role_(role) {
-  Attributes session, media;
-  bool inApplication = false, seenApplication = false, inOtherMedia = false, inVideo = false;
+  if (sdp.size() > kMaxSize)
+    throw std::invalid_argument("description of " + std::to_string(sdp.size()) + " bytes; at most " +
+                                std::to_string(kMaxSize) + " are read");
+  // Transport attributes: of the session, of the data section, and of the
+  // first section that is not rejected and the first section of all (which
+  // stand in for them in a text without a data section).
+  Attributes session, data, firstOpen, first;
+  Attributes* sectionAttributes = nullptr;  // where the current section's go
+  bool haveData = false, haveOpen = false;
   std::optional<std::string> sctpPort, maxMessageSize;
 
   std::istringstream in(sdp);
   for (std::string raw; std::getline(in, raw);) {
+    if (raw.size() > kMaxLineLength)
+      throw std::invalid_argument("description line of " + std::to_string(raw.size()) + " bytes; at most " +
+                                  std::to_string(kMaxLineLength) + " are read");
     std::string line = Trim(raw);
     if (line.size() < 2 || line[1] != '=') continue;
     char kind = line[0];
     std::string body = line.substr(2);
-    if (kind == 'o' && !seenApplication && !inOtherMedia) {
+    if (kind == 'o' && sections_.empty()) {
       std::istringstream o(body);
       std::string user;
       o >> user >> sessionId_;
       continue;
     }
     if (kind == 'm') {
+      if (sections_.size() == kMaxSections)
+        throw std::invalid_argument("description with more than " + std::to_string(kMaxSections) + " sections");
+      Section section = ReadMediaLine(body);
       // The older form of the data section names the SCTP port as its format:
       // m=application <port> DTLS/SCTP <sctp port> (with a=sctpmap).
-      std::istringstream fields(body);
-      std::string media, port, proto, format;
-      fields >> media >> port >> proto >> format;
-      const bool legacy = media == "application" && proto == "DTLS/SCTP";
-      bool application = legacy || (body.rfind("application", 0) == 0 &&
-                                    body.find("webrtc-datachannel") != std::string::npos);
-      inVideo = false;
-      if (application && !seenApplication) {
-        inApplication = seenApplication = true;
-        inOtherMedia = false;
-        if (legacy) sctpPort = format;
+      const bool legacy = section.media == "application" && section.protocol == "DTLS/SCTP";
+      const bool application =
+          legacy || (section.media == "application" && section.formats.find("webrtc-datachannel") != std::string::npos);
+      if (application && section.port != 0 && !haveData) {
+        section.use = Section::Use::Data;
+        sectionAttributes = &data;
+        haveData = true;
+        if (legacy) sctpPort = section.formats.substr(0, section.formats.find(' '));
       } else {
-        inApplication = false;
-        inOtherMedia = true;
-        // The first video section: m=video <port> <proto> <formats...>
-        std::istringstream m(body);
-        std::string media, port, proto;
-        m >> media >> port >> proto;
-        auto portNumber = ParseNumber(port);
-        if (media == "video" && !video_ && portNumber && *portNumber <= 65535) {
+        sectionAttributes = section.port != 0 && !haveOpen ? &firstOpen : sections_.empty() ? &first : nullptr;
+        if (section.media == "video" && !video_) {
+          // The first video section: m=video <port> <proto> <formats...>
+          section.use = Section::Use::Video;
           Video video;
-          video.first = !seenApplication;
-          video.port = static_cast<uint16_t>(*portNumber);
+          video.first = !haveData;
+          video.port = section.port;
           video.direction = "sendrecv";
-          for (std::string format; m >> format;) {
+          std::istringstream formats(section.formats);
+          for (std::string format; formats >> format;) {
             auto pt = ParseNumber(format);
             if (pt && *pt < 128) video.payloadTypes.push_back(static_cast<uint8_t>(*pt));
           }
           video_ = std::move(video);
-          inVideo = true;
         }
       }
+      haveOpen = haveOpen || section.port != 0;
+      sections_.push_back(std::move(section));
       continue;
     }
     if (kind != 'a') continue;
     size_t colon = body.find(':');
     std::string key = body.substr(0, colon);
     std::string value = colon == std::string::npos ? std::string() : Trim(body.substr(colon + 1));
-    if (!seenApplication && !inOtherMedia) {
+    if (sections_.empty()) {
       ApplyCommon(key, value, session);
       continue;
     }
-    if (inVideo) {
+    Section& section = sections_.back();
+    if (sectionAttributes) ApplyCommon(key, value, *sectionAttributes);
+    if (key == "mid") {
+      if (!value.empty() && !ValidToken(value)) throw std::invalid_argument("unusable a=mid value");
+      section.mid = value;
+    } else if (key == "sendonly" || key == "recvonly" || key == "sendrecv" || key == "inactive") {
+      section.direction = key;
+    } else if ((key == "rtpmap" || key == "fmtp") && value.size() <= 256 && Printable(value)) {
+      section.formatLines.push_back(key + ":" + value);
+    }
+    if (section.use == Section::Use::Video) {
       if (key == "mid") {
         video_->mid = value;
       } else if (key == "sendonly" || key == "recvonly" || key == "sendrecv" || key == "inactive") {
@@ -178,14 +228,12 @@ Description::Description(const std::string& sdp, Type type, Role role) : type_(t
         const size_t space = value.find(' ');
         auto pt = ParseNumber(value.substr(0, space));
         std::string text = space == std::string::npos ? std::string() : Trim(value.substr(space + 1));
-        const bool printable = std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
-        if (pt && *pt < 128 && !text.empty() && text.size() <= 256 && printable)
+        if (pt && *pt < 128 && !text.empty() && text.size() <= 256 && Printable(text))
           (key == "rtpmap" ? video_->rtpmap : video_->fmtp)[static_cast<uint8_t>(*pt)] = std::move(text);
       }
       continue;
     }
-    if (!inApplication) continue;
-    ApplyCommon(key, value, media);
+    if (section.use != Section::Use::Data) continue;
     if (key == "mid") {
       mid_ = value;
     } else if (key == "sctp-port") {
@@ -197,6 +245,8 @@ Description::Description(const std::string& sdp, Type type, Role role) : type_(t
       auto size = ParseNumber(value);
       maxPacketSize_ = size ? static_cast<size_t>(*size) : 0;
     } else if (key == "candidate") {
+      if (candidates_.size() == kMaxCandidates)
+        throw std::invalid_argument("description with more than " + std::to_string(kMaxCandidates) + " candidates");
       try {
         candidates_.emplace_back("candidate:" + value, mid_);
       } catch (const std::invalid_argument&) {
@@ -208,14 +258,16 @@ Description::Description(const std::string& sdp, Type type, Role role) : type_(t
     }
   }
 
-  if (!seenApplication) throw std::invalid_argument("description has no data-channel media section");
+  if (sections_.empty()) throw std::invalid_argument("description has no media section");
+  const Attributes& media = haveData ? data : haveOpen ? firstOpen : first;
   iceUfrag_ = !media.ufrag.empty() ? media.ufrag : session.ufrag;
   icePwd_ = !media.pwd.empty() ? media.pwd : session.pwd;
   fingerprints_ = !media.fingerprints.empty() ? media.fingerprints : session.fingerprints;
   std::string setup = !media.setup.empty() ? media.setup : session.setup;
-  if (iceUfrag_.empty() || icePwd_.empty())
-    throw std::invalid_argument("description lacks ICE credentials");
-  if (fingerprints_.empty()) throw std::invalid_argument("description lacks a fingerprint");
+  if (haveData) {
+    if (iceUfrag_.empty() || icePwd_.empty()) throw std::invalid_argument("description lacks ICE credentials");
+    if (fingerprints_.empty()) throw std::invalid_argument("description lacks a fingerprint");
+  }
   for (Candidate& c : candidates_) c = Candidate(c.candidate(), mid_);
 
   if (setup == "actpass") role_ = Role::ActPass;
@@ -251,6 +303,41 @@ Description::Description(Type type, Role role, std::string mid, std::string iceU
   std::random_device rd;
   std::uniform_int_distribution<uint64_t> dist(1, 999999999999999ULL);
   sessionId_ = std::to_string(dist(rd));
+  Section data;
+  data.use = Section::Use::Data;
+  sections_.push_back(std::move(data));
+}
+
+void Description::setVideo(Video video) {
+  const bool first = video.first;
+  video_ = std::move(video);
+  auto isVideo = [](const Section& s) { return s.use == Section::Use::Video; };
+  if (std::any_of(sections_.begin(), sections_.end(), isVideo)) return;
+  Section section;
+  section.use = Section::Use::Video;
+  sections_.insert(first ? sections_.begin() : sections_.end(), std::move(section));
+}
+
+bool Description::hasData() const {
+  return std::any_of(sections_.begin(), sections_.end(),
+                     [](const Section& s) { return s.use == Section::Use::Data; });
+}
+
+void Description::answerSections(const Description& offer) {
+  const bool data = offer.hasData();
+  sections_.clear();
+  sections_.reserve(offer.sections_.size());
+  for (const Section& offered : offer.sections_) {
+    Section answer = offered;
+    if (!data) answer.use = Section::Use::Other;
+    if (answer.use != Section::Use::Data) {
+      // How the section is refused; the video section too, when this
+      // description has no video to answer it with.
+      answer.port = 0;
+      answer.direction = CarriesRtp(offered) ? "inactive" : "";
+    }
+    sections_.push_back(std::move(answer));
+  }
 }
 
 std::string Description::typeString() const {
@@ -269,26 +356,41 @@ std::string Description::generateSdp() const {
   out << "v=0\r\n"
       << "o=- " << (sessionId_.empty() ? "0" : sessionId_) << " 0 IN IP4 127.0.0.1\r\n"
       << "s=-\r\n"
-      << "t=0 0\r\n"
-      // The data section's transport carries the bundle, whatever the order
-      // of the sections.
-      << "a=group:BUNDLE " << mid_ << (video_ && video_->port != 0 ? " " + video_->mid : "") << "\r\n";
-  if (video_ && video_->first) WriteVideo(out, setup);
+      << "t=0 0\r\n";
+  // The accepted sections share the data section's transport, whatever the
+  // order of the sections; refused ones stay out of the group.
+  std::string bundle;
+  for (const Section& s : sections_) {
+    if (s.use == Section::Use::Data) bundle = " " + mid_ + bundle;
+    if (s.use == Section::Use::Video && video_ && video_->port != 0) bundle += " " + video_->mid;
+  }
+  if (!bundle.empty()) out << "a=group:BUNDLE" << bundle << "\r\n";
+  for (const Section& s : sections_) {
+    if (s.use == Section::Use::Data) WriteData(out, setup);
+    else if (s.use == Section::Use::Video && video_) WriteVideo(out, setup);
+    else WriteOther(out, s, setup);
+  }
+  return out.str();
+}
+
+void Description::WriteTransport(std::ostream& out, const char* setup) const {
+  out << "a=ice-ufrag:" << iceUfrag_ << "\r\n"
+      << "a=ice-pwd:" << icePwd_ << "\r\n";
+  for (const Fingerprint& f : fingerprints_) out << "a=fingerprint:" << f.algorithm << " " << f.value << "\r\n";
+  out << "a=setup:" << setup << "\r\n";
+}
+
+void Description::WriteData(std::ostream& out, const char* setup) const {
   out << "m=application 9 UDP/DTLS/SCTP webrtc-datachannel\r\n"
       << "c=IN IP4 0.0.0.0\r\n"
-      << "a=mid:" << mid_ << "\r\n"
-      << "a=ice-ufrag:" << iceUfrag_ << "\r\n"
-      << "a=ice-pwd:" << icePwd_ << "\r\n"
-      << "a=ice-options:trickle\r\n";
-  for (const Fingerprint& f : fingerprints_) out << "a=fingerprint:" << f.algorithm << " " << f.value << "\r\n";
-  out << "a=setup:" << setup << "\r\n"
+      << "a=mid:" << mid_ << "\r\n";
+  WriteTransport(out, setup);
+  out << "a=ice-options:trickle\r\n"
       << "a=sctp-port:" << sctpPort_ << "\r\n"
       << "a=max-message-size:" << maxMessageSize_ << "\r\n";
   if (maxPacketSize_) out << "a=x-max-packet-size:" << maxPacketSize_ << "\r\n";
   for (const Candidate& c : candidates_) out << "a=" << c.candidate() << "\r\n";
   if (endOfCandidates_) out << "a=end-of-candidates\r\n";
-  if (video_ && !video_->first) WriteVideo(out, setup);
-  return out.str();
 }
 
 void Description::WriteVideo(std::ostream& out, const char* setup) const {
@@ -297,11 +399,8 @@ void Description::WriteVideo(std::ostream& out, const char* setup) const {
   out << "\r\n"
       << "c=IN IP4 0.0.0.0\r\n"
       << "a=mid:" << video_->mid << "\r\n";
-  out << "a=ice-ufrag:" << iceUfrag_ << "\r\n"
-      << "a=ice-pwd:" << icePwd_ << "\r\n";
-  for (const Fingerprint& f : fingerprints_) out << "a=fingerprint:" << f.algorithm << " " << f.value << "\r\n";
-  out << "a=setup:" << setup << "\r\n"
-      << "a=" << video_->direction << "\r\n"
+  WriteTransport(out, setup);
+  out << "a=" << video_->direction << "\r\n"
       << "a=rtcp-mux\r\n";
   for (uint8_t pt : video_->payloadTypes) {
     auto encoding = video_->rtpmap.find(pt);
@@ -311,7 +410,7 @@ void Description::WriteVideo(std::ostream& out, const char* setup) const {
         << "a=fmtp:" << unsigned(pt) << " ";
     auto parameters = video_->fmtp.find(pt);
     if (parameters != video_->fmtp.end()) out << parameters->second << "\r\n";
-    else out << "profile-level-id=42e01f;packetization-mode=1;level-asymmetry-allowed=1\r\n";
+    else out << Video::kH264Parameters << "\r\n";
   }
   if (video_->ssrc != 0) {
     if (!video_->msid.empty()) out << "a=msid:" << video_->msid << " " << video_->trackId << "\r\n";
@@ -319,6 +418,24 @@ void Description::WriteVideo(std::ostream& out, const char* setup) const {
     if (!video_->msid.empty())
       out << "a=ssrc:" << video_->ssrc << " msid:" << video_->msid << " " << video_->trackId << "\r\n";
   }
+  WriteRefusedEnd(out, video_->port);
+}
+
+void Description::WriteOther(std::ostream& out, const Section& section, const char* setup) const {
+  out << "m=" << section.media << " " << section.port << " " << section.protocol << " " << section.formats << "\r\n"
+      << "c=IN IP4 0.0.0.0\r\n";
+  if (!section.mid.empty()) out << "a=mid:" << section.mid << "\r\n";
+  WriteTransport(out, setup);
+  if (!section.direction.empty()) out << "a=" << section.direction << "\r\n";
+  if (CarriesRtp(section)) out << "a=rtcp-mux\r\n";
+  for (const std::string& line : section.formatLines) out << "a=" << line << "\r\n";
+  WriteRefusedEnd(out, section.port);
+}
+
+void Description::WriteRefusedEnd(std::ostream& out, uint16_t port) {
+  // A refused section has no transport, so no candidate will ever come for
+  // it; a peer that starts a transport for it stops waiting at once.
+  if (port == 0) out << "a=end-of-candidates\r\n";
 }
 
 }  // namespace rtc

@@ -2,6 +2,12 @@
 // and at most one H.264 video section bundled with it: parsing of a peer's
 // text and writing of this side's text. Candidates belong to the
 // application section, whose transport the video section shares.
+//
+// Every m= section of a peer's text is kept, in order (sections()), so that
+// this side's answer has one section for each of the offer's, with its media
+// id: the data section and the video it takes accepted, every other refused
+// with port 0 (RFC 3264 section 6, RFC 8829 section 5.3). A peer's text is
+// bounded before it is read (kMaxSize and the limits beside it).
 #pragma once
 
 #include <cstdint>
@@ -26,6 +32,10 @@ class Description {
   // rejected. For a peer's description: what it offered or answered (`port`
   // 0 means rejected; `payloadTypes` lists its formats).
   struct Video {
+    // The format parameters this side writes for H.264.
+    static constexpr const char* kH264Parameters =
+        "profile-level-id=42e01f;packetization-mode=1;level-asymmetry-allowed=1";
+
     std::string mid;
     uint16_t port = 9;
     std::string direction = "sendonly";
@@ -45,20 +55,50 @@ class Description {
     std::optional<uint8_t> ReceivableH264() const;
   };
 
+  // One m= section, in the order of the text. `use` says what writes it:
+  // the data channels' section (this description's transport), the video
+  // section (video()), or neither: a section this side does not take, kept
+  // as the text gave it and refused in this side's answer.
+  struct Section {
+    enum class Use { Data, Video, Other };
+    Use use = Use::Other;
+    std::string media;      // "audio", "video", "application", ...
+    uint16_t port = 0;      // 0: the section is rejected
+    std::string protocol;   // "UDP/TLS/RTP/SAVPF", "UDP/DTLS/SCTP", ...
+    std::string formats;    // the m= line's formats, one space between each
+    std::string mid;        // empty: no a=mid line
+    std::string direction;  // "sendrecv", "inactive", ...; empty: no line
+    // Its a=rtpmap and a=fmtp values as the text gave them, for example
+    // "rtpmap:111 opus/48000/2"; lines that are long or not printable are
+    // left out.
+    std::vector<std::string> formatLines;
+  };
+
+  // What a peer's text may hold; more is refused (std::invalid_argument)
+  // as soon as the text passes the bound, before the rest is read.
+  static constexpr size_t kMaxSize = 1024 * 1024;       // bytes of the whole text
+  static constexpr size_t kMaxLineLength = 4096;        // bytes of one line
+  static constexpr size_t kMaxSections = 1024;          // m= sections
+  static constexpr size_t kMaxCandidates = 256;         // candidates of the data section
+
   struct Fingerprint {
     std::string algorithm;  // lower case, for example "sha-256"
     std::string value;      // upper-case hex pairs separated by ':'
   };
 
   // Parses a description text. `role` is used when the text has no a=setup
-  // line. Throws std::invalid_argument when the text has no application media
-  // section or lacks the ICE credentials or a fingerprint.
+  // line. Throws std::invalid_argument when the text passes a bound, has no
+  // or a malformed m= line, a malformed media id, or a data section but not
+  // its ICE credentials or a fingerprint. A text without a data section (the first
+  // application section for data channels whose port is not 0) is read; its
+  // transport attributes come from its first section that is not rejected.
   Description(const std::string& sdp, Type type = Type::Unspec, Role role = Role::ActPass);
   // Builds a description of this side (used by the peer connection).
   Description(Type type, Role role, std::string mid, std::string iceUfrag, std::string icePwd,
               Fingerprint fingerprint, uint16_t sctpPort, size_t maxMessageSize);
 
   Type type() const { return type_; }
+  void setType(Type type) { type_ = type; }
   Role role() const { return role_; }
   std::string typeString() const;
   std::string mid() const { return mid_; }
@@ -77,7 +117,21 @@ class Description {
   bool endOfCandidates() const { return endOfCandidates_; }
 
   const std::optional<Video>& video() const { return video_; }
-  void setVideo(Video video) { video_ = std::move(video); }
+  // Sets the video section; a description without one gets it before or
+  // after the data section as `video.first` says.
+  void setVideo(Video video);
+
+  const std::vector<Section>& sections() const { return sections_; }
+  // Whether the description has a data section.
+  bool hasData() const;
+  // Makes this description (this side's answer) answer every section of
+  // `offer` in its order, with its media ids: its data section by this
+  // description's data section, its first video section by video() when
+  // set, every other section refused (port 0, its formats as offered,
+  // inactive when it carries RTP). Without a data section in the offer,
+  // every section is refused. The BUNDLE group then holds only the
+  // accepted sections, the data section first.
+  void answerSections(const Description& offer);
 
   void addCandidate(Candidate candidate) { candidates_.push_back(std::move(candidate)); }
   void setEndOfCandidates(bool end) { endOfCandidates_ = end; }
@@ -100,8 +154,13 @@ class Description {
   std::vector<Candidate> candidates_;
   bool endOfCandidates_ = false;
   std::optional<Video> video_;
+  std::vector<Section> sections_;
 
+  void WriteTransport(std::ostream& out, const char* setup) const;
+  void WriteData(std::ostream& out, const char* setup) const;
   void WriteVideo(std::ostream& out, const char* setup) const;
+  void WriteOther(std::ostream& out, const Section& section, const char* setup) const;
+  static void WriteRefusedEnd(std::ostream& out, uint16_t port);
 };
 
 }  // namespace rtc

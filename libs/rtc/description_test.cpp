@@ -160,7 +160,6 @@ TEST(DescriptionTest, RefusesUnusableDescriptions) {
     std::string from, to;
   };
   const Case cases[] = {
-      {"no data section", "webrtc-datachannel", "rtp"},
       {"no ufrag", "a=ice-ufrag:Ufr4", "a=x:y"},
       {"no password", "a=ice-pwd:", "a=xx-pwd:"},
       {"no fingerprint", "a=fingerprint:", "a=fingerpaint:"},
@@ -168,6 +167,9 @@ TEST(DescriptionTest, RefusesUnusableDescriptions) {
       {"bad setup", "a=setup:actpass", "a=setup:both"},
       {"bad sctp port", "a=sctp-port:5001", "a=sctp-port:70000"},
       {"bad max size", "a=max-message-size:262144", "a=max-message-size:-1"},
+      {"m= line without a format", "SAVPF 111", "SAVPF"},
+      {"m= line with a bad port", "m=audio 9 ", "m=audio 70000 "},
+      {"media id with a control character", "a=mid:0", "a=mid:0\x01"},
   };
   for (const Case& c : cases) {
     std::string sdp = kOffer;
@@ -176,6 +178,26 @@ TEST(DescriptionTest, RefusesUnusableDescriptions) {
     sdp.replace(at, c.from.size(), c.to);
     EXPECT_THROW(Description{sdp}, std::invalid_argument) << c.name;
   }
+}
+
+// Without a data section a description is still read, every section kept
+// in order (an offer of it is answered with every section refused); its
+// transport is that of its first section that is not rejected.
+TEST(DescriptionTest, ReadsADescriptionWithoutADataSection) {
+  std::string sdp = kOffer;
+  sdp.replace(sdp.find("webrtc-datachannel"), 18, "rtp");
+  sdp.replace(sdp.find("m=audio 9"), 9, "m=audio 0");
+  Description d(sdp, Description::Type::Offer);
+  EXPECT_FALSE(d.hasData());
+  ASSERT_EQ(d.sections().size(), 2u);
+  EXPECT_EQ(d.sections()[0].media, "audio");
+  EXPECT_EQ(d.sections()[0].port, 0);
+  EXPECT_EQ(d.sections()[1].media, "application");
+  EXPECT_EQ(d.sections()[1].formats, "rtp");
+  EXPECT_EQ(d.sections()[1].mid, "1");
+  EXPECT_EQ(d.iceUfrag(), "Ufr4");
+  EXPECT_TRUE(d.candidates().empty());
+  EXPECT_TRUE(Description(kOffer).hasData());
 }
 
 TEST(CandidateTest, ReadsTypeAndTransport) {

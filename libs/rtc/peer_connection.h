@@ -55,7 +55,11 @@ class PeerConnection {
 
   // Applies the peer's offer or answer (a description of type Unspec is
   // taken as an answer when this side has offered, as an offer otherwise).
-  // Throws std::logic_error when the type does not fit the negotiation.
+  // Throws std::logic_error when the type does not fit the negotiation,
+  // std::invalid_argument for an answer that does not take the data section.
+  // An offer is answered section for section (Description::answerSections);
+  // one without a data section is answered with every section refused, and
+  // the connection then fails.
   void setRemoteDescription(Description description);
   // Applies one of the peer's candidates.
   void addRemoteCandidate(Candidate candidate);

@@ -237,8 +237,10 @@ void PeerImpl::SetRemoteDescription(Description description) {
     throw std::logic_error("got an answer without having made an offer");
   if (type == Description::Type::Offer && haveLocalOffer)
     throw std::logic_error("got an offer after having made one");
-  // Keep the parsed text but with the settled type.
-  Description settled(description.generateSdp(), type, description.role());
+  if (type == Description::Type::Answer && !description.hasData())
+    throw std::invalid_argument("the answer does not take the data channels' section");
+  Description settled = std::move(description);
+  settled.setType(type);
   {
     std::lock_guard<std::mutex> lock(infoMutex_);
     remote_ = settled;
@@ -271,20 +273,26 @@ void PeerImpl::EmitLocalDescription(Description::Type type) {
   nice_agent_get_local_credentials(agent_, streamId_, &ufrag, &pwd);
   Description::Role role = Description::Role::ActPass;
   std::string mid = "0";
+  std::optional<Description> offer;
   if (type == Description::Type::Answer) {
     std::lock_guard<std::mutex> lock(infoMutex_);
     // The answerer takes the client role unless the offerer insists on it.
     role = remote_->role() == Description::Role::Active ? Description::Role::Passive : Description::Role::Active;
     mid = remote_->mid();
+    offer = remote_;
   }
   Description description(type, role, mid, ufrag ? ufrag : "", pwd ? pwd : "",
                           {"sha-256", certificate_->fingerprint()}, kSctpPort, localMaxMessageSize_);
   description.setMaxPacketSize(kMaxPacketInRecord);
+  if (offer) description.answerSections(*offer);
   if (type == Description::Type::Offer) {
     if (std::shared_ptr<TrackCore> track = Track()) {
       Description::Video video;
       video.mid = track->init.mid;
       video.payloadTypes = {track->init.payloadType};
+      // As the text says it, so that the description reads the same as its text.
+      video.rtpmap[track->init.payloadType] = "H264/90000";
+      video.fmtp[track->init.payloadType] = Description::Video::kH264Parameters;
       video.ssrc = track->init.ssrc;
       video.cname = track->init.cname;
       video.msid = track->init.msid;
@@ -310,6 +318,13 @@ void PeerImpl::ApplyRemoteDescription(Description description) {
   bool offer = description.type() == Description::Type::Offer;
   if (offer) EnsureAgent(false);
   if (!agent_) return;
+  if (offer && !description.hasData()) {
+    // Nothing of it is taken: the answer refuses every section, and the
+    // connection has no transport to start.
+    EmitLocalDescription(Description::Type::Answer);
+    Fail("the offer has no data channels' section; every section of it is refused", State::Failed);
+    return;
+  }
   nice_agent_set_remote_credentials(agent_, streamId_, description.iceUfrag().c_str(),
                                     description.icePwd().c_str());
   if (offer) {

@@ -3,6 +3,7 @@
 // the peer's offer sends to it. Not part of the library's interface.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "libs/rtc/dispatcher.h"
+#include "libs/rtc/receive_window.h"
 #include "libs/rtc/rtp_packetizer.h"
 #include "libs/rtc/srtp_session.h"
 #include "libs/rtc/video_track.h"
@@ -36,8 +38,9 @@ struct TrackCore {
   void Open(std::shared_ptr<TrackCore> self, const std::vector<uint8_t>& key, SendFn send);
   // Takes one SRTP or SRTCP datagram of the connection (loop thread). A
   // receiving track that is open hands each RTP packet of its payload type
-  // that passes authentication, decrypted, to the binary message callback;
-  // everything else is dropped.
+  // that passes authentication, decrypted, to the binary message callback,
+  // unless more than its window's limit waits for acknowledgements (the
+  // packet then counts in `dropped`); everything else is dropped.
   void Receive(std::shared_ptr<TrackCore> self, const uint8_t* data, size_t size);
   // Closes the track for good; the path is dropped before this returns, so
   // no datagram goes out afterwards. Idempotent.
@@ -46,6 +49,11 @@ struct TrackCore {
 
   bool IsOpen();
   bool IsClosed();
+
+  // Received packets handed to the user and not yet acknowledged.
+  ReceiveWindow window;
+  // Packets dropped because the window was full.
+  std::atomic<uint64_t> dropped{0};
 
   // User callbacks, under guard.mutex.
   CallbackGuard guard;

@@ -1,10 +1,12 @@
 // A video track that the peer's offer sends to this side: which offers give
 // one (a table of offers answered without a network), and, between two
 // connections of this process, the frames of the offerer's sending track
-// reaching the answerer's receiving track decrypted and whole.
+// reaching the answerer's receiving track decrypted and whole, and held back
+// by the receiving side's limit on what waits for it.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -199,6 +201,71 @@ TEST(VideoReceiveTest, FramesOfThePeersTrackArriveDecryptedAndWhole) {
   offerer.reset();
   answerer.reset();
   EXPECT_TRUE(received->isClosed());
+}
+
+// A sender that floods the track while the receiver acknowledges nothing:
+// at most the limit and one packet wait for the receiver, the rest is
+// dropped on arrival; acknowledged, packets pass again.
+TEST(VideoReceiveTest, PacketsBeyondTheLimitOfWhatWaitsAreDropped) {
+  constexpr size_t kLimit = 64 * 1024;
+  Recorder recorder;
+  std::shared_ptr<VideoTrack> received;
+  bool receivedOpen = false, sentOpen = false;
+  std::vector<size_t> held;  // sizes of the packets not yet acknowledged
+  size_t mostHeld = 0;
+  auto offerer = std::make_unique<PeerConnection>(LoopbackConfig());
+  auto answerer = std::make_unique<PeerConnection>(LoopbackConfig());
+  answerer->onTrack([&](std::shared_ptr<VideoTrack> track) {
+    track->setMaxPendingReceive(kLimit);
+    track->onOpen([&] { recorder.Update([&] { receivedOpen = true; }); });
+    track->onMessage(
+        [&](binary packet) {
+          recorder.Update([&] {
+            held.push_back(packet.size());
+            size_t charge = 0;
+            for (size_t size : held) charge += size + kReceivedMessageOverhead;
+            mostHeld = std::max(mostHeld, charge);
+          });
+        },
+        [](std::string) {});
+    recorder.Update([&] { received = track; });
+  });
+  std::shared_ptr<VideoTrack> sent = offerer->addVideoTrack();
+  sent->onOpen([&] { recorder.Update([&] { sentOpen = true; }); });
+  Signaling signaling;
+  signaling.Join(*offerer, *answerer);
+  auto channel = offerer->createDataChannel("main");
+  ASSERT_TRUE(recorder.WaitFor([&] { return received && receivedOpen && sentOpen; }, 30s));
+
+  // Frames of ten packets each, far more than the limit holds.
+  const binary frame = AccessUnit({Nal(0x65, 12000)});
+  auto flood = [&](uint32_t first) {
+    for (uint32_t i = 0; i < 400; ++i) sent->sendFrame(frame, sent->startTimestamp() + (first + i) * 3000);
+  };
+  flood(0);
+  ASSERT_TRUE(recorder.WaitFor([&] { return received->receiveDropped() > 0; }, 30s));
+  ASSERT_TRUE(DrainCallbacks());
+  {
+    std::lock_guard<std::mutex> lock(recorder.mutex());
+    EXPECT_LE(mostHeld, kLimit + 1300 + kReceivedMessageOverhead);  // the limit and one packet
+    EXPECT_LT(held.size(), 4000u);
+    EXPECT_EQ(received->pendingReceive(), mostHeld);
+  }
+
+  // Acknowledged, the packets that come next pass again.
+  size_t before;
+  {
+    std::lock_guard<std::mutex> lock(recorder.mutex());
+    for (size_t size : held) received->acknowledge(size);
+    before = held.size();
+  }
+  EXPECT_EQ(received->pendingReceive(), 0u);
+  flood(400);
+  EXPECT_TRUE(recorder.WaitFor([&] { return held.size() > before; }, 30s));
+
+  signaling.Detach();
+  offerer.reset();
+  answerer.reset();
 }
 
 }  // namespace

@@ -98,6 +98,11 @@ void TrackCore::Receive(std::shared_ptr<TrackCore> self, const uint8_t* data, si
   // RTCP shares the port (rtcp-mux): its packet types 192 to 223 sit where
   // RTP has the marker bit and payload type.
   if (size < kRtpHeaderSize || (data[1] >= 192 && data[1] <= 223)) return;
+  // Too much waits for the user: the packet goes before it costs anything.
+  if (window.full()) {
+    ++dropped;
+    return;
+  }
   std::vector<uint8_t> packet(data, data + size);
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -105,8 +110,11 @@ void TrackCore::Receive(std::shared_ptr<TrackCore> self, const uint8_t* data, si
   }
   if ((packet[1] & 0x7f) != init.payloadType) return;
   const auto* bytes = reinterpret_cast<const std::byte*>(packet.data());
-  Dispatch([self, message = binary(bytes, bytes + packet.size())]() mutable {
-    InvokeGuarded(self->guard, self->onBinary, std::move(message));
+  const size_t length = packet.size();
+  window.Take(length);
+  Dispatch([self, message = binary(bytes, bytes + length), length]() mutable {
+    // A packet that no callback takes counts as handled.
+    if (!InvokeGuarded(self->guard, self->onBinary, std::move(message))) self->window.Release(length);
   });
 }
 
@@ -121,6 +129,11 @@ bool VideoTrack::isReceiving() const { return core_->receiving; }
 bool VideoTrack::isOpen() const { return core_->IsOpen(); }
 bool VideoTrack::isClosed() const { return core_->IsClosed(); }
 uint32_t VideoTrack::startTimestamp() const { return core_->startTimestamp; }
+
+void VideoTrack::setMaxPendingReceive(size_t bytes) { core_->window.setLimit(bytes); }
+void VideoTrack::acknowledge(size_t size) { core_->window.Release(size); }
+size_t VideoTrack::pendingReceive() const { return core_->window.pending(); }
+uint64_t VideoTrack::receiveDropped() const { return core_->dropped; }
 
 uint32_t VideoTrack::secondsToTimestamp(double seconds) {
   const double ticks = std::floor(seconds * kClockRate);

@@ -11,7 +11,11 @@
 //   done; each RTP packet of its payload type that passes SRTP
 //   authentication reaches the binary message callback decrypted, whole
 //   (header included). Packets that arrive before that callback is set are
-//   dropped. sendFrame sends nothing on it.
+//   dropped. sendFrame sends nothing on it. Back-pressure, as on a
+//   WebSocket: with setMaxPendingReceive, while more than that many bytes of
+//   received packets wait for acknowledge(), further packets are dropped
+//   (as a full socket buffer would drop them) instead of queued for the
+//   callback thread.
 //
 // Callbacks run on the library's callback thread like every other callback of
 // the library; once the destructor has returned none of them runs.
@@ -58,6 +62,19 @@ class VideoTrack {
 
   // The track's first RTP timestamp (random, as RFC 3550 asks).
   uint32_t startTimestamp() const;
+
+  // Back-pressure on a receiving track: while more than `bytes` of received
+  // packets (each counted with kReceivedMessageOverhead) wait for
+  // acknowledge(), arriving packets are dropped; once the acknowledgements
+  // bring them back to `bytes`, packets pass again. 0 (the default): no
+  // limit, and no acknowledge() is needed. Set it before onMessage.
+  void setMaxPendingReceive(size_t bytes);
+  // Acknowledges one received packet of `size` bytes as handled. Any thread.
+  void acknowledge(size_t size);
+  // Bytes of received packets not yet acknowledged (with their overhead),
+  // and the packets dropped because too much waited.
+  size_t pendingReceive() const;
+  uint64_t receiveDropped() const;
   // `seconds` in units of the 90 kHz clock, wrapped to 32 bits.
   static uint32_t secondsToTimestamp(double seconds);
 

@@ -1,6 +1,5 @@
 #include "libs/rtc/web_socket.h"
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -26,6 +25,7 @@
 
 #include "libs/rtc/dispatcher.h"
 #include "libs/rtc/log.h"
+#include "libs/rtc/receive_window.h"
 
 namespace rtc {
 
@@ -190,10 +190,9 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
   bool ended = false;  // onClosed reported
   std::atomic<bool> open{false};
   std::optional<net::steady_timer> closeTimer;
-  // Back-pressure: bytes of received messages not yet acknowledged (the I/O
-  // thread's count and its copy for other threads) and whether reading waits.
-  std::size_t pending = 0;
-  std::atomic<std::size_t> pendingShown{0};
+  // Back-pressure: received messages not yet acknowledged, and whether
+  // reading waits for them.
+  detail::ReceiveWindow window{config.maxPendingReceive};
   std::atomic<bool> paused{false};
 
   template <class F>
@@ -293,15 +292,14 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
     });
   }
 
-  bool Limited() const { return config.maxPendingReceive != 0; }
-
   // Reads the next message, unless too much of what was read still waits
   // for the user: then reading stays paused until Acknowledge resumes it.
   void Read() {
     if (ended) return;
-    if (Limited() && pending > config.maxPendingReceive) {
+    if (window.full()) {
       if (!paused.exchange(true)) {
-        detail::Log(LogLevel::Debug, "WebSocket: reading paused, " + std::to_string(pending) + " bytes wait");
+        detail::Log(LogLevel::Debug,
+                    "WebSocket: reading paused, " + std::to_string(window.pending()) + " bytes wait");
       }
       return;
     }
@@ -320,10 +318,7 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
   void Deliver() {
     const auto data = buffer.data();
     const std::size_t size = data.size();
-    if (Limited()) {
-      pending += size + kMessageOverhead;
-      pendingShown = pending;
-    }
+    window.Take(size);
     bool text = false;
     WithStream([&](auto& ws) { text = ws.got_text(); });
     // A message that no callback takes counts as handled.
@@ -346,16 +341,15 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
 
   // On the I/O thread: one message of `size` bytes was handled.
   void Acknowledge(std::size_t size) {
-    pending -= std::min(pending, size + kMessageOverhead);
-    pendingShown = pending;
-    if (paused && pending <= config.maxPendingReceive && open && !ended) {
+    window.Release(size);
+    if (paused && !window.full() && open && !ended) {
       detail::Log(LogLevel::Debug, "WebSocket: reading resumed");
       Read();
     }
   }
   // From any thread.
   void AcknowledgeLater(std::size_t size) {
-    if (!Limited()) return;
+    if (!window.limited()) return;
     net::post(io, [self = shared_from_this(), size] { self->Acknowledge(size); });
   }
 
@@ -478,7 +472,7 @@ bool WebSocket::isOpen() const { return impl_->open; }
 
 void WebSocket::acknowledge(std::size_t size) { impl_->AcknowledgeLater(size); }
 
-std::size_t WebSocket::pendingReceive() const { return impl_->pendingShown; }
+std::size_t WebSocket::pendingReceive() const { return impl_->window.pending(); }
 
 bool WebSocket::receivePaused() const { return impl_->paused; }
 

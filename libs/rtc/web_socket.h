@@ -50,9 +50,8 @@ class WebSocket {
     // acknowledge() is needed.
     std::size_t maxPendingReceive = 0;
   };
-  // What one received message counts besides its bytes: the closures and
-  // events it passes through on its way to the user.
-  static constexpr std::size_t kMessageOverhead = 256;
+  // What one received message counts besides its bytes.
+  static constexpr std::size_t kMessageOverhead = kReceivedMessageOverhead;
 
   WebSocket();
   explicit WebSocket(Configuration config);

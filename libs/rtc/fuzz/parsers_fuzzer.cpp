@@ -31,6 +31,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (v && (v->mid != w->mid || v->port != w->port || v->direction != w->direction ||
                   v->payloadTypes != w->payloadTypes || v->ssrc != w->ssrc))
           __builtin_trap();
+        if (again.sections().size() != description.sections().size()) __builtin_trap();
+        // An answer to it has a section for each of its own, with its media id
+        // (the data section's as the description reads it: "0" when none).
+        rtc::Description answer(rtc::Description::Type::Answer, rtc::Description::Role::Active, description.mid(),
+                                "u", "p", {"sha-256", "AB"}, 5000, 65536);
+        answer.answerSections(description);
+        rtc::Description answered(answer.generateSdp(), rtc::Description::Type::Answer);
+        if (answered.sections().size() != description.sections().size()) __builtin_trap();
+        for (size_t i = 0; i < answered.sections().size(); ++i) {
+          const auto& offered = description.sections()[i];
+          const bool data = offered.use == rtc::Description::Section::Use::Data;
+          if (answered.sections()[i].mid != (data ? description.mid() : offered.mid)) __builtin_trap();
+          if (!data && answered.sections()[i].port != 0) __builtin_trap();
+        }
       } catch (const std::invalid_argument&) {
       }
       break;
@@ -66,6 +80,12 @@ std::vector<std::string> Seeds() {
       "a=ice-pwd:0123456789abcdefghijkl\r\na=fingerprint:sha-256 AB:CD:EF\r\na=setup:active\r\n"
       "m=video 9 UDP/TLS/RTP/SAVPF 102 97\r\na=mid:video\r\na=recvonly\r\na=rtcp-mux\r\n"
       "a=rtpmap:102 H264/90000\r\na=ssrc:1 cname:x\r\n"s,
+      "\x00v=0\r\no=- 1 2 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\na=ice-ufrag:abcd\r\na=ice-pwd:0123456789abcdefghijkl\r\n"
+      "a=fingerprint:sha-256 AB:CD:EF\r\na=setup:actpass\r\n"
+      "m=audio 9 UDP/TLS/RTP/SAVPF 111 0\r\na=mid:0\r\na=sendrecv\r\na=rtpmap:111 opus/48000/2\r\n"
+      "m=video 9 UDP/TLS/RTP/SAVPF 96\r\na=mid:1\r\na=sendonly\r\na=rtpmap:96 H264/90000\r\n"
+      "a=fmtp:96 packetization-mode=1\r\nm=application 9 UDP/DTLS/SCTP webrtc-datachannel\r\na=mid:2\r\n"
+      "m=video 0 UDP/TLS/RTP/SAVPF 97\r\na=mid:3\r\n"s,
       "\x01" "candidate:1 1 udp 2113937151 127.0.0.1 50000 typ host generation 0"s,
       "\x01" "a=candidate:3 1 tcp 1518280447 ::1 9 typ relay raddr 1.2.3.4 rport 5 tcptype active"s,
       "\x02\x03\x81\x00\x00\x00\x00\x00\x01\x00\x04\x00\x01mainp"s,
@@ -74,7 +94,7 @@ std::vector<std::string> Seeds() {
 
 std::vector<std::string> Tokens() {
   return {"\r\n", "a=", ":", " ", "m=application 9 x webrtc-datachannel\n", "a=ice-ufrag:",
-          "a=fingerprint:", "a=sctp-port:", "m=video 0 x 102\n", "a=ssrc:", "a=sendonly", "a=max-message-size:", "typ ", "\xff\xff", "0"};
+          "a=fingerprint:", "a=sctp-port:", "m=video 0 x 102\n", "m=audio 9 x 0\n", "a=mid:", "a=rtpmap:", "a=ssrc:", "a=sendonly", "a=max-message-size:", "typ ", "\xff\xff", "0"};
 }
 
 }  // namespace fuzz

@@ -2,15 +2,19 @@
 """An offering aiortc peer that sends a video track (and opens a data channel
 "operator") towards the peer under test.
 
-Writes "D 1 <escaped sdp>" (its offer, with its candidates) on stdout, then
-reads "D 2 <escaped sdp>" (the answer) on stdin. It then writes "S <state>"
-on each connection state, "A" once it has taken the answer and
-"O <label>" when its channel opens. The track's frames are a
-moving gradient of 320 x 240 that aiortc's own encoder (H.264 through
-python3-av) encodes. Loopback only. Ends when stdin closes.
+    aiortc_video_sender.py [--audio]
+
+With --audio the offer starts with an audio transceiver (sendrecv, aiortc's
+own codecs) that the peer under test does not take. Writes "D 1 <escaped
+sdp>" (its offer, with its candidates) on stdout, then reads "D 2 <escaped
+sdp>" (the answer) on stdin. It then writes "S <state>" on each connection
+state, "A" once it has taken the answer and "O <label>" when its channel, or
+one that the peer under test opens, is open. The track's frames are a moving
+gradient of 320 x 240 that aiortc's own encoder (H.264 through python3-av)
+encodes. Loopback only. Ends when stdin closes.
 """
 import asyncio
-import fractions
+import sys
 
 import aioice.ice
 import av
@@ -47,12 +51,19 @@ class Gradient(VideoStreamTrack):
 
 async def main():
     pc = RTCPeerConnection()
+    if "--audio" in sys.argv[1:]:
+        pc.addTransceiver("audio")
     pc.addTrack(Gradient())
     channel = pc.createDataChannel("operator")
 
     @channel.on("open")
     def on_open():
         emit("O " + channel.label)
+
+    @pc.on("datachannel")
+    def on_datachannel(remote):
+        # Announced by the peer, the channel is open on arrival.
+        emit("O " + remote.label)
 
     @pc.on("connectionstatechange")
     def on_state():

@@ -111,6 +111,12 @@ bool FhPeer::FromRemote(const ConnectionID& from, const ConnectionID& to, const 
 
 void FhPeer::OnRemoteDescription(const TransmitRequest<RtcDescription>& request) {
   if (!FromRemote(request.from, request.to, L"RtcDescription")) return;
+  // One larger than the library reads is neither logged nor handed on.
+  if (request.payload.sdp.size() > rtc::Description::kMaxSize) {
+    FH_LOG(kWarning, L"Dropping RtcDescription of %1% bytes: more than a description may hold",
+           static_cast<std::uint64_t>(request.payload.sdp.size()));
+    return;
+  }
   FH_LOG(kDebug, L"Remote RtcDescription: %1%", Wide(request.payload.sdp));
   connection_->SetRemoteDescription(request.payload);
 }

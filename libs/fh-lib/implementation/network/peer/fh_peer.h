@@ -11,7 +11,8 @@
 //
 // Relayed descriptions, candidates and disconnect notices are taken only
 // when addressed to the own id and sent by the remote id; others are dropped
-// with a warning. A channel that the remote side opens under a label this
+// with a warning, as is a description larger than the library reads
+// (rtc::Description::kMaxSize). A channel that the remote side opens under a label this
 // peer created itself is refused (closed) and never replaces the own one. A
 // channel it accepts is announced again with RtcDataChannel::Open once it is
 // kept (its first Open may run before that).

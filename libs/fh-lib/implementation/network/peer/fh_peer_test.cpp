@@ -248,6 +248,13 @@ TEST_F(PeerEventsTest, RelayedMessagesOnlyFromTheRemoteToThisPeer) {
       TransmitRequest<RtcDescription>{"someone-else", "own-id", RtcDescription{"v=0", 1, 0}});
   EXPECT_EQ(log.Count(L"Dropping RtcDescription from \"someone-else\""), 1);
   EXPECT_FALSE(log.Has(L"Remote RtcDescription"));
+  // The remote's description past what a description may hold is dropped
+  // before it is logged or read.
+  side.events.Emit<TransmitRequest<RtcDescription>>(TransmitRequest<RtcDescription>{
+      "remote-id", "own-id", RtcDescription{std::string(rtc::Description::kMaxSize + 1, 'v'), 1, 0}});
+  EXPECT_EQ(log.Count(L"Dropping RtcDescription of 1048577 bytes"), 1) << log.Dump().size();
+  EXPECT_FALSE(log.Has(L"Remote RtcDescription"));
+  EXPECT_FALSE(log.Has(L"EVENT HANDLE EXCEPTION"));
   side.events.Emit<TransmitRequest<RtcCandidate>>(
       TransmitRequest<RtcCandidate>{"remote-id", "own-id", RtcCandidate{"not a candidate", "0"}});
   EXPECT_TRUE(log.Has(L"Remote RtcCandidate: not a candidate"));

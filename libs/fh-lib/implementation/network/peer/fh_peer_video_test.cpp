@@ -4,10 +4,12 @@
 //   track beside the data channels, and decodes the frames with FFmpeg's H.264
 //   decoder. The frames are made at test time by FFmpeg's encoder
 //   (libs/rtc/interop/h264_frames.py).
-// - receiving: an aiortc operator offers a video track of its own
+// - receiving: an aiortc operator offers a video track of its own and a
+//   data channel, with or without an audio transceiver before them
 //   (libs/rtc/interop/aiortc_video_sender.py); its offer reaches the peer as
-//   the signaling client relays it, and the track surfaces on the logic
-//   thread as an RtcVideoTrack that carries the operator's RTP.
+//   the signaling client relays it, aiortc takes the answer, the session's
+//   channels open, and the track surfaces on the logic thread as an
+//   RtcVideoTrack that carries the operator's RTP.
 
 #include <gtest/gtest.h>
 
@@ -137,91 +139,129 @@ TEST(FhPeerVideoTest, AiortcOperatorDecodesTheFramesSentOnTheTrack) {
   }
 }
 
+// The operator offers its track and a data channel, alone or after an audio
+// transceiver that the client does not take: aiortc takes the answer (a
+// section for each of its own, in its order), the channels of the session
+// open both ways, and the track carries the operator's RTP.
 TEST(FhPeerVideoTest, TrackThatTheOperatorsOfferSendsReachesTheLogicThread) {
   if (!ReceiverAvailable()) GTEST_SKIP() << "python3-aiortc with python3-av (libx264) is not installed";
-  testing::LogCapture log;
-  signaling_server::testing::LocalServerProcess local(SIGNALING_SERVER_PATH);
-  // `other` only gives the peer an addressee at the server for what it
-  // relays; the operator here talks to the test directly.
-  Client client, other;
-  client.Register(local.Ws());
-  other.Register(local.Ws());
-  auto runUntil = [&](const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      if (!(client.Pump() | other.Pump())) std::this_thread::sleep_for(1ms);
-    }
-    return true;
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;  // of aiortc_video_sender.py
   };
-  ASSERT_TRUE(runUntil([&] { return client.id && other.id; }, 20s));
+  const Case cases[] = {{"video and a data channel", {}}, {"audio, video and a data channel", {"--audio"}}};
+  signaling_server::testing::LocalServerProcess local(SIGNALING_SERVER_PATH);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::LogCapture log;
+    // `other` only gives the peer an addressee at the server for what it
+    // relays; the operator here talks to the test directly.
+    Client client, other;
+    client.Register(local.Ws());
+    other.Register(local.Ws());
+    auto runUntil = [&](const std::function<bool()>& done, std::chrono::milliseconds limit) {
+      const auto deadline = std::chrono::steady_clock::now() + limit;
+      while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (!(client.Pump() | other.Pump())) std::this_thread::sleep_for(1ms);
+      }
+      return true;
+    };
+    ASSERT_TRUE(runUntil([&] { return client.id && other.id; }, 20s));
 
-  std::vector<std::shared_ptr<RtcVideoTrack>> tracks;
-  std::optional<RtcDescription> answer;
-  std::vector<RtcCandidate> candidates;
-  bool gathered = false, open = false;
-  std::vector<std::vector<std::byte>> packets;
-  client.watch.Connect(std::function<void(const std::shared_ptr<RtcVideoTrack>&)>(
-      [&](const std::shared_ptr<RtcVideoTrack>& t) { tracks.push_back(t); }));
-  client.watch.Connect(std::function<void(const RtcDescription&)>([&](const RtcDescription& d) { answer = d; }));
-  client.watch.Connect(
-      std::function<void(const RtcCandidate&)>([&](const RtcCandidate& c) { candidates.push_back(c); }));
-  client.watch.Connect(std::function<void(const RtcGatheringState&)>(
-      [&](const RtcGatheringState& g) { gathered = gathered || g == RtcGatheringState::Complete; }));
-  client.watch.Connect(std::function<void(const RtcVideoTrack::Open&)>(
-      [&](const RtcVideoTrack::Open& e) { open = open || (!tracks.empty() && e.source == tracks[0].get()); }));
-  client.watch.Connect(std::function<void(const RtcVideoTrack::MessageBinary&)>(
-      [&](const RtcVideoTrack::MessageBinary& e) {
-        if (!tracks.empty() && e.source == tracks[0].get() && packets.size() < 1000) packets.push_back(e.data);
-      }));
+    std::vector<std::shared_ptr<RtcVideoTrack>> tracks;
+    std::optional<RtcDescription> answer;
+    std::vector<RtcCandidate> candidates;
+    bool gathered = false, open = false, operatorChannelOpen = false;
+    std::vector<std::vector<std::byte>> packets;
+    client.watch.Connect(std::function<void(const std::shared_ptr<RtcVideoTrack>&)>(
+        [&](const std::shared_ptr<RtcVideoTrack>& t) { tracks.push_back(t); }));
+    client.watch.Connect(std::function<void(const RtcDescription&)>([&](const RtcDescription& d) { answer = d; }));
+    client.watch.Connect(
+        std::function<void(const RtcCandidate&)>([&](const RtcCandidate& c) { candidates.push_back(c); }));
+    client.watch.Connect(std::function<void(const RtcGatheringState&)>(
+        [&](const RtcGatheringState& g) { gathered = gathered || g == RtcGatheringState::Complete; }));
+    client.watch.Connect(std::function<void(const RtcVideoTrack::Open&)>(
+        [&](const RtcVideoTrack::Open& e) { open = open || (!tracks.empty() && e.source == tracks[0].get()); }));
+    client.watch.Connect(std::function<void(const RtcVideoTrack::MessageBinary&)>(
+        [&](const RtcVideoTrack::MessageBinary& e) {
+          if (!tracks.empty() && e.source == tracks[0].get() && packets.size() < 1000) packets.push_back(e.data);
+        }));
+    client.watch.Connect(std::function<void(const RtcDataChannel::Open&)>([&](const RtcDataChannel::Open& e) {
+      operatorChannelOpen = operatorChannelOpen || (client.peer && client.peer->Holds(e.source) &&
+                                                    e.source->GetLabel() == "operator");
+    }));
 
-  std::mutex mutex;
-  std::optional<std::string> offer;
-  rtc::testing::PeerProcess aiortc;
-  aiortc.Start({"/usr/bin/python3", AIORTC_VIDEO_SENDER_SCRIPT}, [&](const std::string& line) {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (line.rfind("D 1 ", 0) == 0) offer = rtc::testing::UnescapeLine(line.substr(4));
-  });
-  ASSERT_TRUE(aiortc.started());
-  PeerConnectionConfiguration configuration;
-  configuration.BindAddress = "127.0.0.1";
-  client.peer.emplace(client.context, *client.id, *other.id, client.server->GetSignalServerProcessor(),
-                      configuration);
-  ASSERT_TRUE(runUntil(
-      [&] {
-        std::lock_guard<std::mutex> lock(mutex);
-        return offer.has_value();
-      },
-      30s));
-  const rtc::Description offered(*offer, rtc::Description::Type::Offer);
-  ASSERT_TRUE(offered.video() && offered.video()->ReceivableH264());
-  const std::string mid = offered.video()->mid;
-  const unsigned payloadType = *offered.video()->ReceivableH264();
+    std::mutex mutex;
+    std::optional<std::string> offer;
+    std::vector<std::string> lines;
+    auto said = [&](const std::string& line) {
+      std::lock_guard<std::mutex> lock(mutex);
+      return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    std::vector<std::string> command = {"/usr/bin/python3", AIORTC_VIDEO_SENDER_SCRIPT};
+    command.insert(command.end(), c.options.begin(), c.options.end());
+    rtc::testing::PeerProcess aiortc;
+    aiortc.Start(command, [&](const std::string& line) {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (line.rfind("D 1 ", 0) == 0) offer = rtc::testing::UnescapeLine(line.substr(4));
+      else lines.push_back(line);
+    });
+    ASSERT_TRUE(aiortc.started());
+    PeerConnectionConfiguration configuration;
+    configuration.BindAddress = "127.0.0.1";
+    client.peer.emplace(client.context, *client.id, *other.id, client.server->GetSignalServerProcessor(),
+                        configuration);
+    ASSERT_TRUE(runUntil(
+        [&] {
+          std::lock_guard<std::mutex> lock(mutex);
+          return offer.has_value();
+        },
+        30s));
+    const rtc::Description offered(*offer, rtc::Description::Type::Offer);
+    ASSERT_TRUE(offered.video() && offered.video()->ReceivableH264());
+    const std::string mid = offered.video()->mid;
+    const unsigned payloadType = *offered.video()->ReceivableH264();
 
-  // As the signaling client raises the operator's relayed offer.
-  client.events.Emit<TransmitRequest<RtcDescription>>(*other.id, *client.id,
-                                                      RtcDescription{*offer, 1 /* offer */, 0});
-  ASSERT_TRUE(runUntil([&] { return !tracks.empty() && answer && gathered; }, 30s)) << log.Dump().size();
-  EXPECT_EQ(tracks.size(), 1u);
-  EXPECT_EQ(tracks[0]->GetMid(), mid);
-  EXPECT_EQ(&client.peer->GetVideoTrack(mid), tracks[0].get());
-  EXPECT_TRUE(log.Has(L"Received VideoTrack \"" + DecodeString(mid, Encoding::UTF8) + L"\""));
-  EXPECT_TRUE(log.Has(L"VIDEO TRACK CREATED"));
-  EXPECT_EQ(answer->type, 2);  // the library answered the offer
+    // As the signaling client raises the operator's relayed offer.
+    client.events.Emit<TransmitRequest<RtcDescription>>(*other.id, *client.id,
+                                                        RtcDescription{*offer, 1 /* offer */, 0});
+    ASSERT_TRUE(runUntil([&] { return !tracks.empty() && answer && gathered; }, 30s)) << log.Dump().size();
+    EXPECT_EQ(tracks.size(), 1u);
+    EXPECT_EQ(tracks[0]->GetMid(), mid);
+    EXPECT_EQ(&client.peer->GetVideoTrack(mid), tracks[0].get());
+    EXPECT_TRUE(log.Has(L"Received VideoTrack \"" + DecodeString(mid, Encoding::UTF8) + L"\""));
+    EXPECT_TRUE(log.Has(L"VIDEO TRACK CREATED"));
+    EXPECT_EQ(answer->type, 2);  // the library answered the offer
+    EXPECT_EQ(rtc::Description(answer->sdp).sections().size(), offered.sections().size()) << answer->sdp;
 
-  rtc::Description reply(answer->sdp, rtc::Description::Type::Answer);
-  for (const RtcCandidate& c : candidates) reply.addCandidate(rtc::Candidate(c.candidate, c.mid));
-  aiortc.Write("D 2 " + rtc::testing::EscapeLine(reply.generateSdp()));
-  ASSERT_TRUE(runUntil([&] { return open && packets.size() >= 30; }, 30s))
-      << "open " << open << ", " << packets.size() << " packets";
-  for (const auto& packet : packets) {
-    ASSERT_GE(packet.size(), 12u);
-    EXPECT_EQ(unsigned(packet[1]) & 0x7f, payloadType);
+    rtc::Description reply(answer->sdp, rtc::Description::Type::Answer);
+    for (const RtcCandidate& candidate : candidates)
+      reply.addCandidate(rtc::Candidate(candidate.candidate, candidate.mid));
+    aiortc.Write("D 2 " + rtc::testing::EscapeLine(reply.generateSdp()));
+    // After the user's consent the client makes the session's channels on
+    // the connection that the operator's offer set up.
+    client.peer->CreateDataChannel(kMainChannelLabel, true);
+    client.peer->CreateDataChannel(kDesktopChannelLabel, false);
+    ASSERT_TRUE(runUntil(
+        [&] {
+          return open && packets.size() >= 30 && operatorChannelOpen && said("O " + std::string(kMainChannelLabel)) &&
+                 said("O " + std::string(kDesktopChannelLabel));
+        },
+        30s))
+        << "answer taken " << said("A") << ", track open " << open << ", " << packets.size()
+        << " packets, the operator's channel open " << operatorChannelOpen << ", \"main\" open at the operator "
+        << said("O main");
+    EXPECT_TRUE(said("A"));
+    for (const auto& packet : packets) {
+      ASSERT_GE(packet.size(), 12u);
+      EXPECT_EQ(unsigned(packet[1]) & 0x7f, payloadType);
+    }
+    // Packets on a track are frequent: their receipt is not traced; the open is.
+    EXPECT_EQ(log.Count(L"MessageBinary"), 0) << log.Dump();
+    EXPECT_TRUE(log.Has(L"RECEIVED EVENT")) << log.Dump();
+    client.peer.reset();
   }
-  // Packets on a track are frequent: their receipt is not traced; the open is.
-  EXPECT_EQ(log.Count(L"MessageBinary"), 0) << log.Dump();
-  EXPECT_TRUE(log.Has(L"RECEIVED EVENT")) << log.Dump();
-  client.peer.reset();
 }
 
 }  // namespace

@@ -30,8 +30,33 @@ RtcVideoTrack::RtcVideoTrack(AppContext& context, std::shared_ptr<rtc::VideoTrac
     FH_LOG(kError, L"Error in video track: %1%", Readable(text));
     poster_.Emit<Error>(this, std::move(text));
   });
-  track_->onMessage([this](rtc::binary data) { poster_.Emit<MessageBinary>(this, std::move(data)); },
-                    [this](std::string data) { poster_.Emit<MessageString>(this, std::move(data)); });
+  if (track_->isReceiving()) {
+    // A received packet counts as waiting until the logic thread has handled
+    // its event: the acknowledgement is queued right behind the event, and
+    // does nothing once the wrapper, and with it the track, is gone.
+    track_->setMaxPendingReceive(kMaxPendingReceive);
+    SafeQueue* queue = &context.queue;
+    std::weak_ptr<rtc::VideoTrack> weak = track_;
+    auto acknowledge = [queue, weak](std::size_t size) {
+      queue->Emplace([weak, size] {
+        if (auto track = weak.lock()) track->acknowledge(size);
+      });
+    };
+    track_->onMessage(
+        [this, acknowledge](rtc::binary data) {
+          const std::size_t size = data.size();
+          poster_.Emit<MessageBinary>(this, std::move(data));
+          acknowledge(size);
+        },
+        [this, acknowledge](std::string data) {
+          const std::size_t size = data.size();
+          poster_.Emit<MessageString>(this, std::move(data));
+          acknowledge(size);
+        });
+  } else {
+    track_->onMessage([this](rtc::binary data) { poster_.Emit<MessageBinary>(this, std::move(data)); },
+                      [this](std::string data) { poster_.Emit<MessageString>(this, std::move(data)); });
+  }
   // A received track is made on a library thread, where the event system
   // must not be touched; RtcPeerConnection muted these types already.
   if (!track_->isReceiving()) {

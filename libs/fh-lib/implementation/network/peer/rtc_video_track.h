@@ -11,7 +11,11 @@
 // there); for a track the remote side sends, the peer connection wrapper
 // makes it on a library thread, having muted those types itself on the
 // logic thread. A received track's messages are its RTP packets, decrypted;
-// Send is not for it. Events still queued when
+// Send is not for it. Back-pressure on a received track, as on the signaling
+// socket: a packet counts as waiting until the logic thread has handled its
+// event; while more than kMaxPendingReceive waits, the track drops arriving
+// packets instead of queueing them (RTP tolerates loss; the operator's
+// sending cannot be held back). Events still queued when
 // the wrapper goes are dropped with a warning, never handed out with a
 // pointer to a destroyed wrapper. Send runs on the caller's thread, one
 // caller at a time.
@@ -55,6 +59,11 @@ class RtcVideoTrack {
     std::string data;
   };
 
+  // Received packets that may wait for the logic thread before arriving ones
+  // are dropped: about 180 packets of the usual 1200 bytes, a quarter of a
+  // second of video at 8 Mbit/s.
+  static constexpr std::size_t kMaxPendingReceive = 256 * 1024;
+
   // Takes over `track`; `clock` (the steady clock unless a test gives one)
   // fixes the creation time, the origin of every RTP timestamp.
   RtcVideoTrack(AppContext& context, std::shared_ptr<rtc::VideoTrack> track, Clock clock = {});
@@ -69,6 +78,12 @@ class RtcVideoTrack {
 
   // The track's media id.
   std::string GetMid() const;
+
+  // Received packets not yet handled on the logic thread (with their
+  // overhead) and the packets dropped because too much waited; for
+  // diagnostics and tests, from any thread.
+  std::size_t PendingReceive() const { return track_->pendingReceive(); }
+  std::uint64_t ReceiveDropped() const { return track_->receiveDropped(); }
 
   // The track's start timestamp plus the seconds since creation on the
   // 90 kHz clock, in 32-bit wrapping arithmetic: what Send stamps now.
