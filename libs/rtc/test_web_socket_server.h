@@ -38,6 +38,8 @@ struct ScriptedServerOptions {
   // Messages of the flood, and the size of each sent message.
   std::size_t count = 0;
   std::size_t size = 0;
+  // The text message of PingFlood.
+  std::string text;
 };
 
 class ScriptedServer {
@@ -52,6 +54,7 @@ class ScriptedServer {
     InvalidUtf8,  // accepts the upgrade, then sends a text message that is not UTF-8
     Flood,        // accepts the upgrade, then sends `count` text messages of `size` bytes
     Silent,       // accepts the upgrade, then reads nothing (a closing handshake stays unanswered)
+    PingFlood,    // accepts the upgrade, then sends `text` as fast as it can, for ever, and reads nothing
   };
   using Options = ScriptedServerOptions;
 
@@ -62,6 +65,12 @@ class ScriptedServer {
       tls_.use_private_key_file(options_.key, boost::asio::ssl::context::pem);
     }
     listen_ = socket(AF_INET, SOCK_STREAM, 0);
+    if (behaviour_ == Behaviour::PingFlood) {
+      // A small window: what the client sends fills the socket's buffers
+      // sooner.
+      const int size = 4096;
+      setsockopt(listen_, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    }
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     inet_pton(AF_INET, options_.address.c_str(), &addr.sin_addr);
@@ -184,6 +193,9 @@ class ScriptedServer {
           ws.write(net::buffer(message));
         }
         break;
+      case Behaviour::PingFlood:
+        ws.text(true);
+        for (;;) ws.write(net::buffer(options_.text));
       default:
         return;
     }

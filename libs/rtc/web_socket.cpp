@@ -194,6 +194,10 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
   // reading waits for them.
   detail::ReceiveWindow window{config.maxPendingReceive};
   std::atomic<bool> paused{false};
+  // What waits to be sent, counted from send() (any thread) until the write
+  // is done (the I/O thread); set once a message was refused.
+  std::atomic<std::size_t> pendingSend{0};
+  std::atomic<bool> sendRefused{false};
 
   template <class F>
   void WithStream(F&& f) {
@@ -250,6 +254,11 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
           results, [self = shared_from_this()](beast::error_code ec, const tcp::endpoint&) {
             if (self->ended) return;
             if (ec) return self->Fail("cannot connect to " + self->url.host + ":" + self->url.port + ": " + ec.message());
+            if (self->config.sendBufferSize != 0) {
+              const net::socket_base::send_buffer_size size(static_cast<int>(self->config.sendBufferSize));
+              boost::system::error_code ignored;
+              self->Socket().set_option(size, ignored);
+            }
             if (self->secure) {
               beast::get_lowest_layer(*self->secure).expires_after(self->config.handshakeTimeout);
               self->secure->next_layer().async_handshake(ssl::stream_base::client, [self](beast::error_code ec) {
@@ -353,6 +362,30 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
     net::post(io, [self = shared_from_this(), size] { self->Acknowledge(size); });
   }
 
+  static std::size_t SendCharge(const message_variant& message) {
+    return std::visit([](const auto& m) { return m.size(); }, message) + kMessageOverhead;
+  }
+
+  // From the sending thread: counts `charge` as waiting, or refuses it when
+  // it would go past the bound while something already waits. The first
+  // refusal fails the connection.
+  bool TakeSend(std::size_t charge) {
+    const std::size_t limit = config.maxPendingSend;
+    std::size_t waiting = pendingSend.load();
+    do {
+      if (limit != 0 && waiting != 0 && waiting + charge > limit) {
+        if (!sendRefused.exchange(true)) {
+          net::post(io, [self = shared_from_this(), waiting] {
+            self->Fail(self->Where() + ": the server takes nothing of what is sent: " + std::to_string(waiting) +
+                       " bytes wait");
+          });
+        }
+        return false;
+      }
+    } while (!pendingSend.compare_exchange_weak(waiting, waiting + charge));
+    return true;
+  }
+
   void Flush() {
     if (writing || outbox.empty() || !open) return;
     writing = true;
@@ -361,6 +394,7 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
       ws.text(std::holds_alternative<std::string>(next));
       auto done = [self = shared_from_this()](beast::error_code ec, std::size_t) {
         self->writing = false;
+        self->pendingSend -= SendCharge(self->outbox.front());
         self->outbox.pop_front();
         if (ec) return self->Fail(self->Where() + ": " + ec.message());
         self->Flush();
@@ -447,8 +481,12 @@ void WebSocket::open(const std::string& url) {
 
 bool WebSocket::send(message_variant message) {
   if (!impl_->open) throw std::runtime_error("WebSocket is not open");
+  if (!impl_->TakeSend(Impl::SendCharge(message))) return false;
   net::post(impl_->io, [impl = impl_, message = std::move(message)]() mutable {
-    if (!impl->open) return;
+    if (!impl->open) {
+      impl->pendingSend -= Impl::SendCharge(message);
+      return;
+    }
     impl->outbox.push_back(std::move(message));
     impl->Flush();
   });
@@ -475,6 +513,8 @@ void WebSocket::acknowledge(std::size_t size) { impl_->AcknowledgeLater(size); }
 std::size_t WebSocket::pendingReceive() const { return impl_->window.pending(); }
 
 bool WebSocket::receivePaused() const { return impl_->paused; }
+
+std::size_t WebSocket::pendingSend() const { return impl_->pendingSend; }
 
 void WebSocket::onOpen(std::function<void()> callback) {
   std::lock_guard<std::recursive_mutex> lock(impl_->guard->mutex);

@@ -11,7 +11,8 @@
 // refused; onError's text names the check that failed ("TLS certificate of
 // <host> refused: IP address mismatch"). Every failure reaches onError with
 // the socket's own reason, once, followed by onClosed; an orderly close by
-// the server gives onClosed alone.
+// the server gives onClosed alone. A server that stops taking what is sent
+// is such a failure once more than Configuration::maxPendingSend waits.
 //
 // Threads: every socket's I/O runs on one library-wide I/O thread; callbacks
 // run on the library's callback thread (dispatcher.h), one at a time, in
@@ -49,8 +50,20 @@ class WebSocket {
     // acknowledgements bring them back to this. 0: no limit, and no
     // acknowledge() is needed.
     std::size_t maxPendingReceive = 0;
+    // Bound on what waits to be sent: the messages that send() took and the
+    // server has not yet taken from the socket, each counted with
+    // kMessageOverhead. A message that would take them past it (unless
+    // nothing waits) is refused, and the connection fails: onError ("... the
+    // server takes nothing of what is sent: <n> bytes wait"), then onClosed.
+    // 0: no limit.
+    std::size_t maxPendingSend = 0;
+    // The size of the connection's kernel send buffer (SO_SNDBUF), which
+    // holds what the server has not taken before anything waits here; 0:
+    // the system's, which grows as the connection needs (to megabytes).
+    std::size_t sendBufferSize = 0;
   };
-  // What one received message counts besides its bytes.
+  // What one message counts besides its bytes, received or sent: the
+  // closures and events it passes through on its way.
   static constexpr std::size_t kMessageOverhead = kReceivedMessageOverhead;
 
   WebSocket();
@@ -64,7 +77,9 @@ class WebSocket {
   // called twice.
   void open(const std::string& url);
   // Queues one message; text for a string, binary for bytes. Throws
-  // std::runtime_error when the WebSocket is not open. Returns true.
+  // std::runtime_error when the WebSocket is not open. Returns false, and
+  // queues nothing, when the message does not fit under
+  // Configuration::maxPendingSend: the connection fails then.
   bool send(message_variant message);
   // Starts the closing handshake; onClosed follows.
   void close();
@@ -76,6 +91,9 @@ class WebSocket {
   // and whether reading waits for acknowledgements.
   std::size_t pendingReceive() const;
   bool receivePaused() const;
+  // Bytes of messages waiting to be sent (with their overhead). Callable
+  // from any thread.
+  std::size_t pendingSend() const;
 
   void onOpen(std::function<void()> callback);
   void onError(std::function<void(std::string error)> callback);

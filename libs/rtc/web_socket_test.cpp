@@ -188,6 +188,50 @@ TEST(WebSocketTest, ReadingStopsWhileTooMuchWaitsForTheUser) {
   EXPECT_GE(pauses, kCount * kCharge / (kLimit + kCharge));
 }
 
+// What waits to be sent is bounded: a server that takes nothing gets the
+// messages the bound holds (or one message alone, however large), the next
+// one is refused, and the connection fails with the reason, then closes.
+TEST(WebSocketTest, ServerThatTakesNothingFailsTheConnection) {
+  constexpr std::size_t kLimit = 256 * 1024;
+  constexpr std::size_t kSize = 4 * 1024;
+  constexpr std::size_t kLone = 2 * kLimit;
+  rtc::testing::ScriptedServer server(rtc::testing::ScriptedServer::Behaviour::Silent);
+  rtc::WebSocket::Configuration config;
+  config.maxPendingSend = kLimit;
+  rtc::WebSocket ws(config);
+  Record record;
+  Watch(ws, record);
+  ws.open(server.Url());
+  ASSERT_TRUE(record.WaitFor(1));
+  ASSERT_EQ(record.Events()[0], "open");
+
+  const std::string message(kSize, 'x');
+  std::size_t sent = 0, most = 0;
+  // The sockets' buffers fill first; 20,000 messages (80 MB) are far more
+  // than they hold.
+  while (ws.send(message)) {
+    most = std::max(most, ws.pendingSend());
+    ASSERT_LT(++sent, 20000u) << ws.pendingSend() << " bytes wait";
+  }
+  EXPECT_LE(most, kLimit);
+  ASSERT_TRUE(record.WaitFor(3));
+  const auto events = record.Events();
+  EXPECT_EQ(events[1].rfind("error: WebSocket connection to 127.0.0.1:", 0), 0u) << events[1];
+  EXPECT_NE(events[1].find("failed: the server takes nothing of what is sent: "), std::string::npos) << events[1];
+  EXPECT_EQ(events[2], "closed");
+  EXPECT_EQ(events.size(), 3u);
+  EXPECT_FALSE(ws.isOpen());
+
+  // A message larger than the bound goes when nothing waits.
+  rtc::WebSocket other(config);
+  Record otherRecord;
+  Watch(other, otherRecord);
+  other.open(server.Url());
+  ASSERT_TRUE(otherRecord.WaitFor(1));
+  ASSERT_EQ(otherRecord.Events()[0], "open");
+  EXPECT_TRUE(other.send(rtc::binary(kLone)));
+}
+
 // Letting a socket go never waits for the network, whatever state the
 // server left it in. The upgrade's time-out is an hour here: a destructor that
 // waited for that timer, or for an unanswered closing handshake, would not

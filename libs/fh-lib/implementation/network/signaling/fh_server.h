@@ -47,6 +47,10 @@ class FhSignalServerProcessor {
     processor_.Send(TransmitRequest<std::decay_t<TMessage>>{from, to, std::forward<TMessage>(message)});
   }
 
+  // What the sent messages hold while the server has not taken them; for
+  // diagnostics and tests.
+  std::size_t PendingSend() const { return socket_->PendingSend(); }
+
  private:
   std::shared_ptr<RtcWebSocketConnection> socket_;
   ConnectionProcessor<RtcWebSocketConnection, SignalingSerialization> processor_;

@@ -15,7 +15,9 @@ RtcWebSocketConnection::RtcWebSocketConnection(AppContext& context, const std::s
   rtc::WebSocket::Configuration config;
   config.caFile = settings.caFile;
   config.handshakeTimeout = settings.handshakeTimeout;
+  config.sendBufferSize = settings.sendBufferSize;
   config.maxPendingReceive = kMaxPendingReceive;
+  config.maxPendingSend = kMaxPendingSend;
   socket_ = std::make_unique<rtc::WebSocket>(config);
   // The callbacks touch only the poster and the queue, which outlive the
   // socket. A message is acknowledged by a closure queued right after its

@@ -9,7 +9,9 @@
 //
 // Back-pressure: a received message counts as waiting until the logic
 // thread has handled its event; while more than kMaxPendingReceive waits, the
-// socket reads nothing more from the server.
+// socket reads nothing more from the server. A sent message waits until the
+// server has taken it; a server that lets more than kMaxPendingSend wait (one
+// that sends but never reads) fails the connection: Error, then Closed.
 //
 // The server's TLS certificate is verified (system store plus `caFile`).
 // Threads: constructor, destructor and Send on the logic thread; the wrapper
@@ -40,6 +42,9 @@ struct SignalingSocketSettings {
   std::string caFile;
   // Time the server has for the TLS handshake and the answer to the upgrade.
   std::chrono::milliseconds handshakeTimeout = std::chrono::seconds(10);
+  // The socket's kernel send buffer; 0: the system's (tests make it small,
+  // so that a server that does not read is found after kilobytes).
+  std::size_t sendBufferSize = 0;
 };
 
 class RtcWebSocketConnection {
@@ -68,13 +73,19 @@ class RtcWebSocketConnection {
   // are ever held for it, while the largest ordinary signaling message, a
   // session description, is a few kilobytes.
   static constexpr std::size_t kMaxPendingReceive = 1024 * 1024;
+  // What the client's messages may hold of memory while the server does not
+  // take them: at most 4096 messages, and room for a hundred session
+  // descriptions with their candidates (the largest messages the client
+  // sends, a few kilobytes each) besides what the socket's own buffers hold.
+  static constexpr std::size_t kMaxPendingSend = 1024 * 1024;
 
   RtcWebSocketConnection(AppContext& context, const std::string& url, const SignalingSocketSettings& settings = {});
   ~RtcWebSocketConnection();
   RtcWebSocketConnection(const RtcWebSocketConnection&) = delete;
   RtcWebSocketConnection& operator=(const RtcWebSocketConnection&) = delete;
 
-  // Sends one text message; throws std::runtime_error when not open.
+  // Sends one text message; throws std::runtime_error when not open. A
+  // message past kMaxPendingSend is dropped and the connection fails.
   void Send(std::string message);
 
   // Received data not yet handled on the logic thread (with the socket's
@@ -82,6 +93,8 @@ class RtcWebSocketConnection {
   // diagnostics and tests, from any thread.
   std::size_t PendingReceive() const { return socket_->pendingReceive(); }
   bool ReceivePaused() const { return socket_->receivePaused(); }
+  // Sent data the server has not taken yet (with the per-message overhead).
+  std::size_t PendingSend() const { return socket_->pendingSend(); }
 
  private:
   AppContext& context_;

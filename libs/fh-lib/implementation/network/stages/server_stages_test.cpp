@@ -100,12 +100,17 @@ class ServerStagesTest : public ::testing::Test, public testing::FakeAppContext 
                                             context, network, url, 5, std::move(socket), delay, std::move(timers)),
                                         std::make_unique<Stage::ServerRegister>(context, network)});
   }
+  // Runs the logic queue until `done` holds; notes the most that the
+  // client's sent messages held meanwhile, between batches.
   bool RunUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       auto batch = queue.TakeAll();
       for (auto& closure : batch) closure();
+      if (network.mServer) {
+        mostPendingSend = std::max(mostPendingSend, network.mServer->GetSignalServerProcessor()->PendingSend());
+      }
       if (batch.empty()) std::this_thread::sleep_for(2ms);
     }
     return true;
@@ -116,6 +121,7 @@ class ServerStagesTest : public ::testing::Test, public testing::FakeAppContext 
   EventSubscriptionList watch{events};
   std::vector<std::string> ids;
   int reconnects = 0;
+  std::size_t mostPendingSend = 0;
   NetworkContext network;
   std::unique_ptr<IPipelineWrapper> pipeline;
 };
@@ -149,7 +155,10 @@ TEST_F(ServerStagesTest, ServerThatGoesAwayIsReconnectedAfterTheDelay) {
 // one reconnect five seconds later: the logic thread is never held up by the
 // failed connection's teardown (the upgrade's time-out is an hour in the rows
 // where the failure comes from the server's answer), and the next attempt
-// starts when that one timer fires. Each failed attempt logs its reason once.
+// starts when that one timer fires. Each failed attempt logs its reason once,
+// and what the client's messages hold while they wait for the server stays
+// within the socket's bound: a server that pings as fast as it can and never
+// reads fails the connection once that bound is reached.
 struct FailureCase {
   const char* name;
   // No server: the attempt is refused.
@@ -162,6 +171,8 @@ struct FailureCase {
   // TLS with the local server's certificate, which does not name 127.0.0.2.
   bool tls = false;
   std::size_t size = 0;
+  // What the server sends (ScriptedServer::Options::text).
+  const char* text = "";
 };
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 class ServerFailureTest : public ServerStagesTest, public ::testing::WithParamInterface<FailureCase> {
@@ -180,8 +191,12 @@ TEST_P(ServerFailureTest, AttemptsComeOneReconnectDelayApart) {
   std::unique_ptr<Server> local;
   ScriptedServer::Options options;
   options.size = row.size;
+  options.text = row.text;
   SignalingSocketSettings socket;
   socket.handshakeTimeout = row.handshakeTimeout;
+  // What the kernel holds of a connection that the server does not read is
+  // its send buffer: a small one keeps a flood of pongs short.
+  socket.sendBufferSize = 16 * 1024;
   if (row.tls) {
     // The local server makes its CA and a certificate for 127.0.0.1, ::1 and
     // localhost beside the CA's file.
@@ -211,6 +226,7 @@ TEST_P(ServerFailureTest, AttemptsComeOneReconnectDelayApart) {
   EXPECT_EQ(log.Count(L"SIGNALING CONNECTION "), static_cast<int>(kAttempts)) << log.Dump();
   EXPECT_EQ(log.Count(row.logged), static_cast<int>(kAttempts)) << log.Dump();
   EXPECT_EQ(log.Count(row.reason), static_cast<int>(kAttempts)) << log.Dump();
+  EXPECT_LE(mostPendingSend, RtcWebSocketConnection::kMaxPendingSend);
 }
 
 constexpr std::chrono::milliseconds kHour = std::chrono::hours(1);
@@ -237,7 +253,10 @@ INSTANTIATE_TEST_SUITE_P(
                     L"SIGNALING CONNECTION FAILED: WebSocket connection to 127.0.0.1:", L"utf8"},
         FailureCase{"TlsCertificateOfAnotherHost", false, ScriptedServer::Behaviour::Stall, kHour,
                     L"SIGNALING CONNECTION FAILED: TLS certificate of 127.0.0.2 refused: IP address mismatch",
-                    L"IP address mismatch", true}),
+                    L"IP address mismatch", true},
+        FailureCase{"PingsAndNeverReads", false, ScriptedServer::Behaviour::PingFlood, kHour,
+                    L"SIGNALING CONNECTION FAILED: WebSocket connection to 127.0.0.1:",
+                    L"the server takes nothing of what is sent", false, 0, R"({"value0":15,"value1":{}})"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ServerStagesDefaultsTest, ReconnectDelayIsFiveSeconds) {
