@@ -137,10 +137,12 @@ TEST_F(ReceivedVideoFloodTest, HeldLogicThreadKeepsTheTracksEventsWithinTheBound
     const std::size_t pending = track->PendingReceive();
     EXPECT_LE(pending, RtcVideoTrack::kMaxPendingReceive + kLargestPacket + rtc::kReceivedMessageOverhead);
 
-    // What was queued: each packet an event and its acknowledgement.
+    // What was queued: each packet an event and its acknowledgement. Packets
+    // of the flood still on their way when the logic thread runs pass once
+    // the window opens again, so as many or more arrive than were pending.
     ASSERT_TRUE(RunUntil([&] { return track->PendingReceive() == 0; }));
     const std::size_t queuedPackets = packets - packetsBefore, queuedBytes = bytes - bytesBefore;
-    EXPECT_EQ(queuedBytes + queuedPackets * rtc::kReceivedMessageOverhead, pending);
+    EXPECT_LE(pending, queuedBytes + queuedPackets * rtc::kReceivedMessageOverhead);
     EXPECT_LE(closures, 2 * queuedPackets + 8);
     std::printf("%s: %zu closures held for the logic thread, %zu packets of %zu bytes (%zu with overhead), "
                 "%llu dropped\n",
