@@ -1,5 +1,6 @@
 #include "base/log/log_file.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -167,6 +168,43 @@ TEST_F(LogFileTest, DailyPartLimitDeletesTheLowestParts) {
   EXPECT_TRUE(fs::exists(day + "2024-03-15_events_001.log"));
   EXPECT_TRUE(fs::exists(day + "2024-03-15_events_020.log"));
   EXPECT_EQ(20u, Tree(logs_).size() - 1);
+}
+
+// A flood of lines, far more than a day's parts hold, fills those parts and
+// no more: at any time the day folder holds at most the parts per day, each
+// at most the part size plus one write-out (one line unbuffered; the buffer
+// and the line that filled it when buffered).
+TEST_F(LogFileTest, DailyPartLimitBoundsTheDiskUsedByAFlood) {
+  constexpr std::uint64_t kPart = 64 * 1024;
+  constexpr int kParts = 4;
+  constexpr std::uint64_t kLimit = kParts * kPart;
+  constexpr std::uint64_t kLine = 512;  // one formatted line of the flood, at most
+  const std::wstring message = L"SEND ObtainConnectionPong... " + std::wstring(300, L'x');
+  const struct {
+    const char* name;
+    std::uint64_t buffer;  // characters, all ASCII here
+  } cases[] = {{"unbuffered", 0}, {"buffered", 16 * 1024}};
+  env_.settings->partsPerDay = kParts;
+  for (const auto& c : cases) {
+    fs::remove_all(logs_);
+    FileSink sink(Logs(), L"events", L"log", true, 0);
+    sink.SetFileSize(kPart);
+    sink.SetBufferSize(c.buffer);
+    const std::uint64_t bound = kParts * (kPart + c.buffer + kLine);
+    std::uint64_t sent = 0, most = 0;
+    while (sent < 50 * kLimit) {
+      for (int i = 0; i < 100; ++i) Write(sink, message.c_str());
+      sent += 100 * message.size();
+      std::uint64_t total = 0;
+      for (const auto& e : fs::recursive_directory_iterator(logs_)) {
+        if (e.is_regular_file()) total += e.file_size();
+      }
+      most = std::max(most, total);
+      ASSERT_LE(total, bound) << c.name << " after " << sent << " bytes of messages";
+    }
+    EXPECT_EQ(static_cast<std::size_t>(kParts + 1), Tree(logs_).size()) << c.name;  // the day folder and its parts
+    EXPECT_GE(most, kLimit - kPart) << c.name << ": the parts did fill";
+  }
 }
 
 TEST_F(LogFileTest, CleansUpExpiredDayFolders) {

@@ -38,7 +38,7 @@ struct ScriptedServerOptions {
   // Messages of the flood, and the size of each sent message.
   std::size_t count = 0;
   std::size_t size = 0;
-  // The text message of PingFlood.
+  // The text message of PingFlood and Answer.
   std::string text;
 };
 
@@ -55,6 +55,7 @@ class ScriptedServer {
     Flood,        // accepts the upgrade, then sends `count` text messages of `size` bytes
     Silent,       // accepts the upgrade, then reads nothing (a closing handshake stays unanswered)
     PingFlood,    // accepts the upgrade, then sends `text` as fast as it can, for ever, and reads nothing
+    Answer,       // accepts the upgrade, then answers every message it reads with `text`
   };
   using Options = ScriptedServerOptions;
 
@@ -196,6 +197,15 @@ class ScriptedServer {
       case Behaviour::PingFlood:
         ws.text(true);
         for (;;) ws.write(net::buffer(options_.text));
+      case Behaviour::Answer: {
+        beast::flat_buffer request;
+        for (;;) {
+          ws.read(request);
+          request.clear();
+          ws.text(true);
+          ws.write(net::buffer(options_.text));
+        }
+      }
       default:
         return;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <imgui.h>
@@ -73,10 +74,13 @@ void UserIdentificationView::DrawCardLine(const std::string& text) {
   }
 }
 
-ConnectionDialogView::ConnectionDialogView(AppContext& context, const ConnectionDialogModel& model)
+ConnectionDialogView::ConnectionDialogView(AppContext& context, const ConnectionDialogModel& model,
+                                           ShownCodeLayout::Measure measure)
     : mContext(context),
       mModel(model),
       mDraw(context),
+      mMeasure(measure ? std::move(measure)
+                       : [](const std::string& text) { return ImGui::CalcTextSize(text.c_str()).x; }),
       mSelfView("SelfUserInfoView", model.mSelfUser, mDraw),
       mRemoteView("RemoteUserInfoView", model.mRemoteUser, mDraw),
       mDisconnectBox(context, model.mDisconnectBox, "Подтверждение отключения##connection_confirm_disconnect"),
@@ -102,25 +106,24 @@ void ConnectionDialogView::DrawCode(const std::string& code) {
   // The code's band keeps the height of one line at the code's usual size. A
   // code too wide for it (the server's 36-character ids are) takes the largest
   // smaller size at which it fits, on one line or on two broken between its
-  // groups, within that band.
+  // groups, within that band. The lines are worked out once per code.
   static const FontKey kSizes[] = {{0, 42}, {0, 21}, {0, 18}, {0, 14}};
   const float contentWidth = ImGui::GetContentRegionAvail().x;
   const ImVec2 start = ImGui::GetCursorPos();
   mDraw.PushFont(kSizes[0]);
   const float band = ImGui::GetTextLineHeight();
   mDraw.PopFont();
-  auto measure = [](const std::string& text) { return ImGui::CalcTextSize(text.c_str()).x; };
   for (const FontKey& key : kSizes) {
     mDraw.PushFont(key);
-    std::vector<std::string> lines = BreakShownCode(code, contentWidth, measure);
-    const float lineHeight = ImGui::GetTextLineHeight();
     const bool last = &key == &kSizes[std::size(kSizes) - 1];
-    if (lines.empty() && last) lines = {code};
-    if (!lines.empty() && (lines.size() * lineHeight <= band || last)) {
-      float y = start.y + std::max(0.0f, (band - lines.size() * lineHeight) / 2.0f);
-      for (const std::string& line : lines) {
-        ImGui::SetCursorPos(ImVec2(start.x + (contentWidth - measure(line)) / 2.0f, y));
-        ImGui::TextUnformatted(line.c_str());
+    const ShownCodeLayout::Lines& lines = mCodeLayout.Get(code, contentWidth, key, last, mMeasure);
+    const float lineHeight = ImGui::GetTextLineHeight();
+    const std::size_t count = lines.texts.size();
+    if (count != 0 && (count * lineHeight <= band || last)) {
+      float y = start.y + std::max(0.0f, (band - count * lineHeight) / 2.0f);
+      for (std::size_t i = 0; i < count; ++i) {
+        ImGui::SetCursorPos(ImVec2(start.x + (contentWidth - lines.widths[i]) / 2.0f, y));
+        ImGui::TextUnformatted(lines.texts[i].c_str());
         y += lineHeight;
       }
       mDraw.PopFont();

@@ -11,6 +11,7 @@
 
 #include "app/far-hand-client/implementation/app/app_context.h"
 #include "app/far-hand-client/implementation/connection_dialog/connection_dialog_model.h"
+#include "app/far-hand-client/implementation/connection_dialog/shown_code_layout.h"
 #include "app/far-hand-client/implementation/events/app_events.h"
 #include "app/far-hand-client/implementation/views/i_view.h"
 #include "app/far-hand-client/implementation/views/message_box.h"
@@ -39,7 +40,10 @@ class ConnectionDialogView final : public IView {
  public:
   static constexpr float kWidth = 415.0f;
 
-  ConnectionDialogView(AppContext& context, const ConnectionDialogModel& model);
+  // `measure`: the width of a text of the code in the current font; empty
+  // for the interface context's own (tests count the measuring with it).
+  ConnectionDialogView(AppContext& context, const ConnectionDialogModel& model,
+                       ShownCodeLayout::Measure measure = {});
   void Draw() override;
 
   // The dialog's height for the model's state.
@@ -54,6 +58,8 @@ class ConnectionDialogView final : public IView {
   const ConnectionDialogModel& mModel;
   ViewDrawContext mDraw;
   WindowState mWindow;
+  ShownCodeLayout::Measure mMeasure;
+  ShownCodeLayout mCodeLayout;
   UserIdentificationView mSelfView;
   UserIdentificationView mRemoteView;
   MessageBoxView<Events::ConnectionDialogView::DisconectDecision<true>,

@@ -108,6 +108,29 @@ TEST_F(ConnectionDialogViewTest, LongCodeBreaksBetweenGroups) {
   for (const Case& c : cases) EXPECT_EQ(BreakShownCode(c.shown, c.width, measure), c.lines) << c.name;
 }
 
+// The code's lines are worked out once per code: once a code is shown,
+// further frames measure nothing of it, whatever size it took (nine digits
+// fit the usual size; the 36-character identity takes smaller ones).
+TEST_F(ConnectionDialogViewTest, CodeIsMeasuredOncePerCode) {
+  AppContext context{events, queue, gui, info, options, co};
+  ConnectionDialogModel model;
+  int measured = 0;
+  ConnectionDialogView view(context, model, [&measured](const std::string& text) {
+    ++measured;
+    return ImGui::CalcTextSize(text.c_str()).x;
+  });
+  const auto draw = [&view] { view.Draw(); };
+  for (const char* code : {"702541164", "30f5a947-a1cd-4713-ab9e-08f7ef23152f"}) {
+    model.mLocalId = code;
+    measured = 0;
+    imgui.Frames(draw, 3);
+    const int shown = measured;
+    EXPECT_GT(shown, 0) << code;
+    imgui.Frames(draw, 100);
+    EXPECT_EQ(measured, shown) << code;
+  }
+}
+
 TEST_F(ConnectionDialogViewTest, ButtonsQueueTheirEvents) {
   MakeDialog();
   events.Emit<Net::LocalIdChange>(std::string("123456789"));

@@ -30,7 +30,27 @@ FhServer::~FhServer() {
   processor_.reset();
 }
 
-ConnectionID FhServer::Register() { return Request<RegisterResult>(RegisterRequest{}).id; }
+bool IsPlausibleCode(const std::string& code) {
+  if (code.empty() || code.size() > kMaxCodeLength) return false;
+  for (const char c : code) {
+    if (c < ' ' || c > '~') return false;
+  }
+  return true;
+}
+
+ConnectionID FhServer::Register() {
+  // Nothing of this object is touched after a wait: it may be gone by then.
+  EventSystem& events = context_.events;
+  EventCoAwaiter<RegisterResult> awaiter(context_);
+  processor_->Send(RegisterRequest{});
+  for (;;) {
+    const RegisterResult answer = awaiter.Await();
+    if (IsPlausibleCode(answer.id)) return answer.id;
+    FH_LOG(kError, L"SIGNALING ERROR: REGISTER_FAIL: the registration answer's code is no code (%1% bytes)",
+           static_cast<std::uint64_t>(answer.id.size()));
+    events.Emit<FhServer::ServerError>(FhServer::ServerError{SignalingErrorType::REGISTER_FAIL});
+  }
+}
 
 std::optional<UserProfileData> FhServer::RequestProfileData(const std::string& sessionId) {
   return Request<ProfileDataResult>(ProfileDataRequest{sessionId}).profile;

@@ -7,7 +7,10 @@
 // send at once. Every ObtainConnectionPing is answered by one
 // ObtainConnectionPong. A socket error or close raises FhServer::Error, a
 // SignalingError is logged ("SIGNALING ERROR: <code name>") and raised as
-// FhServer::ServerError; FhServer never reconnects by itself.
+// FhServer::ServerError; FhServer never reconnects by itself. A registration
+// answer whose code is not a plausible code counts as the server's
+// REGISTER_FAIL: it is logged, raised as FhServer::ServerError and does not
+// complete the registration, like a SignalingError sent instead of it.
 //
 // No request has a time-out. Destroying an FhServer while a stage waits in
 // one of its requests leaves the stage suspended without touching the
@@ -28,6 +31,14 @@
 
 namespace vuri {
 namespace farhand {
+
+// The longest code that a registration answer may assign; the server's own
+// codes are nine digits, its connection identities 36 characters.
+constexpr std::size_t kMaxCodeLength = 64;
+// A code the client takes from the server: 1 to kMaxCodeLength characters of
+// printable ASCII (space included), nothing that would have to be escaped,
+// cut or measured at length before it is shown.
+bool IsPlausibleCode(const std::string& code);
 
 // Owns the socket and, after it, the processor of its frames.
 class FhSignalServerProcessor {
@@ -74,6 +85,7 @@ class FhServer {
   FhServer& operator=(const FhServer&) = delete;
 
   // Requests: each suspends the calling stage until the answer arrives.
+  // Register returns the first plausible code (IsPlausibleCode) answered.
   ConnectionID Register();
   std::optional<UserProfileData> RequestProfileData(const std::string& sessionId);
   PeerInfo RequestConnection(const std::string& id);

@@ -259,6 +259,56 @@ INSTANTIATE_TEST_SUITE_P(
                     L"the server takes nothing of what is sent", false, 0, R"({"value0":15,"value1":{}})"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The registration answer's code reaches the client (LocalIdChange, which
+// the dialog shows, and the network context) only when it is a plausible
+// code. Any other answer is a server error of the registration: logged,
+// StopConnection, and a new connection that registers again; the code
+// itself goes nowhere.
+struct CodeCase {
+  const char* name;
+  std::string code;
+  bool taken;
+};
+void PrintTo(const CodeCase& c, std::ostream* os) { *os << c.name; }
+class RegistrationAnswerTest : public ServerStagesTest, public ::testing::WithParamInterface<CodeCase> {};
+
+TEST_P(RegistrationAnswerTest, OnlyAPlausibleCodeIsTaken) {
+  const CodeCase& row = GetParam();
+  ScriptedServer::Options options;
+  options.text = SignalingSerialization().Serialize(RegisterResult{row.code});
+  ScriptedServer server(ScriptedServer::Behaviour::Answer, options);
+  std::vector<SignalingErrorType> errors;
+  int stops = 0;
+  watch.Connect<FhServer::ServerError>([&](const FhServer::ServerError& e) { errors.push_back(e.code); })
+      .Connect<Events::Network::StopConnection>([&](const Events::Network::StopConnection&) { ++stops; });
+  Start(server.Url());
+  if (row.taken) {
+    ASSERT_TRUE(RunUntil([&] { return !ids.empty(); })) << log.Dump();
+    EXPECT_EQ(ids, std::vector<std::string>{row.code});
+    EXPECT_EQ(network.mLocalId, row.code);
+    EXPECT_TRUE(errors.empty());
+    return;
+  }
+  ASSERT_TRUE(RunUntil([&] { return errors.size() >= 2 && server.Accepted() >= 2; })) << log.Dump();
+  EXPECT_TRUE(ids.empty());
+  EXPECT_TRUE(network.mLocalId.empty());
+  EXPECT_EQ(errors[0], SignalingErrorType::REGISTER_FAIL);
+  EXPECT_GE(stops, 1);
+  EXPECT_GE(log.Count(L"SIGNALING ERROR: REGISTER_FAIL: the registration answer's code is no code"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, RegistrationAnswerTest,
+    ::testing::Values(CodeCase{"NineDigits", "702541164", true}, CodeCase{"Spaced", "702 541 164", true},
+                      CodeCase{"ConnectionIdentity", "30f5a947-a1cd-4713-ab9e-08f7ef23152f", true},
+                      CodeCase{"SixtyFourCharacters", std::string(64, '7'), true}, CodeCase{"Empty", "", false},
+                      CodeCase{"SixtyFiveCharacters", std::string(65, '7'), false},
+                      CodeCase{"LineFeed", "702541\n164", false},
+                      CodeCase{"ControlCharacters", "702\x01\x1b[2J541\x7f", false},
+                      CodeCase{"NotAscii", "702\xD0\x96" "541", false},
+                      CodeCase{"TwentyThousandCharacters", std::string(20000, '7'), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ServerStagesDefaultsTest, ReconnectDelayIsFiveSeconds) {
   EXPECT_EQ(Stage::ServerConnectReconnect::kReconnectDelay, std::chrono::seconds(5));
 }
