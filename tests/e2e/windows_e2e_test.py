@@ -130,7 +130,8 @@ def main():
         second_operator(s, checks, operator, first_box_name)
 
         if MODE == "openbox":
-            now = cw.named(cw.visible_windows(d), DIALOG) or dialog
+            # The dialog settles after the refusal (the client registers again): the click waits for it.
+            now = wait_settled(d)
             cw.click(d, now[1] + now[3] - 36 - 20, now[2] + 20)
             try:
                 e2e.wait_until(lambda: "_NET_WM_STATE_HIDDEN" in cw.net_wm_state(d, now[0]), 10, "iconified")
@@ -152,6 +153,20 @@ def drag_dialog(d, checks, dialog, target, what):
         checks.check(True, what)
     except cw.WaitError as e:
         checks.check(False, "%s: %s (now %s)" % (what, e, cw.named(cw.visible_windows(d), DIALOG)))
+
+
+def wait_settled(d, timeout=20):
+    """The dialog once it stands still for a second with no question over it."""
+    deadline = time.monotonic() + timeout
+    last = None
+    while time.monotonic() < deadline:
+        windows = cw.visible_windows(d)
+        now = cw.named(windows, DIALOG)
+        if now and len(windows) == 1 and now == last:
+            return now
+        last = now
+        time.sleep(1)
+    return last
 
 
 def xprop(d, *args):
@@ -226,8 +241,10 @@ def second_operator(s, checks, first, first_box_name):
 
     try:
         permit, refuse = s.wait_screen(lambda im: e2e.consent_buttons(im, whole), 10, "the second consent box")
+        known = len(s.codes())
         s.click(*refuse)
         operator.process.wait_line(operator.refused, 30)
+        s.wait_code(60, known)
         checks.check(operator.process.count(operator.connected) == 0, "second: refused, it never connected")
     except e2e.WaitError as e:
         checks.check(False, "second: the refuse button stops the operator: %s" % e)
