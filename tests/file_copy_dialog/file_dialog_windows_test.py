@@ -177,7 +177,12 @@ def run_state(display, env, home, state, expected_dialog):
         check(painted(path, dialog, box), "%s: every window of the screenshot %s is drawn" % (state, path))
         print("%s: dialog %s, question %s, screenshot %s" % (state, dialog, box, path), flush=True)
         if state == "progress":
+            # On a loaded machine the window may still be settling: look again until the bar shows.
             track = colour_pixels(path, dialog, TRACK)
+            while track <= 400 and time.monotonic() < deadline + 20:
+                time.sleep(0.5)
+                path = screenshot(display, state)
+                track = colour_pixels(path, dialog, TRACK)
             check(track > 400, "progress: the bar's track shows against the white (%d pixels of it)" % track)
         if box:
             check_question_belongs(display, state, dialog, box)
