@@ -22,6 +22,7 @@
 #include "app/far-hand-client/implementation/testing/log_capture.h"
 #include "libs/fh-lib/implementation/network/peer/channel_processors.h"
 #include "libs/fh-lib/implementation/network/peer/rtc_peer_connection.h"
+#include "app/far-hand-client/implementation/testing/wait_until.h"
 #include "libs/rtc/test_peers.h"
 
 namespace vuri {
@@ -47,15 +48,6 @@ class ReceivedVideoFloodTest : public ::testing::Test, public testing::FakeAppCo
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       if (!Pump()) std::this_thread::sleep_for(1ms);
-    }
-    return true;
-  }
-  // Waits without running the logic queue.
-  static bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(1ms);
     }
     return true;
   }
@@ -131,7 +123,7 @@ TEST_F(ReceivedVideoFloodTest, HeldLogicThreadKeepsTheTracksEventsWithinTheBound
     for (int i = 0; i < 1000; ++i, ++frames) video->sendFrame(frame, video->startTimestamp() + frames * 3000);
     // The limit is reached: the track drops what arrives, and everything it
     // let through has been queued for the logic thread.
-    ASSERT_TRUE(WaitUntil([&] { return track->ReceiveDropped() > droppedBefore; }));
+    ASSERT_TRUE(testing::WaitUntil([&] { return track->ReceiveDropped() > droppedBefore; }));
     ASSERT_TRUE(rtc::testing::DrainCallbacks());
     const std::size_t closures = queue.Size() - closuresBefore;
     const std::size_t pending = track->PendingReceive();

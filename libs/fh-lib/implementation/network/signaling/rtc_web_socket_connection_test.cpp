@@ -10,6 +10,7 @@
 #include "app/far-hand-client/implementation/events/event_subscription_list.h"
 #include "app/far-hand-client/implementation/testing/fake_app_context.h"
 #include "app/far-hand-client/implementation/testing/log_capture.h"
+#include "app/far-hand-client/implementation/testing/wait_until.h"
 #include "libs/rtc/test_web_socket_server.h"
 
 namespace vuri {
@@ -24,16 +25,6 @@ using rtc::testing::ScriptedServer;
 // being read); once it runs, every message arrives, in order.
 class SocketBackPressureTest : public ::testing::Test, public testing::FakeAppContext {
  protected:
-  // Waits (without running the logic queue) until `done` holds or 30 s pass.
-  static bool WaitUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(1ms);
-    }
-    return true;
-  }
-
   testing::LogCapture log;
   EventSubscriptionList watch{events};
 };
@@ -58,7 +49,7 @@ TEST_F(SocketBackPressureTest, HeldLogicThreadHoldsBackTheServer) {
   // read reaches the logic queue, which holds the Open event and two closures
   // per message (its event, then its acknowledgement).
   const auto queued = [&] { return (queue.Size() - 1) / 2; };
-  ASSERT_TRUE(WaitUntil([&] { return connection.ReceivePaused() && queued() * kCharge == connection.PendingReceive(); }));
+  ASSERT_TRUE(testing::WaitUntil([&] { return connection.ReceivePaused() && queued() * kCharge == connection.PendingReceive(); }));
   EXPECT_LE(queued() * kSize, RtcWebSocketConnection::kMaxPendingReceive + kSize);
   EXPECT_LT(queued(), kCount);
 
