@@ -17,6 +17,9 @@ std::map<Display*, int>* g_errors = nullptr;
 // The handler that was in place before ours; errors of other connections go
 // there.
 std::atomic<XErrorHandler> g_previous_handler{nullptr};
+// Connections of others whose errors are reported here instead (guarded by
+// g_errors_mutex).
+std::map<Display*, ErrorReport>* g_reported = nullptr;
 
 int HandleError(Display* display, XErrorEvent* event) {
   {
@@ -28,6 +31,11 @@ int HandleError(Display* display, XErrorEvent* event) {
       // reports its failure through its own result.
       return 0;
     }
+    auto reported = g_reported->find(display);
+    if (reported != g_reported->end()) {
+      if (reported->second) reported->second(*event);
+      return 0;
+    }
   }
   const XErrorHandler previous = g_previous_handler.load();
   return previous ? previous(display, event) : 0;
@@ -37,7 +45,11 @@ int HandleError(Display* display, XErrorEvent* event) {
 // window toolkit may set its own for a while and then reset the default).
 void EnsureHandler() {
   static std::once_flag once;
-  std::call_once(once, [] { g_errors = new std::map<Display*, int>(); });  // lives as long as the process
+  std::call_once(once, [] {
+    // Both live as long as the process.
+    g_errors = new std::map<Display*, int>();
+    g_reported = new std::map<Display*, ErrorReport>();
+  });
   static std::mutex mutex;
   std::lock_guard<std::mutex> lock(mutex);
   const XErrorHandler previous = XSetErrorHandler(HandleError);
@@ -50,6 +62,18 @@ void InitThreads() {
   static std::once_flag once;
   std::call_once(once, [] { XInitThreads(); });
 }
+
+void ReportErrors(Display* display, ErrorReport report) {
+  EnsureHandler();
+  std::lock_guard<std::mutex> lock(g_errors_mutex);
+  if (report) {
+    (*g_reported)[display] = std::move(report);
+  } else {
+    g_reported->erase(display);
+  }
+}
+
+void KeepErrorHandler() { EnsureHandler(); }
 
 std::unique_ptr<Connection> Connection::Open(const std::string& name) {
   InitThreads();

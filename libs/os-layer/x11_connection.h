@@ -5,6 +5,7 @@
 
 #include <X11/Xlib.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +62,19 @@ class ErrorTrap {
   Display* display_;
   bool finished_ = false;
 };
+
+// Protocol errors of `display`, a connection opened by somebody else (a
+// window toolkit's), go to `report` instead of the default handler's report
+// and exit: a request that named a window another client destroyed is then
+// survived. A null `report` ends that. `report` runs on the thread that
+// reads the connection, with the handler's lock held: it must not call
+// back into this file.
+using ErrorReport = std::function<void(const XErrorEvent&)>;
+void ReportErrors(Display* display, ErrorReport report);
+// Puts the process-wide handler back in place when somebody replaced it (a
+// toolkit that resets the default after trapping errors of its own). Cheap:
+// no request is sent.
+void KeepErrorHandler();
 
 // The window that the property `name` of `window` names (a property of type
 // WINDOW holding one window, such as the root's _NET_ACTIVE_WINDOW); None

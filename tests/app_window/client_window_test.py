@@ -16,6 +16,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import xvfb as xvfb_server  # noqa: E402  (tests/support/xvfb.py)
 from dialog_screens import Checks, colour_count, find_window  # noqa: E402
 import client_windows  # noqa: E402
+from waits import generous  # noqa: E402
 
 CLIENT, CLOSER, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
 CHECKS = Checks()
@@ -53,6 +54,24 @@ def options_block(log):
     return "\n".join(lines[start:end + 1])
 
 
+def destroyed_window_comes_back(display, proc, window):
+    """Another program destroys the client's window (xdotool windowclose):
+    the client goes on and shows the window anew. Returns the new window's id
+    (the old one when it did not come back)."""
+    subprocess.run(["xdotool", "windowclose", window], env=dict(os.environ, DISPLAY=display), timeout=30)
+    deadline = time.monotonic() + generous(30)
+    again = None
+    while time.monotonic() < deadline and proc.poll() is None:
+        again = find_window(display, proc)
+        if again and again != window:
+            break
+        time.sleep(0.2)
+    check(proc.poll() is None, "the client goes on after another program destroyed its window (exit %s)" %
+          proc.poll())
+    check(again is not None and again != window, "the destroyed window is shown anew (%s, was %s)" % (again, window))
+    return again if again and again != window else window
+
+
 def main():
     xvfb, display = xvfb_server.start_xvfb("1280x1024x24")
     home = tempfile.mkdtemp(prefix="fh_client_window_")
@@ -74,7 +93,7 @@ def main():
             # The first frames may take a moment on a loaded machine.
             shot = os.path.join(OUT, "client_window.png")
             colours = 0
-            deadline = time.monotonic() + 20
+            deadline = time.monotonic() + generous(20)
             while time.monotonic() < deadline:
                 subprocess.run(["import", "-display", display, "-window", "root", shot], check=True, timeout=30)
                 colours = colour_count(shot)
@@ -83,6 +102,8 @@ def main():
                 time.sleep(0.3)
             print("screenshot:", shot, "colours:", colours, flush=True)
             check(colours > 4, "the screenshot is not blank (%s colours)" % colours)
+
+            window = destroyed_window_comes_back(display, proc, window)
 
             closed_at = time.monotonic()
             subprocess.run([CLOSER, window], env=dict(os.environ, DISPLAY=display), check=True, timeout=10)

@@ -23,6 +23,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import xvfb as xvfb_server  # noqa: E402  (tests/support/xvfb.py)
 from dialog_screens import (TITLE_BLUE, Checks, box_band, colour_count, find_window, shoot,  # noqa: E402
                             stop, title_bands)
+from client_windows import READ_SECONDS  # noqa: E402
+from waits import generous  # noqa: E402
 
 PROGRAM, OUT = sys.argv[1], sys.argv[2]
 CHECKS = Checks()
@@ -257,12 +259,14 @@ def main():
                     cy = (min(y for _, y in copy) + max(y for _, y in copy)) // 2
                     env = dict(os.environ, DISPLAY=display)
                     subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, timeout=10)
+                    # A window takes a click once it has had the focus for a while.
+                    time.sleep(READ_SECONDS)
                     # A quick click: press and release reach the window in one
                     # batch, as a touchpad tap does.
                     subprocess.run(["xdotool", "mousemove", str(cx), str(cy), "sleep", "0.3", "click", "1"],
                                    env=env, check=True, timeout=10)
                     text = ""
-                    deadline = time.monotonic() + 10
+                    deadline = time.monotonic() + generous(10)
                     while time.monotonic() < deadline:
                         result = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=env,
                                                 capture_output=True, text=True, timeout=5)

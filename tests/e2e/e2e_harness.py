@@ -30,6 +30,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
 import xvfb as xvfb_server  # noqa: E402  (tests/support/xvfb.py)
+import client_windows  # noqa: E402  (tests/support/client_windows.py)
+from waits import generous  # noqa: E402  (tests/support/waits.py)
 
 from PIL import ImageGrab  # noqa: E402  (Debian's python3-pil)
 
@@ -87,7 +89,8 @@ def shown_code(code):
 
 def wait_until(predicate, timeout, what, poll=0.05):
     """Polls `predicate` until it returns a true value (which is returned) or
-    `timeout` seconds pass (WaitError naming `what`)."""
+    `timeout` seconds pass (WaitError naming `what`); see waits.generous."""
+    timeout = generous(timeout)
     deadline = time.monotonic() + timeout
     while True:
         value = predicate()
@@ -124,8 +127,16 @@ class Process:
             self._cond.notify_all()
 
     def send(self, line):
-        self.proc.stdin.write((line + "\n").encode())
-        self.proc.stdin.flush()
+        """Writes `line` to the process's input. A process that has already
+        ended on its own (an operator that stopped when the client went) takes
+        nothing and fails no test: what it did is judged by its output."""
+        try:
+            self.proc.stdin.write((line + "\n").encode())
+            self.proc.stdin.flush()
+        except (BrokenPipeError, ValueError):
+            if self.proc.poll() is None:
+                self.proc.wait(timeout=generous(10))
+            print("%s: ended (exit %s) before %r reached it" % (self.name, self.proc.returncode, line), flush=True)
 
     def mark(self):
         """The number of lines so far: a start for `wait_line`."""
@@ -136,6 +147,7 @@ class Process:
         """The first match of the regular expression in a line from `start`
         on, waiting up to `timeout` seconds; WaitError with the last lines."""
         regex = re.compile(pattern)
+        timeout = generous(timeout)
         deadline = time.monotonic() + timeout
         with self._cond:
             index = start
@@ -345,6 +357,7 @@ class Session:
     def wait_screen(self, predicate, timeout, what, name=None):
         """Screenshots until predicate(image) gives a true value; saves the last
         one as `name` when given. Returns the value."""
+        timeout = generous(timeout)
         deadline = time.monotonic() + timeout
         while True:
             image = self.grab()
@@ -367,6 +380,9 @@ class Session:
         return wait_until(find, timeout, "window %s" % title, poll=0.2)[0]
 
     def click(self, x, y, button=1):
+        """A person's click: once the window at (x, y) has the focus and was
+        read (client_windows.settle)."""
+        client_windows.settle(self.display, x, y)
         subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", str(button)], env=self.x_env(),
                        check=True, timeout=10)
 
@@ -409,6 +425,33 @@ class Session:
     def scratch(self, name):
         """A path in the session's temporary folder."""
         return os.path.join(self.tmp, name)
+
+
+PANEL = 28  # the bare runs' panel along the bottom edge of the screen
+
+
+class WindowManagerSession(Session):
+    """A session whose X server has a window manager (`mode` "openbox", started
+    by the session) or none ("bare"), with a work area published on the root
+    window as a panel would."""
+
+    wm = None
+    mode = "bare"
+
+    def __init__(self, *args, mode="bare", **kwargs):
+        super().__init__(*args, **kwargs)
+        self.mode = mode
+
+    def start_display(self):
+        super().start_display()
+        if self.mode == "openbox":
+            self.wm = Process("openbox", client_windows.OPENBOX, env=self.x_env(),
+                              log_path=os.path.join(self.out_dir, "%s_openbox.log" % self.name))
+            self.others.append(self.wm)
+            wait_until(lambda: "window id" in os.popen(
+                "DISPLAY=%s xprop -root _NET_SUPPORTING_WM_CHECK" % self.display).read(), 60, "openbox")
+        else:
+            client_windows.set_workarea(self.display, 0, 0, SCREEN[0], SCREEN[1] - PANEL)
 
 
 # ------------------------------------------------------------- the pictures

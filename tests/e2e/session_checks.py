@@ -81,7 +81,10 @@ class AiortcOperator:
         self._send("KeyboardState", key=code, pressed=pressed)
 
     def quit(self):
-        self.process.proc.stdin.close()
+        try:
+            self.process.proc.stdin.close()
+        except OSError:
+            pass  # it has ended on its own
 
 
 def consent(s, name):

@@ -38,33 +38,13 @@ e2e.reexec_in_loopback_namespace()
 CLIENT, SERVER, OPERATOR, PROBE, OUT, MODE = sys.argv[1:7]
 DIALOG = "Фархэнд"
 BOX = (400, 170)
-PANEL = 28  # the bare run's panel along the bottom edge
-
-
-class WindowsSession(e2e.Session):
-    """A session whose X server has a window manager, or a published work area."""
-
-    wm = None
-
-    def start_display(self):
-        super().start_display()
-        if MODE == "openbox":
-            self.wm = e2e.Process("openbox", cw.OPENBOX,
-                                  env=self.x_env(), log_path=os.path.join(self.out_dir, "%s_openbox.log" % self.name))
-            self.others.append(self.wm)
-            e2e.wait_until(lambda: "window id" in os.popen(
-                "DISPLAY=%s xprop -root _NET_SUPPORTING_WM_CHECK" % self.display).read(), 20, "openbox")
-        else:
-            cw.set_workarea(self.display, 0, 0, e2e.SCREEN[0], e2e.SCREEN[1] - PANEL)
-
-    def stop(self):
-        super().stop()
+PANEL = e2e.PANEL
 
 
 def main():
     checks = e2e.Checks()
     name = "windows_%s" % MODE
-    with WindowsSession(CLIENT, SERVER, OUT, name, operator=OPERATOR, probe=PROBE) as s:
+    with e2e.WindowManagerSession(CLIENT, SERVER, OUT, name, operator=OPERATOR, probe=PROBE, mode=MODE) as s:
         d = s.display
         s.wait_window()
         dialog = cw.wait_windows(d, lambda w: cw.named(w, DIALOG), 30, "the connection dialog")

@@ -15,6 +15,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import xvfb as xvfb_server  # noqa: E402  (tests/support/xvfb.py)
 from dialog_screens import Checks, Output, colour_count, shoot, stop, title_bands  # noqa: E402
+from client_windows import settle  # noqa: E402
 
 PROGRAM, OUT = sys.argv[1], sys.argv[2]
 CHECKS = Checks()
@@ -66,6 +67,8 @@ def main():
                 centre = (left + right) // 2
                 x = centre + 85
                 sent = False
+                # The box takes a click once it has been read (it has the focus).
+                settle(display, x, top + BOX_HEIGHT - 14)
                 for dy in range(14, 60, 4):
                     y = top + BOX_HEIGHT - dy
                     subprocess.run(["xdotool", "mousemove", str(x), str(y), "sleep", "0.3", "click", "1"],

@@ -32,6 +32,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import xvfb as xvfb_server  # noqa: E402  (tests/support/xvfb.py)
 import client_windows as cw  # noqa: E402
+from waits import generous  # noqa: E402
 from dialog_screens import Checks, Output, colour_count, read_ppm, stop  # noqa: E402
 
 PROGRAM, OUT, MODE = sys.argv[1], sys.argv[2], sys.argv[3]
@@ -168,7 +169,7 @@ def run_state(display, env, home, state, expected_dialog):
                   (state, focused, box[0]))
         # The first frames may take a moment to reach the screen, and a window
         # the window manager has just mapped is black until it is drawn again.
-        deadline = time.monotonic() + 20
+        deadline = time.monotonic() + generous(20)
         path = screenshot(display, state)
         while not painted(path, dialog, box) and time.monotonic() < deadline:
             time.sleep(0.3)
@@ -243,7 +244,7 @@ def transfers_one_after_another(display, proc, output, dialog, expected):
     wid = dialog[0]
     if MODE == "openbox":
         cw.click(display, dialog[1] + dialog[3] - 36 - 20, dialog[2] + 20)
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + generous(10)
         while time.monotonic() < deadline and "_NET_WM_STATE_HIDDEN" not in cw.net_wm_state(display, wid):
             time.sleep(0.2)
         check("_NET_WM_STATE_HIDDEN" in cw.net_wm_state(display, wid), "again: minimise iconifies the dialog")
@@ -267,7 +268,7 @@ def transfers_one_after_another(display, proc, output, dialog, expected):
     check(second[1:] == expected, "again: the dialog opens in the corner again (%s, expected %s)" %
           (second[1:], expected))
     check("_NET_WM_STATE_HIDDEN" not in cw.net_wm_state(display, second[0]), "again: the dialog is not iconified")
-    deadline = time.monotonic() + 20
+    deadline = time.monotonic() + generous(20)
     path = screenshot(display, "again_second")
     while not painted(path, second) and time.monotonic() < deadline:
         time.sleep(0.3)
@@ -287,7 +288,7 @@ def transfers_one_after_another(display, proc, output, dialog, expected):
     expected_box = (third[1] + (third[3] - BOX[0]) // 2, third[2] + (third[4] - BOX[1]) // 2) + BOX
     check(cw.near(box[1:], expected_box), "again: the question is centred over the dialog (%s, expected %s)" %
           (box[1:], expected_box))
-    deadline = time.monotonic() + 20
+    deadline = time.monotonic() + generous(20)
     path = screenshot(display, "again_overwrite")
     while not painted(path, third, box) and time.monotonic() < deadline:
         time.sleep(0.3)
@@ -315,7 +316,7 @@ def drag_and_minimise(display, dialog):
     now = cw.named(cw.visible_windows(display), DIALOG) or dialog
     # The minimise button: the first of the title bar's buttons, 40 + 36 pixels from the right edge.
     cw.click(display, now[1] + now[3] - 36 - 20, now[2] + 20)
-    deadline = time.monotonic() + 10
+    deadline = time.monotonic() + generous(10)
     while time.monotonic() < deadline and "_NET_WM_STATE_HIDDEN" not in cw.net_wm_state(display, wid):
         time.sleep(0.2)
     check("_NET_WM_STATE_HIDDEN" in cw.net_wm_state(display, wid), "progress: minimise iconifies the dialog")

@@ -11,6 +11,8 @@ import os
 import subprocess
 import time
 
+from waits import generous
+
 HOST_NAME = "FarhandClient"
 # openbox with its defaults (an empty configuration file would be an error it shows in a window).
 OPENBOX = ["openbox", "--sm-disable", "--config-file",
@@ -47,7 +49,8 @@ def host_visible(display):
 
 def wait_windows(display, predicate, timeout, what):
     """Polls visible_windows until predicate(windows) gives a true value,
-    which is returned."""
+    which is returned (see waits.generous for `timeout`)."""
+    timeout = generous(timeout)
     deadline = time.monotonic() + timeout
     windows = {}
     while time.monotonic() < deadline:
@@ -95,7 +98,7 @@ def start_window_manager(display, log_path):
     proc = subprocess.Popen(OPENBOX,
                             env=dict(os.environ, DISPLAY=display), stdout=log, stderr=subprocess.STDOUT,
                             start_new_session=True)
-    deadline = time.monotonic() + 20
+    deadline = time.monotonic() + generous(20)
     while time.monotonic() < deadline:
         if "window id" in _run(display, ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]).stdout:
             return proc
@@ -107,7 +110,65 @@ def start_window_manager(display, log_path):
     raise WaitError("openbox did not start on %s (see %s)" % (display, log_path))
 
 
-def click(display, x, y):
+# A window of the client takes no press until it has been shown and has held
+# the keyboard focus for a second with no key pressed (views/button_focus.h),
+# as a person reads a window before answering it. A click meant to press a
+# button first gives the window under the pointer the focus and waits this
+# long, with room for a loaded machine's slow frames.
+READ_SECONDS = 2.5
+
+
+def window_at(display, x, y):
+    """Moves the pointer to (x, y); the id of the window under it: the
+    client's window there (the topmost of them, not a window manager's frame
+    around it), else whatever X names, "" when none."""
+    _run(display, ["xdotool", "mousemove", str(x), str(y)])
+    out = _run(display, ["xdotool", "getmouselocation", "--shell"]).stdout
+    values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+    wid = values.get("WINDOW", "")
+    windows = visible_windows(display)
+    if wid in windows:
+        return wid
+    under = [w for w, (_, wx, wy, ww, wh) in windows.items() if wx <= x < wx + ww and wy <= y < wy + wh]
+    if not under:
+        return wid
+    stacking = _run(display, ["xprop", "-root", "_NET_CLIENT_LIST_STACKING"]).stdout
+    order = [str(int(v, 16)) for v in stacking.split("#", 1)[-1].replace(",", " ").split() if v.startswith("0x")]
+    under.sort(key=lambda w: order.index(w) if w in order else -1)
+    return under[-1]
+
+
+def focus(display, wid, timeout=120):
+    """Gives `wid` the keyboard focus, through the window manager when one
+    runs, and waits until it has it."""
+    if focused_window(display) == wid:
+        return
+    if "window id" in _run(display, ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]).stdout:
+        _run(display, ["xdotool", "windowactivate", wid])
+    else:
+        _run(display, ["xdotool", "windowfocus", wid])
+    deadline = time.monotonic() + timeout
+    while focused_window(display) != wid:
+        if time.monotonic() > deadline:
+            raise WaitError("no focus on window %s within %.0f s (focus on %s)" % (wid, timeout,
+                                                                                  focused_window(display)))
+        time.sleep(0.1)
+
+
+def settle(display, x, y):
+    """Readies a click at (x, y): the window there has the focus and has held
+    it for READ_SECONDS."""
+    wid = window_at(display, x, y)
+    if wid and wid != "0":
+        focus(display, wid)
+    time.sleep(READ_SECONDS)
+
+
+def click(display, x, y, read_first=True):
+    """A click at (x, y); `read_first`: as a person clicks, once the window
+    there has been read (settle)."""
+    if read_first:
+        settle(display, x, y)
     _run(display, ["xdotool", "mousemove", str(x), str(y), "click", "1"])
 
 
@@ -121,6 +182,7 @@ def drag(display, start, end, arrived, steps=8, timeout=20):
             x = start[0] + (end[0] - start[0]) * i // steps
             y = start[1] + (end[1] - start[1]) * i // steps
             _run(display, ["xdotool", "mousemove", str(x), str(y)])
+        timeout = generous(timeout)
         deadline = time.monotonic() + timeout
         while not arrived():
             if time.monotonic() > deadline:

@@ -9,6 +9,7 @@ import subprocess
 import threading
 import time
 
+from waits import generous
 from xvfb import stop_process as stop  # noqa: F401  (the tests call it from here)
 
 # The title bar's band and the windows' border (palette "title blue").
@@ -51,7 +52,7 @@ class Output:
             self.lines.append(line.decode("utf-8", "replace").rstrip())
 
     def wait_for(self, text, timeout):
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + generous(timeout)
         while time.monotonic() < deadline:
             if text in self.lines:
                 return True
@@ -120,7 +121,7 @@ def find_window(display, proc, timeout=20):
     """The id of the client's visible window, or None once `timeout` seconds
     pass or the process ends."""
     env = dict(os.environ, DISPLAY=display)
-    deadline = time.monotonic() + timeout
+    deadline = time.monotonic() + generous(timeout)
     while time.monotonic() < deadline and proc.poll() is None:
         ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", WINDOW_NAME], env=env,
                              capture_output=True, text=True, timeout=10).stdout.split()
@@ -132,8 +133,9 @@ def find_window(display, proc, timeout=20):
 
 def shoot(display, path, ready, timeout=20):
     """Screenshots of the whole screen into `path` until `ready(width, height,
-    rgb)` holds or `timeout` seconds pass; returns the last one read."""
-    deadline = time.monotonic() + timeout
+    rgb)` holds or `timeout` seconds pass (waits.generous); returns the last
+    one read."""
+    deadline = time.monotonic() + generous(timeout)
     while True:
         subprocess.run(["import", "-display", display, "-window", "root", path], check=True, timeout=30)
         width, height, rgb = read_ppm(path)

@@ -187,6 +187,7 @@ TEST_F(ConnectionDialogViewTest, ButtonsQueueTheirEvents) {
   imgui.Frames(Drawer(), 3);
   Pump();
   ASSERT_NE(HeadlessImGui::FindWindow(box), nullptr) << "a box shown again opens again";
+  imgui.Wait(Drawer(), 1.5f);  // a box takes no key until it has been read
   imgui.Key(Drawer(), HeadlessImGui::kEscape);
   Pump();
   EXPECT_EQ(seen, (std::vector<std::string>{"disconnect", "disconnect-no", "disconnect", "disconnect-no"}));

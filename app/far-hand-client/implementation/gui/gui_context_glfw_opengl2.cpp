@@ -44,7 +44,8 @@ class GuiContextGLFWOpenGL2 final : public GUIContext {
     ImGuiContext* imgui = ImGui::CreateContext();
     if (!imgui) return nullptr;
     ImGuiIO& io = ImGui::GetIO();
-    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    // The interface's own keyboard navigation stays off: the view kit moves
+    // the focus among its buttons and guards their presses itself.
     io.ConfigWindowsResizeFromEdges = true;
     io.ConfigWindowsMoveFromTitleBarOnly = true;
     io.IniFilename = nullptr;  // no layout file in the working folder

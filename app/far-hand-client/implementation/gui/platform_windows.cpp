@@ -7,6 +7,8 @@
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl2.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <unordered_map>
 
@@ -15,6 +17,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include "app/far-hand-client/implementation/logging/client_log.h"
 #include "libs/os-layer/x11_connection.h"
 
 namespace vuri {
@@ -32,6 +35,7 @@ struct PlatformWindows::Entry {
   unsigned long focusBefore = 0;  // the X window that had the focus when it was shown
   std::string title;      // the name the window system knows it by
   GLFWwindow* owner = nullptr;  // the window it is transient for
+  bool destroyed = false;  // another client destroyed the X window: made anew when asked for again
 };
 
 namespace {
@@ -69,8 +73,21 @@ bool Overlaps(const ImGuiWindow* a, const ImGuiWindow* b) {
 
 }  // namespace
 
+// A protocol error on the toolkit's connection (a request that named a
+// window another program destroyed) is logged, and the client goes on. The
+// first few are logged whole, then one in a thousand.
+void ReportToolkitError(const XErrorEvent& event) {
+  static std::atomic<unsigned long> count{0};
+  const unsigned long n = ++count;
+  if (n > 10 && n % 1000 != 0) return;
+  FH_LOG(kWarning, L"X error %1% of request %2%.%3% on resource 0x%4% (%5% so far); going on",
+         static_cast<int>(event.error_code), static_cast<int>(event.request_code), static_cast<int>(event.minor_code),
+         static_cast<unsigned long>(event.resourceid), n);
+}
+
 PlatformWindows::PlatformWindows(GLFWwindow* host) : host_(host) {
   focus_ = os::x11::Connection::Open(std::string());
+  os::x11::ReportErrors(glfwGetX11Display(), &ReportToolkitError);
 }
 
 PlatformWindows::~PlatformWindows() {
@@ -86,6 +103,16 @@ PlatformWindows::Entry* PlatformWindows::Find(GLFWwindow* window) const {
 }
 
 GLFWwindow* PlatformWindows::Attach(std::uint32_t id, const std::string& title) {
+  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+    if ((*it)->id == id && (*it)->destroyed) {
+      // Its X window is gone: the toolkit's window goes too (its requests on
+      // the dead window fail and are logged), and a new one takes its place.
+      Forget(**it);
+      glfwDestroyWindow((*it)->window);
+      entries_.erase(it);
+      break;
+    }
+  }
   for (auto& entry : entries_) {
     if (entry->id == id) {
       entry->used = true;
@@ -106,12 +133,20 @@ GLFWwindow* PlatformWindows::Attach(std::uint32_t id, const std::string& title) 
   glfwWindowHintString(GLFW_X11_CLASS_NAME, "far-hand-client");
   glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "far-hand-client");
   GLFWwindow* window = glfwCreateWindow(64, 64, title.c_str(), nullptr, host_);
+  // The toolkit resets the default error handler after trapping errors of
+  // its own, and the default one ends the process.
+  os::x11::KeepErrorHandler();
   if (!window) return nullptr;
+  if (focus_) {
+    // Our own connection learns when another program destroys the window.
+    XSelectInput(focus_->display(), glfwGetX11Window(window), StructureNotifyMask);
+    XFlush(focus_->display());
+  }
   glfwSetWindowUserPointer(window, this);
   glfwSetMouseButtonCallback(window, &PlatformWindows::OnMouseButton);
   glfwSetCursorPosCallback(window, &PlatformWindows::OnCursorPos);
   glfwSetScrollCallback(window, ImGui_ImplGlfw_ScrollCallback);
-  glfwSetKeyCallback(window, ImGui_ImplGlfw_KeyCallback);
+  glfwSetKeyCallback(window, &PlatformWindows::OnKey);
   glfwSetCharCallback(window, ImGui_ImplGlfw_CharCallback);
   GLFWwindow* current = glfwGetCurrentContext();
   glfwMakeContextCurrent(window);
@@ -184,6 +219,56 @@ void PlatformWindows::OnCursorPos(GLFWwindow* window, double x, double y) {
   }
 }
 
+void PlatformWindows::OnKey(GLFWwindow* window, int key, int scancode, int action, int mods) {
+  PlatformWindows* self = Owner(window);
+  if (self && key >= 0) {
+    if (action == GLFW_PRESS) {
+      self->anyPressInBatch_ = true;
+    } else if (action == GLFW_RELEASE && (self->anyPressInBatch_ || !self->releaseLater_.empty())) {
+      // A key pressed since the last frame must be seen down by the next
+      // one (a quick key, keys a program sends), and so must the modifiers
+      // held for it (Shift pressed earlier and let go right after Tab): a
+      // release after a press waits for the frame after the next, and the
+      // releases after it wait with it, in order.
+      self->releaseLater_.push_back(DeferredRelease{window, key, scancode, mods});
+      return;
+    }
+  }
+  ImGui_ImplGlfw_KeyCallback(window, key, scancode, action, mods);
+}
+
+void PlatformWindows::TakeWindowEvents() {
+  if (!focus_) return;
+  Display* display = focus_->display();
+  while (XPending(display) > 0) {
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type != DestroyNotify) continue;
+    for (auto& entry : entries_) {
+      if (glfwGetX11Window(entry->window) == event.xdestroywindow.window && !entry->destroyed) {
+        FH_LOG(kWarning, L"Another program destroyed a window of the client; it is made anew when next shown");
+        entry->destroyed = true;
+        entry->shown = false;
+        entry->showPending = false;
+      }
+    }
+  }
+}
+
+void PlatformWindows::Forget(const Entry& entry) {
+  if (pressed_ == entry.window) pressed_ = nullptr;
+  if (motionWindow_ == entry.window) motionWindow_ = nullptr;
+  for (auto& other : entries_) {
+    if (other->owner == entry.window) other->owner = nullptr;
+  }
+  releaseLater_.erase(std::remove_if(releaseLater_.begin(), releaseLater_.end(),
+                                     [&](const DeferredRelease& r) { return r.window == entry.window; }),
+                      releaseLater_.end());
+  releaseNow_.erase(std::remove_if(releaseNow_.begin(), releaseNow_.end(),
+                                   [&](const DeferredRelease& r) { return r.window == entry.window; }),
+                    releaseNow_.end());
+}
+
 void PlatformWindows::ShowAndFocus(GLFWwindow* window) {
   Entry* entry = Find(window);
   if (!entry) return;
@@ -203,6 +288,14 @@ void PlatformWindows::ShowNow(Entry* entry) {
     XGetInputFocus(focus_->display(), &focused, &revert);
     // None and PointerRoot name no window to give the focus back to.
     if (focused != None && focused != PointerRoot) entry->focusBefore = focused;
+  }
+  if (entry->focusBefore && !IsOurs(entry->focusBefore)) {
+    // Other programs' windows that had the focus, latest last: the focus
+    // goes back to an earlier one when the latest has gone meanwhile.
+    focusHistory_.erase(std::remove(focusHistory_.begin(), focusHistory_.end(), entry->focusBefore),
+                        focusHistory_.end());
+    focusHistory_.push_back(entry->focusBefore);
+    if (focusHistory_.size() > 8) focusHistory_.erase(focusHistory_.begin());
   }
   // The place is the client's own choice (centred, over its dialog, in a
   // corner): the window manager is told so, as it would be for a place the
@@ -274,6 +367,17 @@ bool PlatformWindows::TakeCloseRequest(GLFWwindow* window) {
 
 void PlatformWindows::UpdateInput() {
   ImGuiIO& io = ImGui::GetIO();
+  os::x11::KeepErrorHandler();
+  TakeWindowEvents();
+  // Keys released in the batch that the last frame saw pressed come up now;
+  // those of this batch in the next frame, which is asked for.
+  for (const DeferredRelease& r : releaseNow_) {
+    ImGui_ImplGlfw_KeyCallback(r.window, r.key, r.scancode, GLFW_RELEASE, r.mods);
+  }
+  releaseNow_.swap(releaseLater_);
+  releaseLater_.clear();
+  anyPressInBatch_ = false;
+  if (!releaseNow_.empty()) glfwPostEmptyEvent();
   const ScreenLayout layout = ReadScreenLayout(glfwGetX11Display());
   io.DisplaySize = ImVec2(static_cast<float>(layout.screen.width), static_cast<float>(layout.screen.height));
   io.DisplayFramebufferScale = ImVec2(1, 1);
@@ -321,6 +425,14 @@ void PlatformWindows::UpdateInput() {
     io.MousePos = ImVec2(static_cast<float>(rootX), static_cast<float>(rootY));
     for (int i = 0; i < 3; ++i) io.MouseDown[i] = io.MouseDown[i] || glfwGetMouseButton(pointer, i) == GLFW_PRESS;
   }
+}
+
+bool PlatformWindows::IsOurs(unsigned long window) const {
+  if (window == glfwGetX11Window(host_)) return true;
+  for (const auto& entry : entries_) {
+    if (glfwGetX11Window(entry->window) == window) return true;
+  }
+  return false;
 }
 
 GLFWwindow* PlatformWindows::WindowUnder(unsigned long top) const {
@@ -386,18 +498,22 @@ void PlatformWindows::Render(ImDrawData* data) {
     if (entry->showPending && entry->used) ShowNow(entry.get());
   }
 
+  // A window the client hid stays hidden: one that a window manager mapped
+  // again on its own (restored from an icon) is withdrawn again.
+  std::vector<Entry*> going;
+  for (auto& entry : entries_) {
+    if (entry->used || entry->destroyed) continue;
+    entry->showPending = false;
+    if (entry->shown || glfwGetWindowAttrib(entry->window, GLFW_VISIBLE)) going.push_back(entry.get());
+  }
+  if (!going.empty()) HideAll(going);
+
   GLFWwindow* current = glfwGetCurrentContext();
   for (auto& entry : entries_) {
-    if (!entry->used) {
-      entry->showPending = false;
-      // A window the client hid stays hidden: one that a window manager
-      // mapped again on its own (restored from an icon) is withdrawn again.
-      if (entry->shown || glfwGetWindowAttrib(entry->window, GLFW_VISIBLE)) Hide(*entry);
-      continue;
-    }
+    if (!entry->used) continue;
     entry->used = false;
     ImGuiWindow* root = ImGui::FindWindowByID(entry->id);
-    if (!root || !entry->shown || glfwGetWindowAttrib(entry->window, GLFW_ICONIFIED)) continue;
+    if (entry->destroyed || !root || !entry->shown || glfwGetWindowAttrib(entry->window, GLFW_ICONIFIED)) continue;
     ImVector<ImDrawList*> lists;
     int vertices = 0, indices = 0;
     for (int i = 0; data && i < data->CmdListsCount; ++i) {
@@ -448,11 +564,61 @@ void PlatformWindows::MarkAsTooltip(GLFWwindow* window) {
   }
 }
 
+void PlatformWindows::HideAll(const std::vector<Entry*>& going) {
+  // The focus goes back before the windows go: a window manager that saw
+  // the focused window go would hand the focus to another window of ours,
+  // and without one it would fall to the root window.
+  for (const Entry* entry : going) {
+    if (glfwGetWindowAttrib(entry->window, GLFW_FOCUSED) == 0) continue;
+    const unsigned long target = FocusTarget(*entry, going);
+    if (target) GiveFocusBack(target);
+    break;
+  }
+  for (Entry* entry : going) Hide(*entry);
+}
+
+unsigned long PlatformWindows::FocusTarget(const Entry& from, const std::vector<Entry*>& going) const {
+  auto isGoing = [&going](const Entry* e) { return std::find(going.begin(), going.end(), e) != going.end(); };
+  auto ours = [this](unsigned long x) -> Entry* {
+    for (const auto& entry : entries_) {
+      if (!entry->destroyed && glfwGetX11Window(entry->window) == x) return entry.get();
+    }
+    return nullptr;
+  };
+  // The window that had the focus before `from` appeared; past windows of
+  // ours that go too (a question and the dialog it asked about, closed in
+  // one frame), to the one that had it before them.
+  unsigned long target = from.focusBefore;
+  for (int step = 0; target && step < 16; ++step) {
+    Entry* entry = ours(target);
+    if (!entry) break;
+    if (!isGoing(entry) && entry->shown) return target;
+    target = entry->focusBefore;
+  }
+  if (target && !ours(target) && StillShown(target)) return target;
+  // Gone meanwhile: the windows that had the focus before ours, latest first.
+  for (auto it = focusHistory_.rbegin(); it != focusHistory_.rend(); ++it) {
+    if (*it != target && StillShown(*it)) return *it;
+  }
+  // Else a window of ours that stays; never the root window.
+  for (const auto& entry : entries_) {
+    if (entry->shown && !entry->destroyed && !entry->tooltip && !isGoing(entry.get())) {
+      return glfwGetX11Window(entry->window);
+    }
+  }
+  return 0;
+}
+
+bool PlatformWindows::StillShown(unsigned long window) const {
+  if (!focus_ || !window) return false;
+  os::x11::ErrorTrap trap(focus_->display(), false);
+  XWindowAttributes attributes{};
+  const bool known = XGetWindowAttributes(focus_->display(), window, &attributes) != 0;
+  trap.Finish(false);
+  return known && attributes.map_state == IsViewable;
+}
+
 void PlatformWindows::Hide(Entry& entry) {
-  // The focus goes back before the window goes: a window manager that saw
-  // the focused window go would hand the focus to another window of ours.
-  const bool hadFocus = glfwGetWindowAttrib(entry.window, GLFW_FOCUSED) != 0;
-  if (hadFocus && entry.focusBefore) GiveFocusBack(entry.focusBefore);
   // Unmapping alone leaves an iconified window iconic in the window
   // manager's list, from where it could be restored as an empty window:
   // withdrawing tells the manager that the window is gone.

@@ -87,9 +87,25 @@ class PlatformWindows {
   void ShowNow(Entry* entry);
   // Our platform window that is, or lies in, the top-level window `top`.
   GLFWwindow* WindowUnder(unsigned long top) const;
-  // Hides the window and withdraws it from the window manager, so that an
-  // iconified window is not left in its task list.
+  // Hides the windows and withdraws them from the window manager, so that
+  // an iconified window is not left in its task list; when one of them has
+  // the keyboard focus, it goes back first (FocusTarget).
+  void HideAll(const std::vector<Entry*>& going);
   void Hide(Entry& entry);
+  // Where the focus goes when `from` goes with `going`: the window that had
+  // it before `from` appeared, past windows of ours that go too; when that
+  // is gone, the latest other program's window that had it before ours and
+  // is still shown; else a window of ours that stays; 0 for none.
+  unsigned long FocusTarget(const Entry& from, const std::vector<Entry*>& going) const;
+  // Whether another program's window still exists and is mapped and viewable.
+  bool StillShown(unsigned long window) const;
+  bool IsOurs(unsigned long window) const;
+  // Reads our own connection's events: a window another program destroyed
+  // is marked and made anew when a view asks for it again.
+  void TakeWindowEvents();
+  // Drops what refers to `entry`, which is about to go.
+  void Forget(const Entry& entry);
+  static void OnKey(GLFWwindow* window, int key, int scancode, int action, int mods);
   static void MarkAsTooltip(GLFWwindow* window);
   void GiveFocusBack(unsigned long window);
   static void OnMouseButton(GLFWwindow* window, int button, int action, int mods);
@@ -105,6 +121,16 @@ class PlatformWindows {
   ImVec2 pressAt_;
   bool pressPending_ = false;
   ScreenRect mainWorkArea_;
+  // Keys pressed since the last frame, and releases held back for a frame.
+  struct DeferredRelease {
+    GLFWwindow* window;
+    int key, scancode, mods;
+  };
+  bool anyPressInBatch_ = false;
+  std::vector<DeferredRelease> releaseLater_;
+  std::vector<DeferredRelease> releaseNow_;
+  // Other programs' windows that had the focus when ours appeared, latest last.
+  std::vector<unsigned long> focusHistory_;
   // A connection of our own for the focus: its errors (a window that went
   // away) are trapped instead of ending the process.
   std::unique_ptr<os::x11::Connection> focus_;

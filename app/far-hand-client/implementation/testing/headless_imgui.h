@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <imgui.h>
@@ -21,17 +22,36 @@ namespace testing {
 class HeadlessImGui {
  public:
   using DrawFn = std::function<void()>;
+  // Key indices of the interface's key map (any index that is not mapped,
+  // 65 and up, stands for a letter).
   static constexpr int kEscape = 1;
   static constexpr int kEnter = 2;
+  static constexpr int kTab = 3;
+  static constexpr int kLeft = 4;
+  static constexpr int kRight = 5;
+  static constexpr int kUp = 6;
+  static constexpr int kDown = 7;
+  static constexpr int kPageUp = 8;
+  static constexpr int kPageDown = 9;
+  static constexpr int kHome = 10;
+  static constexpr int kEnd = 11;
+  static constexpr int kSpace = 12;
+  static constexpr int kKeypadEnter = 13;
+  static constexpr float kFrameSeconds = 1.0f / 60.0f;
 
   HeadlessImGui() : context_(ImGui::CreateContext()) {
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(1024, 768);
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
-    io.DeltaTime = 1.0f / 60.0f;
-    io.KeyMap[ImGuiKey_Escape] = kEscape;
-    io.KeyMap[ImGuiKey_Enter] = kEnter;
+    io.DeltaTime = kFrameSeconds;
+    const std::pair<ImGuiKey, int> keys[] = {
+        {ImGuiKey_Escape, kEscape},     {ImGuiKey_Enter, kEnter},       {ImGuiKey_Tab, kTab},
+        {ImGuiKey_LeftArrow, kLeft},    {ImGuiKey_RightArrow, kRight},  {ImGuiKey_UpArrow, kUp},
+        {ImGuiKey_DownArrow, kDown},    {ImGuiKey_PageUp, kPageUp},     {ImGuiKey_PageDown, kPageDown},
+        {ImGuiKey_Home, kHome},         {ImGuiKey_End, kEnd},           {ImGuiKey_Space, kSpace},
+        {ImGuiKey_KeyPadEnter, kKeypadEnter}};
+    for (const auto& [key, index] : keys) io.KeyMap[key] = index;
     fonts = LoadDefaultFonts();
     unsigned char* pixels = nullptr;
     int w = 0;
@@ -62,12 +82,21 @@ class HeadlessImGui {
     Frame(draw, pos, false);
   }
 
-  // One key goes down in one frame and up in the next.
-  void Key(const DrawFn& draw, int key) {
-    ImGui::GetIO().KeysDown[key] = true;
+  // One key goes down in one frame and up in the next; `shift` is held
+  // meanwhile.
+  void Key(const DrawFn& draw, int key, bool shift = false) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyShift = shift;
+    io.KeysDown[key] = true;
     Frame(draw);
-    ImGui::GetIO().KeysDown[key] = false;
+    io.KeysDown[key] = false;
     Frame(draw);
+    io.KeyShift = false;
+  }
+
+  // Frames with nothing pressed for `seconds` of the interface's clock.
+  void Wait(const DrawFn& draw, float seconds) {
+    Frames(draw, static_cast<int>(seconds / kFrameSeconds + 0.5f));
   }
 
   // The window whose name contains `part`, or null.

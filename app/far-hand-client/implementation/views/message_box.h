@@ -4,8 +4,8 @@
 // The texts and the show flag live in the owning controller's state (a
 // MessageBoxState); MessageBoxView<Yes, No, Close> draws it and queues Yes
 // for the first button, No for the second and Close for the title bar's
-// close button or the Escape key. A title wider than the title bar leaves
-// room for is cut with "...". The box never clears the show flag: the
+// close button or the Escape key pressed in the box. A title wider than the
+// title bar leaves room for is cut with "...". The box never clears the show flag: the
 // controller does, on the logic thread, and the next frame closes the box.
 
 #include <algorithm>
@@ -87,10 +87,8 @@ class MessageBoxView final : public IView {
     mDraw.CenterNextWindow(ImVec2(kWidth, kHeight));
     const std::int32_t result = mDraw.BeginMessageBoxWindow(mId, mState.mTexts.mTitle, kWidth, kHeight, mWindow,
                                                             true, [this, &queuer] { Content(queuer); });
-    const int escape = ImGui::GetKeyIndex(ImGuiKey_Escape);
-    if ((result & kWindowClosed) || (mState.mShow && escape >= 0 && ImGui::IsKeyReleased(escape))) {
-      queuer.Emit<Close>();
-    }
+    // Escape pressed in the box closes it as the close button does.
+    if (result & kWindowClosed) queuer.Emit<Close>();
   }
 
  private:
@@ -116,9 +114,14 @@ class MessageBoxView final : public IView {
       lines.back() = EndWithCutMark(lines.back(), width, measure);
       lines.insert(lines.end(), question.begin(), question.end());
     }
+    // Its ground is the box's own, left transparent: the region reaches
+    // down to the buttons, and a filled ground would cover the top of the
+    // focus ring around them.
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
     ImGui::BeginChild("message_box_text", ImVec2(0, std::max(height, 1.0f)), false,
                       ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
                           ImGuiWindowFlags_NoInputs);
+    ImGui::PopStyleColor();
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0.0f));
     for (const std::string& line : lines) ImGui::TextUnformatted(line.c_str());
     ImGui::PopStyleVar();
@@ -156,10 +159,12 @@ class MessageBoxView final : public IView {
     const float row = kOneButton ? buttonWidth : buttonWidth + kButtonGap + buttonWidth;
     const float indent = (contentWidth - row) / 2.0f;
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + indent);
-    ImGui::SetItemDefaultFocus();
     if (mDraw.DrawButton(labels.first, false, VuriButtons::kNormal, size, "confirm_button")) queuer.Emit<Yes>();
     if constexpr (!kOneButton) {
       ImGui::SameLine(0, kButtonGap);
+      // The keyboard's first move lands on the second answer, the one that
+      // changes nothing ("Запретить", "Нет").
+      mDraw.NextButtonStartsKeyboardFocus();
       if (mDraw.DrawButton(labels.second, true, VuriButtons::kNormal, size, "decline_button")) queuer.Emit<No>();
     }
     mDraw.PopFont();

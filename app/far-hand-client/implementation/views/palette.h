@@ -35,6 +35,8 @@ inline constexpr Colour kIconHover{0.537f, 0.568f, 0.662f, 1.0f};
 inline constexpr Colour kCloseHover{0.192f, 0.243f, 0.471f, 1.0f};
 inline constexpr Colour kCloseEdge{0.6f, 0.6f, 0.6f, 1.0f};
 inline constexpr Colour kBlack{0.0f, 0.0f, 0.0f, 1.0f};
+// The keyboard focus ring: the title band's blue, about 11:1 against white.
+inline constexpr Colour kFocusRing = kTitleBlue;
 inline constexpr Colour kToolMuted{0.514f, 0.62f, 0.737f, 1.0f};
 
 }  // namespace palette

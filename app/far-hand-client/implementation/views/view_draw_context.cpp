@@ -104,7 +104,6 @@ std::int32_t ViewDrawContext::BeginWindow(std::int32_t kind, const std::string& 
   bool begun = false;
   if (kind == 3) {
     begun = ImGui::BeginPopupModal(id.c_str(), &open, flags);
-    if (begun && ImGui::IsWindowAppearing()) ForgetKeyboardFocus();
   } else if (kind == 2) {
     begun = ImGui::BeginPopup(id.c_str(), flags);
   } else {
@@ -113,9 +112,11 @@ std::int32_t ViewDrawContext::BeginWindow(std::int32_t kind, const std::string& 
 
   std::int32_t result = 0;
   bool visible = false;
+  bool focusScope = false;
   if (!open) {
     result = kWindowClosed;
   } else if (begun) {
+    bool platformFocused = false;
     if (ownPlatformWindow) {
       ImGuiWindow* window = ImGui::GetCurrentWindow();
       state.mPlatformHandle = mWindow.PlatformWindowFor(window->ID, title);
@@ -129,13 +130,22 @@ std::int32_t ViewDrawContext::BeginWindow(std::int32_t kind, const std::string& 
       if (kind == 3 && parent && !parent->IsFallbackWindow) {
         mWindow.SetOwner(state.mPlatformHandle, mWindow.FindPlatformWindow(parent->RootWindow->ID));
       }
+      platformFocused = state.mPlatformHandle && mWindow.IsFocused(state.mPlatformHandle);
     }
+    // A window opens with no button focused and takes no press until it
+    // has been shown and focused for a while (see button_focus.h).
+    const bool appearing = ImGui::IsWindowAppearing() || (state.mPlatformHandle && !state.mShownOnce);
+    BeginButtonFocus(state.mButtons, appearing, platformFocused);
+    focusScope = true;
+    // Escape answers a question box as its close button does.
+    if (kind == 3 && state.mButtons.mEscape) result |= kWindowClosed;
     visible = !ImGui::GetCurrentWindow()->SkipItems;
     if (visible) {
       result |= DrawTitleBar(kind, title, ImGui::GetWindowWidth(), state, ownPlatformWindow);
       DrawContent(state, ownPlatformWindow, content);
     }
   }
+  if (focusScope) EndButtonFocus();
   if (ownPlatformWindow && result != kWindowClosed) result |= SyncPlatformWindow(state, visible);
 
   if (popup) {
@@ -213,24 +223,6 @@ std::int32_t ViewDrawContext::DrawTitleBar(std::int32_t kind, const std::string&
 
 float ViewDrawContext::TitleBarButtonsWidth(std::int32_t kind, bool maximise) {
   return (kind == 3 ? 0.0f : 40.0f) + (maximise ? 40.0f : 0.0f) + 36.0f;
-}
-
-void ViewDrawContext::ForgetKeyboardFocus() {
-  // The interface remembers the item that last had the keyboard focus in a
-  // window by the window's id, and a question box keeps its id from one
-  // question to the next: the new question would start with the button
-  // pressed last focused, so that Enter answered it unread.
-  ImGuiContext& g = *ImGui::GetCurrentContext();
-  ImGuiWindow* window = ImGui::GetCurrentWindow();
-  for (ImGuiWindow* w : g.Windows) {
-    if (w->RootWindow != window) continue;
-    w->NavLastIds[0] = 0;
-    w->NavLastIds[1] = 0;
-  }
-  if (g.NavWindow && g.NavWindow->RootWindow == window) {
-    g.NavId = 0;
-    g.NavDisableHighlight = true;
-  }
 }
 
 float ViewDrawContext::DrawTitleText(const std::string& title, const WindowState& state) {
@@ -311,6 +303,10 @@ std::int32_t ViewDrawContext::SyncPlatformWindow(WindowState& state, bool visibl
 bool ViewDrawContext::DrawButton(const std::string& label, bool accent, std::int32_t mode,
                                  VuriButtons::ButtonSize size, const std::string& id) {
   return VuriButtons::Button(label, id, mode, accent, size).Draw();
+}
+
+void ViewDrawContext::NextButtonStartsKeyboardFocus() {
+  if (ButtonFocus* focus = CurrentButtonFocus()) focus->mStartNext = true;
 }
 
 ImVec2 ViewDrawContext::CalcButtonSize(const std::string& label, VuriButtons::ButtonSize size) const {

@@ -12,6 +12,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "app/far-hand-client/implementation/views/button_focus.h"
 #include "app/far-hand-client/implementation/views/fonts.h"
 #include "app/far-hand-client/implementation/views/vuri_buttons.h"
 
@@ -48,6 +49,8 @@ struct WindowState {
   float mTitleWidthLimit = 0.0f;
   bool mTitleWidthLimitOn = false;
   void* mPlatformHandle = nullptr;
+  // The keyboard focus among the window's buttons and their press guard.
+  ButtonFocus mButtons;
 };
 
 class ViewDrawContext {
@@ -94,6 +97,9 @@ class ViewDrawContext {
   bool DrawButton(const std::string& label, bool accent, std::int32_t mode, VuriButtons::ButtonSize size,
                   const std::string& id = std::string());
   ImVec2 CalcButtonSize(const std::string& label, VuriButtons::ButtonSize size) const;
+  // The next button drawn in this window is where the first keyboard move
+  // lands (the choice that changes nothing); otherwise the first button.
+  void NextButtonStartsKeyboardFocus();
 
   // Width of the title bar's buttons of a window of `kind`: close, and
   // minimise unless it is a question box (kind 3), and maximise when the
@@ -108,9 +114,6 @@ class ViewDrawContext {
   float DrawTitleText(const std::string& title, const WindowState& state);
   void DrawContent(WindowState& state, bool ownPlatformWindow, const Content& content);
   std::int32_t SyncPlatformWindow(WindowState& state, bool visible);
-  // Clears what the interface remembers of the keyboard focus in the window
-  // being begun, so that it opens with no item focused.
-  void ForgetKeyboardFocus();
 
   Window& mWindow;
   const FontList& mFonts;

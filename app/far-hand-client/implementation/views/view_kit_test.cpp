@@ -10,6 +10,7 @@
 #include "app/far-hand-client/implementation/testing/fake_app_context.h"
 #include "app/far-hand-client/implementation/testing/headless_imgui.h"
 #include "app/far-hand-client/implementation/views/message_box.h"
+#include "app/far-hand-client/implementation/views/palette.h"
 #include "app/far-hand-client/implementation/views/view_draw_context.h"
 
 namespace vuri {
@@ -230,6 +231,180 @@ TEST_F(QuestionBoxTest, NextQuestionOpensWithNoButtonThatEnterWouldPress) {
     EXPECT_NE(HeadlessImGui::FindWindow(kBox), nullptr) << c.name << ": the question is still open";
     Answered();
   }
+}
+
+
+using H = HeadlessImGui;
+
+// Typing meant for another program, going on while the box opens and takes
+// the focus: a key every 150 ms from a second before the box opens until
+// three seconds after. The box must not answer, whatever the keys.
+TEST_F(QuestionBoxTest, TypingMeantForAnotherProgramNeverAnswers) {
+  struct Case {
+    const char* name;
+    std::vector<int> keys;  // repeated for the whole stream
+  } cases[] = {
+      {"Down Return", {H::kDown, H::kEnter}},
+      {"Up Return", {H::kUp, H::kEnter}},
+      {"Right Return", {H::kRight, H::kEnter}},
+      {"Home Return", {H::kHome, H::kEnter}},
+      {"End Return", {H::kEnd, H::kEnter}},
+      {"Page Down Return", {H::kPageDown, H::kEnter}},
+      {"space Down space", {H::kSpace, H::kDown, H::kSpace}},
+      {"Left Left Return", {H::kLeft, H::kLeft, H::kEnter}},
+      {"Tab Return", {H::kTab, H::kEnter}},
+      {"Tab keypad Enter", {H::kTab, H::kKeypadEnter}},
+      {"letters, Return and space", {65, 66, H::kEnter, 67, H::kSpace}},
+      {"Escape", {68, H::kEscape}},
+  };
+  constexpr int kStrokeFrames = 9;  // 150 ms
+  for (const Case& c : cases) {
+    yes = no = closed = 0;
+    for (int stroke = 0; stroke < (1000 + 3000) / 150; ++stroke) {
+      if (stroke == 1000 / 150) {
+        state.mTexts.mTitle = c.name;
+        state.mShow = true;
+      }
+      imgui.Key(Drawer(), c.keys[static_cast<std::size_t>(stroke) % c.keys.size()]);
+      imgui.Frames(Drawer(), kStrokeFrames - 2);
+      Pump();
+    }
+    EXPECT_EQ(yes, 0) << c.name;
+    EXPECT_EQ(no, 0) << c.name;
+    EXPECT_EQ(closed, 0) << c.name;
+    EXPECT_NE(HeadlessImGui::FindWindow(kBox), nullptr) << c.name << ": the question is still open";
+    Answered();
+  }
+}
+
+// A person who reads the question and answers with the keyboard. The rows
+// run one after the other, each in a new box: the first move of a box never
+// depends on the box before it.
+TEST_F(QuestionBoxTest, KeyboardMovesTheFocusAndPressesOnceTheBoxWasRead) {
+  struct Step {
+    int key;  // 0: only wait
+    bool shift;
+    float wait;  // seconds after the key
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    int yes, no, closed;
+  } cases[] = {
+      {"Tab lands on the refusal, Return presses it", {{0, false, 1.2f}, {H::kTab, false, 1.2f}, {H::kEnter, false, 0}},
+       0, 1, 0},
+      {"Shift+Tab goes back to the consent, keypad Enter presses it",
+       {{0, false, 1.2f}, {H::kTab, false, 0.2f}, {H::kTab, true, 1.2f}, {H::kKeypadEnter, false, 0}}, 1, 0, 0},
+      {"Right lands on the refusal", {{0, false, 1.2f}, {H::kRight, false, 1.2f}, {H::kEnter, false, 0}}, 0, 1, 0},
+      {"Home lands on the refusal", {{0, false, 1.2f}, {H::kHome, false, 1.2f}, {H::kEnter, false, 0}}, 0, 1, 0},
+      {"End lands on the refusal", {{0, false, 1.2f}, {H::kEnd, false, 1.2f}, {H::kEnter, false, 0}}, 0, 1, 0},
+      {"Page Down lands on the refusal",
+       {{0, false, 1.2f}, {H::kPageDown, false, 1.2f}, {H::kSpace, false, 0}}, 0, 1, 0},
+      {"Left lands on the refusal", {{0, false, 1.2f}, {H::kLeft, false, 1.2f}, {H::kEnter, false, 0}}, 0, 1, 0},
+      {"Up lands on the refusal", {{0, false, 1.2f}, {H::kUp, false, 1.2f}, {H::kEnter, false, 0}}, 0, 1, 0},
+      {"Return right after the move does nothing",
+       {{0, false, 1.2f}, {H::kTab, false, 0.15f}, {H::kEnter, false, 1.2f}}, 0, 0, 0},
+      {"Return with no button focused does nothing", {{0, false, 1.2f}, {H::kEnter, false, 1.2f}}, 0, 0, 0},
+      {"Escape as the box opens does nothing", {{H::kEscape, false, 1.2f}}, 0, 0, 0},
+      {"Escape once the box was read closes it", {{0, false, 1.2f}, {H::kEscape, false, 0}}, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    yes = no = closed = 0;
+    Ask(c.name);
+    for (const Step& step : c.steps) {
+      if (step.key != 0) imgui.Key(Drawer(), step.key, step.shift);
+      imgui.Wait(Drawer(), step.wait);
+    }
+    imgui.Frames(Drawer(), 2);
+    Pump();
+    EXPECT_EQ(yes, c.yes) << c.name;
+    EXPECT_EQ(no, c.no) << c.name;
+    EXPECT_EQ(closed, c.closed) << c.name;
+    Answered();
+  }
+}
+
+// The focused button shows a ring of the focus colour; none shows before
+// the keyboard moved the focus.
+TEST_F(QuestionBoxTest, FocusedButtonShowsTheFocusRing) {
+  const auto ringVertices = [] {
+    ImGuiWindow* content = HeadlessImGui::FindWindow("message_box_content");
+    int count = 0;
+    if (!content) return -1;
+    for (const ImDrawVert& v : content->DrawList->VtxBuffer) count += v.col == palette::kFocusRing.Packed();
+    return count;
+  };
+  Ask("Вопрос");
+  imgui.Wait(Drawer(), 1.2f);
+  EXPECT_EQ(ringVertices(), 0);
+  imgui.Key(Drawer(), H::kTab);
+  EXPECT_GT(ringVertices(), 0);
+  Answered();
+}
+
+// A click counts only on a box that has been shown for a second, with no key
+// pressed in that second.
+TEST_F(QuestionBoxTest, ClickCountsOnlyOnceTheBoxWasShownForASecond) {
+  Ask("Вопрос");
+  const ImVec2 at = imgui.Locate(Drawer(), "message_box_content", "confirm_button");
+  ASSERT_GE(at.x, 0);
+  Answered();
+  struct Case {
+    const char* name;
+    float wait;     // after the box opens
+    int key;        // pressed then, 0 for none
+    int yes;
+  } cases[] = {{"a click as the box opens", 0.0f, 0, 0},
+               {"a click half a second later", 0.5f, 0, 0},
+               {"a click right after a key", 1.5f, 65, 0},
+               {"a click a second later", 1.2f, 0, 1}};
+  for (const Case& c : cases) {
+    yes = no = closed = 0;
+    Ask(c.name);
+    imgui.Wait(Drawer(), c.wait);
+    if (c.key != 0) imgui.Key(Drawer(), c.key);
+    imgui.Click(Drawer(), at);
+    Pump();
+    EXPECT_EQ(yes, c.yes) << c.name;
+    EXPECT_EQ(no + closed, 0) << c.name;
+    Answered();
+  }
+}
+
+// A question box opened from a dialog takes the keys alone: the dialog's
+// own buttons, behind the box, neither move nor press.
+TEST_F(QuestionBoxTest, KeysInABoxNeverReachTheDialogBehindIt) {
+  ViewDrawContext draw(app.context);
+  WindowState dialog;
+  int dialogPresses = 0;
+  std::int32_t dialogResult = 0;
+  const HeadlessImGui::DrawFn frame = [&] {
+    dialogResult |= draw.BeginDialogWindow("Диалог##probe_dialog", "Диалог", 415, 215, dialog, false,
+                           [&] {
+                             if (draw.DrawButton("Кнопка", false, VuriButtons::kNormal, {}, "dialog_button")) {
+                               ++dialogPresses;
+                             }
+                             box.Draw();
+                           },
+                           ImGuiCond_Always);
+  };
+  imgui.Wait(frame, 1.5f);
+  state.mTexts.mTitle = "Вопрос";
+  state.mShow = true;
+  imgui.Wait(frame, 1.5f);
+  Pump();
+  ASSERT_NE(HeadlessImGui::FindWindow(kBox), nullptr);
+  imgui.Key(frame, H::kEnd);
+  imgui.Wait(frame, 1.5f);
+  imgui.Key(frame, H::kEnter);
+  imgui.Frames(frame, 2);
+  Pump();
+  EXPECT_EQ(dialogPresses, 0) << "the dialog behind the box took the keys";
+  EXPECT_EQ(dialogResult, 0) << "the dialog's title bar behind the box took the keys";
+  EXPECT_EQ(no, 1) << "the box's refusal, where End took the focus, was pressed";
+  state.mShow = false;
+  imgui.Frames(frame, 3);
+  Pump();
 }
 
 }  // namespace

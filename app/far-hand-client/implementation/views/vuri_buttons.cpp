@@ -5,6 +5,7 @@
 
 #include <imgui_internal.h>
 
+#include "app/far-hand-client/implementation/views/button_focus.h"
 #include "app/far-hand-client/implementation/views/palette.h"
 
 namespace vuri {
@@ -33,15 +34,12 @@ bool AbstractButton::Draw() {
   if (mMode != kInactive) {
     ImGuiButtonFlags flags = ImGuiButtonFlags_None;
     if (GImGui->LastItemData.InFlags & ImGuiItemFlags_ButtonRepeat) flags |= ImGuiButtonFlags_Repeat;
-    pressed = ImGui::ButtonBehavior(bb, mId, &hovered, &held, flags);
-    // Enter presses the button that has the keyboard focus, once the user
-    // has moved the focus there with the keyboard (the focus is then shown);
-    // a focus left behind by a click does not count.
-    const int enter = ImGui::GetKeyIndex(ImGuiKey_Enter);
-    if (!pressed && GImGui->NavId == mId && !GImGui->NavDisableHighlight && enter >= 0 &&
-        ImGui::IsKeyReleased(enter)) {
-      pressed = true;
-    }
+    const bool clicked = ImGui::ButtonBehavior(bb, mId, &hovered, &held, flags);
+    // The window decides whether a click counts yet and adds the press of
+    // the keyboard (see button_focus.h).
+    const ButtonFocusResult focus = TakeButton(mId, clicked);
+    pressed = focus.mPressed;
+    mFocusRing = focus.mRing;
   }
   Paint(hovered, held);
   return pressed;
@@ -67,6 +65,11 @@ void Button::Paint(bool hovered, bool held) {
   }
   const palette::Colour& outline = mAccent ? palette::kAccentOutline : palette::kPlainOutline;
   draw->AddRect(mPos, max, outline.Packed(), radius, ImDrawFlags_None, mMode == kEmphasised ? 2.0f : 1.0f);
+  if (mFocusRing) {
+    // The keyboard focus: a dark ring clear of the outline.
+    draw->AddRect(ImVec2(mPos.x - 3, mPos.y - 3), ImVec2(max.x + 3, max.y + 3), palette::kFocusRing.Packed(),
+                  radius + 3, ImDrawFlags_None, 2.0f);
+  }
   const float x = mSize.mFixed ? mPos.x + (size.x - mTextSize.x) / 2.0f : mPos.x + size.y / 2.0f;
   const float y = mPos.y + (size.y - mTextSize.y) / 2.0f - 1.0f;
   const char* end = ImGui::FindRenderedTextEnd(mLabel.data(), mLabel.data() + mLabel.size());
@@ -100,19 +103,27 @@ void TitlebarButton::PaintGlyph(const ImVec2& min, const ImVec2& max, ImU32 colo
 void TitlebarButton::Paint(bool hovered, bool held) {
   const ImVec2 size = GetSize();
   const ImVec2 max(mPos.x + size.x, mPos.y + size.y);
-  ImGui::RenderNavHighlight(ImRect(mPos, max), mId);
+  if (mFocusRing) {
+    // On the dark title band the ring is white.
+    ImGui::GetWindowDrawList()->AddRect(ImVec2(mPos.x + 2, mPos.y + 2), ImVec2(max.x - 2, max.y - 2),
+                                        palette::kWhite.Packed(), 0.0f, ImDrawFlags_None, 2.0f);
+  }
   PaintGlyph(mPos, max, (hovered || held) ? palette::kIconHover.Packed() : palette::kWhite.Packed());
 }
 
 void CloseButton::Paint(bool hovered, bool held) {
   const ImVec2 size = GetSize();
   const ImVec2 max(mPos.x + size.x, mPos.y + size.y);
-  ImGui::RenderNavHighlight(ImRect(mPos, max), mId);
   ImDrawList* draw = ImGui::GetWindowDrawList();
   // Grey shows on the top, bottom and left of the white face.
   draw->AddRectFilled(ImVec2(mPos.x, mPos.y - 1), ImVec2(max.x, max.y + 1), palette::kCloseEdge.Packed());
   draw->AddRectFilled(ImVec2(mPos.x - 1, mPos.y), max, palette::kCloseEdge.Packed());
   draw->AddRectFilled(mPos, max, palette::kWhite.Packed());
+  if (mFocusRing) {
+    // On the white face the ring is dark.
+    draw->AddRect(ImVec2(mPos.x + 2, mPos.y + 2), ImVec2(max.x - 2, max.y - 2), palette::kFocusRing.Packed(), 0.0f,
+                  ImDrawFlags_None, 2.0f);
+  }
   PaintGlyph(mPos, max, (hovered || held) ? palette::kCloseHover.Packed() : palette::kPlainOutline.Packed());
 }
 

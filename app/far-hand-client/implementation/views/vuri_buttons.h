@@ -32,8 +32,9 @@ class AbstractButton {
   virtual void Paint(bool hovered, bool held) = 0;
 
   // Places the item at the cursor, runs the press behaviour and paints it.
-  // True on the frame the button is pressed (a click, or Enter released
-  // while it has keyboard focus).
+  // True on the frame the button is pressed: a click, or Return, keypad
+  // Enter or space while it has the keyboard focus, once its window takes
+  // presses (see button_focus.h).
   bool Draw();
 
  protected:
@@ -43,6 +44,7 @@ class AbstractButton {
   ImVec2 mPos;
   ImVec2 mTextSize;
   std::int32_t mMode;
+  bool mFocusRing = false;  // the keyboard focus is on it
 };
 
 // {width, fixed}: a fixed button is `width` wide, otherwise as wide as its

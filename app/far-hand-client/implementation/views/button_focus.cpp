@@ -1,0 +1,162 @@
+#include "app/far-hand-client/implementation/views/button_focus.h"
+
+#include <algorithm>
+#include <limits>
+
+#include <imgui_internal.h>
+
+#include "app/far-hand-client/implementation/logging/client_log.h"
+
+namespace vuri {
+namespace farhand {
+
+namespace {
+
+constexpr double kNever = -std::numeric_limits<double>::infinity();
+
+// What the client's input did, learnt once per frame of an interface context.
+struct FrameInput {
+  const ImGuiContext* context = nullptr;
+  int frame = -1;
+  double keysBefore = kNever;  // the last key activity before this frame
+  double keysLast = kNever;    // the last key activity, this frame included
+  double mouseDown = kNever;   // when the left button last went down
+};
+
+FrameInput& Input() {
+  static FrameInput input;
+  const ImGuiContext* context = ImGui::GetCurrentContext();
+  const int frame = ImGui::GetFrameCount();
+  if (input.context != context || frame < input.frame) input = FrameInput{context, -1};
+  if (input.frame != frame) {
+    input.frame = frame;
+    input.keysBefore = input.keysLast;
+    if (AnyKeyActivity()) input.keysLast = ImGui::GetTime();
+    if (ImGui::GetIO().MouseClicked[0]) input.mouseDown = ImGui::GetTime();
+  }
+  return input;
+}
+
+std::vector<ButtonFocus*>& Scopes() {
+  static std::vector<ButtonFocus*> scopes;
+  return scopes;
+}
+
+bool KeyWentDown(ImGuiKey key) {
+  const int index = ImGui::GetKeyIndex(key);
+  return index >= 0 && ImGui::IsKeyPressed(index, false);
+}
+
+// The button `step` places from the focused one, or the start button when
+// none is focused; `step` of +/-1000 goes to the last / first.
+ImGuiID Move(const ButtonFocus& focus, int step) {
+  const std::vector<ImGuiID>& order = focus.mOrder;
+  if (order.empty()) return 0;
+  const auto at = std::find(order.begin(), order.end(), focus.mFocused);
+  if (focus.mFocused == 0 || at == order.end()) {
+    const bool hasStart = std::find(order.begin(), order.end(), focus.mStart) != order.end();
+    return hasStart ? focus.mStart : order.front();
+  }
+  if (step >= 1000) return order.back();
+  if (step <= -1000) return order.front();
+  const int count = static_cast<int>(order.size());
+  const int index = static_cast<int>(at - order.begin());
+  return order[static_cast<std::size_t>(((index + step) % count + count) % count)];
+}
+
+void TakeKeys(ButtonFocus& focus) {
+  const bool shift = ImGui::GetIO().KeyShift;
+  int step = 0;
+  if (KeyWentDown(ImGuiKey_Tab)) step = shift ? -1 : 1;
+  if (KeyWentDown(ImGuiKey_RightArrow) || KeyWentDown(ImGuiKey_DownArrow)) step = 1;
+  if (KeyWentDown(ImGuiKey_LeftArrow) || KeyWentDown(ImGuiKey_UpArrow)) step = -1;
+  if (KeyWentDown(ImGuiKey_End) || KeyWentDown(ImGuiKey_PageDown)) step = 1000;
+  if (KeyWentDown(ImGuiKey_Home) || KeyWentDown(ImGuiKey_PageUp)) step = -1000;
+  if (step != 0) focus.mFocused = Move(focus, step);
+  if (!focus.mArmed) return;
+  if (focus.mFocused != 0 &&
+      (KeyWentDown(ImGuiKey_Enter) || KeyWentDown(ImGuiKey_KeyPadEnter) || KeyWentDown(ImGuiKey_Space))) {
+    focus.mActivate = focus.mFocused;
+  }
+  focus.mEscape = KeyWentDown(ImGuiKey_Escape);
+}
+
+}  // namespace
+
+bool AnyKeyActivity() {
+  const ImGuiIO& io = ImGui::GetIO();
+  for (int i = 0; i < IM_ARRAYSIZE(io.KeysDown); ++i) {
+    if (io.KeysDown[i] || io.KeysDownDurationPrev[i] >= 0.0f) return true;
+  }
+  return io.InputQueueCharacters.Size > 0;
+}
+
+void BeginButtonFocus(ButtonFocus& focus, bool appearing, bool platformFocused) {
+  const FrameInput& input = Input();
+  const double now = ImGui::GetTime();
+  // The window itself or its child windows; a question box opened from it
+  // is a window of its own and takes its keys alone.
+  const bool interfaceFocused =
+      ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows | ImGuiFocusedFlags_NoPopupHierarchy);
+  if (appearing) {
+    focus.mFocused = 0;
+    focus.mOrder.clear();
+    focus.mArmedSince = now;
+  }
+  if ((platformFocused && !focus.mHadFocus) || (interfaceFocused && !focus.mHadInterfaceFocus)) {
+    focus.mArmedSince = now;
+  }
+  focus.mHadFocus = platformFocused;
+  focus.mHadInterfaceFocus = interfaceFocused;
+  focus.mArmed = now - std::max(focus.mArmedSince, input.keysBefore) >= ButtonFocus::kArmDelay;
+  focus.mDrawing.clear();
+  focus.mActivate = 0;
+  focus.mEscape = false;
+  focus.mStartNext = false;
+  if (interfaceFocused) TakeKeys(focus);
+  Scopes().push_back(&focus);
+}
+
+void EndButtonFocus() {
+  if (Scopes().empty()) return;
+  ButtonFocus& focus = *Scopes().back();
+  Scopes().pop_back();
+  focus.mOrder.swap(focus.mDrawing);
+  focus.mDrawing.clear();
+  if (std::find(focus.mOrder.begin(), focus.mOrder.end(), focus.mFocused) == focus.mOrder.end()) {
+    focus.mFocused = 0;
+  }
+}
+
+ButtonFocus* CurrentButtonFocus() { return Scopes().empty() ? nullptr : Scopes().back(); }
+
+ButtonFocusResult TakeButton(ImGuiID id, bool mousePressed) {
+  ButtonFocusResult result;
+  ButtonFocus* focus = CurrentButtonFocus();
+  if (!focus) {
+    result.mPressed = mousePressed;
+    return result;
+  }
+  focus->mDrawing.push_back(id);
+  if (focus->mStartNext) {
+    focus->mStart = id;
+    focus->mStartNext = false;
+  }
+  const FrameInput& input = Input();
+  // The button went down on an armed window: the delay had passed by then.
+  const bool mouseArmed = focus->mArmed && input.mouseDown - std::max(focus->mArmedSince, input.keysBefore) >=
+                                               ButtonFocus::kArmDelay;
+  if (mousePressed && !mouseArmed) {
+    // A person whose click seems lost can learn why from the log.
+    const double now = ImGui::GetTime();
+    FH_LOG(kInfo, L"A click was not taken: the window was shown or focused %1% s and a key was pressed %2% s "
+                  L"before the button went down, %3% s ago",
+           input.mouseDown - focus->mArmedSince, input.mouseDown - input.keysBefore, now - input.mouseDown);
+  }
+  result.mPressed = (mousePressed && mouseArmed) || (focus->mActivate != 0 && focus->mActivate == id);
+  result.mRing = focus->mFocused == id;
+  return result;
+}
+
+}  // namespace farhand
+}  // namespace vuri

@@ -1,0 +1,156 @@
+#!/usr/bin/env python3
+"""Where the keyboard focus goes when the file copy dialog's questions are
+answered, without a window manager ("bare") or under openbox.
+
+A test window (another program) has the focus. A transfer's dialog takes it
+and gives it back when the transfer ends. A question that comes up with the
+dialog (an overwrite question when nothing else is listed) goes with the
+dialog in the same frame once answered: the focus goes back to the test
+window, never to the root window, whether the question was declined by
+"Нет", by Escape or by the window system's close request; the same for
+cancel-all answered "Да", which ends the transfer.
+
+Usage: file_dialog_focus_test.py <file_dialog_states> <x_session_probe> <x_close_window> <output folder> <bare|openbox>
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import xvfb as xvfb_server  # noqa: E402  (tests/support/xvfb.py)
+import client_windows as cw  # noqa: E402
+from dialog_screens import Checks, Output, stop  # noqa: E402
+from waits import generous  # noqa: E402
+
+PROGRAM, PROBE, CLOSER, OUT, MODE = sys.argv[1:6]
+CHECKS = Checks()
+check = CHECKS.check
+DIALOG = "Передача файлов"
+QUESTION = "Подтверждение"
+PROBE_RECT = (40, 40, 300, 200)
+
+
+def send(proc, output, step):
+    proc.stdin.write((step + "\n").encode())
+    proc.stdin.flush()
+    return output.wait_for("STEP " + step, 60)
+
+
+def focus_on(display, wid, what):
+    """Waits for the focus to be on `wid`; checks it, naming `what`."""
+    deadline = time.monotonic() + generous(30)
+    while cw.focused_window(display) != wid and time.monotonic() < deadline:
+        time.sleep(0.2)
+    focused = cw.focused_window(display)
+    root = subprocess.run(["xdotool", "search", "--maxdepth", "0", "--name", ""], env=dict(os.environ, DISPLAY=display),
+                          capture_output=True, text=True, timeout=20).stdout.split()
+    check(focused == wid, "%s: the focus is back on the other program's window (focus on %r%s)" %
+          (what, focused, ", the root window" if focused in root else ""))
+
+
+def question_shown(display):
+    return cw.wait_windows(display, lambda w: cw.named(w, DIALOG) and cw.named(w, QUESTION) and
+                           (cw.named(w, DIALOG), cw.named(w, QUESTION)), 60, "the dialog with its question")
+
+
+def both_gone(display):
+    cw.wait_windows(display, lambda w: cw.named(w, DIALOG) is None and cw.named(w, QUESTION) is None, 60,
+                    "the dialog and its question gone")
+
+
+def press_button(display, box, which):
+    """Clicks the question's first or second button (the row is found by
+    trying, once the question has been read) until the question goes."""
+    centre = box[1] + box[3] // 2
+    x = centre - 85 if which == "first" else centre + 85
+    cw.settle(display, x, box[2] + box[4] - 30)
+    for dy in range(14, 60, 4):
+        cw.click(display, x, box[2] + box[4] - dy, read_first=False)
+        try:
+            cw.wait_windows(display, lambda w: cw.named(w, QUESTION) is None, 3, "the question gone")
+            return True
+        except cw.WaitError:
+            pass
+    return False
+
+
+def decline(display, env, box, how):
+    if how == "Нет":
+        return press_button(display, box, "second")
+    if how == "Escape":
+        cw.settle(display, box[1] + box[3] // 2, box[2] + 60)
+        subprocess.run(["xdotool", "key", "Escape"], env=env, timeout=20)
+        return True
+    subprocess.run([CLOSER, box[0]], env=env, check=True, timeout=20)  # the close request
+    return True
+
+
+def main():
+    xvfb, display = xvfb_server.start_xvfb("1280x1024x24")
+    env = dict(os.environ, DISPLAY=display)
+    home = tempfile.mkdtemp(prefix="fh_file_dialog_focus_")
+    others = []
+    try:
+        if MODE == "openbox":
+            others.append(cw.start_window_manager(display, os.path.join(OUT, "file_dialog_focus_openbox.log")))
+        probe = subprocess.Popen([PROBE] + [str(v) for v in PROBE_RECT], env=env, stdin=subprocess.PIPE,
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        others.append(probe)
+        probe_output = Output(probe)
+        check(probe_output.wait_for("READY", 60), "the other program's window is up")
+        probe_id = subprocess.run(["xdotool", "search", "--sync", "--name", "^x_session_probe$"], env=env,
+                                  capture_output=True, text=True, timeout=60).stdout.split()[0]
+        cw.focus(display, probe_id)
+
+        env_client = dict(env, HOME=home)
+        proc = subprocess.Popen([PROGRAM, "progress", os.path.join(home, "down")], env=env_client,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, stdin=subprocess.PIPE)
+        output = Output(proc)
+        try:
+            cw.wait_windows(display, lambda w: cw.named(w, DIALOG), 60, "the dialog")
+            send(proc, output, "finish")
+            both_gone(display)
+            focus_on(display, probe_id, "the transfer ended")
+            for how in ("Нет", "Escape", "the close request"):
+                cw.focus(display, probe_id)
+                send(proc, output, "overwrite")
+                try:
+                    _, box = question_shown(display)
+                except cw.WaitError as e:
+                    check(False, "%s: %s" % (how, e))
+                    continue
+                check(decline(display, env, box, how), "%s declines the overwrite question" % how)
+                try:
+                    both_gone(display)
+                except cw.WaitError as e:
+                    check(False, "%s: %s" % (how, e))
+                    continue
+                focus_on(display, probe_id, "the overwrite question declined by %s" % how)
+        finally:
+            stop(proc)
+
+        # Cancel-all answered "Да": the transfer ends, the dialog goes with its question.
+        cw.focus(display, probe_id)
+        proc = subprocess.Popen([PROGRAM, "cancelall", os.path.join(home, "down")], env=env_client,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, stdin=subprocess.PIPE)
+        try:
+            _, box = question_shown(display)
+            check(press_button(display, box, "first"), "cancel-all: 'Да' answers the question")
+            both_gone(display)
+            focus_on(display, probe_id, "cancel-all answered 'Да'")
+        except cw.WaitError as e:
+            check(False, "cancel-all: %s" % e)
+        finally:
+            stop(proc)
+    finally:
+        for other in others:
+            other.kill()
+            other.wait()
+        xvfb_server.stop_xvfb(xvfb)
+    return CHECKS.result()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
