@@ -5,6 +5,8 @@
 #include <random>
 #include <stdexcept>
 
+#include <utf8.h>
+
 namespace signaling_server {
 namespace {
 
@@ -12,6 +14,27 @@ constexpr std::uint32_t kLowest = 100000000;  // the smallest nine-digit number
 constexpr std::uint32_t kSpan = 900000000;    // how many nine-digit numbers there are
 // Draws at or above this are refused, so that every code is equally likely.
 constexpr std::uint64_t kFairLimit = (std::uint64_t{1} << 32) / kSpan * kSpan;
+
+// The characters a copy of a code may carry around and between its digits:
+// those that show as blank space (Unicode White_Space) and those that show as
+// nothing (Unicode Default_Ignorable_Code_Point), merged, in order. Checked
+// against Perl's Unicode 14 tables:
+//   /[\p{White_Space}\p{Default_Ignorable_Code_Point}]/
+struct Range {
+  std::uint32_t first, last;
+};
+constexpr Range kBlankOrInvisible[] = {
+    {0x0009, 0x000D}, {0x0020, 0x0020}, {0x0085, 0x0085}, {0x00A0, 0x00A0}, {0x00AD, 0x00AD}, {0x034F, 0x034F},
+    {0x061C, 0x061C}, {0x115F, 0x1160}, {0x1680, 0x1680}, {0x17B4, 0x17B5}, {0x180B, 0x180F}, {0x2000, 0x200F},
+    {0x2028, 0x202F}, {0x205F, 0x206F}, {0x3000, 0x3000}, {0x3164, 0x3164}, {0xFE00, 0xFE0F}, {0xFEFF, 0xFEFF},
+    {0xFFA0, 0xFFA0}, {0xFFF0, 0xFFF8}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+};
+
+bool BlankOrInvisible(std::uint32_t c) {
+  const auto after = std::upper_bound(std::begin(kBlankOrInvisible), std::end(kBlankOrInvisible), c,
+                                      [](std::uint32_t value, const Range& r) { return value < r.first; });
+  return after != std::begin(kBlankOrInvisible) && c <= std::prev(after)->last;
+}
 
 std::uint32_t DrawFromDevice() {
   static std::random_device device;
@@ -82,10 +105,13 @@ bool IsCode(const std::string& text) {
 }
 
 std::optional<std::string> AsCode(const std::string& text) {
-  if (text.size() > CodeBook::kMaxNameBytes) return std::nullopt;
+  if (text.size() > CodeBook::kMaxNameBytes || !utf8::is_valid(text.begin(), text.end())) return std::nullopt;
   std::string digits;
-  for (char c : text) {
-    if (c != ' ') digits += c;
+  for (auto it = text.begin(); it != text.end();) {
+    const std::uint32_t c = utf8::unchecked::next(it);
+    if (BlankOrInvisible(c)) continue;
+    if (c < '0' || c > '9' || digits.size() == static_cast<std::size_t>(CodeBook::kDigits)) return std::nullopt;
+    digits += static_cast<char>(c);
   }
   if (!IsCode(digits)) return std::nullopt;
   return digits;

@@ -78,10 +78,102 @@ TEST(CodeBookTest, AsCodeRemovesSpacesOnly) {
     std::optional<std::string> code;
   } cases[] = {{"123456789", "123456789"},          {"12 34 56 78 9", "123456789"},
                {" 123 456 789 ", "123456789"},      {"1  2 3 4 5 6 7 8 9", "123456789"},
-               {"123\t456\t789", std::nullopt},     {"123-456-789", std::nullopt},
+               {"123\t456\t789", "123456789"},      {"123-456-789", std::nullopt},
                {"012 345 678", std::nullopt},       {"12 34 56 78", std::nullopt},
                {"   ", std::nullopt}};
   for (const auto& c : cases) EXPECT_EQ(AsCode(c.text), c.code) << "\"" << c.text << "\"";
+}
+
+// The ways a copy of a code may space it: the code "100 000 005" with each
+// separator between its groups, and (where the row says so) before and after.
+struct Spelling {
+  const char* name;
+  std::string separator;
+  bool aroundToo;
+  bool code;  // whether it reads as the code
+};
+const Spelling kSpellings[] = {
+    {"space", " ", true, true},
+    {"two spaces", "  ", false, true},
+    {"tab", "\t", true, true},
+    {"line feed", "\n", true, true},
+    {"carriage return and line feed", "\r\n", false, true},
+    {"vertical tab", "\v", false, true},
+    {"form feed", "\f", false, true},
+    {"U+0085 next line", "\xC2\x85", false, true},
+    {"U+00A0 no-break space", "\xC2\xA0", true, true},
+    {"U+1680 ogham space mark", "\xE1\x9A\x80", false, true},
+    {"U+2000 en quad", "\xE2\x80\x80", false, true},
+    {"U+2001 em quad", "\xE2\x80\x81", false, true},
+    {"U+2002 en space", "\xE2\x80\x82", false, true},
+    {"U+2003 em space", "\xE2\x80\x83", false, true},
+    {"U+2004 three-per-em space", "\xE2\x80\x84", false, true},
+    {"U+2005 four-per-em space", "\xE2\x80\x85", false, true},
+    {"U+2006 six-per-em space", "\xE2\x80\x86", false, true},
+    {"U+2007 figure space", "\xE2\x80\x87", false, true},
+    {"U+2008 punctuation space", "\xE2\x80\x88", false, true},
+    {"U+2009 thin space", "\xE2\x80\x89", true, true},
+    {"U+200A hair space", "\xE2\x80\x8A", false, true},
+    {"U+2028 line separator", "\xE2\x80\xA8", false, true},
+    {"U+2029 paragraph separator", "\xE2\x80\xA9", false, true},
+    {"U+202F narrow no-break space", "\xE2\x80\xAF", true, true},
+    {"U+205F medium mathematical space", "\xE2\x81\x9F", false, true},
+    {"U+3000 ideographic space", "\xE3\x80\x80", true, true},
+    {"U+200B zero width space", "\xE2\x80\x8B", true, true},
+    {"U+FEFF zero width no-break space", "\xEF\xBB\xBF", true, true},
+    {"U+2060 word joiner", "\xE2\x81\xA0", false, true},
+    {"U+200C zero width non-joiner", "\xE2\x80\x8C", false, true},
+    {"U+200D zero width joiner", "\xE2\x80\x8D", false, true},
+    {"U+200E left-to-right mark", "\xE2\x80\x8E", true, true},
+    {"U+202A left-to-right embedding", "\xE2\x80\xAA", false, true},
+    {"U+00AD soft hyphen", "\xC2\xAD", false, true},
+    {"U+180E mongolian vowel separator", "\xE1\xA0\x8E", false, true},
+    {"U+3164 hangul filler", "\xE3\x85\xA4", false, true},
+    {"U+E0020 tag space", "\xF3\xA0\x80\xA0", false, true},
+    {"no-break space, space and tab mixed", "\xC2\xA0 \t", true, true},
+    {"zero width space beside a no-break space", "\xE2\x80\x8B\xC2\xA0", true, true},
+    {"hyphen", "-", false, false},
+    {"full stop", ".", false, false},
+    {"U+2010 hyphen", "\xE2\x80\x90", false, false},
+    {"U+2014 em dash", "\xE2\x80\x94", false, false},
+    {"U+2800 braille pattern blank", "\xE2\xA0\x80", false, false},
+    {"U+FFFD replacement character", "\xEF\xBF\xBD", false, false},
+    {"a lone lead byte of a no-break space", "\xC2", false, false},
+    {"a lone continuation byte of a no-break space", "\xA0", false, false},
+    {"an overlong space", "\xC0\xA0", false, false},
+    {"an encoded surrogate", "\xED\xA0\x80", false, false},
+    {"a digit", "0", false, false},
+};
+
+std::string Spelled(const Spelling& s) {
+  const std::string around = s.aroundToo ? s.separator : "";
+  return around + "100" + s.separator + "000" + s.separator + "005" + around;
+}
+
+TEST(CodeBookTest, ACodeReadsTheSameWhateverSpacesACopyPutsInIt) {
+  for (const Spelling& s : kSpellings) {
+    EXPECT_EQ(AsCode(Spelled(s)), s.code ? std::optional<std::string>("100000005") : std::nullopt) << s.name;
+  }
+}
+
+// A stranger holds a code and joins each spelling of the client's code as a
+// name; an operator then asks for that spelling. Every spelling that reads as
+// the code is refused as a name and reaches the client; none reaches the
+// stranger.
+TEST(CodeBookTest, NoSpellingOfACodeLetsAStrangerStandForIt) {
+  for (const Spelling& s : kSpellings) {
+    CodeBook book(Scripted({5, 6}));
+    const std::string client = book.Take(), stranger = book.Take();
+    ASSERT_EQ(client, "100000005");
+    const std::string name = Spelled(s);
+    if (s.code) {
+      EXPECT_FALSE(book.Join(name, stranger)) << s.name;
+      EXPECT_EQ(book.Find(name), client) << s.name;
+      EXPECT_EQ(book.Joined(name), std::nullopt) << s.name;
+    } else {
+      EXPECT_NE(book.Find(name), client) << s.name;
+    }
+  }
 }
 
 // Two connections hold codes (100000005 for the client, 100000006 for the

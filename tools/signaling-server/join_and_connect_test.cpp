@@ -1,7 +1,9 @@
 // The server program on 127.0.0.1, spoken to over plain WebSocket frames
 // written here by hand: names joined with GuidJoinRequest and the targets of
-// ConnectionRequest, codes with and without spaces among them.
+// ConnectionRequest, codes spelled with every kind of space among them, and a
+// party that floods the server with joins and never reads the answers.
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,7 +15,9 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include "app/far-hand-client/implementation/testing/wait_until.h"
 #include "tools/signaling-server/local_server_process.h"
+#include "tools/signaling-server/outbox.h"
 
 namespace {
 
@@ -22,14 +26,23 @@ namespace beast = boost::beast;
 namespace websocket = boost::beast::websocket;
 
 // One connection to the server; the handshake and every read give up after
-// five seconds.
+// five seconds, every write after thirty.
 class Peer {
  public:
-  explicit Peer(const std::string& port) : ws_(io_) {
-    net::ip::tcp::resolver resolver(io_);
+  // `socketBuffers`: when not zero, the size in bytes of the socket's send
+  // and receive buffers.
+  explicit Peer(const std::string& port, int socketBuffers = 0) : ws_(io_) {
+    net::ip::tcp::socket& socket = beast::get_lowest_layer(ws_).socket();
+    socket.open(net::ip::tcp::v4());
+    if (socketBuffers > 0) {
+      socket.set_option(net::socket_base::send_buffer_size(socketBuffers));
+      socket.set_option(net::socket_base::receive_buffer_size(socketBuffers));
+    }
+    const net::ip::tcp::endpoint server(net::ip::make_address("127.0.0.1"),
+                                        static_cast<unsigned short>(std::stoi(port)));
     beast::error_code result = net::error::timed_out;
     beast::get_lowest_layer(ws_).expires_after(kLimit);
-    beast::get_lowest_layer(ws_).async_connect(resolver.resolve("127.0.0.1", port), [&](beast::error_code ec, auto) {
+    beast::get_lowest_layer(ws_).async_connect(server, [&](beast::error_code ec) {
       if (ec) {
         result = ec;
         return;
@@ -42,11 +55,15 @@ class Peer {
 
   bool opened() const { return opened_; }
 
-  void Send(const std::string& text) {
+  // False when the frame could not be written: the connection is gone, or
+  // the server took nothing for thirty seconds.
+  bool Send(const std::string& text) {
     ws_.text(true);
-    beast::error_code ec;
-    beast::get_lowest_layer(ws_).expires_never();
-    ws_.write(net::buffer(text), ec);
+    beast::error_code result = net::error::timed_out;
+    beast::get_lowest_layer(ws_).expires_after(kWriteLimit);
+    ws_.async_write(net::buffer(text), [&](beast::error_code ec, std::size_t) { result = ec; });
+    Run();
+    return !result;
   }
 
   // The next frame; "(nothing: <reason>)" when none came.
@@ -75,6 +92,7 @@ class Peer {
 
  private:
   static constexpr std::chrono::seconds kLimit{5};
+  static constexpr std::chrono::seconds kWriteLimit{30};
 
   // Runs what was started until it ends; the stream's expiry bounds it.
   void Run() {
@@ -98,6 +116,17 @@ std::string Result(const std::string& id) {
 }
 std::string Refused(int code) { return R"({"value0":9,"value1":{"value0":)" + std::to_string(code) + "}}"; }
 
+// Sends `text` and then a message of a deprecated type, which the server
+// refuses with error 9, and gives the frames that came before that refusal
+// (at most `most` + 1 of them): exactly the answer to `text`.
+std::vector<std::string> Exchange(Peer& peer, const std::string& text, std::size_t most) {
+  peer.Send(text);
+  peer.Send(R"({"value0": 17, "value1": {}})");
+  std::vector<std::string> answer;
+  for (std::string frame; answer.size() <= most && (frame = peer.Receive()) != Refused(9);) answer.push_back(frame);
+  return answer;
+}
+
 // Replaces each "$NAME" of `text` by its value.
 std::string Fill(std::string text, const std::map<std::string, std::string>& values) {
   for (const auto& [name, value] : values) {
@@ -108,9 +137,7 @@ std::string Fill(std::string text, const std::map<std::string, std::string>& val
 
 // Three registered connections: the client, another one that joins names,
 // and the operator who asks for targets. The steps run in order on one
-// server. Each message is followed by one of a deprecated type, which the
-// server refuses with error 9, so the frames before that refusal are exactly
-// the message's answer (none for a name joined).
+// server; a name joined has no answer.
 TEST(SignalingServerTest, AJoinedNameNeverShadowsAConnectionCode) {
   signaling_server::testing::LocalServerProcess server(SIGNALING_SERVER_PATH);
   const std::string port = server.WsPort();
@@ -141,19 +168,106 @@ TEST(SignalingServerTest, AJoinedNameNeverShadowsAConnectionCode) {
       {"the name reaches its holder", "OPERATOR", Request("desk-7f3a"), {Result("$OTHER")}},
       {"a name no one joined reaches no one", "OPERATOR", Request("nobody"), {Refused(1)}},
   };
-  const std::string probe = R"({"value0": 17, "value1": {}})";
   for (const Step& step : steps) {
-    Peer& peer = *peers[step.who];
-    peer.Send(Fill(step.send, ids));
-    peer.Send(probe);
-    std::vector<std::string> answer;
-    for (std::string frame; answer.size() <= step.answer.size() && (frame = peer.Receive()) != Refused(9);) {
-      answer.push_back(frame);
-    }
     std::vector<std::string> expected;
     for (const std::string& frame : step.answer) expected.push_back(Fill(frame, ids));
-    EXPECT_EQ(answer, expected) << step.name;
+    EXPECT_EQ(Exchange(*peers[step.who], Fill(step.send, ids), expected.size()), expected) << step.name;
   }
+}
+
+// A stranger joins the client's code as a copy of it may space it ("123 456
+// 789" with another separator), and a stranger operator asks for the code
+// spelled the same way: the join is refused and the request reaches the
+// client, never the stranger. The separators are written into the JSON text
+// as UTF-8 or as JSON escapes.
+TEST(SignalingServerTest, NoSpellingOfAConnectionCodeLetsAStrangerStandForIt) {
+  signaling_server::testing::LocalServerProcess server(SIGNALING_SERVER_PATH);
+  const std::string port = server.WsPort();
+  ASSERT_FALSE(port.empty()) << "the server did not start";
+  Peer client(port), stranger(port), strangerOperator(port);
+  const std::string code = client.Register();
+  ASSERT_EQ(code.size(), 9u);
+  ASSERT_EQ(stranger.Register().size(), 9u);
+  ASSERT_EQ(strangerOperator.Register().size(), 9u);
+  const struct {
+    const char* name;
+    std::string separator;
+  } cases[] = {
+      {"U+00A0 no-break space in UTF-8", "\xC2\xA0"},
+      {"U+00A0 no-break space as a JSON escape", "\\u00a0"},
+      {"U+202F narrow no-break space", "\\u202F"},
+      {"U+2007 figure space", "\xE2\x80\x87"},
+      {"U+2009 thin space", "\\u2009"},
+      {"U+2000 en quad", "\\u2000"},
+      {"U+200A hair space", "\\u200a"},
+      {"U+205F medium mathematical space", "\\u205f"},
+      {"U+3000 ideographic space", "\xE3\x80\x80"},
+      {"U+1680 ogham space mark", "\\u1680"},
+      {"U+200B zero width space", "\\u200b"},
+      {"U+FEFF zero width no-break space", "\xEF\xBB\xBF"},
+      {"tab", "\\t"},
+      {"line feed", "\\n"},
+      {"no-break space and space", "\\u00a0 "},
+  };
+  for (const auto& c : cases) {
+    const std::string spelled = code.substr(0, 3) + c.separator + code.substr(3, 3) + c.separator + code.substr(6);
+    EXPECT_EQ(Exchange(stranger, Join(spelled), 1), std::vector<std::string>{Refused(8)}) << c.name;
+    EXPECT_EQ(Exchange(strangerOperator, Request(spelled), 1), std::vector<std::string>{Result(code)}) << c.name;
+  }
+}
+
+// A party registers and then floods the server with joins of the client's
+// code (each refused with error 8) and never reads an answer, over a socket
+// whose buffers are small. The server closes that connection once what
+// waits for it would pass the outbox's bounds, and logs what was waiting then;
+// meanwhile and afterwards an operator's requests still reach the client, and
+// a new connection still registers.
+TEST(SignalingServerTest, APartyThatNeverReadsIsClosedWithWhatWaitsForItBounded) {
+  using signaling_server::Outbox;
+  signaling_server::testing::LocalServerProcess server(SIGNALING_SERVER_PATH);
+  const std::string port = server.WsPort();
+  ASSERT_FALSE(port.empty()) << "the server did not start";
+  Peer client(port), strangerOperator(port);
+  const std::string code = client.Register();
+  ASSERT_EQ(code.size(), 9u);
+  ASSERT_EQ(strangerOperator.Register().size(), 9u);
+  Peer flooder(port, /*socketBuffers=*/4096);
+  const std::string flooderId = flooder.Register();
+  ASSERT_EQ(flooderId.size(), 9u);
+
+  // Far more joins than the outbox and the sockets' buffers together hold.
+  const std::size_t kMostJoins = 16 * Outbox::kMaxMessages;
+  std::size_t joins = 0;
+  bool taken = true;
+  while (taken && joins < kMostJoins) {
+    taken = flooder.Send(Join(code));
+    if (++joins % 1024 == 0) {
+      ASSERT_EQ(Exchange(strangerOperator, Request(code), 1), std::vector<std::string>{Result(code)})
+          << "after " << joins << " joins";
+    }
+  }
+  EXPECT_FALSE(taken) << "the server still took joins after " << joins;
+  ASSERT_TRUE(vuri::farhand::testing::WaitUntil([&] { return server.Count("CLOSE " + flooderId) == 1; }))
+      << "the flooding connection was not closed";
+
+  // "OUTBOX FULL <id>: <n> messages, <bytes> bytes waiting; closing"
+  std::vector<std::string> full;
+  for (const std::string& line : server.Lines()) {
+    if (line.rfind("OUTBOX FULL ", 0) == 0) full.push_back(line);
+  }
+  ASSERT_EQ(full.size(), 1u) << "one connection's outbox filled";
+  unsigned long messages = 0, bytes = 0;
+  ASSERT_EQ(std::sscanf(full[0].c_str(), ("OUTBOX FULL " + flooderId + ": %lu messages, %lu bytes waiting").c_str(),
+                        &messages, &bytes),
+            2)
+      << full[0];
+  EXPECT_EQ(messages, Outbox::kMaxMessages) << "the answers are small: their number is the bound that holds";
+  EXPECT_LE(bytes, Outbox::kMaxBytes);
+  EXPECT_EQ(bytes, messages * Refused(8).size()) << "each waiting answer is a refusal";
+
+  EXPECT_EQ(Exchange(strangerOperator, Request(code), 1), std::vector<std::string>{Result(code)});
+  Peer late(port);
+  EXPECT_EQ(late.Register().size(), 9u);
 }
 
 }  // namespace

@@ -9,9 +9,13 @@
 // "connected successfully" reports and pings each registered connection periodically.
 // Each connection is known by a code of nine decimal digits, drawn at random
 // when it opens and again when it registers anew (CodeBook). Names joined
-// with GuidJoinRequest are kept as the client gives them; a name with the
-// form of a code is refused (error 8), so a ConnectionRequest for a code,
-// written with or without spaces, always reaches the code's holder.
+// with GuidJoinRequest are kept as the client gives them; a name that reads
+// as a code, whatever spaces a copy of it carries, is refused (error 8), so a
+// ConnectionRequest for a code, spelled with or without spaces, always
+// reaches the code's holder.
+// What waits to be sent on each connection is bounded (Outbox): a connection
+// that does not take it, so that a message would pass the bound, is closed and
+// logged as "OUTBOX FULL <id>: <n> messages, <bytes> bytes waiting; closing".
 //
 //   signaling-server --state-dir DIR [--ws-port N] [--wss-port N]
 //       [--ping-interval-ms N] [--ping-count N] [--photo-link URL]
@@ -26,7 +30,6 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
-#include <deque>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -47,6 +50,7 @@
 
 #include "tools/signaling-server/code_book.h"
 #include "tools/signaling-server/local_ca.h"
+#include "tools/signaling-server/outbox.h"
 
 namespace net = boost::asio;
 namespace ssl = boost::asio::ssl;
@@ -189,6 +193,9 @@ class Server;
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
   virtual ~Connection() = default;
+  // Queues `text` to be written; when what waits would pass the outbox's
+  // bounds, closes the connection instead (it is removed once its read
+  // fails). Ignored once the connection is closed.
   virtual void Send(std::string text) = 0;
   virtual void Start() = 0;
   std::string id;
@@ -431,7 +438,12 @@ class Session final : public Connection {
   void Start() override { Handshake(); }
 
   void Send(std::string text) override {
-    outbox_.push_back(std::move(text));
+    if (closed_) return;
+    if (!outbox_.Push(std::move(text))) {
+      Server::Log("OUTBOX FULL " + id + ": " + std::to_string(outbox_.size()) + " messages, " +
+                  std::to_string(outbox_.bytes()) + " bytes waiting; closing");
+      return Close();
+    }
     if (outbox_.size() == 1) Write();
   }
 
@@ -447,7 +459,7 @@ class Session final : public Connection {
         return;
       }
       self->ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
-      self->ws_.read_message_max(4 * 1024 * 1024);
+      self->ws_.read_message_max(signaling_server::Outbox::kMaxMessageBytes);
       self->ws_.async_accept(self->request_, [self](beast::error_code ec) {
         if (ec) return;
         if (self->server_.Add(self)) self->Read();
@@ -458,7 +470,7 @@ class Session final : public Connection {
   void Read() {
     auto self = std::static_pointer_cast<Session>(shared_from_this());
     ws_.async_read(frame_, [self](beast::error_code ec, std::size_t) {
-      if (ec) {
+      if (ec || self->closed_) {
         self->server_.Remove(self->id);
         return;
       }
@@ -469,14 +481,27 @@ class Session final : public Connection {
     });
   }
 
+  // Writes the outbox's oldest message, which stays there until written.
   void Write() {
     auto self = std::static_pointer_cast<Session>(shared_from_this());
     ws_.text(true);
-    ws_.async_write(net::buffer(outbox_.front()), [self](beast::error_code ec, std::size_t) {
-      self->outbox_.pop_front();
-      if (ec) return;
+    ws_.async_write(net::buffer(outbox_.Front()), [self](beast::error_code ec, std::size_t) {
+      if (ec || self->closed_) {
+        self->outbox_.Clear();
+        return self->Close();
+      }
+      self->outbox_.Pop();
       if (!self->outbox_.empty()) self->Write();
     });
+  }
+
+  // Ends the connection at once, without a closing handshake (its peer may
+  // not be reading): the pending read and write end with an error, and the
+  // read's end removes the connection from the server.
+  void Close() {
+    if (closed_) return;
+    closed_ = true;
+    beast::get_lowest_layer(ws_).close();
   }
 
   auto& Layer() { return ws_.next_layer(); }
@@ -486,7 +511,8 @@ class Session final : public Connection {
   beast::flat_buffer buffer_;
   beast::flat_buffer frame_;
   http::request<http::string_body> request_;
-  std::deque<std::string> outbox_;
+  signaling_server::Outbox outbox_;
+  bool closed_ = false;
 };
 
 template <>
@@ -508,14 +534,22 @@ void Session<beast::ssl_stream<beast::tcp_stream>>::Handshake() {
   });
 }
 
+// Accepts connections on 127.0.0.1 and starts a session for each. Each
+// accepted socket's kernel send buffer is fixed at kSendBufferBytes, so that
+// what waits for a connection there is bounded as well as its outbox, and a
+// party that stops reading fills the outbox soon.
 class Listener {
  public:
+  static constexpr int kSendBufferBytes = 64 * 1024;
+
   Listener(net::io_context& io, Server& server, unsigned short port, ssl::context* tls)
       : io_(io), server_(server), acceptor_(io, tcp::endpoint(net::ip::make_address("127.0.0.1"), port)), tls_(tls) {}
   unsigned short Port() const { return acceptor_.local_endpoint().port(); }
   void Run() {
     acceptor_.async_accept(net::make_strand(io_), [this](beast::error_code ec, tcp::socket socket) {
       if (!ec) {
+        beast::error_code ignored;
+        socket.set_option(net::socket_base::send_buffer_size(kSendBufferBytes), ignored);
         std::shared_ptr<Connection> session;
         if (tls_) {
           session = std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(
