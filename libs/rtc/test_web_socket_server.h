@@ -38,7 +38,8 @@ struct ScriptedServerOptions {
   // Messages of the flood, and the size of each sent message.
   std::size_t count = 0;
   std::size_t size = 0;
-  // The text message of PingFlood and Answer.
+  // The text message of PingFlood and Answer; the payload of each control
+  // ping of ControlPingFlood and ControlPingFloodReading (at most 125 bytes).
   std::string text;
 };
 
@@ -56,6 +57,12 @@ class ScriptedServer {
     Silent,       // accepts the upgrade, then reads nothing (a closing handshake stays unanswered)
     PingFlood,    // accepts the upgrade, then sends `text` as fast as it can, for ever, and reads nothing
     Answer,       // accepts the upgrade, then answers every message it reads with `text`
+    // Accepts the upgrade, then sends control pings (opcode 9) with `text`
+    // as payload as fast as it can, for ever, and reads nothing.
+    ControlPingFlood,
+    // The same flood, while a thread of its own reads (and discards)
+    // everything the client sends (ws:// only).
+    ControlPingFloodReading,
   };
   using Options = ScriptedServerOptions;
 
@@ -66,7 +73,8 @@ class ScriptedServer {
       tls_.use_private_key_file(options_.key, boost::asio::ssl::context::pem);
     }
     listen_ = socket(AF_INET, SOCK_STREAM, 0);
-    if (behaviour_ == Behaviour::PingFlood) {
+    if (behaviour_ == Behaviour::PingFlood || behaviour_ == Behaviour::ControlPingFlood ||
+        behaviour_ == Behaviour::ControlPingFloodReading) {
       // A small window: what the client sends fills the socket's buffers
       // sooner.
       const int size = 4096;
@@ -107,6 +115,8 @@ class ScriptedServer {
   int Accepted() const { return accepted_; }
   // Upgrade requests read (and, where the behaviour accepts them, answered).
   int Requests() const { return requests_; }
+  // Bytes that ControlPingFloodReading read from its clients.
+  std::size_t Received() const { return received_; }
 
  private:
   void Accept() {
@@ -206,6 +216,31 @@ class ScriptedServer {
           ws.write(net::buffer(options_.text));
         }
       }
+      case Behaviour::ControlPingFlood: {
+        const std::string pings = PingFrames();
+        for (;;) net::write(stream, net::buffer(pings));
+      }
+      case Behaviour::ControlPingFloodReading: {
+        if (!options_.certificate.empty()) throw std::logic_error("ControlPingFloodReading is ws:// only");
+        const int fd = socket.native_handle();
+        std::thread reader([this, fd] {
+          char buffer[16384];
+          for (;;) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) return;
+            received_ += static_cast<std::size_t>(n);
+          }
+        });
+        const std::string pings = PingFrames();
+        for (std::size_t sent = 0;; sent %= pings.size()) {
+          const ssize_t n = ::send(fd, pings.data() + sent, pings.size() - sent, MSG_NOSIGNAL);
+          if (n <= 0) break;
+          sent += static_cast<std::size_t>(n);
+        }
+        // The destructor shut the connection down: the reader ends too.
+        reader.join();
+        return;
+      }
       default:
         return;
     }
@@ -215,6 +250,16 @@ class ScriptedServer {
       ws.read(discarded);
       discarded.clear();
     }
+  }
+
+  // 64 control pings, unmasked as a server sends them, `text` their payload.
+  std::string PingFrames() const {
+    if (options_.text.size() > 125) throw std::logic_error("a control ping carries at most 125 bytes");
+    std::string frame{'\x89', static_cast<char>(options_.text.size())};
+    frame += options_.text;
+    std::string frames;
+    for (int i = 0; i < 64; ++i) frames += frame;
+    return frames;
   }
 
   // Reads up to the end of the upgrade request's header.
@@ -249,6 +294,7 @@ class ScriptedServer {
   unsigned port_ = 0;
   std::atomic<int> accepted_{0};
   std::atomic<int> requests_{0};
+  std::atomic<std::size_t> received_{0};
   std::mutex mutex_;
   std::condition_variable cv_;
   bool stopping_ = false;

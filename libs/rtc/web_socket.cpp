@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -131,15 +132,67 @@ IoThread* SharedIoThread() {
 
 net::io_context& SharedIo() { return SharedIoThread()->Io(); }
 
+// What a connection's TCP socket does, told on the I/O thread: each read and
+// each write as it starts, each write as it ends.
+class SocketWatch {
+ public:
+  virtual void ReadStarting() noexcept = 0;
+  virtual void WriteStarting() noexcept = 0;
+  virtual void WriteEnded() noexcept = 0;
+
+ protected:
+  ~SocketWatch() = default;
+};
+
+// The rate policy of the connection's TCP stream. It limits nothing; Beast
+// asks it how much may move as each read or write of the socket starts and
+// tells it what moved as each one ends, and it passes that on to the watch.
+// Every byte of the connection goes through it: the messages, the pongs and
+// the closing frame that Beast writes of its own accord, TLS records.
+class WatchPolicy {
+ public:
+  std::weak_ptr<SocketWatch> watch;
+
+ private:
+  friend class beast::rate_policy_access;
+  static constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
+
+  std::size_t available_read_bytes() noexcept {
+    if (auto w = watch.lock()) w->ReadStarting();
+    return kAll;
+  }
+  std::size_t available_write_bytes() noexcept {
+    if (auto w = watch.lock()) w->WriteStarting();
+    return kAll;
+  }
+  void transfer_read_bytes(std::size_t) noexcept {}
+  void transfer_write_bytes(std::size_t) noexcept {
+    // Writes of the socket never overlap (the WebSocket and TLS layers each
+    // write one at a time), so one flag says whether one is under way.
+    if (auto w = watch.lock()) w->WriteEnded();
+  }
+  void on_timer() noexcept {}
+};
+
+using TcpStream = beast::basic_stream<tcp, net::any_io_executor, WatchPolicy>;
+
+// "30 s", "250 ms".
+std::string Duration(std::chrono::milliseconds d) {
+  if (d.count() % 1000 == 0) return std::to_string(d.count() / 1000) + " s";
+  return std::to_string(d.count()) + " ms";
+}
+
 }  // namespace web_socket_detail
 
 using web_socket_detail::ParseUrl;
 using web_socket_detail::SharedIo;
+using web_socket_detail::SocketWatch;
+using web_socket_detail::TcpStream;
 using web_socket_detail::Url;
 
-struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
-  using Plain = websocket::stream<beast::tcp_stream>;
-  using Secure = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
+struct WebSocket::Impl : std::enable_shared_from_this<Impl>, SocketWatch {
+  using Plain = websocket::stream<TcpStream>;
+  using Secure = websocket::stream<beast::ssl_stream<TcpStream>>;
 
   explicit Impl(Configuration c) : config(std::move(c)), tls(ssl::context::tls_client), io(SharedIo()) {}
 
@@ -198,6 +251,16 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
   // is done (the I/O thread); set once a message was refused.
   std::atomic<std::size_t> pendingSend{0};
   std::atomic<bool> sendRefused{false};
+  // The pong that Beast owes for the last control ping, counted in
+  // pendingSend from the ping's arrival until the reading goes on: Beast
+  // writes the pong before it reads anything more.
+  std::size_t pongOwed = 0;
+  // Writes at the socket: whether one is under way and since when; the timer
+  // that fails the connection once one has waited sendStallTimeout.
+  bool socketWriting = false;
+  std::chrono::steady_clock::time_point socketWriteSince;
+  std::optional<net::steady_timer> stallTimer;
+  bool stallTimerArmed = false;
 
   template <class F>
   void WithStream(F&& f) {
@@ -220,6 +283,7 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
         if (ec) return Fail("cannot load the CA file " + config.caFile + ": " + ec.message());
       }
       secure = std::make_unique<Secure>(io, tls);
+      beast::get_lowest_layer(*secure).rate_policy().watch = weak_from_this();
       if (!SSL_set_tlsext_host_name(secure->next_layer().native_handle(), url.host.c_str())) {
         // An IP address needs no server name; nothing else fails here.
       }
@@ -237,6 +301,7 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
       }
     } else {
       plain = std::make_unique<Plain>(io);
+      beast::get_lowest_layer(*plain).rate_policy().watch = weak_from_this();
     }
     resolver.emplace(io);
     resolver->async_resolve(url.host, url.port,
@@ -289,6 +354,10 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
       timeouts.idle_timeout = websocket::stream_base::none();
       ws.set_option(timeouts);
       ws.read_message_max(config.maxMessageSize);
+      // Called inside the read, which the socket's handlers keep alive.
+      ws.control_callback([this](websocket::frame_type kind, beast::string_view payload) {
+        if (kind == websocket::frame_type::ping) PingArrived(payload.size());
+      });
       const std::string host = url.host.find(':') != std::string::npos ? "[" + url.host + "]" : url.host;
       ws.async_handshake(host + ":" + url.port, url.target, [self = shared_from_this()](beast::error_code ec) {
         if (self->ended) return;
@@ -318,6 +387,7 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
         if (self->ended) return;
         if (ec == websocket::error::closed) return self->End();
         if (ec) return self->Fail(self->Where() + ": " + ec.message());
+        self->PongWritten();
         self->Deliver();
         self->Read();
       });
@@ -386,6 +456,58 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
     return true;
   }
 
+  // On the I/O thread, inside the read: a control ping arrived, and Beast
+  // writes its pong before it reads on. The pong counts toward the bound
+  // like a message; past it the connection fails.
+  void PingArrived(std::size_t payload) {
+    PongWritten();  // the reading went on to this ping
+    const std::size_t charge = payload + kMessageOverhead;
+    const std::size_t waiting = pendingSend.fetch_add(charge);
+    pongOwed = charge;
+    const std::size_t limit = config.maxPendingSend;
+    if (limit != 0 && waiting != 0 && waiting + charge > limit && !sendRefused.exchange(true)) {
+      net::post(io, [self = shared_from_this(), total = waiting + charge] {
+        self->Fail(self->Where() + ": the server takes nothing of what is sent: " + std::to_string(total) +
+                   " bytes wait");
+      });
+    }
+  }
+  // The reading went on, so the pong owed (if any) is written.
+  void PongWritten() {
+    pendingSend -= pongOwed;
+    pongOwed = 0;
+  }
+
+  // SocketWatch, on the I/O thread.
+  void ReadStarting() noexcept override { PongWritten(); }
+  void WriteStarting() noexcept override {
+    socketWriting = true;
+    socketWriteSince = std::chrono::steady_clock::now();
+    if (open && !ended && !stallTimerArmed && config.sendStallTimeout.count() > 0) {
+      ArmStall(socketWriteSince + config.sendStallTimeout);
+    }
+  }
+  void WriteEnded() noexcept override { socketWriting = false; }
+
+  void ArmStall(std::chrono::steady_clock::time_point at) {
+    if (!stallTimer) stallTimer.emplace(io);
+    stallTimerArmed = true;
+    stallTimer->expires_at(at);
+    stallTimer->async_wait([self = shared_from_this()](beast::error_code ec) {
+      self->stallTimerArmed = false;
+      if (ec || self->ended) return;
+      self->CheckStall();
+    });
+  }
+  // The next write arms the timer again when none is under way now.
+  void CheckStall() {
+    if (!socketWriting) return;
+    const auto deadline = socketWriteSince + config.sendStallTimeout;
+    if (std::chrono::steady_clock::now() < deadline) return ArmStall(deadline);
+    Fail(Where() + ": the server has taken nothing of what is sent for " +
+         web_socket_detail::Duration(config.sendStallTimeout));
+  }
+
   void Flush() {
     if (writing || outbox.empty() || !open) return;
     writing = true;
@@ -430,6 +552,7 @@ struct WebSocket::Impl : std::enable_shared_from_this<Impl> {
   // socket stays armed on the I/O thread.
   void CloseNow() {
     if (closeTimer) closeTimer->cancel();
+    if (stallTimer) stallTimer->cancel();
     if (resolver) resolver->cancel();
     if (!secure && !plain) return;
     WithStream([](auto& ws) {

@@ -12,7 +12,9 @@
 // <host> refused: IP address mismatch"). Every failure reaches onError with
 // the socket's own reason, once, followed by onClosed; an orderly close by
 // the server gives onClosed alone. A server that stops taking what is sent
-// is such a failure once more than Configuration::maxPendingSend waits.
+// is such a failure once more than Configuration::maxPendingSend waits, or
+// once a write has waited Configuration::sendStallTimeout at the socket
+// without the server taking a byte of it.
 //
 // Threads: every socket's I/O runs on one library-wide I/O thread; callbacks
 // run on the library's callback thread (dispatcher.h), one at a time, in
@@ -51,12 +53,21 @@ class WebSocket {
     // acknowledge() is needed.
     std::size_t maxPendingReceive = 0;
     // Bound on what waits to be sent: the messages that send() took and the
-    // server has not yet taken from the socket, each counted with
-    // kMessageOverhead. A message that would take them past it (unless
-    // nothing waits) is refused, and the connection fails: onError ("... the
-    // server takes nothing of what is sent: <n> bytes wait"), then onClosed.
-    // 0: no limit.
+    // server has not yet taken from the socket, and the pong owed for each
+    // control ping the server sent (written by the socket of its own accord
+    // before it reads on), each counted with kMessageOverhead. A message or
+    // a pong that would take them past it (unless nothing waits) fails the
+    // connection, and the message is refused: onError ("... the server takes
+    // nothing of what is sent: <n> bytes wait"), then onClosed. 0: no limit.
     std::size_t maxPendingSend = 0;
+    // Time a write may wait at the socket without the server taking a byte
+    // of it, whatever the write carries (a message, a pong, the closing
+    // frame, TLS records). Past it the connection fails: onError ("... the
+    // server has taken nothing of what is sent for 30 s"), then onClosed. A
+    // server that pings and never reads stops the reading too, since the
+    // pong owed is written before the next message is read: this is what
+    // ends such a connection. 0: no limit.
+    std::chrono::milliseconds sendStallTimeout = std::chrono::seconds(30);
     // The size of the connection's kernel send buffer (SO_SNDBUF), which
     // holds what the server has not taken before anything waits here; 0:
     // the system's, which grows as the connection needs (to megabytes).
@@ -91,8 +102,8 @@ class WebSocket {
   // and whether reading waits for acknowledgements.
   std::size_t pendingReceive() const;
   bool receivePaused() const;
-  // Bytes of messages waiting to be sent (with their overhead). Callable
-  // from any thread.
+  // Bytes of messages and pongs waiting to be sent (with their overhead).
+  // Callable from any thread.
   std::size_t pendingSend() const;
 
   void onOpen(std::function<void()> callback);

@@ -232,11 +232,160 @@ TEST(WebSocketTest, ServerThatTakesNothingFailsTheConnection) {
   EXPECT_TRUE(other.send(rtc::binary(kLone)));
 }
 
+using rtc::testing::ScriptedServer;
+
+// The most of a control ping's payload: the pongs owed are as large as they
+// can be.
+const std::string kPingPayload(125, 'p');
+constexpr std::size_t kPongCharge = 125 + rtc::WebSocket::kMessageOverhead;
+
+// True once `holds` has held without a break for `steady` (polled every
+// millisecond), false when it has not by the deadline.
+bool HoldsSteadily(const std::function<bool()>& holds, std::chrono::milliseconds steady,
+                   std::chrono::seconds limit = 30s) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  auto since = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (!holds()) since = std::chrono::steady_clock::now();
+    if (std::chrono::steady_clock::now() - since >= steady) return true;
+    std::this_thread::sleep_for(1ms);
+  }
+  return false;
+}
+
+// The pong owed for a control ping counts toward the bound on what waits to
+// be sent. Against a server that pings as fast as it can and never reads,
+// the socket soon owes a pong that it cannot write (and reads nothing more
+// meanwhile): that pong stays counted, and of the messages sent besides it
+// one fewer fits under the bound than would without it.
+TEST(WebSocketTest, PongsOwedCountTowardTheBound) {
+  constexpr std::size_t kSize = 1000;
+  constexpr std::size_t kCharge = kSize + rtc::WebSocket::kMessageOverhead;
+  constexpr std::size_t kFit = 8;
+  // Room for kFit + 1 messages without the pong, kFit with it.
+  constexpr std::size_t kLimit = kPongCharge + (kFit + 1) * kCharge - 1;
+  ScriptedServer::Options options;
+  options.text = kPingPayload;
+  ScriptedServer server(ScriptedServer::Behaviour::ControlPingFlood, options);
+  rtc::WebSocket::Configuration config;
+  config.maxPendingSend = kLimit;
+  config.sendBufferSize = 4096;
+  config.sendStallTimeout = 0ms;  // the bound alone ends the connection here
+  rtc::WebSocket ws(config);
+  Record record;
+  Watch(ws, record);
+  ws.open(server.Url());
+  ASSERT_TRUE(record.WaitFor(1));
+  ASSERT_EQ(record.Events()[0], "open");
+  // Before the buffers are full the pongs come and go; then one stays.
+  ASSERT_TRUE(HoldsSteadily([&] { return ws.pendingSend() == kPongCharge; }, 1s)) << ws.pendingSend();
+
+  const std::string message(kSize, 'x');
+  std::size_t sent = 0;
+  while (ws.send(message)) ASSERT_LE(++sent, kFit + 1);
+  EXPECT_EQ(sent, kFit);
+  ASSERT_TRUE(record.WaitFor(3));
+  const auto events = record.Events();
+  EXPECT_NE(events[1].find("failed: the server takes nothing of what is sent: " +
+                           std::to_string(kPongCharge + kFit * kCharge) + " bytes wait"),
+            std::string::npos)
+      << events[1];
+  EXPECT_EQ(events[2], "closed");
+  EXPECT_EQ(events.size(), 3u);
+}
+
+// A server that floods control pings and never reads: the socket's write of
+// the pong owed makes no progress, and the reading waits for it, so nothing
+// more ever comes or goes. Once the write has waited sendStallTimeout the
+// connection fails with the reason, then closes; the client itself sends
+// nothing. Over TLS the same.
+class WebSocketPingFloodTest : public ::testing::TestWithParam<Scheme> {};
+
+TEST_P(WebSocketPingFloodTest, ServerThatPingsAndNeverReadsFailsTheConnection) {
+  constexpr auto kStall = 300ms;
+  rtc::WebSocket::Configuration config;
+  config.maxPendingSend = 1024 * 1024;
+  config.sendBufferSize = 4096;
+  config.sendStallTimeout = kStall;
+  ScriptedServer::Options options;
+  options.text = kPingPayload;
+  std::unique_ptr<LocalServer> local;
+  if (GetParam().secure) {
+    // The local server makes its CA and a certificate for 127.0.0.1 beside
+    // the CA's file.
+    local = std::make_unique<LocalServer>();
+    const std::string dir = local->CaFile().substr(0, local->CaFile().rfind('/') + 1);
+    options.certificate = dir + "server.pem";
+    options.key = dir + "server.key";
+    config.caFile = local->CaFile();
+  }
+  ScriptedServer server(ScriptedServer::Behaviour::ControlPingFlood, options);
+  rtc::WebSocket ws(config);
+  Record record;
+  Watch(ws, record);
+  const auto start = std::chrono::steady_clock::now();
+  ws.open(server.Url());
+  ASSERT_TRUE(record.WaitFor(3));
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  const auto events = record.Events();
+  EXPECT_EQ(events[0], "open");
+  const std::string reason = " failed: the server has taken nothing of what is sent for 300 ms";
+  EXPECT_EQ(events[1].rfind("error: WebSocket connection to 127.0.0.1:", 0), 0u) << events[1];
+  EXPECT_EQ(events[1].size() - std::min(events[1].size(), reason.size()), events[1].rfind(reason)) << events[1];
+  EXPECT_EQ(events[2], "closed");
+  EXPECT_EQ(events.size(), 3u);
+  EXPECT_FALSE(ws.isOpen());
+  EXPECT_GE(elapsed, kStall);
+  // A pong at most waits: the reading stopped with it.
+  EXPECT_LE(ws.pendingSend(), kPongCharge);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, WebSocketPingFloodTest,
+                         ::testing::Values(Scheme{"ws", false}, Scheme{"wss", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The same flood from a server that reads: the writes of the pongs wait for
+// the server often (the buffers are small), but each one goes on, so a
+// connection that stays busy far longer than sendStallTimeout is healthy and
+// stays open, with a pong at most waiting.
+TEST(WebSocketTest, ServerThatPingsAndReadsKeepsTheConnection) {
+  constexpr auto kStall = 1s;
+  ScriptedServer::Options options;
+  options.text = kPingPayload;
+  ScriptedServer server(ScriptedServer::Behaviour::ControlPingFloodReading, options);
+  rtc::WebSocket::Configuration config;
+  config.maxPendingSend = 1024 * 1024;
+  config.sendBufferSize = 4096;
+  config.sendStallTimeout = kStall;
+  rtc::WebSocket ws(config);
+  Record record;
+  Watch(ws, record);
+  ws.open(server.Url());
+  ASSERT_TRUE(record.WaitFor(1));
+  ASSERT_EQ(record.Events()[0], "open");
+  // Four times the stall's limit, the pongs flowing all along.
+  std::size_t most = 0, halfway = 0;
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < 4 * kStall) {
+    most = std::max(most, ws.pendingSend());
+    if (halfway == 0 && std::chrono::steady_clock::now() - start >= 2 * kStall) halfway = server.Received();
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_EQ(record.Events(), std::vector<std::string>{"open"});
+  EXPECT_TRUE(ws.isOpen());
+  EXPECT_LE(most, kPongCharge);
+  // Far more pongs than the buffers hold went through, in the second half
+  // too.
+  EXPECT_GE(server.Received(), 256u * 1024u);
+  EXPECT_GT(server.Received(), halfway);
+  // And the connection still carries a message.
+  EXPECT_TRUE(ws.send(std::string("still here")));
+}
+
 // Letting a socket go never waits for the network, whatever state the
 // server left it in. The upgrade's time-out is an hour here: a destructor that
 // waited for that timer, or for an unanswered closing handshake, would not
 // return within the minute the test allows.
-using rtc::testing::ScriptedServer;
 struct TeardownCase {
   const char* name;
   ScriptedServer::Behaviour behaviour;

@@ -16,6 +16,7 @@ RtcWebSocketConnection::RtcWebSocketConnection(AppContext& context, const std::s
   config.caFile = settings.caFile;
   config.handshakeTimeout = settings.handshakeTimeout;
   config.sendBufferSize = settings.sendBufferSize;
+  config.sendStallTimeout = settings.sendStallTimeout;
   config.maxPendingReceive = kMaxPendingReceive;
   config.maxPendingSend = kMaxPendingSend;
   socket_ = std::make_unique<rtc::WebSocket>(config);

@@ -9,9 +9,13 @@
 //
 // Back-pressure: a received message counts as waiting until the logic
 // thread has handled its event; while more than kMaxPendingReceive waits, the
-// socket reads nothing more from the server. A sent message waits until the
-// server has taken it; a server that lets more than kMaxPendingSend wait (one
-// that sends but never reads) fails the connection: Error, then Closed.
+// socket reads nothing more from the server. A sent message, or a pong the
+// socket owes for a control ping, waits until the server has taken it; a
+// server that lets more than kMaxPendingSend wait (one that sends but never
+// reads) fails the connection: Error, then Closed. So does one that takes
+// nothing of a write for `sendStallTimeout` (30 s), which is what ends a
+// server that floods control pings and never reads: the socket reads nothing
+// more until the pong owed is written.
 //
 // The server's TLS certificate is verified (system store plus `caFile`).
 // Threads: constructor, destructor and Send on the logic thread; the wrapper
@@ -45,6 +49,9 @@ struct SignalingSocketSettings {
   // The socket's kernel send buffer; 0: the system's (tests make it small,
   // so that a server that does not read is found after kilobytes).
   std::size_t sendBufferSize = 0;
+  // Time a write may wait for the server to take any of it before the
+  // connection fails (tests make it short).
+  std::chrono::milliseconds sendStallTimeout = std::chrono::seconds(30);
 };
 
 class RtcWebSocketConnection {

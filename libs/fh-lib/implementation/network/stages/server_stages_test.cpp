@@ -158,7 +158,11 @@ TEST_F(ServerStagesTest, ServerThatGoesAwayIsReconnectedAfterTheDelay) {
 // starts when that one timer fires. Each failed attempt logs its reason once,
 // and what the client's messages hold while they wait for the server stays
 // within the socket's bound: a server that pings as fast as it can and never
-// reads fails the connection once that bound is reached.
+// reads fails the connection once that bound is reached. A server that
+// floods WebSocket control pings and never reads stops the client's reading
+// (the pong owed waits in the socket's write), and the connection fails once
+// that write has made no progress for the socket's stall time-out (short
+// here, 30 s by default).
 struct FailureCase {
   const char* name;
   // No server: the attempt is refused.
@@ -173,6 +177,8 @@ struct FailureCase {
   std::size_t size = 0;
   // What the server sends (ScriptedServer::Options::text).
   const char* text = "";
+  // SignalingSocketSettings::sendStallTimeout.
+  std::chrono::milliseconds sendStallTimeout = std::chrono::seconds(30);
 };
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 class ServerFailureTest : public ServerStagesTest, public ::testing::WithParamInterface<FailureCase> {
@@ -194,6 +200,7 @@ TEST_P(ServerFailureTest, AttemptsComeOneReconnectDelayApart) {
   options.text = row.text;
   SignalingSocketSettings socket;
   socket.handshakeTimeout = row.handshakeTimeout;
+  socket.sendStallTimeout = row.sendStallTimeout;
   // What the kernel holds of a connection that the server does not read is
   // its send buffer: a small one keeps a flood of pongs short.
   socket.sendBufferSize = 16 * 1024;
@@ -256,7 +263,11 @@ INSTANTIATE_TEST_SUITE_P(
                     L"IP address mismatch", true},
         FailureCase{"PingsAndNeverReads", false, ScriptedServer::Behaviour::PingFlood, kHour,
                     L"SIGNALING CONNECTION FAILED: WebSocket connection to 127.0.0.1:",
-                    L"the server takes nothing of what is sent", false, 0, R"({"value0":15,"value1":{}})"}),
+                    L"the server takes nothing of what is sent", false, 0, R"({"value0":15,"value1":{}})"},
+        FailureCase{"ControlPingsAndNeverReads", false, ScriptedServer::Behaviour::ControlPingFlood, kHour,
+                    L"SIGNALING CONNECTION FAILED: WebSocket connection to 127.0.0.1:",
+                    L"failed: the server has taken nothing of what is sent for 250 ms", false, 0,
+                    "a control ping of the flood", 250ms}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The registration answer's code reaches the client (LocalIdChange, which
