@@ -141,7 +141,9 @@ class PeerImpl : public std::enable_shared_from_this<PeerImpl> {
   void Post(std::function<void()> task);
   static int RunPosted(void* self);
   void EnsureAgent(bool controlling);
-  void EmitLocalDescription(Description::Type type);
+  // False when an answer is not sent (and the connection failed): its text
+  // would pass Description::kMaxSize.
+  bool EmitLocalDescription(Description::Type type);
   void Gather();
   void ApplyRemoteDescription(Description description);
   void ApplyRemoteCandidate(const Candidate& candidate);
