@@ -8,6 +8,9 @@
 
 namespace rtc {
 
+static_assert(Description::kMaxLineLength == Candidate::kMaxLength,
+              "a trickled candidate takes the bound of a description's line");
+
 namespace {
 
 std::string Trim(std::string s) {

@@ -2,13 +2,15 @@
 // order and with its media ids, the data section and the video it takes
 // accepted and bundled, every other refused with port 0 and only what a
 // refusal needs, so that the answer to an offer within the bounds of a
-// description stays within them; and offers past the bounds refused before
-// they are answered.
+// description stays within them; offers past the bounds refused before they
+// are answered; and a peer's trickled candidates bounded as a description's.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <iostream>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -267,6 +269,54 @@ TEST(OfferAnswerTest, AnswerThatWouldPassTheBoundIsNotSent) {
   const Answered answered = Answer(offer, true, false);
   EXPECT_TRUE(answered.failed);
   EXPECT_TRUE(answered.text.empty()) << answered.text.size();
+}
+
+// A peer's candidates that come one by one, before its description or
+// without one, take a description's bounds: a line of at most
+// Candidate::kMaxLength bytes, a media id of at most Candidate::kMaxMidLength,
+// and Description::kMaxCandidates a connection; the first candidate past them
+// is logged once, cut. What was kept is applied with the offer.
+TEST(OfferAnswerTest, TrickledCandidatesTakeTheBoundsOfADescription) {
+  const std::string line = "candidate:1 1 udp 2113937151 127.0.0.1 50000 typ host";
+  const std::string longest = line + " x " + std::string(Candidate::kMaxLength - line.size() - 3, 'y');
+  ASSERT_EQ(longest.size(), Candidate::kMaxLength);
+  EXPECT_NO_THROW(Candidate(longest, std::string(Candidate::kMaxMidLength, 'm')));
+  EXPECT_THROW(Candidate(longest + "y", "0"), std::invalid_argument);
+  EXPECT_THROW(Candidate(line + " x " + std::string(1000000, 'y'), "0"), std::invalid_argument);
+  EXPECT_THROW(Candidate(line, std::string(Candidate::kMaxMidLength + 1, 'm')), std::invalid_argument);
+
+  struct Captured {
+    Recorder recorder;
+    std::vector<std::string> lines;
+  };
+  auto captured = std::make_shared<Captured>();
+  InitLogger(LogLevel::Warning, [captured](LogLevel, std::string text) {
+    captured->recorder.Update([&] { captured->lines.push_back(std::move(text)); });
+  });
+  Recorder recorder;
+  bool answered = false;
+  {
+    PeerConnection pc(LoopbackConfig());
+    pc.onLocalDescription([&](Description) { recorder.Update([&] { answered = true; }); });
+    for (size_t i = 0; i < Description::kMaxCandidates + 44; ++i) {
+      pc.addRemoteCandidate(Candidate("candidate:" + std::to_string(i) + " 1 udp 1 127.0.0.1 " +
+                                          std::to_string(1000 + i) + " typ host " + std::string(3000, 'z'),
+                                      "0"));
+    }
+    EXPECT_EQ(pc.remoteCandidateCount(), Description::kMaxCandidates);
+    pc.setRemoteDescription(Description(kOfferHead + DataSection("0"), Description::Type::Offer));
+    EXPECT_TRUE(recorder.WaitFor([&] { return answered; }));
+    EXPECT_EQ(pc.remoteCandidateCount(), Description::kMaxCandidates);
+    EXPECT_TRUE(DrainCallbacks());
+  }
+  InitLogger(LogLevel::None);
+  std::lock_guard<std::mutex> lock(captured->recorder.mutex());
+  int drops = 0;
+  for (const std::string& text : captured->lines) {
+    EXPECT_LE(text.size(), 256u) << text.substr(0, 256);
+    if (text.find("dropping the peer's candidates past the 256") != std::string::npos) ++drops;
+  }
+  EXPECT_EQ(drops, 1);
 }
 
 // This side offered data channels: an answer that does not take them is

@@ -252,6 +252,21 @@ void PeerImpl::SetRemoteDescription(Description description) {
 }
 
 void PeerImpl::AddRemoteCandidate(Candidate candidate) {
+  // Trickled candidates take a description's bounds: the Candidate holds a
+  // bounded line, and a connection takes at most kMaxCandidates of them,
+  // counted here, before anything is queued for the loop thread.
+  size_t taken = trickled_.load();
+  do {
+    if (taken >= Description::kMaxCandidates) {
+      if (trickledDropped_.fetch_add(1) == 0) {
+        LogLine(LogLevel::Warning, "dropping the peer's candidates past the " +
+                                       std::to_string(Description::kMaxCandidates) +
+                                       " a connection takes; the first: \"" + candidate.candidate().substr(0, 64) +
+                                       "\"");
+      }
+      return;
+    }
+  } while (!trickled_.compare_exchange_weak(taken, taken + 1));
   Post([this, candidate = std::move(candidate)] {
     bool haveRemote;
     {
