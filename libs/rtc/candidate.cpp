@@ -2,6 +2,8 @@
 
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace rtc {
@@ -18,7 +20,14 @@ bool EqualsIgnoreCase(const std::string& a, const char* b) {
 
 }  // namespace
 
-Candidate::Candidate(std::string candidate, std::string mid) : mid_(std::move(mid)) {
+Candidate::Candidate(std::string candidate, std::string mid) {
+  if (candidate.size() > kMaxLength)
+    throw std::invalid_argument("candidate line of " + std::to_string(candidate.size()) + " bytes; at most " +
+                                std::to_string(kMaxLength) + " are read");
+  if (mid.size() > kMaxMidLength)
+    throw std::invalid_argument("candidate media id of " + std::to_string(mid.size()) + " bytes; at most " +
+                                std::to_string(kMaxMidLength) + " are read");
+  mid_ = std::move(mid);
   while (!candidate.empty() && (candidate.back() == '\r' || candidate.back() == '\n'))
     candidate.pop_back();
   if (candidate.rfind("a=", 0) == 0) candidate.erase(0, 2);

@@ -2,6 +2,7 @@
 // media identification it belongs to.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,9 +21,16 @@ class Candidate {
     TcpUnknown = 5
   };
 
+  // What a candidate may hold, as in a description: its line at most
+  // kMaxLength bytes (Description::kMaxLineLength), its media id at most
+  // kMaxMidLength (a description's media id).
+  static constexpr size_t kMaxLength = 4096;
+  static constexpr size_t kMaxMidLength = 256;
+
   Candidate() = default;
   // Takes a candidate line with or without the "a=" prefix. Throws
-  // std::invalid_argument when the line is not a candidate line.
+  // std::invalid_argument when the line is not a candidate line or either
+  // text passes its bound (before anything of it is read).
   explicit Candidate(std::string candidate, std::string mid = "");
 
   // The candidate line, "candidate:..." without the "a=" prefix.

@@ -7,6 +7,10 @@
 #include <stdexcept>
 
 namespace rtc {
+
+static_assert(Description::kMaxLineLength == Candidate::kMaxLength,
+              "a trickled candidate takes the bound of a description's line");
+
 namespace {
 
 std::string Trim(std::string s) {
@@ -50,6 +54,8 @@ bool ValidFingerprintValue(const std::string& v) {
   return true;
 }
 
+constexpr char kEndOfCandidates[] = "a=end-of-candidates";
+
 bool Printable(const std::string& s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
 }
@@ -79,8 +85,6 @@ Description::Section ReadMediaLine(const std::string& body) {
   if (section.formats.empty()) throw std::invalid_argument("m= line without a format");
   return section;
 }
-
-bool CarriesRtp(const Description::Section& section) { return section.protocol.find("RTP") != std::string::npos; }
 
 struct Attributes {
   std::string ufrag, pwd, setup;
@@ -211,8 +215,14 @@ Description::Description(const std::string& sdp, Type type, Role role) : type_(t
       section.mid = value;
     } else if (key == "sendonly" || key == "recvonly" || key == "sendrecv" || key == "inactive") {
       section.direction = key;
-    } else if ((key == "rtpmap" || key == "fmtp") && value.size() <= 256 && Printable(value)) {
-      section.formatLines.push_back(key + ":" + value);
+    } else if (key == "rtcp-mux") {
+      section.rtcpMux = true;
+    } else if (key == "rtpmap" && section.firstFormatMap.empty() && value.size() <= 256 && Printable(value) &&
+               value.compare(0, section.firstFormat().size() + 1, section.firstFormat() + " ") == 0) {
+      section.firstFormatMap = value;
+    } else if (key == "end-of-candidates" || (key == "candidate" && line.size() >= sizeof kEndOfCandidates - 1)) {
+      // Answered by a=end-of-candidates when refused: a line at least as long.
+      section.ownTransport = true;
     }
     if (section.use == Section::Use::Video) {
       if (key == "mid") {
@@ -273,7 +283,7 @@ Description::Description(const std::string& sdp, Type type, Role role) : type_(t
   if (setup == "actpass") role_ = Role::ActPass;
   else if (setup == "passive") role_ = Role::Passive;
   else if (setup == "active") role_ = Role::Active;
-  else if (!setup.empty()) throw std::invalid_argument("unknown a=setup value: " + setup);
+  else if (!setup.empty()) throw std::invalid_argument("unknown a=setup value: \"" + setup.substr(0, 64) + "\"");
 
   if (sctpPort) {
     auto port = ParseNumber(*sctpPort);
@@ -331,10 +341,10 @@ void Description::answerSections(const Description& offer) {
     Section answer = offered;
     if (!data) answer.use = Section::Use::Other;
     if (answer.use != Section::Use::Data) {
-      // How the section is refused; the video section too, when this
-      // description has no video to answer it with.
+      // Refused (written as Section says); the video section too, unless
+      // this description's video takes it.
       answer.port = 0;
-      answer.direction = CarriesRtp(offered) ? "inactive" : "";
+      answer.direction.clear();
     }
     sections_.push_back(std::move(answer));
   }
@@ -357,6 +367,12 @@ std::string Description::generateSdp() const {
       << "o=- " << (sessionId_.empty() ? "0" : sessionId_) << " 0 IN IP4 127.0.0.1\r\n"
       << "s=-\r\n"
       << "t=0 0\r\n";
+  // Sections written without a transport of their own (refused ones) take
+  // the session's connection line and transport.
+  if (std::any_of(sections_.begin(), sections_.end(), [this](const Section& s) { return Other(s); })) {
+    out << "c=IN IP4 0.0.0.0\r\n";
+    WriteTransport(out, setup);
+  }
   // The accepted sections share the data section's transport, whatever the
   // order of the sections; refused ones stay out of the group.
   std::string bundle;
@@ -367,8 +383,8 @@ std::string Description::generateSdp() const {
   if (!bundle.empty()) out << "a=group:BUNDLE" << bundle << "\r\n";
   for (const Section& s : sections_) {
     if (s.use == Section::Use::Data) WriteData(out, setup);
-    else if (s.use == Section::Use::Video && video_) WriteVideo(out, setup);
-    else WriteOther(out, s, setup);
+    else if (!Other(s)) WriteVideo(out, setup);
+    else WriteOther(out, s);
   }
   return out.str();
 }
@@ -418,24 +434,27 @@ void Description::WriteVideo(std::ostream& out, const char* setup) const {
     if (!video_->msid.empty())
       out << "a=ssrc:" << video_->ssrc << " msid:" << video_->msid << " " << video_->trackId << "\r\n";
   }
-  WriteRefusedEnd(out, video_->port);
 }
 
-void Description::WriteOther(std::ostream& out, const Section& section, const char* setup) const {
-  out << "m=" << section.media << " " << section.port << " " << section.protocol << " " << section.formats << "\r\n"
-      << "c=IN IP4 0.0.0.0\r\n";
+bool Description::Other(const Section& section) const {
+  if (section.use == Section::Use::Data) return false;
+  return section.use != Section::Use::Video || !video_ || video_->port == 0;
+}
+
+void Description::WriteOther(std::ostream& out, const Section& section) {
+  // Refused (port 0): one format is enough, and the lines below answer
+  // lines of the section itself, each at least as long. A section that is
+  // not refused (a peer's text written again) keeps its formats.
+  const bool refused = section.port == 0;
+  out << "m=" << section.media << " " << section.port << " " << section.protocol << " "
+      << (refused ? section.firstFormat() : section.formats) << "\r\n";
   if (!section.mid.empty()) out << "a=mid:" << section.mid << "\r\n";
-  WriteTransport(out, setup);
-  if (!section.direction.empty()) out << "a=" << section.direction << "\r\n";
-  if (CarriesRtp(section)) out << "a=rtcp-mux\r\n";
-  for (const std::string& line : section.formatLines) out << "a=" << line << "\r\n";
-  WriteRefusedEnd(out, section.port);
-}
-
-void Description::WriteRefusedEnd(std::ostream& out, uint16_t port) {
+  if (!refused && !section.direction.empty()) out << "a=" << section.direction << "\r\n";
+  if (section.rtcpMux) out << "a=rtcp-mux\r\n";
+  if (!section.firstFormatMap.empty()) out << "a=rtpmap:" << section.firstFormatMap << "\r\n";
   // A refused section has no transport, so no candidate will ever come for
-  // it; a peer that starts a transport for it stops waiting at once.
-  if (port == 0) out << "a=end-of-candidates\r\n";
+  // it; a peer that started one for it (aiortc) stops waiting at once.
+  if (refused && section.ownTransport) out << kEndOfCandidates << "\r\n";
 }
 
 }  // namespace rtc

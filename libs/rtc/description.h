@@ -6,8 +6,11 @@
 // Every m= section of a peer's text is kept, in order (sections()), so that
 // this side's answer has one section for each of the offer's, with its media
 // id: the data section and the video it takes accepted, every other refused
-// with port 0 (RFC 3264 section 6, RFC 8829 section 5.3). A peer's text is
-// bounded before it is read (kMaxSize and the limits beside it).
+// with port 0 (RFC 3264 section 6, RFC 8829 section 5.3). A refused section
+// carries what a refusal needs and no copy of the offer's other lines, so
+// that the answer to an offer within the bounds stays within them too. A
+// peer's text is bounded before it is read (kMaxSize and the limits beside
+// it).
 #pragma once
 
 #include <cstdint>
@@ -57,8 +60,19 @@ class Description {
 
   // One m= section, in the order of the text. `use` says what writes it:
   // the data channels' section (this description's transport), the video
-  // section (video()), or neither: a section this side does not take, kept
-  // as the text gave it and refused in this side's answer.
+  // section (video() when it is taken), or neither: a section this side does
+  // not take, refused in this side's answer.
+  //
+  // A refused section is written as its m= line with port 0 and the first
+  // of its formats (at least one must stay, RFC 3264 section 6), and its
+  // a=mid; then, only in answer to a line of the section itself, so that it
+  // never outgrows what the peer wrote: a=rtcp-mux when the section had one,
+  // the a=rtpmap of that format when the section mapped it, and
+  // a=end-of-candidates when the section had a transport of its own (a
+  // candidate or a=end-of-candidates). Its transport (ICE credentials,
+  // fingerprint, setup) and connection line stand once at session level. A
+  // peer that checks every section (aiortc) finds in it what it needs; a
+  // peer that starts a transport for it learns that no candidate will come.
   struct Section {
     enum class Use { Data, Video, Other };
     Use use = Use::Other;
@@ -68,10 +82,16 @@ class Description {
     std::string formats;    // the m= line's formats, one space between each
     std::string mid;        // empty: no a=mid line
     std::string direction;  // "sendrecv", "inactive", ...; empty: no line
-    // Its a=rtpmap and a=fmtp values as the text gave them, for example
-    // "rtpmap:111 opus/48000/2"; lines that are long or not printable are
-    // left out.
-    std::vector<std::string> formatLines;
+    bool rtcpMux = false;   // it had an a=rtcp-mux line
+    // The value of its a=rtpmap line for its first format, for example
+    // "111 opus/48000/2"; empty when it had none or one long or not
+    // printable.
+    std::string firstFormatMap;
+    // It had an a=candidate or a=end-of-candidates line.
+    bool ownTransport = false;
+
+    // The first of `formats`.
+    std::string firstFormat() const { return formats.substr(0, formats.find(' ')); }
   };
 
   // What a peer's text may hold; more is refused (std::invalid_argument)
@@ -127,10 +147,13 @@ class Description {
   // Makes this description (this side's answer) answer every section of
   // `offer` in its order, with its media ids: its data section by this
   // description's data section, its first video section by video() when
-  // set, every other section refused (port 0, its formats as offered,
-  // inactive when it carries RTP). Without a data section in the offer,
-  // every section is refused. The BUNDLE group then holds only the
-  // accepted sections, the data section first.
+  // set and taken (a port other than 0), every other section refused as
+  // Section says. Without a data section in the offer, every section is
+  // refused. The BUNDLE group then holds only the accepted sections, the
+  // data section first. Every refused line answers a line of the offer at
+  // least as long, so the answer's text outgrows the offer's by at most the
+  // accepted sections, the session lines and a line end per written line of
+  // a refused section (an offer written with bare line feeds).
   void answerSections(const Description& offer);
 
   void addCandidate(Candidate candidate) { candidates_.push_back(std::move(candidate)); }
@@ -159,8 +182,10 @@ class Description {
   void WriteTransport(std::ostream& out, const char* setup) const;
   void WriteData(std::ostream& out, const char* setup) const;
   void WriteVideo(std::ostream& out, const char* setup) const;
-  void WriteOther(std::ostream& out, const Section& section, const char* setup) const;
-  static void WriteRefusedEnd(std::ostream& out, uint16_t port);
+  // Writes a section that is neither the data section nor a video section
+  // of this description's (refused ones among them), as Section says.
+  static void WriteOther(std::ostream& out, const Section& section);
+  bool Other(const Section& section) const;
 };
 
 }  // namespace rtc

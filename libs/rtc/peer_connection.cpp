@@ -61,6 +61,7 @@ bool PeerConnection::getSelectedCandidatePair(Candidate* local, Candidate* remot
 Candidate::TransportType PeerConnection::selectedRelayTransport() const { return impl_->selectedRelayTransport(); }
 
 size_t PeerConnection::remoteMaxMessageSize() const { return impl_->remoteMaxMessageSize(); }
+size_t PeerConnection::remoteCandidateCount() const { return impl_->remoteCandidateCount(); }
 
 void PeerConnection::onStateChange(std::function<void(State)> callback) {
   std::lock_guard<std::recursive_mutex> lock(callbacks_->guard.mutex);

@@ -61,8 +61,14 @@ class PeerConnection {
   // one without a data section is answered with every section refused, and
   // the connection then fails.
   void setRemoteDescription(Description description);
-  // Applies one of the peer's candidates.
+  // Applies one of the peer's candidates; one that arrives before the remote
+  // description is kept until it does. A connection takes at most
+  // Description::kMaxCandidates of them, as a description holds: later ones
+  // are dropped (the first drop logged, cut). A Candidate's own text is
+  // bounded (Candidate::kMaxLength).
   void addRemoteCandidate(Candidate candidate);
+  // The peer's candidates taken through addRemoteCandidate (kept or applied).
+  size_t remoteCandidateCount() const;
 
   // Creates a channel that this side opens once the connection is up.
   std::shared_ptr<DataChannel> createDataChannel(std::string label, DataChannelInit init = {});

@@ -7,6 +7,7 @@
 #include <nice/agent.h>
 
 #include <optional>
+#include <string>
 
 #include "libs/rtc/datagram_sender.h"
 #include "libs/rtc/peer_impl.h"
@@ -128,7 +129,8 @@ void PeerImpl::ApplyRemoteCandidate(const Candidate& candidate) {
   std::string line = "a=" + candidate.candidate();
   NiceCandidate* parsed = nice_agent_parse_remote_candidate_sdp(agent_, streamId_, line.c_str());
   if (!parsed) {
-    LogLine(LogLevel::Warning, "ignoring a remote candidate ICE cannot use: " + candidate.candidate());
+    LogLine(LogLevel::Warning, "ignoring a remote candidate ICE cannot use: \"" + candidate.candidate().substr(0, 64) +
+                                   "\" (" + std::to_string(candidate.candidate().size()) + " bytes)");
     return;
   }
   if (parsed->component_id != 1) {

@@ -3,6 +3,7 @@
 #include <nice/agent.h>
 
 #include <stdexcept>
+#include <string>
 
 #include "libs/rtc/sctp_stack.h"
 
@@ -251,6 +252,21 @@ void PeerImpl::SetRemoteDescription(Description description) {
 }
 
 void PeerImpl::AddRemoteCandidate(Candidate candidate) {
+  // Trickled candidates take a description's bounds: the Candidate holds a
+  // bounded line, and a connection takes at most kMaxCandidates of them,
+  // counted here, before anything is queued for the loop thread.
+  size_t taken = trickled_.load();
+  do {
+    if (taken >= Description::kMaxCandidates) {
+      if (trickledDropped_.fetch_add(1) == 0) {
+        LogLine(LogLevel::Warning, "dropping the peer's candidates past the " +
+                                       std::to_string(Description::kMaxCandidates) +
+                                       " a connection takes; the first: \"" + candidate.candidate().substr(0, 64) +
+                                       "\"");
+      }
+      return;
+    }
+  } while (!trickled_.compare_exchange_weak(taken, taken + 1));
   Post([this, candidate = std::move(candidate)] {
     bool haveRemote;
     {
@@ -267,7 +283,7 @@ void PeerImpl::AddRemoteCandidate(Candidate candidate) {
   });
 }
 
-void PeerImpl::EmitLocalDescription(Description::Type type) {
+bool PeerImpl::EmitLocalDescription(Description::Type type) {
   gchar* ufrag = nullptr;
   gchar* pwd = nullptr;
   nice_agent_get_local_credentials(agent_, streamId_, &ufrag, &pwd);
@@ -304,6 +320,19 @@ void PeerImpl::EmitLocalDescription(Description::Type type) {
   }
   g_free(ufrag);
   g_free(pwd);
+  // An answer answers every section of the offer within the offer's own
+  // size but for a few lines (Description::answerSections); only an offer
+  // that is itself a few kilobytes short of the bound, written with bare
+  // line feeds, can bring it past what a peer reads. Such an answer is not
+  // sent: the peer could not read it.
+  if (type == Description::Type::Answer) {
+    const size_t size = description.generateSdp().size();
+    if (size > Description::kMaxSize) {
+      Fail("the answer to the peer's offer would be " + std::to_string(size) + " bytes, more than a description may be",
+           State::Failed);
+      return false;
+    }
+  }
   {
     std::lock_guard<std::mutex> lock(infoMutex_);
     local_ = description;
@@ -312,6 +341,7 @@ void PeerImpl::EmitLocalDescription(Description::Type type) {
   Dispatch([callbacks, description] {
     InvokeGuarded(callbacks->guard, callbacks->onLocalDescription, description);
   });
+  return true;
 }
 
 void PeerImpl::ApplyRemoteDescription(Description description) {
@@ -321,15 +351,15 @@ void PeerImpl::ApplyRemoteDescription(Description description) {
   if (offer && !description.hasData()) {
     // Nothing of it is taken: the answer refuses every section, and the
     // connection has no transport to start.
-    EmitLocalDescription(Description::Type::Answer);
-    Fail("the offer has no data channels' section; every section of it is refused", State::Failed);
+    if (EmitLocalDescription(Description::Type::Answer))
+      Fail("the offer has no data channels' section; every section of it is refused", State::Failed);
     return;
   }
   nice_agent_set_remote_credentials(agent_, streamId_, description.iceUfrag().c_str(),
                                     description.icePwd().c_str());
   if (offer) {
     answerVideo_ = AcceptRemoteVideo(description);
-    EmitLocalDescription(Description::Type::Answer);
+    if (!EmitLocalDescription(Description::Type::Answer)) return;
   }
   // Our DTLS role follows from the answer's a=setup.
   {

@@ -91,6 +91,7 @@ class PeerImpl : public std::enable_shared_from_this<PeerImpl> {
 
   void SetRemoteDescription(Description description);
   void AddRemoteCandidate(Candidate candidate);
+  size_t remoteCandidateCount() const { return trickled_.load(); }
   std::shared_ptr<DataChannel> CreateDataChannel(std::string label, DataChannelInit init);
   std::shared_ptr<VideoTrack> AddVideoTrack(VideoTrackInit init);
 
@@ -141,7 +142,9 @@ class PeerImpl : public std::enable_shared_from_this<PeerImpl> {
   void Post(std::function<void()> task);
   static int RunPosted(void* self);
   void EnsureAgent(bool controlling);
-  void EmitLocalDescription(Description::Type type);
+  // False when an answer is not sent (and the connection failed): its text
+  // would pass Description::kMaxSize.
+  bool EmitLocalDescription(Description::Type type);
   void Gather();
   void ApplyRemoteDescription(Description description);
   void ApplyRemoteCandidate(const Candidate& candidate);
@@ -232,6 +235,10 @@ class PeerImpl : public std::enable_shared_from_this<PeerImpl> {
   std::optional<std::pair<Candidate, Candidate>> selected_;
   Candidate::TransportType relayTransport_ = Candidate::TransportType::Unknown;
   std::atomic<size_t> remoteMaxMessageSize_{kDefaultRemoteMaxMessageSize};
+  // The peer's trickled candidates taken (at most Description::kMaxCandidates)
+  // and dropped past that; any thread.
+  std::atomic<size_t> trickled_{0};
+  std::atomic<size_t> trickledDropped_{0};
   std::shared_ptr<TrackCore> track_;  // the one video track, if any (either direction)
 
   // Send path.

@@ -115,8 +115,16 @@ TEST(RemoteVideoOfferTest, AnswerTakesOnlyH264VideoThatThePeerSends) {
     } else {
       EXPECT_EQ(order, (std::vector<std::string>{"answer"}));
       EXPECT_FALSE(track);
-      EXPECT_NE(answer->find("m=video 0 "), std::string::npos) << *answer;
-      EXPECT_NE(answer->find("a=inactive\r\n"), std::string::npos) << *answer;
+      // Refused with what a refusal needs: port 0, the media id, and none
+      // of the offer's transport, direction or stream lines.
+      const size_t refused = answer->find("m=video 0 ");
+      ASSERT_NE(refused, std::string::npos) << *answer;
+      const std::string section = answer->substr(refused, answer->find("\r\nm=", refused) - refused);
+      EXPECT_EQ(section.find("a=mid:v1\r\n") != std::string::npos, c.video.find("a=mid:v1") != std::string::npos)
+          << section;
+      for (const char* line : {"c=", "a=ice-", "a=fingerprint", "a=setup", "a=sendonly", "a=inactive", "a=ssrc"}) {
+        EXPECT_EQ(section.find(line), std::string::npos) << line << " in " << section;
+      }
       EXPECT_NE(answer->find("a=group:BUNDLE 0\r\n"), std::string::npos) << *answer;
     }
   }

@@ -28,8 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto& v = description.video();
         const auto& w = again.video();
         if (v.has_value() != w.has_value()) __builtin_trap();
-        if (v && (v->mid != w->mid || v->port != w->port || v->direction != w->direction ||
-                  v->payloadTypes != w->payloadTypes || v->ssrc != w->ssrc))
+        // A refused video section is written with what a refusal needs: its
+        // media id and port 0.
+        if (v && (v->mid != w->mid || v->port != w->port)) __builtin_trap();
+        if (v && v->port != 0 &&
+            (v->direction != w->direction || v->payloadTypes != w->payloadTypes || v->ssrc != w->ssrc))
           __builtin_trap();
         if (again.sections().size() != description.sections().size()) __builtin_trap();
         // An answer to it has a section for each of its own, with its media id
@@ -37,7 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         rtc::Description answer(rtc::Description::Type::Answer, rtc::Description::Role::Active, description.mid(),
                                 "u", "p", {"sha-256", "AB"}, 5000, 65536);
         answer.answerSections(description);
-        rtc::Description answered(answer.generateSdp(), rtc::Description::Type::Answer);
+        const std::string answerText = answer.generateSdp();
+        // Every refused line answers a line of the offer at least as long: the
+        // answer outgrows the offer by its own data section and session lines
+        // and a line end per line of a refused section (five at most).
+        if (answerText.size() > text.size() + 5 * description.sections().size() + 2048) __builtin_trap();
+        rtc::Description answered(answerText, rtc::Description::Type::Answer);
         if (answered.sections().size() != description.sections().size()) __builtin_trap();
         for (size_t i = 0; i < answered.sections().size(); ++i) {
           const auto& offered = description.sections()[i];

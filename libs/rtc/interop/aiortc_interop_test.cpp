@@ -1,11 +1,17 @@
-// Interop with an independent implementation: our offerer, aiortc's answer.
+// Interop with an independent implementation: our offerer, aiortc's answer;
+// and our answers to the largest offers, read by aiortc's SDP parser.
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <sstream>
 
 #include "libs/rtc/rtc.h"
+#include "libs/rtc/test_offers.h"
 #include "libs/rtc/test_peers.h"
 #include "libs/rtc/test_process.h"
 
@@ -22,6 +28,44 @@ using testing::UnescapeLine;
 
 
 bool AiortcAvailable() { return std::system("/usr/bin/python3 -c 'import aiortc' 2>/dev/null") == 0; }
+
+// The answers to offers inside every bound of a description, as large as
+// they come, read by an independent parser: aiortc's finds a refused section
+// of the offered kind and media id for each offered one, with what it asks
+// of every section (ICE credentials, a DTLS role, RTCP multiplexing and a
+// codec for RTP), and the answer within the bound.
+TEST(AiortcInteropTest, AnswersToTheLargestOffersReadWithEverySectionAnswered) {
+  if (!AiortcAvailable()) GTEST_SKIP() << "python3-aiortc is not installed";
+  const struct {
+    const char* name;
+    std::string offer;
+  } cases[] = {
+      {"the reported offer: 811,448 bytes, 1024 sections", testing::ReportedOffer()},
+      {"1024 sections of the lines a refusal keeps, 4 KiB short of the bound",
+       testing::FullRefusalOffer(Description::kMaxSize - 4096)},
+  };
+  const std::string base = "/tmp/rtc-sdp-" + std::to_string(getpid());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string answer = testing::AnswerText(c.offer);
+    ASSERT_FALSE(answer.empty());
+    std::ofstream(base + ".offer", std::ios::binary) << c.offer;
+    std::ofstream(base + ".answer", std::ios::binary) << answer;
+    const std::string command = std::string("/usr/bin/python3 ") + AIORTC_SDP_CHECK_SCRIPT + " " + base + ".offer " +
+                                base + ".answer " + std::to_string(Description::kMaxSize) + " 2>&1";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char buffer[512];
+      while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
+      EXPECT_EQ(pclose(pipe), 0) << output;
+    } else {
+      ADD_FAILURE() << "cannot run " << command;
+    }
+    EXPECT_EQ(output.rfind("OK " + std::to_string(Description::kMaxSections) + " ", 0), 0u) << output;
+  }
+  std::remove((base + ".offer").c_str());
+  std::remove((base + ".answer").c_str());
+}
 
 TEST(AiortcInteropTest, ChannelsOpenAndLargeMessagesPassBothWays) {
   if (!AiortcAvailable()) GTEST_SKIP() << "python3-aiortc is not installed";

@@ -21,6 +21,7 @@
 #include "base/codecs/encoding.h"
 #include "base/config/config.h"
 #include "libs/fh-lib/implementation/network/operator/operator_stages.h"
+#include "libs/fh-lib/implementation/network/testing/peer_side.h"
 #include "libs/fh-lib/implementation/network/testing/turn_server_process.h"
 #include "libs/fh-lib/implementation/network/stages/server_stages.h"
 #include "tools/signaling-server/local_server_process.h"
@@ -327,6 +328,72 @@ TEST_F(ClientNetworkTest, NoDecisionBeforeConsentAppliesNoInputAndOpensNoChannel
   EXPECT_FALSE(controller->Network()->Context().mMainChannel.has_value());
   EXPECT_TRUE(mouse.empty());
   EXPECT_EQ(client.connected, 0);
+}
+
+// A stranger's operator, through the signaling server, sends its connection
+// data and then candidates one at a time, and never an offer, while the
+// client asks its user. The client takes them as a description's candidates:
+// lines past a description's line bound (1 MB each) and candidates past 256
+// a peer are dropped before the library or the log sees them, the first drop
+// logged once and cut. Nothing of the stranger's text is logged whole, and
+// the library keeps only what the peer took.
+TEST_F(ClientNetworkTest, StrangersTrickledCandidatesBeforeConsentTakeTheBoundsOfADescription) {
+  StartClient(local.Ws());
+  ASSERT_TRUE(RunUntil([&] { return !client.ids.empty(); }));
+  const std::string code = client.ids.back();
+  testing::PeerSide stranger;
+  stranger.Register(local.Ws());
+  auto run = [&](const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      const bool any = client.Pump() | stranger.Pump();
+      if (!any) std::this_thread::sleep_for(1ms);
+    }
+    return true;
+  };
+  ASSERT_TRUE(run([&] { return stranger.id.has_value(); }));
+  std::size_t arrived = 0;
+  client.watch.Connect(
+      std::function<void(const TransmitRequest<RtcCandidate>&)>([&](const auto&) { ++arrived; }));
+  stranger.server->SendConnectionData(*stranger.id, code, PeerInfo{*stranger.id, {}, std::nullopt}, TurnServer{});
+  ASSERT_TRUE(run([&] { return client.authRequests == 1; }));
+  FhSignalServerProcessor& relay = *stranger.server->GetSignalServerProcessor();
+  auto candidate = [](std::size_t i, std::size_t size) {
+    std::string line = "candidate:" + std::to_string(i) + " 1 udp 2113937151 127.0.0.1 " + std::to_string(1000 + i) +
+                       " typ host";
+    if (line.size() < size) line += " x-pad " + std::string(size - line.size() - 7, 'p');
+    return RtcCandidate{line, "0"};
+  };
+  // Four of 1 MB, each sent once the one before has reached the client.
+  constexpr std::size_t kLarge = 4;
+  for (std::size_t i = 0; i < kLarge; ++i) {
+    relay.TransmitMessageToRemote(*stranger.id, code, candidate(i, 1000000));
+    ASSERT_TRUE(run([&] { return arrived == i + 1; })) << i;
+  }
+  // Then 300 of the usual size, in batches.
+  constexpr std::size_t kSmall = 300;
+  for (std::size_t i = 0; i < kSmall; ++i) {
+    relay.TransmitMessageToRemote(*stranger.id, code, candidate(kLarge + i, 0));
+    if (i % 50 == 49 || i + 1 == kSmall) {
+      ASSERT_TRUE(run([&] { return arrived == kLarge + i + 1; })) << i;
+    }
+  }
+  const FhPeer& peer = *controller->Network()->Context().mPeer;
+  EXPECT_EQ(peer.RemoteCandidatesTaken(), FhPeer::kMaxRemoteCandidates);
+  EXPECT_EQ(peer.RemoteCandidatesDropped(), kLarge + kSmall - FhPeer::kMaxRemoteCandidates);
+  EXPECT_EQ(log.Count(L"Remote RtcCandidate: "), static_cast<int>(FhPeer::kMaxRemoteCandidates));
+  EXPECT_EQ(log.Count(L"Dropping remote RtcCandidates past the bounds"), 1);
+  EXPECT_TRUE(log.Has(L"... (1000000 bytes)"));
+  EXPECT_FALSE(log.Has(L"dropping the peer's candidates"));  // the library's own bound is never reached
+  std::size_t longest = 0;
+  for (const std::wstring& line : log.Lines()) longest = std::max(longest, line.size());
+  EXPECT_LT(longest, 8192u);
+  EXPECT_EQ(client.authRequests, 1);
+  EXPECT_EQ(client.connected, 0);
+  // The user refuses: the peer goes, and says what it dropped.
+  ASSERT_NO_FATAL_FAILURE(AnswerConsent(false));
+  ASSERT_TRUE(run([&] { return log.Has(L"Dropped 48 remote RtcCandidates past the bounds"); }));
 }
 
 TEST_F(ClientNetworkTest, ServerDownReconnectsAfterTheDelay) {

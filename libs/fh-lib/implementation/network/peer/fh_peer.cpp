@@ -1,5 +1,6 @@
 #include "libs/fh-lib/implementation/network/peer/fh_peer.h"
 
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <utility>
@@ -12,6 +13,18 @@ namespace farhand {
 namespace {
 
 std::wstring Wide(const std::string& text) { return DecodeString(text, Encoding::UTF8); }
+
+// The remote side's text as the log takes it: at most `limit` bytes (cut
+// before a UTF-8 sequence that would not fit), and its size when cut.
+std::wstring Excerpt(const std::string& text, std::size_t limit = 128) {
+  if (text.size() <= limit) return Wide(text);
+  std::size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return Wide(text.substr(0, end)) + L"... (" + std::to_wstring(text.size()) + L" bytes)";
+}
+
+// What the log takes of a remote description: the whole of a usual one.
+constexpr std::size_t kLoggedDescription = 4096;
 
 }  // namespace
 
@@ -27,6 +40,9 @@ FhPeer::FhPeer(AppContext& context, ConnectionID ownId, ConnectionID remoteId, F
 }
 
 FhPeer::~FhPeer() {
+  if (droppedCandidates_ != 0) {
+    FH_LOG(kInfo, L"Dropped %1% remote RtcCandidates past the bounds", static_cast<std::uint64_t>(droppedCandidates_));
+  }
   tracks_.clear();
   channels_.clear();
   connection_.reset();
@@ -104,8 +120,8 @@ void FhPeer::OnLocalCandidate(const RtcCandidate& candidate) {
 
 bool FhPeer::FromRemote(const ConnectionID& from, const ConnectionID& to, const wchar_t* what) const {
   if (from == remoteId_ && to == ownId_) return true;
-  FH_LOG(kWarning, L"Dropping %1% from \"%2%\" to \"%3%\": not between this peer and its remote", what, Wide(from),
-         Wide(to));
+  FH_LOG(kWarning, L"Dropping %1% from \"%2%\" to \"%3%\": not between this peer and its remote", what,
+         Excerpt(from), Excerpt(to));
   return false;
 }
 
@@ -117,14 +133,46 @@ void FhPeer::OnRemoteDescription(const TransmitRequest<RtcDescription>& request)
            static_cast<std::uint64_t>(request.payload.sdp.size()));
     return;
   }
-  FH_LOG(kDebug, L"Remote RtcDescription: %1%", Wide(request.payload.sdp));
+  // The library takes one remote description: later ones are neither
+  // logged nor parsed again.
+  if (remoteDescribed_) {
+    if (droppedDescriptions_++ == 0) {
+      FH_LOG(kWarning, L"Dropping RtcDescription of %1% bytes: the remote side has described itself already",
+             static_cast<std::uint64_t>(request.payload.sdp.size()));
+    }
+    return;
+  }
+  FH_LOG(kDebug, L"Remote RtcDescription: %1%", Excerpt(request.payload.sdp, kLoggedDescription));
   connection_->SetRemoteDescription(request.payload);
+  remoteDescribed_ = true;
 }
 
 void FhPeer::OnRemoteCandidate(const TransmitRequest<RtcCandidate>& request) {
   if (!FromRemote(request.from, request.to, L"RtcCandidate")) return;
-  FH_LOG(kDebug, L"Remote RtcCandidate: %1%", Wide(request.payload.candidate));
-  connection_->AddRemoteCandidate(request.payload);
+  const RtcCandidate& candidate = request.payload;
+  if (candidate.candidate.size() > rtc::Candidate::kMaxLength || candidate.mid.size() > rtc::Candidate::kMaxMidLength ||
+      remoteCandidates_ >= kMaxRemoteCandidates) {
+    if (droppedCandidates_++ == 0) {
+      FH_LOG(kWarning,
+             L"Dropping remote RtcCandidates past the bounds (a line of at most %1% bytes, a media id of at most %2%, "
+             L"%3% a peer; %4% taken); the first: \"%5%\", media id of %6% bytes",
+             static_cast<std::uint64_t>(rtc::Candidate::kMaxLength),
+             static_cast<std::uint64_t>(rtc::Candidate::kMaxMidLength),
+             static_cast<std::uint64_t>(kMaxRemoteCandidates), static_cast<std::uint64_t>(remoteCandidates_),
+             Excerpt(candidate.candidate), static_cast<std::uint64_t>(candidate.mid.size()));
+    }
+    return;
+  }
+  // Counted whether or not the library can read it: at most
+  // kMaxRemoteCandidates lines of any kind reach it and the log.
+  ++remoteCandidates_;
+  FH_LOG(kDebug, L"Remote RtcCandidate: %1%", Excerpt(candidate.candidate));
+  try {
+    connection_->AddRemoteCandidate(candidate);
+  } catch (const std::invalid_argument& e) {
+    // The library's reason quotes at most the line's start.
+    FH_LOG(kWarning, L"Dropping remote RtcCandidate: %1%", Wide(e.what()));
+  }
 }
 
 void FhPeer::OnDisconnectNotify(const TransmitRequest<DisconnectNotify>& request) {

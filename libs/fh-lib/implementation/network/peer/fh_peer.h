@@ -11,8 +11,15 @@
 //
 // Relayed descriptions, candidates and disconnect notices are taken only
 // when addressed to the own id and sent by the remote id; others are dropped
-// with a warning, as is a description larger than the library reads
-// (rtc::Description::kMaxSize). A channel that the remote side opens under a label this
+// with a warning (the ids cut), as is a description larger than the library
+// reads (rtc::Description::kMaxSize). The remote side's candidates, trickled
+// one by one before or after its description, take a description's bounds:
+// a line of at most rtc::Candidate::kMaxLength bytes, a media id of at most
+// rtc::Candidate::kMaxMidLength, and kMaxRemoteCandidates a peer; any other
+// is dropped before the library or the log sees it, the first drop logged
+// once, cut. Once the library took a remote description, later ones are
+// dropped (the first drop logged). No text of the remote side is logged
+// whole: a description is logged up to its first 4 KiB. A channel that the remote side opens under a label this
 // peer created itself is refused (closed) and never replaces the own one. A
 // channel it accepts is announced again with RtcDataChannel::Open once it is
 // kept (its first Open may run before that).
@@ -25,6 +32,7 @@
 // Threads: the logic thread only. The signaling processor must outlive the
 // peer (the network context resets the peer before the signaling client).
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <set>
@@ -43,6 +51,9 @@ class FhPeer {
  public:
   struct Connected {};
   struct Disconnected {};
+
+  // The remote side's candidates a peer takes, as a description holds them.
+  static constexpr std::size_t kMaxRemoteCandidates = rtc::Description::kMaxCandidates;
 
   // Subscribes first, then creates the peer connection (whose exception
   // propagates after the subscriptions are gone).
@@ -66,6 +77,10 @@ class FhPeer {
   // True when `channel` is one this peer keeps. Endpoints bind only such
   // channels: a refused channel's events may still arrive.
   bool Holds(const RtcDataChannel* channel) const;
+  // The remote side's candidates handed to the library, and those dropped
+  // past the bounds.
+  std::size_t RemoteCandidatesTaken() const { return remoteCandidates_; }
+  std::size_t RemoteCandidatesDropped() const { return droppedCandidates_; }
 
  private:
   void InitConnections();
@@ -88,6 +103,10 @@ class FhPeer {
   std::map<std::string, std::shared_ptr<RtcDataChannel>> channels_;
   std::map<std::string, std::shared_ptr<RtcVideoTrack>> tracks_;
   FhSignalServerProcessor* processor_;
+  std::size_t remoteCandidates_ = 0;
+  std::size_t droppedCandidates_ = 0;
+  bool remoteDescribed_ = false;
+  std::size_t droppedDescriptions_ = 0;
   std::unique_ptr<RtcPeerConnection> connection_;
 };
 

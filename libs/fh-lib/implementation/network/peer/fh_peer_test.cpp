@@ -255,10 +255,20 @@ TEST_F(PeerEventsTest, RelayedMessagesOnlyFromTheRemoteToThisPeer) {
   EXPECT_EQ(log.Count(L"Dropping RtcDescription of 1048577 bytes"), 1) << log.Dump().size();
   EXPECT_FALSE(log.Has(L"Remote RtcDescription"));
   EXPECT_FALSE(log.Has(L"EVENT HANDLE EXCEPTION"));
+  // The remote's bad candidate reaches the library, which refuses it: a
+  // warning with the line's start, not an exception of the event.
   side.events.Emit<TransmitRequest<RtcCandidate>>(
       TransmitRequest<RtcCandidate>{"remote-id", "own-id", RtcCandidate{"not a candidate", "0"}});
   EXPECT_TRUE(log.Has(L"Remote RtcCandidate: not a candidate"));
-  EXPECT_TRUE(log.Has(L"EVENT HANDLE EXCEPTION vuri::farhand::TransmitRequest<vuri::farhand::RtcCandidate>"));
+  EXPECT_TRUE(log.Has(L"Dropping remote RtcCandidate: not a candidate line: \"not a candidate\""));
+  EXPECT_FALSE(log.Has(L"EVENT HANDLE EXCEPTION"));
+  EXPECT_EQ(side.peer->RemoteCandidatesTaken(), 1u);
+  // A sender that is not the remote is logged with its id cut.
+  side.events.Emit<TransmitRequest<RtcCandidate>>(
+      TransmitRequest<RtcCandidate>{std::string(1000000, 's'), "own-id", RtcCandidate{"candidate:1", "0"}});
+  EXPECT_EQ(log.Count(L"Dropping RtcCandidate from \"ssss"), 1);
+  EXPECT_TRUE(log.Has(L"... (1000000 bytes)"));
+  for (const std::wstring& line : log.Lines()) EXPECT_LT(line.size(), 8192u);
 }
 
 TEST_F(PeerEventsTest, DestroyingThePeerRemovesEverySubscription) {

@@ -32,10 +32,15 @@ FhServer::~FhServer() {
 
 bool IsPlausibleCode(const std::string& code) {
   if (code.empty() || code.size() > kMaxCodeLength) return false;
+  bool shown = false;
   for (const char c : code) {
     if (c < ' ' || c > '~') return false;
+    // Whitespace shows nothing: ' ' is the only one printable ASCII holds
+    // (tab, line feed and the rest are refused above, every Unicode space
+    // as a byte outside ASCII).
+    if (c != ' ') shown = true;
   }
-  return true;
+  return shown;
 }
 
 ConnectionID FhServer::Register() {

@@ -36,8 +36,9 @@ namespace farhand {
 // codes are nine digits, its connection identities 36 characters.
 constexpr std::size_t kMaxCodeLength = 64;
 // A code the client takes from the server: 1 to kMaxCodeLength characters of
-// printable ASCII (space included), nothing that would have to be escaped,
-// cut or measured at length before it is shown.
+// printable ASCII (space included), at least one of them not a space;
+// nothing that would have to be escaped, cut or measured at length before it
+// is shown, and never a code that shows as nothing (all whitespace).
 bool IsPlausibleCode(const std::string& code);
 
 // Owns the socket and, after it, the processor of its frames.

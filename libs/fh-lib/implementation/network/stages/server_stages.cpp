@@ -25,6 +25,7 @@ ServerConnectReconnect::ServerConnectReconnect(AppContext& context, NetworkConte
   if (!mMakeTimer) mMakeTimer = [](std::wstring_view name) { return std::make_unique<Sleeper>(name); };
   FH_LOG(kTrace, L"ServerConnectReconnect::ServerConnectReconnect");
   subscriptions_.Connect<FhServer::Error>([this](const FhServer::Error& e) { OnServerError(e); })
+      .Connect<RegistrationFailed>([this](const RegistrationFailed& e) { OnRegistrationFailed(e); })
       .Connect<Events::Network::UpdateRegistration>([this](const Events::Network::UpdateRegistration&) { OnUpdate(); })
       .Connect<Events::Network::RequestConnection>([this](const Events::Network::RequestConnection&) { OnUpdate(); });
 }
@@ -59,6 +60,21 @@ void ServerConnectReconnect::OnServerError(const FhServer::Error& error) {
   } else {
     FH_LOG(kError, L"SIGNALING CONNECTION FAILED: %1%", DecodeString(error.text, Encoding::UTF8));
   }
+  EndFailedAttempt();
+}
+
+void ServerConnectReconnect::OnRegistrationFailed(const RegistrationFailed& failure) {
+  // Queued by the registration stage: the connection it failed on may be
+  // gone by now (its socket failed as well, or a new attempt is opening).
+  if (mReconnectPending || !network_.mServer) return;
+  mReconnectPending = true;
+  const std::string name = SignalingErrorName(failure.code);  // ASCII
+  FH_LOG(kError, L"SIGNALING CONNECTION FAILED: the server refused the registration (%1%)",
+         std::wstring(name.begin(), name.end()));
+  EndFailedAttempt();
+}
+
+void ServerConnectReconnect::EndFailedAttempt() {
   // The session goes before the signaling client that it relays through.
   network_.ResetPeer();
   network_.mServer.reset();
@@ -81,12 +97,18 @@ ServerRegister::ServerRegister(AppContext& context, NetworkContext& network)
   subscriptions_
       .Connect<Events::Network::UpdateRegistration>(
           [this](const Events::Network::UpdateRegistration&) { events_.Emit<Rollback>(); })
-      .Connect<FhServer::ServerError>([this](const FhServer::ServerError&) {
+      .Connect<FhServer::ServerError>([this](const FhServer::ServerError& e) {
         EventQueuer queuer(context_.queue, context_.events);
+        // The error answers the registration: the attempt failed, and stage 0
+        // registers again on a new connection after the reconnect delay
+        // rather than wait for an answer that will not come. Neither a
+        // rollback nor StopConnection (whose registration update would
+        // connect again at once) goes out here.
+        if (mRegistering) {
+          queuer.Emit<RegistrationFailed>(RegistrationFailed{e.code});
+          return;
+        }
         queuer.Emit<Events::Network::StopConnection>();
-        // The error answers the registration: register again on a new
-        // connection rather than wait for an answer that will not come.
-        if (mRegistering) queuer.Emit<ServerConnectReconnect::Rollback>();
       })
       .Connect<FhPeer::Disconnected>([this](const FhPeer::Disconnected&) {
         if (mStopRequested) return;

@@ -4,20 +4,25 @@
 //
 // Stage::ServerConnectReconnect (stage 0, repeatable) opens the connection to
 // the signaling server: its Do() returns once the socket is open. On a
-// server failure it drops the session's peer and channel endpoints, then the
-// connection, queues Events::Network::Reconnect
+// server failure, or a failed registration on the connection
+// (RegistrationFailed), it drops the session's peer and channel endpoints,
+// then the connection, queues Events::Network::Reconnect
 // and, after the reconnect delay (5 s), queues its own Rollback from the
 // "ReconnectTimer"; each repeated attempt logs "Reconnect #<n>". Each failed
 // attempt logs why, once: "SIGNALING CONNECTION FAILED: <the socket's error>"
-// (ERROR), or "SIGNALING CONNECTION CLOSED BY THE SERVER" (WARNING).
+// (ERROR), "SIGNALING CONNECTION FAILED: the server refused the registration
+// (<code name>)" (ERROR), or "SIGNALING CONNECTION CLOSED BY THE SERVER"
+// (WARNING).
 //
 // Stage::ServerRegister (stage 1) registers and announces the assigned id
 // (Events::Network::LocalIdChange). A registration update rolls back to it;
 // the first loss of the peer after a registration stops the connection.
-// Every server error queues Events::Network::StopConnection; a server error
-// that answers the registration this stage waits for also queues the
-// rollback to stage 0, so that the client connects and registers again
-// instead of waiting for an answer that will not come.
+// A server error that answers the registration this stage waits for (a
+// SignalingError, or a registration answer whose code is no code, which
+// FhServer raises as REGISTER_FAIL) is a failed attempt: it queues
+// RegistrationFailed, and stage 0 ends the connection and registers again on
+// a new one after the reconnect delay, as after a failed connection. Any
+// other server error queues Events::Network::StopConnection.
 //
 // Threads: the logic thread, except the timer's call (it only queues).
 
@@ -38,6 +43,11 @@
 namespace vuri {
 namespace farhand {
 namespace Stage {
+
+// Queued by ServerRegister when a server error answers its registration.
+struct RegistrationFailed {
+  SignalingErrorType code;
+};
 
 class ServerConnectReconnect {
  public:
@@ -61,6 +71,10 @@ class ServerConnectReconnect {
 
  private:
   void OnServerError(const FhServer::Error&);
+  void OnRegistrationFailed(const RegistrationFailed&);
+  // Ends the failed attempt: drops the session and the connection, queues
+  // Events::Network::Reconnect and starts the reconnect timer.
+  void EndFailedAttempt();
   void OnUpdate();
 
   AppContext& context_;

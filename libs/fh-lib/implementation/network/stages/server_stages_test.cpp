@@ -137,6 +137,7 @@ TEST_F(ServerStagesTest, ServerErrorOnRegistrationLeadsToANewRegistration) {
   ASSERT_GE(error, 0);
   EXPECT_LT(error, log.IndexOf(L"Rollback 1 -> 0"));
   EXPECT_EQ(log.Count(L"REGISTERING..."), 2);
+  EXPECT_EQ(reconnects, 1);  // after the reconnect delay, as after a failed connection
   EXPECT_TRUE(log.Has(L"END!"));
 }
 
@@ -151,18 +152,19 @@ TEST_F(ServerStagesTest, ServerThatGoesAwayIsReconnectedAfterTheDelay) {
   EXPECT_FALSE(network.mServer.has_value());
 }
 
-// Every form of failure, before or after the upgrade, ends its attempt with
-// one reconnect five seconds later: the logic thread is never held up by the
-// failed connection's teardown (the upgrade's time-out is an hour in the rows
-// where the failure comes from the server's answer), and the next attempt
-// starts when that one timer fires. Each failed attempt logs its reason once,
-// and what the client's messages hold while they wait for the server stays
-// within the socket's bound: a server that pings as fast as it can and never
-// reads fails the connection once that bound is reached. A server that
-// floods WebSocket control pings and never reads stops the client's reading
-// (the pong owed waits in the socket's write), and the connection fails once
-// that write has made no progress for the socket's stall time-out (short
-// here, 30 s by default).
+// Every form of failure, before or after the upgrade, and every failed
+// registration on an open connection, ends its attempt with one reconnect
+// five seconds later: the logic thread is never held up by the failed
+// connection's teardown (the upgrade's time-out is an hour in the rows where
+// the failure comes from the server's answer), and the next attempt starts
+// when that one timer fires, never before. Each failed attempt logs its
+// reason once, and what the client's messages hold while they wait for the
+// server stays within the socket's bound: a server that pings as fast as it
+// can and never reads fails the connection once that bound is reached. A
+// server that floods WebSocket control pings and never reads stops the
+// client's reading (the pong owed waits in the socket's write), and the
+// connection fails once that write has made no progress for the socket's
+// stall time-out (short here, 30 s by default).
 struct FailureCase {
   const char* name;
   // No server: the attempt is refused.
@@ -176,7 +178,7 @@ struct FailureCase {
   bool tls = false;
   std::size_t size = 0;
   // What the server sends (ScriptedServer::Options::text).
-  const char* text = "";
+  std::string text = {};
   // SignalingSocketSettings::sendStallTimeout.
   std::chrono::milliseconds sendStallTimeout = std::chrono::seconds(30);
 };
@@ -267,14 +269,32 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ControlPingsAndNeverReads", false, ScriptedServer::Behaviour::ControlPingFlood, kHour,
                     L"SIGNALING CONNECTION FAILED: WebSocket connection to 127.0.0.1:",
                     L"failed: the server has taken nothing of what is sent for 250 ms", false, 0,
-                    "a control ping of the flood", 250ms}),
+                    "a control ping of the flood", 250ms},
+        // The server answers the registration: with its error REGISTER_FAIL,
+        // or with a code that is no code (raised as REGISTER_FAIL).
+        FailureCase{"RegistrationAnsweredWithRegisterFail", false, ScriptedServer::Behaviour::Answer, kHour,
+                    L"SIGNALING CONNECTION FAILED: the server refused the registration (REGISTER_FAIL)",
+                    L"refused the registration", false, 0, R"({"value0":9,"value1":{"code":7}})"},
+        FailureCase{"RegistrationAnsweredWithAnEmptyCode", false, ScriptedServer::Behaviour::Answer, kHour,
+                    L"SIGNALING CONNECTION FAILED: the server refused the registration (REGISTER_FAIL)",
+                    L"the registration answer's code is no code (0 bytes)", false, 0,
+                    R"({"value0":1,"value1":{"id":""}})"},
+        FailureCase{"RegistrationAnsweredWithSixtyFourSpaces", false, ScriptedServer::Behaviour::Answer, kHour,
+                    L"SIGNALING CONNECTION FAILED: the server refused the registration (REGISTER_FAIL)",
+                    L"the registration answer's code is no code (64 bytes)", false, 0,
+                    R"({"value0":1,"value1":{"id":")" + std::string(64, ' ') + R"("}})"},
+        FailureCase{"RegistrationAnsweredWithALongCode", false, ScriptedServer::Behaviour::Answer, kHour,
+                    L"SIGNALING CONNECTION FAILED: the server refused the registration (REGISTER_FAIL)",
+                    L"the registration answer's code is no code (20000 bytes)", false, 0,
+                    R"({"value0":1,"value1":{"id":")" + std::string(20000, '7') + R"("}})"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The registration answer's code reaches the client (LocalIdChange, which
 // the dialog shows, and the network context) only when it is a plausible
-// code. Any other answer is a server error of the registration: logged,
-// StopConnection, and a new connection that registers again; the code
-// itself goes nowhere.
+// code: printable ASCII, and not only spaces. Any other answer is a server
+// error of the registration: logged, a failed attempt (Reconnect, no
+// StopConnection), and a new connection that registers again after the
+// reconnect delay (ServerFailureTest times it); the code itself goes nowhere.
 struct CodeCase {
   const char* name;
   std::string code;
@@ -304,7 +324,8 @@ TEST_P(RegistrationAnswerTest, OnlyAPlausibleCodeIsTaken) {
   EXPECT_TRUE(ids.empty());
   EXPECT_TRUE(network.mLocalId.empty());
   EXPECT_EQ(errors[0], SignalingErrorType::REGISTER_FAIL);
-  EXPECT_GE(stops, 1);
+  EXPECT_EQ(stops, 0);
+  EXPECT_GE(reconnects, 1);
   EXPECT_GE(log.Count(L"SIGNALING ERROR: REGISTER_FAIL: the registration answer's code is no code"), 1);
 }
 
@@ -317,6 +338,10 @@ INSTANTIATE_TEST_SUITE_P(
                       CodeCase{"LineFeed", "702541\n164", false},
                       CodeCase{"ControlCharacters", "702\x01\x1b[2J541\x7f", false},
                       CodeCase{"NotAscii", "702\xD0\x96" "541", false},
+                      CodeCase{"SixtyFourSpaces", std::string(64, ' '), false}, CodeCase{"OneSpace", " ", false},
+                      CodeCase{"TabsAndSpaces", " \t \t ", false},
+                      CodeCase{"NoBreakSpaces", "\xC2\xA0\xC2\xA0\xC2\xA0", false},
+                      CodeCase{"SpacesAroundACode", " 702 541 164 ", true},
                       CodeCase{"TwentyThousandCharacters", std::string(20000, '7'), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
