@@ -1,6 +1,7 @@
-// Capture of a 1920x1080 rectangle and input injection on a private Xvfb,
-// each beside the bare Xlib calls that do the same work (the anchors). The
-// program skips every benchmark when no Xvfb can be started.
+// Capture of a 1920x1080 rectangle, input injection and a replayed operator
+// move with the shape read after it, on a private Xvfb, each beside the bare
+// Xlib calls that do the same work (the anchors). The program skips every
+// benchmark when no Xvfb can be started.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -9,10 +10,14 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <functional>
 #include <memory>
 
+#include "libs/os-layer/cursor_source.h"
 #include "libs/os-layer/input_injector.h"
 #include "libs/os-layer/screen_capturer.h"
+#include "libs/os-layer/testing/x_request_counter.h"
+#include "libs/os-layer/testing/x_test_client.h"
 #include "libs/os-layer/testing/xvfb_server.h"
 
 namespace {
@@ -102,6 +107,67 @@ void BM_Inject(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 3);
 }
 BENCHMARK(BM_Inject)->UseRealTime();
+
+// A replayed operator move as the client makes it: the injector posts the
+// motion and waits for the server, then the cursor source gives the shape
+// under the pointer (what the cursor controller reads after every operator
+// mouse message). The pointer goes to and fro within one window (argument
+// 0: the shape stays) or between two windows with cursors of their own
+// (argument 1: the shape changes with every move). The counters are what
+// the server saw per move (RECORD): requests, and replies, each a round trip
+// of the client that waited for it. The anchor is a bare XTEST motion with
+// the round trip that an injector must wait for.
+void MovesWithCounts(benchmark::State& state, const std::function<void(int)>& move) {
+  vuri::os::testing::XTestClient windows;
+  vuri::os::testing::XRequestCounter counter;
+  if (!windows.Open(Server()->name()) || !counter.Open(Server()->name())) return state.SkipWithError("no client");
+  counter.Ignore(windows.display());
+  if (!windows.OpenCursorWindow(kRootX, 0, 200, 200, {"##", "##"}, 0, 0, 0x000000, 0xffffff) ||
+      !windows.OpenCursorWindow(kRootX + 200, 0, 200, 200, {"###", "#.#", "###"}, 1, 1, 0x000000, 0xffffff)) {
+    return state.SkipWithError("no cursor windows");
+  }
+  move(-1);  // the first shape is read before counting
+  if (!counter.Take()) return state.SkipWithError("RECORD does not answer");
+  int i = 0;
+  for (auto _ : state) move(i++);
+  const auto counts = counter.Take();
+  if (!counts) return state.SkipWithError("RECORD does not answer");
+  const double moves = static_cast<double>(state.iterations());
+  state.counters["requests_per_move"] = static_cast<double>(counts->requests) / moves;
+  state.counters["round_trips_per_move"] = static_cast<double>(counts->replies) / moves;
+}
+
+// Global x of the i-th move: within the first window, or alternately in
+// each window.
+int MoveX(int i, bool across) { return across ? (i % 2 == 0 ? 100 : 300) : 20 + (i & 127); }
+
+void BM_BareMotion(benchmark::State& state) {
+  if (!Server()) return state.SkipWithError("no Xvfb");
+  Display* display = XOpenDisplay(Server()->name().c_str());
+  MovesWithCounts(state, [&](int i) {
+    XTestFakeMotionEvent(display, -1, kRootX + MoveX(i, state.range(0) != 0), 100, CurrentTime);
+    XSync(display, False);
+  });
+  XCloseDisplay(display);
+}
+BENCHMARK(BM_BareMotion)->ArgName("across")->Arg(0)->Arg(1)->Iterations(5000)->UseRealTime();
+
+void BM_ReplayedMove(benchmark::State& state) {
+  if (!Server()) return state.SkipWithError("no Xvfb");
+  auto injector = vuri::os::CreateInputInjector(Server()->name());
+  auto cursor = vuri::os::CreateCursorSource(Server()->name());
+  if (!injector || !cursor) return state.SkipWithError("no backends");
+  const std::uint32_t widths[] = {2, 3};
+  int stale = 0;
+  MovesWithCounts(state, [&](int i) {
+    const int x = MoveX(i, state.range(0) != 0);
+    injector->MoveMouse({x, 100});
+    const auto image = cursor->Current();
+    stale += !image || image->width != widths[x >= 200];
+  });
+  if (stale) state.SkipWithError("a shape read after a move was not the one under the pointer");
+}
+BENCHMARK(BM_ReplayedMove)->ArgName("across")->Arg(0)->Arg(1)->Iterations(5000)->UseRealTime();
 
 }  // namespace
 

@@ -32,6 +32,8 @@ class CursorSource {
   virtual ~CursorSource() = default;
 
   // The current image; nullopt when the system shows none or cannot be asked.
+  // The system is asked for the image only when the shape changed since the
+  // last call.
   virtual std::optional<CursorImage> Current() = 0;
   // The serial of the current shape, cheap to ask (no image is copied); equal
   // to Current()->serial while the shape is unchanged, 0 when unknown.

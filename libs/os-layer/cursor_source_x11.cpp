@@ -1,7 +1,8 @@
 // The pointer image through XFIXES. The server hands pixels as one
 // `unsigned long` each (64 bits on this host, the ARGB value in the low 32
 // bits, possibly sign-extended); they are packed to 32 bits here. Shape
-// changes arrive as cursor-notify events, which keep Serial cheap.
+// changes arrive as cursor-notify events, which keep Serial cheap and spare
+// Current a round trip while the shape stays.
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
@@ -17,15 +18,54 @@ class CursorSourceX11 : public CursorSource {
   CursorSourceX11(std::unique_ptr<x11::Connection> connection, int event_base)
       : connection_(std::move(connection)), event_base_(event_base) {
     XFixesSelectCursorInput(connection_->display(), connection_->root(), XFixesDisplayCursorNotifyMask);
-    if (auto image = Current()) serial_ = image->serial;
+    // The selection's errors, if any, are not the first read's.
+    Read(/*settle=*/true);
   }
 
+  // Asks the server for the image only when a cursor-notify event said the
+  // shape changed since the last read (or that read failed); otherwise the
+  // image read last is the current one. A pointer moved by another client
+  // (the input injector) is in step: the server sends the event while it
+  // handles the move, and writes it out before its reply to that client's
+  // next round trip, which the injector waits for after every event.
   std::optional<CursorImage> Current() override {
-    x11::ErrorTrap trap(connection_->display());
+    TakeEvents();
+    if (!image_ || changed_) Read(/*settle=*/false);
+    return image_;
+  }
+
+  std::uint64_t Serial() override {
+    TakeEvents();
+    return serial_;
+  }
+
+ private:
+  // Takes the cursor-notify events that have arrived, without a round trip.
+  void TakeEvents() {
+    Display* display = connection_->display();
+    while (XPending(display)) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type == event_base_ + XFixesCursorNotify) {
+        serial_ = reinterpret_cast<XFixesCursorNotifyEvent*>(&event)->cursor_serial;
+        // An event for the shape already read (one that the server sent
+        // before the reply) changes nothing.
+        if (!image_ || serial_ != image_->serial) changed_ = true;
+      }
+    }
+  }
+
+  // Reads the image from the server (one round trip). `settle`: first wait
+  // for the server to have handled the earlier requests, which all but the
+  // first read may skip, as every request after that one waits for its reply.
+  void Read(bool settle) {
+    changed_ = false;
+    image_.reset();
+    x11::ErrorTrap trap(connection_->display(), settle);
     XFixesCursorImage* image = XFixesGetCursorImage(connection_->display());
     if (trap.Finish(false) != Success || !image) {
       if (image) XFree(image);
-      return std::nullopt;
+      return;
     }
     CursorImage out;
     out.width = image->width;
@@ -44,25 +84,14 @@ class CursorSourceX11 : public CursorSource {
     }
     XFree(image);
     serial_ = out.serial;
-    return out;
+    image_ = std::move(out);
   }
 
-  std::uint64_t Serial() override {
-    Display* display = connection_->display();
-    while (XPending(display)) {
-      XEvent event;
-      XNextEvent(display, &event);
-      if (event.type == event_base_ + XFixesCursorNotify) {
-        serial_ = reinterpret_cast<XFixesCursorNotifyEvent*>(&event)->cursor_serial;
-      }
-    }
-    return serial_;
-  }
-
- private:
   std::unique_ptr<x11::Connection> connection_;
   int event_base_;
   std::uint64_t serial_ = 0;
+  std::optional<CursorImage> image_;  // read last; none when that read failed
+  bool changed_ = false;              // a shape other than image_'s was announced since
 };
 
 }  // namespace

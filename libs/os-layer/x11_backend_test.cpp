@@ -7,6 +7,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include "libs/os-layer/cursor_source.h"
@@ -15,6 +16,7 @@
 #include "libs/os-layer/pasteboard.h"
 #include "libs/os-layer/testing/desk_test_base.h"
 #include "libs/os-layer/testing/tool_runner.h"
+#include "libs/os-layer/testing/x_request_counter.h"
 #include "libs/os-layer/testing/x_test_client.h"
 #include "libs/os-layer/testing/xvfb_server.h"
 #include "libs/os-layer/virtual_key_names.h"
@@ -170,6 +172,49 @@ TEST_F(X11BackendTest, TheShapeReadRightAfterAMoveIsTheShapeUnderThePointer) {
     stale += image->width != spot.width;
   }
   EXPECT_EQ(stale, 0) << "stale shapes in " << kMoves << " moves";
+}
+
+// The cursor source asks the server for the image only when the shape
+// changed: a move within a window asks it nothing, a move into a window with
+// another cursor one request with its reply. The pointer is moved by another
+// client, which waits for the server after each move as the injector does;
+// the count, made by the server, leaves that client out.
+TEST_F(X11BackendTest, TheCursorImageIsAskedForOnlyWhenTheShapeChanged) {
+  ASSERT_TRUE(client_.OpenCursorWindow(0, 0, 200, 200, {"##", "##"}, 0, 0, 0x000000, 0xffffff));
+  ASSERT_TRUE(client_.OpenCursorWindow(200, 0, 200, 200, {"###", "#.#", "###"}, 1, 1, 0x000000, 0xffffff));
+  testing::XRequestCounter counter;
+  ASSERT_TRUE(counter.Open(server_.name()));
+  counter.Ignore(client_.display());
+  Display* mover = client_.display();
+  auto move = [&](int root_x) {
+    XTestFakeMotionEvent(mover, -1, root_x, 100, CurrentTime);
+    XSync(mover, False);
+  };
+  move(300);
+  auto cursor = CreateCursorSource(server_.name());
+  ASSERT_TRUE(cursor);
+  ASSERT_TRUE(counter.Take());
+  const struct {
+    const char* name;
+    int root_x;
+    std::uint32_t width;
+    std::uint64_t round_trips;
+  } steps[] = {
+      {"still in the second window", 300, 3, 0}, {"into the first window", 100, 2, 1},
+      {"within the first window", 120, 2, 0},    {"again within the first", 140, 2, 0},
+      {"into the second window", 320, 3, 1},     {"within the second window", 340, 3, 0},
+      {"back into the first", 100, 2, 1},
+  };
+  for (const auto& step : steps) {
+    move(step.root_x);
+    const std::optional<CursorImage> image = cursor->Current();
+    const auto counts = counter.Take();
+    ASSERT_TRUE(counts) << step.name << ": RECORD does not answer";
+    ASSERT_TRUE(image) << step.name;
+    EXPECT_EQ(image->width, step.width) << step.name;
+    EXPECT_EQ(counts->replies, step.round_trips) << step.name << ": round trips";
+    EXPECT_EQ(counts->requests, step.round_trips) << step.name << ": requests";
+  }
 }
 
 TEST_F(X11BackendTest, PlainTextMeetsOtherProgramsUtf8Target) {

@@ -72,6 +72,10 @@ void PeerImpl::Shutdown(bool reportClosed) {
       sock_ = nullptr;
     }
     queue_.clear();
+    if (holdsSctpTimers_) {
+      ReleaseSctpTimers();
+      holdsSctpTimers_ = false;
+    }
   }
   if (sink_) {
     {

@@ -12,6 +12,8 @@
 #include <sys/uio.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <condition_variable>
 #include <deque>
@@ -52,6 +54,13 @@ inline void LogLine(LogLevel level, const std::string& text) {
 // Tests only: every connection of the process drops this share (per mille)
 // of the SCTP packets it sends, as a lossy network would; 0 ends the loss.
 void SetSctpPacketLossForTesting(unsigned perMille);
+// Tests only: whether usrsctp's timer thread sleeps for want of an SCTP
+// socket; the wait returns as soon as it does, false when it still runs
+// after `limit`.
+bool SctpTimersAtRestForTesting();
+bool WaitSctpTimersAtRestForTesting(std::chrono::milliseconds limit);
+// Tests only: how many times the timer thread has run usrsctp's timers.
+uint64_t SctpTimerTicksForTesting();
 
 // The user callbacks of a peer connection, shared with the queued calls.
 struct PeerCallbacks {
@@ -244,6 +253,7 @@ class PeerImpl : public std::enable_shared_from_this<PeerImpl> {
   // Send path.
   std::mutex sendMutex_;
   struct socket* sock_ = nullptr;
+  bool holdsSctpTimers_ = false;  // from StartSctp until the socket is closed
   std::deque<Outgoing> queue_;
   std::shared_ptr<SctpSink> sink_;
   uintptr_t sctpId_ = 0;

@@ -30,6 +30,10 @@ void PeerImpl::StartSctp() {
   }
 
   std::lock_guard<std::mutex> lock(sendMutex_);
+  // The socket's association needs usrsctp's timers from its first packet
+  // on; Shutdown releases them once the socket is closed.
+  HoldSctpTimers();
+  holdsSctpTimers_ = true;
   std::string failure;
   {
     SctpLock sctp(Gate());

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <thread>
 
@@ -27,6 +28,52 @@ bool LostForTesting() {
   uint64_t x = gLossCounter.fetch_add(1, std::memory_order_relaxed) * 0x9E3779B97F4A7C15ull;
   x ^= x >> 29;
   return x % 1000 < loss;
+}
+
+// The timer thread's state: the holds taken (HoldSctpTimers), whether the
+// thread sleeps for want of one, and how often it has run usrsctp's timers.
+// Never destroyed: the detached thread uses it until the process ends.
+struct SctpTimerState {
+  std::mutex mutex;
+  std::condition_variable changed;  // a hold taken or released, the thread at rest
+  unsigned holds = 0;
+  bool resting = false;
+  std::atomic<uint64_t> ticks{0};
+};
+
+SctpTimerState& SctpTimers() {
+  static SctpTimerState* state = new SctpTimerState;
+  return *state;
+}
+
+// The timer thread: every 10 ms it hands usrsctp the milliseconds that have
+// passed, while a hold is taken. At rest it counts no time: the first tick
+// after a rest carries only the time since the thread woke, so that the
+// timers a new association has just started do not count the rest as
+// theirs.
+void RunSctpTimers() {
+  SctpTimerState& timers = SctpTimers();
+  auto last = std::chrono::steady_clock::now();
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(timers.mutex);
+      if (timers.holds == 0) {
+        timers.resting = true;
+        timers.changed.notify_all();
+        timers.changed.wait(lock, [&] { return timers.holds > 0; });
+        timers.resting = false;
+        last = std::chrono::steady_clock::now();
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    auto now = std::chrono::steady_clock::now();
+    auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count();
+    if (elapsed <= 0) continue;
+    last += std::chrono::milliseconds(elapsed);
+    SctpTimersLock sctp(Gate());
+    usrsctp_handle_timers(static_cast<uint32_t>(elapsed));
+    timers.ticks.fetch_add(1, std::memory_order_relaxed);
+  }
 }
 
 int SctpOutput(void* addr, void* buffer, size_t length, uint8_t, uint8_t) {
@@ -84,18 +131,7 @@ void EnsureUsrsctp() {
     // instruction; incoming ones are not checked again, as each came out of a
     // DTLS record whose authentication tag proved it whole.
     usrsctp_enable_crc32c_offload();
-    std::thread([] {
-      auto last = std::chrono::steady_clock::now();
-      for (;;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        auto now = std::chrono::steady_clock::now();
-        auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count();
-        if (elapsed <= 0) continue;
-        last += std::chrono::milliseconds(elapsed);
-        SctpTimersLock sctp(Gate());
-        usrsctp_handle_timers(static_cast<uint32_t>(elapsed));
-      }
-    }).detach();
+    std::thread(RunSctpTimers).detach();
     usrsctp_sysctl_set_sctp_ecn_enable(0);
     usrsctp_sysctl_set_sctp_pr_enable(1);
     usrsctp_sysctl_set_sctp_reconfig_enable(1);
@@ -118,6 +154,32 @@ void EnsureUsrsctp() {
   });
 }
 
+void HoldSctpTimers() {
+  SctpTimerState& timers = SctpTimers();
+  std::lock_guard<std::mutex> lock(timers.mutex);
+  if (timers.holds++ == 0) timers.changed.notify_all();
+}
+
+void ReleaseSctpTimers() {
+  SctpTimerState& timers = SctpTimers();
+  std::lock_guard<std::mutex> lock(timers.mutex);
+  if (--timers.holds == 0) timers.changed.notify_all();
+}
+
 void SetSctpPacketLossForTesting(unsigned perMille) { gLossPerMille = perMille; }
+
+bool WaitSctpTimersAtRestForTesting(std::chrono::milliseconds limit) {
+  SctpTimerState& timers = SctpTimers();
+  std::unique_lock<std::mutex> lock(timers.mutex);
+  return timers.changed.wait_for(lock, limit, [&] { return timers.resting && timers.holds == 0; });
+}
+
+bool SctpTimersAtRestForTesting() {
+  SctpTimerState& timers = SctpTimers();
+  std::lock_guard<std::mutex> lock(timers.mutex);
+  return timers.resting && timers.holds == 0;
+}
+
+uint64_t SctpTimerTicksForTesting() { return SctpTimers().ticks.load(std::memory_order_relaxed); }
 
 }  // namespace rtc::detail

@@ -106,6 +106,16 @@ using SctpTimersLock = std::lock_guard<SctpGate>;
 // Sets usrsctp up on first use (no threads of its own; a timer thread of ours).
 void EnsureUsrsctp();
 
+// usrsctp's timers run on the timer thread only while a hold is taken; with
+// none it sleeps until the next one, and usrsctp's clock stands still (no
+// association is left whose timers would need it). Each connection's SCTP
+// socket holds them from before it opens until after it is closed, so its
+// association has its timers for the whole of its life, its end included:
+// closing aborts the association, which usrsctp then frees at once. Any
+// thread; each hold is released once.
+void HoldSctpTimers();
+void ReleaseSctpTimers();
+
 // usrsctp's receive and send-ready callbacks of a connection's socket; `ulp`
 // is the connection's number in the SinkRegistry.
 int SctpReceive(struct socket*, union sctp_sockstore, void* data, size_t length, struct sctp_rcvinfo info,
