@@ -158,9 +158,12 @@ std::int32_t Application::Run() {
       root->Draw();
     }
     gui_->Render();
-    device.Clear(clear_colour);
+    // The host window has a frame of its own only while it is shown; the
+    // interface windows are drawn into their platform windows either way.
+    const bool host_visible = window.IsVisible();
+    if (host_visible) device.Clear(clear_colour);
     gui_->RenderDrawData();
-    device.Present();
+    if (host_visible) device.Present();
     if (window.ShouldClose()) break;
   }
   // The logic thread object stops and joins before the root controller

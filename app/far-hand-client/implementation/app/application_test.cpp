@@ -13,6 +13,7 @@
 #include "app/far-hand-client/implementation/events/event_queuer.h"
 #include "app/far-hand-client/implementation/gui/fake_gui_context.h"
 #include "app/far-hand-client/implementation/testing/log_capture.h"
+#include "app/far-hand-client/implementation/testing/wait_until.h"
 #include "libs/quillet/quillet/co_context.h"
 
 namespace vuri {
@@ -92,6 +93,36 @@ TEST(ApplicationTest, ClosingTheWindowStopsTheWaitingLogicThread) {
   ASSERT_EQ(result.wait_for(2s), std::future_status::ready) << log.Dump();
   EXPECT_EQ(result.get(), 0);
   EXPECT_TRUE(log.Has(L"[LogicThread] thread STOP end"));
+}
+
+TEST(ApplicationTest, TheHostWindowIsClearedAndPresentedOnlyWhileShown) {
+  struct Case {
+    const char* name;
+    bool shown;
+  };
+  const Case cases[] = {{"hidden, as it stays in the client", false}, {"shown", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::LogCapture log;
+    Probe probe;
+    testing::FakeGUIContext* gui = nullptr;
+    auto app = MakeApp(gui, ProbeFactory(probe), /*wait=*/false);
+    if (c.shown) gui->window.Show();
+    auto result = std::async(std::launch::async, [&] { return app->Exec(); });
+    auto queuer = probe.queuer.get_future();
+    ASSERT_EQ(queuer.wait_for(60s), std::future_status::ready);
+    ASSERT_TRUE(testing::WaitUntil([&] { return probe.draws >= 3; }, 120s));
+    queuer.get().Emit<Events::UIEvents::ShouldQuit>();
+    ASSERT_EQ(result.wait_for(60s), std::future_status::ready) << log.Dump();
+    EXPECT_EQ(result.get(), 0);
+    if (c.shown) {
+      EXPECT_GE(gui->device.clears, 3);
+      EXPECT_GE(gui->device.frames, 3);
+    } else {
+      EXPECT_EQ(gui->device.clears, 0);
+      EXPECT_EQ(gui->device.frames, 0);
+    }
+  }
 }
 
 TEST(ApplicationTest, NoRootControllerEndsWithOne) {

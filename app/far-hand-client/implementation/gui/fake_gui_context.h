@@ -17,8 +17,9 @@ namespace testing {
 
 class FakeWindow final : public Window {
  public:
-  void Show() override {}
-  void Hide() override {}
+  void Show() override { visible_ = true; }
+  void Hide() override { visible_ = false; }
+  bool IsVisible() const override { return visible_; }
   bool IsVSync() const override { return false; }
   bool ShouldClose() const override { return close_; }
   void PollEvents() override {}
@@ -54,6 +55,7 @@ class FakeWindow final : public Window {
   std::condition_variable cv_;
   int posted_ = 0;
   std::atomic<bool> close_{false};
+  std::atomic<bool> visible_{false};
   GLFWKeyMapper mapper_;
 };
 
@@ -79,12 +81,13 @@ class FakeTexture final : public Texture {
 class FakeGraphicsDevice final : public GraphicsDevice {
  public:
   void Present() override { ++frames; }
-  void Clear(const float (&)[4]) override {}
+  void Clear(const float (&)[4]) override { ++clears; }
   std::unique_ptr<Texture> CreateTexture(std::uint32_t w, std::uint32_t h, TextureFormat f) override {
     ++textures;
     return std::make_unique<FakeTexture>(w, h, f);
   }
-  std::atomic<int> frames{0};
+  std::atomic<int> frames{0};  // presented
+  std::atomic<int> clears{0};
   std::atomic<int> textures{0};
 };
 

@@ -44,6 +44,9 @@ class Window {
   virtual ~Window() = default;
   virtual void Show() = 0;
   virtual void Hide() = 0;
+  // Whether Show was called since the window was made or last hidden; the
+  // window loop clears and presents the window's own frame only then.
+  virtual bool IsVisible() const = 0;
   virtual bool IsVSync() const = 0;
   virtual bool ShouldClose() const = 0;
   virtual void PollEvents() = 0;

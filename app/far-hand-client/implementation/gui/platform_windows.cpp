@@ -16,6 +16,7 @@
 #include <GLFW/glfw3native.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 
 #include "app/far-hand-client/implementation/logging/client_log.h"
 #include "libs/os-layer/x11_connection.h"
@@ -36,6 +37,13 @@ struct PlatformWindows::Entry {
   std::string title;      // the name the window system knows it by
   GLFWwindow* owner = nullptr;  // the window it is transient for
   bool destroyed = false;  // another client destroyed the X window: made anew when asked for again
+  // Kept from the events of our own connection (see TakeWindowEvents).
+  bool mapped = false;
+  bool iconic = false;    // the window manager holds it iconified
+  bool focused = false;
+  int width = 0;          // the window's size as last configured
+  int height = 0;
+  unsigned long topLevel = 0;  // the window itself, or the frame a window manager put it in; 0: not known
 };
 
 namespace {
@@ -88,6 +96,24 @@ void ReportToolkitError(const XErrorEvent& event) {
 PlatformWindows::PlatformWindows(GLFWwindow* host) : host_(host) {
   focus_ = os::x11::Connection::Open(std::string());
   os::x11::ReportErrors(glfwGetX11Display(), &ReportToolkitError);
+  if (!focus_) return;
+  // The screen layout is read again only when one of these tells of a
+  // change: the root window's work area and current desktop, its size and
+  // its monitors (a change of RandR monitors comes as the root window's
+  // ConfigureNotify), the outputs and CRTCs, and the host window's place.
+  Display* display = focus_->display();
+  workareaAtom_ = XInternAtom(display, "_NET_WORKAREA", False);
+  currentDesktopAtom_ = XInternAtom(display, "_NET_CURRENT_DESKTOP", False);
+  wmStateAtom_ = XInternAtom(display, "WM_STATE", False);
+  XSelectInput(display, focus_->root(), PropertyChangeMask | StructureNotifyMask);
+  int eventBase = 0, errorBase = 0;
+  if (XRRQueryExtension(display, &eventBase, &errorBase)) {
+    randrEventBase_ = eventBase;
+    XRRSelectInput(display, focus_->root(),
+                   RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+  }
+  if (host_) XSelectInput(display, glfwGetX11Window(host_), StructureNotifyMask);
+  XFlush(display);
 }
 
 PlatformWindows::~PlatformWindows() {
@@ -138,8 +164,10 @@ GLFWwindow* PlatformWindows::Attach(std::uint32_t id, const std::string& title) 
   os::x11::KeepErrorHandler();
   if (!window) return nullptr;
   if (focus_) {
-    // Our own connection learns when another program destroys the window.
-    XSelectInput(focus_->display(), glfwGetX11Window(window), StructureNotifyMask);
+    // Our own connection learns when another program destroys the window,
+    // and when it is mapped, unmapped, moved, focused or iconified.
+    XSelectInput(focus_->display(), glfwGetX11Window(window),
+                 StructureNotifyMask | FocusChangeMask | PropertyChangeMask);
     XFlush(focus_->display());
   }
   glfwSetWindowUserPointer(window, this);
@@ -157,6 +185,8 @@ GLFWwindow* PlatformWindows::Attach(std::uint32_t id, const std::string& title) 
   entry->window = window;
   entry->used = true;
   entry->title = title;
+  entry->width = 64;
+  entry->height = 64;
   entries_.push_back(std::move(entry));
   return window;
 }
@@ -240,19 +270,107 @@ void PlatformWindows::OnKey(GLFWwindow* window, int key, int scancode, int actio
 void PlatformWindows::TakeWindowEvents() {
   if (!focus_) return;
   Display* display = focus_->display();
+  const ::Window root = focus_->root();
+  const ::Window host = host_ ? glfwGetX11Window(host_) : 0;
   while (XPending(display) > 0) {
     XEvent event;
     XNextEvent(display, &event);
-    if (event.type != DestroyNotify) continue;
-    for (auto& entry : entries_) {
-      if (glfwGetX11Window(entry->window) == event.xdestroywindow.window && !entry->destroyed) {
+    if (randrEventBase_ >= 0 &&
+        (event.type == randrEventBase_ + RRScreenChangeNotify || event.type == randrEventBase_ + RRNotify)) {
+      XRRUpdateConfiguration(&event);
+      layoutStale_ = true;
+      continue;
+    }
+    const ::Window window = event.xany.window;
+    if (window == root) {
+      if (event.type == ConfigureNotify) {
+        XRRUpdateConfiguration(&event);  // the screen's size as the connection gives it
+        layoutStale_ = true;
+      } else if (event.type == PropertyNotify &&
+                 (event.xproperty.atom == workareaAtom_ || event.xproperty.atom == currentDesktopAtom_)) {
+        layoutStale_ = true;
+      }
+      continue;
+    }
+    if (host && window == host) {
+      if (event.type == ConfigureNotify || event.type == ReparentNotify) layoutStale_ = true;
+      continue;
+    }
+    Entry* entry = nullptr;
+    for (auto& candidate : entries_) {
+      if (!candidate->destroyed && glfwGetX11Window(candidate->window) == window) entry = candidate.get();
+    }
+    if (!entry) continue;
+    switch (event.type) {
+      case DestroyNotify:
         FH_LOG(kWarning, L"Another program destroyed a window of the client; it is made anew when next shown");
         entry->destroyed = true;
         entry->shown = false;
         entry->showPending = false;
-      }
+        entry->mapped = false;
+        entry->focused = false;
+        break;
+      case MapNotify:
+        entry->mapped = true;
+        break;
+      case UnmapNotify:
+        entry->mapped = false;
+        break;
+      case ConfigureNotify:
+        entry->width = event.xconfigure.width;
+        entry->height = event.xconfigure.height;
+        break;
+      case ReparentNotify:
+        entry->topLevel = 0;
+        break;
+      case PropertyNotify:
+        if (event.xproperty.atom == wmStateAtom_) ReadIconic(*entry);
+        break;
+      case FocusIn:
+      case FocusOut:
+        focusStale_ = true;
+        break;
+      default:
+        break;
     }
   }
+  if (focusStale_) ReadFocus();
+}
+
+void PlatformWindows::ReadIconic(Entry& entry) {
+  // As the toolkit reads it: the first item of the WM_STATE property.
+  Display* display = focus_->display();
+  os::x11::ErrorTrap trap(display, false);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  long state = WithdrawnState;
+  if (XGetWindowProperty(display, glfwGetX11Window(entry.window), wmStateAtom_, 0, 2, False, wmStateAtom_, &type,
+                         &format, &count, &after, &data) == Success &&
+      data) {
+    if (format == 32 && count >= 1) state = reinterpret_cast<const long*>(data)[0];
+    XFree(data);
+  }
+  trap.Finish(false);
+  entry.iconic = state == IconicState;
+}
+
+void PlatformWindows::ReadFocus() {
+  focusStale_ = false;
+  ::Window focused = 0;
+  int revert = 0;
+  XGetInputFocus(focus_->display(), &focused, &revert);
+  for (auto& entry : entries_) entry->focused = !entry->destroyed && glfwGetX11Window(entry->window) == focused;
+}
+
+void PlatformWindows::RefreshScreenLayout() {
+  if (!layoutStale_) return;
+  // Without a connection of our own no event tells of a change: read every frame.
+  layoutStale_ = !focus_;
+  layout_ = ReadScreenLayout(focus_ ? focus_->display() : glfwGetX11Display());
+  glfwGetWindowPos(host_, &hostRect_.x, &hostRect_.y);
+  glfwGetWindowSize(host_, &hostRect_.width, &hostRect_.height);
 }
 
 void PlatformWindows::Forget(const Entry& entry) {
@@ -338,6 +456,10 @@ void PlatformWindows::SetRect(GLFWwindow* window, int x, int y, int width, int h
   glfwSetWindowPos(window, x, y);
   glfwSetWindowSize(window, width, height);
   entry->rect = rect;
+  // What the window is drawn at until its ConfigureNotify says otherwise (a
+  // window manager may give it another size).
+  entry->width = width;
+  entry->height = height;
 }
 
 bool PlatformWindows::GetRect(GLFWwindow* window, int& x, int& y, int& width, int& height) const {
@@ -347,12 +469,19 @@ bool PlatformWindows::GetRect(GLFWwindow* window, int& x, int& y, int& width, in
   return true;
 }
 
+// The toolkit asks the X server each time (the input focus, the WM_STATE
+// property): with a connection of our own, the answer kept from its events
+// serves instead.
 bool PlatformWindows::IsFocused(GLFWwindow* window) const {
-  return Find(window) && glfwGetWindowAttrib(window, GLFW_FOCUSED) != 0;
+  const Entry* entry = Find(window);
+  if (!entry) return false;
+  return focus_ ? entry->focused : glfwGetWindowAttrib(window, GLFW_FOCUSED) != 0;
 }
 
 bool PlatformWindows::IsIconified(GLFWwindow* window) const {
-  return Find(window) && glfwGetWindowAttrib(window, GLFW_ICONIFIED) != 0;
+  const Entry* entry = Find(window);
+  if (!entry) return false;
+  return focus_ ? entry->iconic : glfwGetWindowAttrib(window, GLFW_ICONIFIED) != 0;
 }
 
 void PlatformWindows::Iconify(GLFWwindow* window) {
@@ -378,15 +507,13 @@ void PlatformWindows::UpdateInput() {
   releaseLater_.clear();
   anyPressInBatch_ = false;
   if (!releaseNow_.empty()) glfwPostEmptyEvent();
-  const ScreenLayout layout = ReadScreenLayout(glfwGetX11Display());
+  RefreshScreenLayout();
+  const ScreenLayout& layout = layout_;
   io.DisplaySize = ImVec2(static_cast<float>(layout.screen.width), static_cast<float>(layout.screen.height));
   io.DisplayFramebufferScale = ImVec2(1, 1);
 
   // The main monitor is the one the hidden host window lies on.
-  ScreenRect host;
-  glfwGetWindowPos(host_, &host.x, &host.y);
-  glfwGetWindowSize(host_, &host.width, &host.height);
-  const ScreenRect monitor = layout.monitors[MonitorOf(layout.monitors, host)];
+  const ScreenRect monitor = layout.monitors[MonitorOf(layout.monitors, hostRect_)];
   mainWorkArea_ = WorkAreaOf(monitor, layout.workarea);
   // The main viewport and its work area cover the whole screen: the
   // interface keeps each window inside its viewport's work area, and a
@@ -440,17 +567,22 @@ GLFWwindow* PlatformWindows::WindowUnder(unsigned long top) const {
   Display* display = glfwGetX11Display();
   for (const auto& entry : entries_) {
     if (!entry->shown || entry->tooltip) continue;
-    // Our window itself, or the frame a window manager put it in.
+    // Our window itself, or the frame a window manager put it in: the
+    // top-level window it lies in, looked up again after it was reparented.
     ::Window window = glfwGetX11Window(entry->window);
-    for (int depth = 0; window && depth < 8; ++depth) {
-      if (window == top) return entry->window;
-      ::Window rootOfTree = 0, parent = 0, *children = nullptr;
-      unsigned int count = 0;
-      if (!XQueryTree(display, window, &rootOfTree, &parent, &children, &count)) break;
-      if (children) XFree(children);
-      if (parent == rootOfTree) break;
-      window = parent;
+    if (window == top) return entry->window;
+    if (!entry->topLevel || !focus_) {
+      for (int depth = 0; window && depth < 8; ++depth) {
+        ::Window rootOfTree = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, window, &rootOfTree, &parent, &children, &count)) break;
+        if (children) XFree(children);
+        if (parent == rootOfTree) break;
+        window = parent;
+      }
+      entry->topLevel = window;
     }
+    if (entry->topLevel == top) return entry->window;
   }
   return nullptr;
 }
@@ -504,7 +636,8 @@ void PlatformWindows::Render(ImDrawData* data) {
   for (auto& entry : entries_) {
     if (entry->used || entry->destroyed) continue;
     entry->showPending = false;
-    if (entry->shown || glfwGetWindowAttrib(entry->window, GLFW_VISIBLE)) going.push_back(entry.get());
+    const bool mapped = focus_ ? entry->mapped : glfwGetWindowAttrib(entry->window, GLFW_VISIBLE) != 0;
+    if (entry->shown || mapped) going.push_back(entry.get());
   }
   if (!going.empty()) HideAll(going);
 
@@ -513,7 +646,7 @@ void PlatformWindows::Render(ImDrawData* data) {
     if (!entry->used) continue;
     entry->used = false;
     ImGuiWindow* root = ImGui::FindWindowByID(entry->id);
-    if (entry->destroyed || !root || !entry->shown || glfwGetWindowAttrib(entry->window, GLFW_ICONIFIED)) continue;
+    if (entry->destroyed || !root || !entry->shown || IsIconified(entry->window)) continue;
     ImVector<ImDrawList*> lists;
     int vertices = 0, indices = 0;
     for (int i = 0; data && i < data->CmdListsCount; ++i) {
@@ -534,8 +667,9 @@ void PlatformWindows::Render(ImDrawData* data) {
     own.TotalIdxCount = indices;
     own.DisplayPos = root->Pos;
     own.DisplaySize = root->Size;
-    int width = 0, height = 0;
-    glfwGetFramebufferSize(entry->window, &width, &height);
+    // Its size as last configured (the frame buffer's, at a scale of 1).
+    int width = entry->width, height = entry->height;
+    if (!focus_) glfwGetFramebufferSize(entry->window, &width, &height);
     own.FramebufferScale = ImVec2(root->Size.x > 0 ? width / root->Size.x : 1.0f,
                                   root->Size.y > 0 ? height / root->Size.y : 1.0f);
     glfwMakeContextCurrent(entry->window);
@@ -625,6 +759,8 @@ void PlatformWindows::Hide(Entry& entry) {
   Display* display = glfwGetX11Display();
   XWithdrawWindow(display, glfwGetX11Window(entry.window), DefaultScreen(display));
   XFlush(display);
+  // Its UnmapNotify may come a few frames later: it is not withdrawn again meanwhile.
+  entry.mapped = false;
   entry.shown = false;
   entry.showPending = false;
   if (pressed_ == entry.window) pressed_ = nullptr;

@@ -101,8 +101,19 @@ class PlatformWindows {
   bool StillShown(unsigned long window) const;
   bool IsOurs(unsigned long window) const;
   // Reads our own connection's events: a window another program destroyed
-  // is marked and made anew when a view asks for it again.
+  // is marked and made anew when a view asks for it again; each window's
+  // map state, focus, size and window manager state are kept from them, and
+  // a change of the screen's monitors, size or work area, or of the host
+  // window's place, marks the screen layout for reading again. A frame with
+  // no such event asks the X server nothing of these.
   void TakeWindowEvents();
+  // The screen layout and the host window's rectangle, read again when an
+  // event marked them (always without a connection of our own).
+  void RefreshScreenLayout();
+  // Reads the window manager's state of `entry`'s window: whether it is iconic.
+  void ReadIconic(Entry& entry);
+  // Asks the X server which window has the focus and marks ours accordingly.
+  void ReadFocus();
   // Drops what refers to `entry`, which is about to go.
   void Forget(const Entry& entry);
   static void OnKey(GLFWwindow* window, int key, int scancode, int action, int mods);
@@ -121,6 +132,15 @@ class PlatformWindows {
   ImVec2 pressAt_;
   bool pressPending_ = false;
   ScreenRect mainWorkArea_;
+  ScreenLayout layout_;
+  ScreenRect hostRect_;
+  bool layoutStale_ = true;
+  bool focusStale_ = false;
+  // What the connection of our own listens for on the root window.
+  unsigned long workareaAtom_ = 0;
+  unsigned long currentDesktopAtom_ = 0;
+  unsigned long wmStateAtom_ = 0;
+  int randrEventBase_ = -1;
   // Keys pressed since the last frame, and releases held back for a frame.
   struct DeferredRelease {
     GLFWwindow* window;

@@ -36,9 +36,15 @@ WindowGLFW::~WindowGLFW() {
   glfwTerminate();
 }
 
-void WindowGLFW::Show() { glfwShowWindow(window_); }
+void WindowGLFW::Show() {
+  glfwShowWindow(window_);
+  visible_ = true;
+}
 void WindowGLFW::Iconify() { glfwIconifyWindow(window_); }
-void WindowGLFW::Hide() { glfwHideWindow(window_); }
+void WindowGLFW::Hide() {
+  glfwHideWindow(window_);
+  visible_ = false;
+}
 bool WindowGLFW::ShouldClose() const { return glfwWindowShouldClose(window_) != 0; }
 void WindowGLFW::PollEvents() { glfwPollEvents(); }
 void WindowGLFW::WaitEvents() { glfwWaitEvents(); }

@@ -25,6 +25,7 @@ class WindowGLFW final : public Window {
 
   void Show() override;
   void Hide() override;
+  bool IsVisible() const override { return visible_; }
   bool IsVSync() const override { return vsync_; }
   bool ShouldClose() const override;
   void PollEvents() override;
@@ -57,6 +58,7 @@ class WindowGLFW final : public Window {
 
   GLFWwindow* window_;
   bool vsync_;
+  bool visible_ = false;  // created hidden
   GLFWKeyMapper key_mapper_;
   std::unique_ptr<PlatformWindows> platform_;
 };

@@ -1,0 +1,183 @@
+#!/usr/bin/env python3
+"""What the client asks the X server in a frame where nothing changed.
+
+The connection dialog runs under its own Xvfb server while x_record_requests
+records its process's requests. The pointer moves over the dialog, so the
+client draws frame after frame (each presents the dialog's picture: a
+PutImage, or MIT-SHM's); in those frames it must not ask again what only an
+event can change: the screen's monitors, the work area and current desktop,
+the windows' places, state and focus. After a change of the work area or of
+the monitors the client reads the layout again once, and the frames after
+that again ask nothing.
+
+Usage: idle_requests_test.py <dialog_states> <x_record_requests>
+"""
+import os
+import subprocess
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import xvfb as xvfb_server  # noqa: E402  (tests/support/xvfb.py)
+import client_windows as cw  # noqa: E402
+from dialog_screens import find_window  # noqa: E402
+from waits import generous  # noqa: E402
+
+PROGRAM, RECORDER = sys.argv[1], sys.argv[2]
+FRAMES = 12  # frames watched in each quiet stretch
+
+# Core requests that a frame with nothing changed must not send.
+CORE_QUIET = {
+    15: "QueryTree",
+    16: "InternAtom",
+    20: "GetProperty",
+    40: "TranslateCoordinates",
+}
+
+# The changes, each with the request that must read the layout again.
+CHANGES = [
+    ("work area", lambda display: cw.set_workarea(display, 0, 0, 1024, 740), ("core", 20)),
+    ("current desktop", lambda display: subprocess.run(
+        ["xprop", "-root", "-f", "_NET_CURRENT_DESKTOP", "32c", "-set", "_NET_CURRENT_DESKTOP", "0"],
+        env=dict(os.environ, DISPLAY=display), check=True, timeout=20), ("core", 20)),
+    ("monitors", lambda display: subprocess.run(
+        ["xrandr", "--setmonitor", "LEFT", "512/135x768/203+0+0", "none"],
+        env=dict(os.environ, DISPLAY=display), check=True, capture_output=True, timeout=20), ("randr", None)),
+]
+
+
+class Recording:
+    """The recorder's lines, read on a thread of their own."""
+
+    def __init__(self, env):
+        self.proc = subprocess.Popen([RECORDER], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.extensions = {}
+        while True:
+            line = self.proc.stdout.readline()
+            if not line:
+                raise SystemExit("FAIL: the recorder ended before it was ready")
+            words = line.split()
+            if words[0] == "ready":
+                break
+            self.extensions[words[1]] = int(words[2])
+        self.lock = threading.Lock()
+        self.requests = []  # (major, minor) of every request but the recorder's own
+        self.thread = threading.Thread(target=self._read, daemon=True)
+        self.thread.start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            words = line.split()
+            if words[0] != "request":
+                continue
+            major, minor = int(words[2]), int(words[3])
+            if major == self.extensions["RECORD"]:
+                continue
+            with self.lock:
+                self.requests.append((major, minor))
+
+    def count(self):
+        with self.lock:
+            return len(self.requests)
+
+    def since(self, start):
+        with self.lock:
+            return self.requests[start:]
+
+    def is_frame(self, request):
+        major, minor = request
+        return major == 72 or (major == self.extensions["MIT-SHM"] and major and minor == 3)
+
+    def name(self, request):
+        major, minor = request
+        if major in CORE_QUIET:
+            return CORE_QUIET[major]
+        if major == self.extensions["RANDR"] and major:
+            return "RANDR %d" % minor
+        return None
+
+    def stop(self):
+        self.proc.stdin.close()
+        self.proc.wait(timeout=60)
+
+
+def move_until(env, rect, done, what, timeout=60):
+    """Moves the pointer to and fro over `rect` until `done()` holds."""
+    x, y, width, height = rect
+    deadline = time.monotonic() + generous(timeout)
+    step = 0
+    while not done():
+        if time.monotonic() > deadline:
+            raise SystemExit("FAIL: %s did not come" % what)
+        subprocess.run(["xdotool", "mousemove", str(x + width // 3 + (step % 2) * 20), str(y + height // 2)],
+                       env=env, check=True, timeout=30)
+        step += 1
+        time.sleep(0.02)
+
+
+def quiet_stretch(recording, env, rect, label):
+    """The requests of FRAMES frames; none may be one that an event replaces."""
+    start = recording.count()
+    move_until(env, rect, lambda: sum(map(recording.is_frame, recording.since(start))) >= FRAMES,
+               "%d frames (%s)" % (FRAMES, label))
+    asked = recording.since(start)
+    frames = sum(map(recording.is_frame, asked))
+    named = [recording.name(r) for r in asked if recording.name(r)]
+    print("%s: %d requests in %d frames%s" % (label, len(asked), frames,
+                                               ", of which " + ", ".join(sorted(set(named))) if named else ""),
+          flush=True)
+    return named
+
+
+def main():
+    xvfb, display = xvfb_server.start_xvfb("1024x768x24")
+    env = dict(os.environ, DISPLAY=display)
+    proc = subprocess.Popen([PROGRAM, "waiting"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    failures = []
+    recording = None
+    try:
+        window = find_window(display, proc)
+        if not window:
+            raise SystemExit("FAIL: the dialog did not appear")
+        shell = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=env, capture_output=True,
+                               text=True, check=True, timeout=20).stdout
+        geometry = dict(line.split("=", 1) for line in shell.split())
+        rect = tuple(int(geometry[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+        recording = Recording(env)
+        named = quiet_stretch(recording, env, rect, "nothing changed")
+        if named:
+            failures.append("nothing changed: asked %s" % sorted(set(named)))
+        for label, change, (kind, opcode) in CHANGES:
+            start = recording.count()
+            change(display)
+
+            def read_again():
+                # The reading, and a frame presented after it (its frame is over).
+                read = False
+                for request in recording.since(start):
+                    major = request[0]
+                    read = read or (kind == "core" and major == opcode) or \
+                        (kind == "randr" and major == recording.extensions["RANDR"])
+                    if read and recording.is_frame(request):
+                        return True
+                return False
+            move_until(env, rect, read_again, "a new reading after the %s changed" % label)
+            named = quiet_stretch(recording, env, rect, "after the %s changed" % label)
+            if named:
+                failures.append("after the %s changed: asked %s" % (label, sorted(set(named))))
+    finally:
+        if recording:
+            recording.stop()
+        proc.kill()
+        proc.wait()
+        xvfb_server.stop_xvfb(xvfb)
+    for failure in failures:
+        print("FAIL: " + failure)
+    if failures:
+        sys.exit(1)
+    print("PASS")
+
+
+if __name__ == "__main__":
+    main()
