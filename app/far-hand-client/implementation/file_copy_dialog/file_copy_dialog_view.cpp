@@ -4,9 +4,10 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <string>
+#include <utility>
 
 #include "app/far-hand-client/implementation/views/palette.h"
-#include "app/far-hand-client/implementation/views/text_lines.h"
 
 namespace vuri {
 namespace farhand {
@@ -23,29 +24,17 @@ const char* LastElement(const std::string& path) {
   return cut == std::string::npos ? path.c_str() : path.c_str() + cut + 1;
 }
 
-// `prefix` and `name` on one line, the name cut with "…" to the room left
-// in the window; the whole name shows on hover when it was cut.
-void NameLine(const std::string& prefix, const std::string& name) {
-  const float room = std::max(0.0f, ImGui::GetContentRegionAvail().x - ImGui::CalcTextSize(prefix.c_str()).x);
-  const std::string shown =
-      FitToWidth(name, room, [](const std::string& text) { return ImGui::CalcTextSize(text.c_str()).x; });
-  ImGui::TextUnformatted((prefix + shown).c_str());
-  if (shown != name && ImGui::IsItemHovered()) {
-    ImGui::PushStyleColor(ImGuiCol_Text, palette::kBlack.Vec());
-    ImGui::BeginTooltip();
-    ImGui::PushTextWrapPos(ImGui::GetFontSize() * 30.0f);
-    ImGui::TextUnformatted(name.c_str());
-    ImGui::PopTextWrapPos();
-    ImGui::EndTooltip();
-    ImGui::PopStyleColor();
-  }
-}
+// The line of the current file, apart from the list's rows (their indexes).
+constexpr std::size_t kCurrentLine = static_cast<std::size_t>(-1);
 }  // namespace
 
-FileCopyDialogView::FileCopyDialogView(AppContext& context, const FileCopyDialogModel& model)
+FileCopyDialogView::FileCopyDialogView(AppContext& context, const FileCopyDialogModel& model,
+                                       FittedNames::Measure measure)
     : mContext(&context),
       mModel(&model),
       mDraw(std::make_unique<ViewDrawContext>(context)),
+      mNames(measure ? std::move(measure)
+                     : [](const std::string& text) { return ImGui::CalcTextSize(text.c_str()).x; }),
       mOverwriteBox(std::make_unique<
                     MessageBoxView<OverwriteFilesDecision<true>, OverwriteFilesDecision<false>, OverwriteFilesDecision<false>>>(
           context, model.mOverwriteQuestion, "Подтверждение##file_processor_overwrite")),
@@ -85,7 +74,7 @@ void FileCopyDialogView::Content() {
   const auto& list = mModel->mList;
   if (!list.empty()) {
     const FileProgress& current = list[std::min<std::size_t>(mModel->mCurrent, list.size() - 1)];
-    NameLine(std::string(), current.mPath);
+    NameLine(kCurrentLine, std::string(), current.mPath, false);
     float fraction = 0.0f;
     if (current.mWritten) {
       fraction = current.mSize == 0 ? 1.0f
@@ -112,6 +101,23 @@ void FileCopyDialogView::Content() {
   mDiskFullBox->Draw();
   ImGui::PopStyleVar();
   ImGui::EndChild();
+  mNames.Sweep();
+}
+
+void FileCopyDialogView::NameLine(std::size_t line, const std::string& prefix, const std::string& path,
+                                  bool lastElement) {
+  const float room = std::max(0.0f, ImGui::GetContentRegionAvail().x - ImGui::CalcTextSize(prefix.c_str()).x);
+  const FittedNames::Fitted& fitted = mNames.Get(line, path, lastElement, room);
+  ImGui::TextUnformatted((prefix + fitted.shown).c_str());
+  if (fitted.cut && ImGui::IsItemHovered()) {
+    ImGui::PushStyleColor(ImGuiCol_Text, palette::kBlack.Vec());
+    ImGui::BeginTooltip();
+    ImGui::PushTextWrapPos(ImGui::GetFontSize() * 30.0f);
+    ImGui::TextUnformatted(lastElement ? LastElement(path) : path.c_str());
+    ImGui::PopTextWrapPos();
+    ImGui::EndTooltip();
+    ImGui::PopStyleColor();
+  }
 }
 
 void FileCopyDialogView::DrawList() {
@@ -125,7 +131,7 @@ void FileCopyDialogView::DrawList() {
   const std::size_t rows = std::min(list.size() - first, kRows);
   ImGui::Dummy(ImVec2(0, kRowHeight * static_cast<float>(first)));
   for (std::size_t i = first; i < first + rows; ++i) {
-    NameLine(std::string(list[i].Mark()) + " ", LastElement(list[i].mPath));
+    NameLine(i, std::string(list[i].Mark()) + " ", list[i].mPath, true);
   }
   ImGui::Dummy(ImVec2(0, kRowHeight * static_cast<float>(list.size() - first - rows)));
   ImGui::EndChild();
