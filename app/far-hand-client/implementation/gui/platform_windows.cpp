@@ -32,6 +32,8 @@ struct PlatformWindows::Entry {
   unsigned long focusBefore = 0;  // the X window that had the focus when it was shown
   std::string title;      // the name the window system knows it by
   GLFWwindow* owner = nullptr;  // the window it is transient for
+  bool watched = false;   // its unmapping is reported on the focus connection
+  bool unmapped = false;  // reported unmapped since the last look
 };
 
 namespace {
@@ -60,6 +62,24 @@ bool RequestActivation(Display* display, ::Window root, ::Window window) {
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
   return true;
+}
+
+// Tells the window manager that the window's place and size are the
+// program's own choice (centred, over its dialog, in a corner), as it would
+// be told for a place the user chose, so that it does not place the window by
+// its own rules when the window is mapped.
+void GiveOwnPlace(Display* display, ::Window window, const ScreenRect& rect) {
+  XSizeHints* hints = XAllocSizeHints();
+  if (!hints) return;
+  long supplied = 0;
+  XGetWMNormalHints(display, window, hints, &supplied);
+  hints->flags |= USPosition | USSize;
+  hints->x = rect.x;
+  hints->y = rect.y;
+  hints->width = rect.width;
+  hints->height = rect.height;
+  XSetWMNormalHints(display, window, hints);
+  XFree(hints);
 }
 
 bool Overlaps(const ImGuiWindow* a, const ImGuiWindow* b) {
@@ -204,22 +224,8 @@ void PlatformWindows::ShowNow(Entry* entry) {
     // None and PointerRoot name no window to give the focus back to.
     if (focused != None && focused != PointerRoot) entry->focusBefore = focused;
   }
-  // The place is the client's own choice (centred, over its dialog, in a
-  // corner): the window manager is told so, as it would be for a place the
-  // user chose, so that it does not place the window by its own rules.
   Display* display = glfwGetX11Display();
-  XSizeHints* hints = XAllocSizeHints();
-  if (hints) {
-    long supplied = 0;
-    XGetWMNormalHints(display, glfwGetX11Window(window), hints, &supplied);
-    hints->flags |= USPosition | USSize;
-    hints->x = entry->rect.x;
-    hints->y = entry->rect.y;
-    hints->width = entry->rect.width;
-    hints->height = entry->rect.height;
-    XSetWMNormalHints(display, glfwGetX11Window(window), hints);
-    XFree(hints);
-  }
+  GiveOwnPlace(display, glfwGetX11Window(window), entry->rect);
   glfwShowWindow(window);
   glfwFocusWindow(window);
   if (entry->owner) {
@@ -385,6 +391,7 @@ void PlatformWindows::Render(ImDrawData* data) {
   for (auto& entry : entries_) {
     if (entry->showPending && entry->used) ShowNow(entry.get());
   }
+  MapAgainIfWithdrawn();
 
   GLFWwindow* current = glfwGetCurrentContext();
   for (auto& entry : entries_) {
@@ -430,6 +437,46 @@ void PlatformWindows::Render(ImDrawData* data) {
     glfwSwapBuffers(entry->window);
   }
   glfwMakeContextCurrent(current);
+}
+
+void PlatformWindows::MapAgainIfWithdrawn() {
+  if (!focus_) return;
+  Display* own = focus_->display();
+  for (auto& entry : entries_) {
+    if (!entry->shown || entry->tooltip || entry->watched) continue;
+    os::x11::ErrorTrap trap(own, false);
+    XSelectInput(own, glfwGetX11Window(entry->window), StructureNotifyMask);
+    trap.Finish();
+    entry->watched = true;
+  }
+  // Every unmapping the server reported before this point is read: the
+  // toolkit's connection, which woke the loop for it, got it at the same time.
+  XSync(own, False);
+  while (XPending(own) > 0) {
+    XEvent event;
+    XNextEvent(own, &event);
+    if (event.type != UnmapNotify) continue;
+    for (auto& entry : entries_) {
+      if (glfwGetX11Window(entry->window) == event.xunmap.window) entry->unmapped = true;
+    }
+  }
+  Display* display = glfwGetX11Display();
+  for (auto& entry : entries_) {
+    if (!entry->unmapped) continue;
+    entry->unmapped = false;
+    if (!entry->used || !entry->shown || entry->tooltip) continue;
+    // Unmapped and not iconified: withdrawn behind the client's back (by
+    // another program, or by a window manager that finished a withdrawal of
+    // ours after the window had been shown again). It is mapped again where
+    // it stood, without taking the focus.
+    if (glfwGetWindowAttrib(entry->window, GLFW_VISIBLE) || glfwGetWindowAttrib(entry->window, GLFW_ICONIFIED)) {
+      continue;
+    }
+    GiveOwnPlace(display, glfwGetX11Window(entry->window), entry->rect);
+    XMapWindow(display, glfwGetX11Window(entry->window));
+    XFlush(display);
+    entry->reassert = true;
+  }
 }
 
 void PlatformWindows::MarkAsTooltip(GLFWwindow* window) {

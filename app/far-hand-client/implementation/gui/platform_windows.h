@@ -90,6 +90,10 @@ class PlatformWindows {
   // Hides the window and withdraws it from the window manager, so that an
   // iconified window is not left in its task list.
   void Hide(Entry& entry);
+  // Maps again each window in use and shown that was unmapped since the last
+  // frame without being iconified, so that a window its view draws does not
+  // stay off the screen until the view skips it and shows it anew.
+  void MapAgainIfWithdrawn();
   static void MarkAsTooltip(GLFWwindow* window);
   void GiveFocusBack(unsigned long window);
   static void OnMouseButton(GLFWwindow* window, int button, int action, int mods);
