@@ -11,6 +11,7 @@ published on the root window as a panel's manager would) or under openbox:
 - the buttons answer clicks: "Нет" on the overwrite question sends
   CANCEL_RECEIVING (code 2), "Нет" on the close and cancel-all questions closes
   only the question, "Ок" on the disk-full notice closes it and the dialog;
+- the dialog comes back when another program unmaps it during its transfer;
 - the dialog's title bar drags it, and under openbox its minimise button
   iconifies it;
 - each question belongs to the dialog (WM_TRANSIENT_FOR, a dialog window),
@@ -215,6 +216,7 @@ def run_state(display, env, home, state, expected_dialog):
             if state == "overwrite":
                 check("SENT 1" not in output.lines, "overwrite: nothing was allowed to start")
         else:
+            comes_back_when_withdrawn(display, dialog)
             drag_and_minimise(display, dialog)
     finally:
         stop(proc)
@@ -294,6 +296,25 @@ def transfers_one_after_another(display, proc, output, dialog, expected):
         time.sleep(0.3)
         path = screenshot(display, "again_overwrite")
     check(painted(path, third, box), "again: the dialog and its question are drawn (%s)" % path)
+
+
+def comes_back_when_withdrawn(display, dialog):
+    """A dialog unmapped behind the client's back while its transfer goes on
+    (by another program here; by a window manager that finishes a withdrawal
+    after the window was shown again) is mapped again where it stood, not
+    left off the screen until the next transfer."""
+    # xdotool has ended once the server has carried out the unmapping, so a
+    # visible dialog found after it was mapped again.
+    subprocess.run(["xdotool", "windowunmap", dialog[0]], env=dict(os.environ, DISPLAY=display), check=True,
+                   timeout=20)
+    try:
+        back = cw.wait_windows(display, lambda w: cw.named(w, DIALOG), 120, "the unmapped dialog shown again")
+    except cw.WaitError as e:
+        check(False, "progress: the unmapped dialog is shown again: %s" % e)
+        return
+    check(back[1:] == dialog[1:], "progress: the unmapped dialog is shown again where it stood (%s, before %s)" %
+          (back[1:], dialog[1:]))
+    screenshot(display, "unmapped_again")
 
 
 def drag_and_minimise(display, dialog):

@@ -44,6 +44,7 @@ struct PlatformWindows::Entry {
   int width = 0;          // the window's size as last configured
   int height = 0;
   unsigned long topLevel = 0;  // the window itself, or the frame a window manager put it in; 0: not known
+  bool unmapped = false;  // reported unmapped since the last look
 };
 
 namespace {
@@ -72,6 +73,24 @@ bool RequestActivation(Display* display, ::Window root, ::Window window) {
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
   return true;
+}
+
+// Tells the window manager that the window's place and size are the
+// program's own choice (centred, over its dialog, in a corner), as it would
+// be told for a place the user chose, so that it does not place the window by
+// its own rules when the window is mapped.
+void GiveOwnPlace(Display* display, ::Window window, const ScreenRect& rect) {
+  XSizeHints* hints = XAllocSizeHints();
+  if (!hints) return;
+  long supplied = 0;
+  XGetWMNormalHints(display, window, hints, &supplied);
+  hints->flags |= USPosition | USSize;
+  hints->x = rect.x;
+  hints->y = rect.y;
+  hints->width = rect.width;
+  hints->height = rect.height;
+  XSetWMNormalHints(display, window, hints);
+  XFree(hints);
 }
 
 bool Overlaps(const ImGuiWindow* a, const ImGuiWindow* b) {
@@ -315,6 +334,7 @@ void PlatformWindows::TakeWindowEvents() {
         break;
       case UnmapNotify:
         entry->mapped = false;
+        entry->unmapped = true;
         break;
       case ConfigureNotify:
         entry->width = event.xconfigure.width;
@@ -415,22 +435,8 @@ void PlatformWindows::ShowNow(Entry* entry) {
     focusHistory_.push_back(entry->focusBefore);
     if (focusHistory_.size() > 8) focusHistory_.erase(focusHistory_.begin());
   }
-  // The place is the client's own choice (centred, over its dialog, in a
-  // corner): the window manager is told so, as it would be for a place the
-  // user chose, so that it does not place the window by its own rules.
   Display* display = glfwGetX11Display();
-  XSizeHints* hints = XAllocSizeHints();
-  if (hints) {
-    long supplied = 0;
-    XGetWMNormalHints(display, glfwGetX11Window(window), hints, &supplied);
-    hints->flags |= USPosition | USSize;
-    hints->x = entry->rect.x;
-    hints->y = entry->rect.y;
-    hints->width = entry->rect.width;
-    hints->height = entry->rect.height;
-    XSetWMNormalHints(display, glfwGetX11Window(window), hints);
-    XFree(hints);
-  }
+  GiveOwnPlace(display, glfwGetX11Window(window), entry->rect);
   glfwShowWindow(window);
   glfwFocusWindow(window);
   if (entry->owner) {
@@ -629,6 +635,7 @@ void PlatformWindows::Render(ImDrawData* data) {
   for (auto& entry : entries_) {
     if (entry->showPending && entry->used) ShowNow(entry.get());
   }
+  MapAgainIfWithdrawn();
 
   // A window the client hid stays hidden: one that a window manager mapped
   // again on its own (restored from an icon) is withdrawn again.
@@ -680,6 +687,26 @@ void PlatformWindows::Render(ImDrawData* data) {
     glfwSwapBuffers(entry->window);
   }
   glfwMakeContextCurrent(current);
+}
+
+void PlatformWindows::MapAgainIfWithdrawn() {
+  Display* display = glfwGetX11Display();
+  for (auto& entry : entries_) {
+    if (!entry->unmapped) continue;
+    entry->unmapped = false;
+    if (!entry->used || !entry->shown || entry->tooltip || entry->destroyed || entry->mapped) continue;
+    // Unmapped and not iconified: withdrawn behind the client's back (by
+    // another program, or by a window manager that finished a withdrawal of
+    // ours after the window had been shown again). It is mapped again where
+    // it stood, without taking the focus. The iconic state is read afresh:
+    // a window manager may announce it just after the unmapping.
+    ReadIconic(*entry);
+    if (entry->iconic) continue;
+    GiveOwnPlace(display, glfwGetX11Window(entry->window), entry->rect);
+    XMapWindow(display, glfwGetX11Window(entry->window));
+    XFlush(display);
+    entry->reassert = true;
+  }
 }
 
 void PlatformWindows::MarkAsTooltip(GLFWwindow* window) {

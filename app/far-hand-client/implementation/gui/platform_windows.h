@@ -117,6 +117,10 @@ class PlatformWindows {
   // Drops what refers to `entry`, which is about to go.
   void Forget(const Entry& entry);
   static void OnKey(GLFWwindow* window, int key, int scancode, int action, int mods);
+  // Maps again each window in use and shown that was unmapped since the last
+  // frame without being iconified, so that a window its view draws does not
+  // stay off the screen until the view skips it and shows it anew.
+  void MapAgainIfWithdrawn();
   static void MarkAsTooltip(GLFWwindow* window);
   void GiveFocusBack(unsigned long window);
   static void OnMouseButton(GLFWwindow* window, int button, int action, int mods);
