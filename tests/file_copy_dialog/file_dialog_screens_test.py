@@ -29,7 +29,10 @@ def centred(bands):
     if len(bands) < 2:
         return []
     dialog = bands[0]
-    return [b for b in bands[1:] if abs((b[0] + b[2]) / 2 - (dialog[0] + dialog[2]) / 2) < 4]
+    # A title band is 40 pixels high; the dialog's one-pixel frame along the
+    # screen's bottom edge is none (on a loaded machine the first screenshot
+    # may show the dialog before its question).
+    return [b for b in bands[1:] if abs((b[0] + b[2]) / 2 - (dialog[0] + dialog[2]) / 2) < 4 and b[3] - b[1] >= 20]
 
 
 def main():
