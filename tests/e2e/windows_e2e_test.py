@@ -153,10 +153,6 @@ def xprop(d, *args):
     return os.popen("DISPLAY=%s xprop %s" % (d, " ".join(args))).read()
 
 
-def window_ids(text):
-    """The window ids listed in an xprop line, in xdotool's decimal form."""
-    return [str(int(v, 16)) for v in text.split("#", 1)[-1].replace(",", " ").split() if v.startswith("0x")]
-
 
 def second_operator(s, checks, first, first_box_name):
     """The first operator leaves; a second one asks. Return, pressed as its
@@ -172,7 +168,7 @@ def second_operator(s, checks, first, first_box_name):
         permit, refuse = s.wait_screen(lambda im: e2e.consent_buttons(im, whole), 60, "the second consent box",
                                        name="second_consent")
     except e2e.WaitError as e:
-        checks.check(False, "second: %s (windows %s, stacking %s)" % (e, cw.visible_windows(d), window_ids(
+        checks.check(False, "second: %s (windows %s, stacking %s)" % (e, cw.visible_windows(d), cw.window_ids(
             xprop(d, "-root", "_NET_CLIENT_LIST_STACKING"))))
         return
     windows = cw.visible_windows(d)
@@ -200,13 +196,13 @@ def second_operator(s, checks, first, first_box_name):
                  "second: the question is centred over the dialog on the other monitor (%s, expected %s)" %
                  (box[2:], expected))
     transient = xprop(d, "-id", box[0], "WM_TRANSIENT_FOR")
-    checks.check(window_ids(transient) == [dialog[0]], "second: the question belongs to the dialog (%s)" %
+    checks.check(cw.window_ids(transient) == [dialog[0]], "second: the question belongs to the dialog (%s)" %
                  transient.strip())
     if MODE == "openbox":
         # A click on the dialog beside the question leaves the question above it.
         cw.click(d, dialog[1] + 20, dialog[2] + dialog[4] - 12)
         time.sleep(1)
-        stacking = window_ids(xprop(d, "-root", "_NET_CLIENT_LIST_STACKING"))
+        stacking = cw.window_ids(xprop(d, "-root", "_NET_CLIENT_LIST_STACKING"))
         checks.check(box[0] in stacking and dialog[0] in stacking and
                      stacking.index(box[0]) > stacking.index(dialog[0]),
                      "second: after a click on the dialog the question stays above it (%s)" % stacking)

@@ -116,17 +116,13 @@ def xprop(display, *args):
                           timeout=20).stdout
 
 
-def window_ids(text):
-    """The window ids listed in an xprop line, as xdotool prints them (decimal)."""
-    return [str(int(v, 16)) for v in text.split("#", 1)[-1].replace(",", " ").split() if v.startswith("0x")]
-
 
 def check_question_belongs(display, state, dialog, box):
     """The question is a dialog transient for the file copy dialog; under
     openbox a click on the dialog beside the question leaves the question
     above it, drawn."""
     transient = xprop(display, "-id", box[0], "WM_TRANSIENT_FOR")
-    check(window_ids(transient) == [dialog[0]], "%s: the question is transient for the dialog (%s)" %
+    check(cw.window_ids(transient) == [dialog[0]], "%s: the question is transient for the dialog (%s)" %
           (state, transient.strip()))
     check("_NET_WM_WINDOW_TYPE_DIALOG" in xprop(display, "-id", box[0], "_NET_WM_WINDOW_TYPE"),
           "%s: the question is a dialog window" % state)
@@ -134,7 +130,7 @@ def check_question_belongs(display, state, dialog, box):
         return
     cw.click(display, dialog[1] + 30, dialog[2] + dialog[4] - 30)
     time.sleep(1.0)
-    stacking = window_ids(xprop(display, "-root", "_NET_CLIENT_LIST_STACKING"))
+    stacking = cw.window_ids(xprop(display, "-root", "_NET_CLIENT_LIST_STACKING"))
     above = box[0] in stacking and dialog[0] in stacking and stacking.index(box[0]) > stacking.index(dialog[0])
     check(above, "%s: after a click on the dialog the question stays above it (stacking %s, dialog %s, "
           "question %s)" % (state, stacking, dialog[0], box[0]))
@@ -255,7 +251,7 @@ def transfers_one_after_another(display, proc, output, dialog, expected):
     if MODE == "openbox":
         time.sleep(1.0)
         state = xprop(display, "-id", wid, "WM_STATE")
-        clients = window_ids(xprop(display, "-root", "_NET_CLIENT_LIST"))
+        clients = cw.window_ids(xprop(display, "-root", "_NET_CLIENT_LIST"))
         check("Iconic" not in state and wid not in clients,
               "again: the minimised dialog is withdrawn when its transfer ends (%s; managed: %s)" %
               (state.strip(), wid in clients))

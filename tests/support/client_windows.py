@@ -118,6 +118,11 @@ def start_window_manager(display, log_path):
 READ_SECONDS = 2.5
 
 
+def window_ids(text):
+    """The window ids listed in an xprop line, as xdotool prints them (decimal)."""
+    return [str(int(v, 16)) for v in text.split("#", 1)[-1].replace(",", " ").split() if v.startswith("0x")]
+
+
 def window_at(display, x, y):
     """Moves the pointer to (x, y); the id of the window under it: the
     client's window there (the topmost of them, not a window manager's frame
@@ -132,8 +137,7 @@ def window_at(display, x, y):
     under = [w for w, (_, wx, wy, ww, wh) in windows.items() if wx <= x < wx + ww and wy <= y < wy + wh]
     if not under:
         return wid
-    stacking = _run(display, ["xprop", "-root", "_NET_CLIENT_LIST_STACKING"]).stdout
-    order = [str(int(v, 16)) for v in stacking.split("#", 1)[-1].replace(",", " ").split() if v.startswith("0x")]
+    order = window_ids(_run(display, ["xprop", "-root", "_NET_CLIENT_LIST_STACKING"]).stdout)
     under.sort(key=lambda w: order.index(w) if w in order else -1)
     return under[-1]
 
