@@ -36,6 +36,18 @@ def binary_bytes(size):
     return bytes(out[:size])
 
 
+def paste_in_x(s, mime_type):
+    """xclip -o of the operator's data, as a person pastes: again when nothing
+    came. The client waits one second for the operator's data on each paste,
+    and a machine busy with other tests can let that pass, for a short text
+    as well as for 5 MB: up to three pastes."""
+    for _ in range(3):
+        code_, got = steps.xclip_read(s, mime_type, timeout=60)
+        if code_ == 0 and got:
+            break
+    return code_, got
+
+
 def main():
     checks = e2e.Checks()
     with e2e.Session(CLIENT, SERVER, OUT, "clipboard", operator=OPERATOR, probe=PROBE) as s:
@@ -71,15 +83,9 @@ def main():
             return code_ == 0 and BINARY_TYPE.encode() in targets
         session_checks.check_step(checks, "the operator's formats are offered on the X clipboard",
                                   lambda: e2e.wait_until(offered, 15, "the operator's formats in TARGETS"))
-        code_, got = steps.xclip_read(s, "text/plain")
+        code_, got = paste_in_x(s, "text/plain")
         checks.check(code_ == 0 and got == their_text, "xclip -o gives the operator's text (%r)" % got[:60])
-        # The client waits one second for the operator's data on each paste;
-        # a machine busy with other tests can miss that, and then a person
-        # pastes again: up to three pastes.
-        for _ in range(3):
-            code_, got = steps.xclip_read(s, BINARY_TYPE, timeout=60)
-            if code_ == 0 and got:
-                break
+        code_, got = paste_in_x(s, BINARY_TYPE)
         checks.check(code_ == 0 and got == blob, "xclip -o gives the 5 MB binary format byte for byte "
                      "(%d bytes, exit %d)" % (len(got), code_))
         s.screenshot("after_paste")
