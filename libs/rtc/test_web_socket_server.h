@@ -41,6 +41,8 @@ struct ScriptedServerOptions {
   // The text message of PingFlood and Answer; the payload of each control
   // ping of ControlPingFlood and ControlPingFloodReading (at most 125 bytes).
   std::string text;
+  // Answer: further messages sent after `text`, each on its own, in order.
+  std::vector<std::string> then;
 };
 
 class ScriptedServer {
@@ -214,6 +216,7 @@ class ScriptedServer {
           request.clear();
           ws.text(true);
           ws.write(net::buffer(options_.text));
+          for (const std::string& more : options_.then) ws.write(net::buffer(more));
         }
       }
       case Behaviour::ControlPingFlood: {

@@ -21,9 +21,11 @@
 #include "base/codecs/encoding.h"
 #include "base/config/config.h"
 #include "libs/fh-lib/implementation/network/operator/operator_stages.h"
+#include "libs/fh-lib/implementation/network/signaling/custom_serialization.h"
 #include "libs/fh-lib/implementation/network/testing/peer_side.h"
 #include "libs/fh-lib/implementation/network/testing/turn_server_process.h"
 #include "libs/fh-lib/implementation/network/stages/server_stages.h"
+#include "libs/rtc/test_web_socket_server.h"
 #include "tools/signaling-server/local_server_process.h"
 
 namespace vuri {
@@ -601,6 +603,31 @@ TEST_F(ClientNetworkTest, SignalingDropResetsTheSessionAndReconnects) {
   EXPECT_TRUE(allGone);
   EXPECT_EQ(client.events.GetList<RtcCandidate>().Size(), 0u);
   EXPECT_EQ(client.events.GetList<RtcDataChannel::MessageString>().Size(), 0u);
+}
+
+// A stranger's server that takes every registration and sends an error right
+// after it: the first error stops the connection and the client registers
+// again at once, the next within the reconnect delay is a failed attempt,
+// tried again on a new connection only after the delay (an hour here). The
+// client does not register again as fast as the server answers.
+TEST_F(ClientNetworkTest, ServerErrorAfterEachRegistrationWaitsTheReconnectDelay) {
+  rtc::testing::ScriptedServer::Options options;
+  options.text = SignalingSerialization().Serialize(RegisterResult{"702541164"});
+  options.then = {SignalingSerialization().Serialize(SignalingError{SignalingErrorType::RECEIVER_DISCONNECTED})};
+  rtc::testing::ScriptedServer server(rtc::testing::ScriptedServer::Behaviour::Answer, options);
+  int reconnects = 0;
+  client.watch.Connect(std::function<void(const Events::Network::Reconnect&)>([&](const auto&) { ++reconnects; }));
+  StartClient(server.Url(), std::chrono::hours(1));
+  ASSERT_TRUE(RunUntil([&] { return reconnects > 0 || client.ids.size() > 100; }, 60s));
+  EXPECT_EQ(reconnects, 1);
+  // Two, or a few more only when the machine took seconds for a registration.
+  EXPECT_GE(client.ids.size(), 2u);
+  EXPECT_LE(client.ids.size(), 4u);
+  EXPECT_EQ(server.Accepted(), 1);
+  EXPECT_EQ(log.Count(L"SIGNALING CONNECTION FAILED: the server sent an error right after the registration "
+                      L"(RECEIVER_DISCONNECTED)"),
+            1);
+  EXPECT_FALSE(controller->Network()->Context().mServer.has_value());
 }
 
 // The socket drops while the client still gathers and relays candidates:

@@ -69,8 +69,13 @@ void ServerConnectReconnect::OnRegistrationFailed(const RegistrationFailed& fail
   if (mReconnectPending || !network_.mServer) return;
   mReconnectPending = true;
   const std::string name = SignalingErrorName(failure.code);  // ASCII
-  FH_LOG(kError, L"SIGNALING CONNECTION FAILED: the server refused the registration (%1%)",
-         std::wstring(name.begin(), name.end()));
+  if (failure.afterRegistration) {
+    FH_LOG(kError, L"SIGNALING CONNECTION FAILED: the server sent an error right after the registration (%1%)",
+           std::wstring(name.begin(), name.end()));
+  } else {
+    FH_LOG(kError, L"SIGNALING CONNECTION FAILED: the server refused the registration (%1%)",
+           std::wstring(name.begin(), name.end()));
+  }
   EndFailedAttempt();
 }
 
@@ -108,6 +113,15 @@ ServerRegister::ServerRegister(AppContext& context, NetworkContext& network)
           queuer.Emit<RegistrationFailed>(RegistrationFailed{e.code});
           return;
         }
+        // The stop registers again at once. Once more within the reconnect
+        // delay and the server is failing each registration as it takes it:
+        // a failed attempt, so that it is tried again only after the delay.
+        const auto now = std::chrono::steady_clock::now();
+        if (mLastErrorStop && now - *mLastErrorStop < ServerConnectReconnect::kReconnectDelay) {
+          queuer.Emit<RegistrationFailed>(RegistrationFailed{e.code, true});
+          return;
+        }
+        mLastErrorStop = now;
         queuer.Emit<Events::Network::StopConnection>();
       })
       .Connect<FhPeer::Disconnected>([this](const FhPeer::Disconnected&) {

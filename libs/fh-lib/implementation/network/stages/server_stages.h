@@ -22,7 +22,12 @@
 // FhServer raises as REGISTER_FAIL) is a failed attempt: it queues
 // RegistrationFailed, and stage 0 ends the connection and registers again on
 // a new one after the reconnect delay, as after a failed connection. Any
-// other server error queues Events::Network::StopConnection.
+// other server error queues Events::Network::StopConnection, whose
+// registration update registers again at once; but a server error that comes
+// within the reconnect delay of the last one that stopped the connection is a
+// failed attempt too ("the server sent an error right after the
+// registration"), so a server that fails every registration as soon as it has
+// taken it gets one new registration per reconnect delay, not one per answer.
 //
 // Threads: the logic thread, except the timer's call (it only queues).
 
@@ -47,6 +52,8 @@ namespace Stage {
 // Queued by ServerRegister when a server error answers its registration.
 struct RegistrationFailed {
   SignalingErrorType code;
+  // The error came after the registration was answered, not instead of it.
+  bool afterRegistration = false;
 };
 
 class ServerConnectReconnect {
@@ -109,6 +116,8 @@ class ServerRegister {
   bool mRegistering = false;
   // Set by the first loss of the peer after a registration.
   bool mStopRequested = false;
+  // When a server error after the registration last stopped the connection.
+  std::optional<std::chrono::steady_clock::time_point> mLastErrorStop;
 };
 
 }  // namespace Stage

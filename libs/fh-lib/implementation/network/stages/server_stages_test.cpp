@@ -31,7 +31,15 @@ namespace {
 
 using Server = signaling_server::testing::LocalServerProcess;
 using namespace std::chrono_literals;
-using ServerPipeline = Pipeline<Stage::ServerConnectReconnect, Stage::ServerRegister>;
+// What follows the registration in the client's pipeline, so that a
+// registration update can roll back to it.
+struct Registered {
+  struct Rollback {};
+  static constexpr bool Repeatable = false;
+  void Do() {}
+  void Reset() {}
+};
+using ServerPipeline = Pipeline<Stage::ServerConnectReconnect, Stage::ServerRegister, Registered>;
 using rtc::testing::ScriptedServer;
 
 // Reconnect timers that the test fires: each records the delay it was given
@@ -95,10 +103,15 @@ class ServerStagesTest : public ::testing::Test, public testing::FakeAppContext 
              Stage::ServerConnectReconnect::TimerFactory timers) {
     watch.Connect<Events::Network::LocalIdChange>([this](const Events::Network::LocalIdChange& e) { ids.push_back(e.id); });
     watch.Connect<Events::Network::Reconnect>([this](const Events::Network::Reconnect&) { ++reconnects; });
+    // As the client's network controller does: a stopped connection
+    // registers again.
+    watch.Connect<Events::Network::StopConnection>(
+        [this](const Events::Network::StopConnection&) { events.Emit<Events::Network::UpdateRegistration>(); });
     pipeline = std::make_unique<PipelineWrapper<ServerPipeline>>(
         context, ServerPipeline::Stages{std::make_unique<Stage::ServerConnectReconnect>(
                                             context, network, url, 5, std::move(socket), delay, std::move(timers)),
-                                        std::make_unique<Stage::ServerRegister>(context, network)});
+                                        std::make_unique<Stage::ServerRegister>(context, network),
+                                        std::make_unique<Registered>()});
   }
   // Runs the logic queue until `done` holds; notes the most that the
   // client's sent messages held meanwhile, between batches.
@@ -129,7 +142,8 @@ class ServerStagesTest : public ::testing::Test, public testing::FakeAppContext 
 TEST_F(ServerStagesTest, ServerErrorOnRegistrationLeadsToANewRegistration) {
   Server local(SIGNALING_SERVER_PATH, {"--register-errors", "1"});
   Start(local.Ws());
-  ASSERT_TRUE(RunUntil([&] { return !ids.empty(); })) << std::string(log.Dump().size(), '.');
+  // The pipeline goes through to its end once the new registration is taken.
+  ASSERT_TRUE(RunUntil([&] { return !ids.empty() && log.Has(L"END!"); })) << std::string(log.Dump().size(), '.');
   EXPECT_EQ(ids[0].size(), 9u);  // the local server hands out nine-digit codes
   EXPECT_EQ(network.mLocalId, ids[0]);
   EXPECT_EQ(local.Count("OPEN "), 2);  // a new connection for the new registration
@@ -138,7 +152,6 @@ TEST_F(ServerStagesTest, ServerErrorOnRegistrationLeadsToANewRegistration) {
   EXPECT_LT(error, log.IndexOf(L"Rollback 1 -> 0"));
   EXPECT_EQ(log.Count(L"REGISTERING..."), 2);
   EXPECT_EQ(reconnects, 1);  // after the reconnect delay, as after a failed connection
-  EXPECT_TRUE(log.Has(L"END!"));
 }
 
 TEST_F(ServerStagesTest, ServerThatGoesAwayIsReconnectedAfterTheDelay) {
@@ -181,6 +194,8 @@ struct FailureCase {
   std::string text = {};
   // SignalingSocketSettings::sendStallTimeout.
   std::chrono::milliseconds sendStallTimeout = std::chrono::seconds(30);
+  // Further messages the server sends after `text` (ScriptedServer::Options::then).
+  std::vector<std::string> then = {};
 };
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 class ServerFailureTest : public ServerStagesTest, public ::testing::WithParamInterface<FailureCase> {
@@ -200,6 +215,7 @@ TEST_P(ServerFailureTest, AttemptsComeOneReconnectDelayApart) {
   ScriptedServer::Options options;
   options.size = row.size;
   options.text = row.text;
+  options.then = row.then;
   SignalingSocketSettings socket;
   socket.handshakeTimeout = row.handshakeTimeout;
   socket.sendStallTimeout = row.sendStallTimeout;
@@ -222,7 +238,8 @@ TEST_P(ServerFailureTest, AttemptsComeOneReconnectDelayApart) {
         timers.Factory());
   constexpr std::size_t kAttempts = 3;
   for (std::size_t attempt = 1; attempt <= kAttempts; ++attempt) {
-    ASSERT_TRUE(RunUntil([&] { return timers.Delays().size() == attempt; })) << "attempt " << attempt;
+    ASSERT_TRUE(RunUntil([&] { return timers.Delays().size() == attempt; }))
+        << "attempt " << attempt << ", registrations so far " << log.Count(L"REGISTERING...");
     EXPECT_EQ(log.Count(L"CONNECTING TO FH..."), static_cast<int>(attempt));
     ASSERT_TRUE(timers.FireNewest());
   }
@@ -286,7 +303,15 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"RegistrationAnsweredWithALongCode", false, ScriptedServer::Behaviour::Answer, kHour,
                     L"SIGNALING CONNECTION FAILED: the server refused the registration (REGISTER_FAIL)",
                     L"the registration answer's code is no code (20000 bytes)", false, 0,
-                    R"({"value0":1,"value1":{"id":")" + std::string(20000, '7') + R"("}})"}),
+                    R"({"value0":1,"value1":{"id":")" + std::string(20000, '7') + R"("}})"},
+        // The server takes the registration and sends an error at once, every
+        // time: without a pause the client would register again on the same
+        // connection as fast as the server answers.
+        FailureCase{"ErrorRightAfterEachRegistration", false, ScriptedServer::Behaviour::Answer, kHour,
+                    L"SIGNALING CONNECTION FAILED: the server sent an error right after the registration "
+                    L"(RECEIVER_DISCONNECTED)",
+                    L"right after the registration", false, 0, R"({"value0":1,"value1":{"id":"702541164"}})",
+                    std::chrono::seconds(30), {R"({"value0":9,"value1":{"code":5}})"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The registration answer's code reaches the client (LocalIdChange, which
