@@ -630,6 +630,32 @@ TEST_F(ClientNetworkTest, ServerErrorAfterEachRegistrationWaitsTheReconnectDelay
   EXPECT_FALSE(controller->Network()->Context().mServer.has_value());
 }
 
+// A stranger's server relays connection data with megabyte texts where the
+// client logs what it got: an id that does not match and a TURN host name.
+// The log takes the start of each and its size, never a megabyte line.
+TEST_F(ClientNetworkTest, StrangersServerTextsReachTheLogCut) {
+  const std::string code = "702541164";
+  const std::string strangerId = "operator-1";
+  SignalingSerialization serialization;
+  ConnectionData mismatched{PeerInfo{strangerId, {}, std::nullopt}, TurnServer{}};
+  ConnectionData withHost{PeerInfo{strangerId, {}, std::nullopt},
+                          TurnServer{std::string(1000000, 'h'), 3478, "user", "secret", {}}};
+  rtc::testing::ScriptedServer::Options options;
+  options.text = serialization.Serialize(RegisterResult{code});
+  options.then = {
+      serialization.Serialize(TransmitRequest<ConnectionData>{std::string(1000000, 'f'), code, mismatched}),
+      serialization.Serialize(TransmitRequest<ConnectionData>{strangerId, code, withHost})};
+  rtc::testing::ScriptedServer server(rtc::testing::ScriptedServer::Behaviour::Answer, options);
+  StartClient(server.Url(), std::chrono::hours(1));
+  ASSERT_TRUE(RunUntil([&] { return client.authRequests > 0; }, 60s)) << log.Count(L"CREATING PEER...");
+  EXPECT_TRUE(log.Has(L"Dropping relayed ConnectionData from \"fff"));
+  EXPECT_TRUE(log.Has(L"Hostname: \"hhh"));
+  EXPECT_GE(log.Count(L"... (1000000 bytes)"), 2);
+  std::size_t longest = 0;
+  for (const std::wstring& line : log.Lines()) longest = std::max(longest, line.size());
+  EXPECT_LT(longest, 8192u);
+}
+
 // The socket drops while the client still gathers and relays candidates:
 // the peer goes before the signaling client, so no candidate reaches a
 // destroyed processor (AddressSanitizer watches this run).

@@ -7,21 +7,13 @@
 
 #include "app/far-hand-client/implementation/logging/client_log.h"
 #include "base/codecs/encoding.h"
+#include "libs/fh-lib/implementation/network/log_excerpt.h"
 
 namespace vuri {
 namespace farhand {
 namespace {
 
 std::wstring Wide(const std::string& text) { return DecodeString(text, Encoding::UTF8); }
-
-// The remote side's text as the log takes it: at most `limit` bytes (cut
-// before a UTF-8 sequence that would not fit), and its size when cut.
-std::wstring Excerpt(const std::string& text, std::size_t limit = 128) {
-  if (text.size() <= limit) return Wide(text);
-  std::size_t end = limit;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return Wide(text.substr(0, end)) + L"... (" + std::to_wstring(text.size()) + L" bytes)";
-}
 
 // What the log takes of a remote description: the whole of a usual one.
 constexpr std::size_t kLoggedDescription = 4096;
@@ -94,7 +86,7 @@ void FhPeer::OnState(const RtcState& state) {
     case RtcState::Connected:
       if (auto pair = connection_->GetSelectedCandidatePair()) {
         FH_LOG(kDebug, L"Connected RtcCandidates: \n%1%\n%2%", Wide(pair->local.candidate),
-               Wide(pair->remote.candidate));
+               LogExcerpt(pair->remote.candidate, 4096));
       }
       context_.events.Emit<Connected>();
       break;
@@ -121,7 +113,7 @@ void FhPeer::OnLocalCandidate(const RtcCandidate& candidate) {
 bool FhPeer::FromRemote(const ConnectionID& from, const ConnectionID& to, const wchar_t* what) const {
   if (from == remoteId_ && to == ownId_) return true;
   FH_LOG(kWarning, L"Dropping %1% from \"%2%\" to \"%3%\": not between this peer and its remote", what,
-         Excerpt(from), Excerpt(to));
+         LogExcerpt(from), LogExcerpt(to));
   return false;
 }
 
@@ -142,7 +134,7 @@ void FhPeer::OnRemoteDescription(const TransmitRequest<RtcDescription>& request)
     }
     return;
   }
-  FH_LOG(kDebug, L"Remote RtcDescription: %1%", Excerpt(request.payload.sdp, kLoggedDescription));
+  FH_LOG(kDebug, L"Remote RtcDescription: %1%", LogExcerpt(request.payload.sdp, kLoggedDescription));
   connection_->SetRemoteDescription(request.payload);
   remoteDescribed_ = true;
 }
@@ -159,14 +151,14 @@ void FhPeer::OnRemoteCandidate(const TransmitRequest<RtcCandidate>& request) {
              static_cast<std::uint64_t>(rtc::Candidate::kMaxLength),
              static_cast<std::uint64_t>(rtc::Candidate::kMaxMidLength),
              static_cast<std::uint64_t>(kMaxRemoteCandidates), static_cast<std::uint64_t>(remoteCandidates_),
-             Excerpt(candidate.candidate), static_cast<std::uint64_t>(candidate.mid.size()));
+             LogExcerpt(candidate.candidate), static_cast<std::uint64_t>(candidate.mid.size()));
     }
     return;
   }
   // Counted whether or not the library can read it: at most
   // kMaxRemoteCandidates lines of any kind reach it and the log.
   ++remoteCandidates_;
-  FH_LOG(kDebug, L"Remote RtcCandidate: %1%", Excerpt(candidate.candidate));
+  FH_LOG(kDebug, L"Remote RtcCandidate: %1%", LogExcerpt(candidate.candidate));
   try {
     connection_->AddRemoteCandidate(candidate);
   } catch (const std::invalid_argument& e) {
@@ -184,11 +176,11 @@ void FhPeer::OnDataChannel(const std::shared_ptr<RtcDataChannel>& channel) {
   const std::string label = channel->GetLabel();
   if (ownLabels_.count(label)) {
     FH_LOG(kWarning, L"Refusing DataChannel \"%1%\" opened by the remote side: the label is this side's own",
-           Wide(label));
+           LogExcerpt(label));
     channel->Close();
     return;
   }
-  FH_LOG(kInfo, L"Received DataChannel \"%1%\"", Wide(label));
+  FH_LOG(kInfo, L"Received DataChannel \"%1%\"", LogExcerpt(label));
   channels_[label] = channel;
   // A remote channel is open on arrival; its Open may have run before it
   // was kept here, so the endpoints hear of it once more.
@@ -197,7 +189,7 @@ void FhPeer::OnDataChannel(const std::shared_ptr<RtcDataChannel>& channel) {
 
 void FhPeer::OnVideoTrack(const std::shared_ptr<RtcVideoTrack>& track) {
   const std::string mid = track->GetMid();
-  FH_LOG(kInfo, L"Received VideoTrack \"%1%\"", Wide(mid));
+  FH_LOG(kInfo, L"Received VideoTrack \"%1%\"", LogExcerpt(mid));
   tracks_[mid] = track;
 }
 

@@ -9,17 +9,16 @@
 #include "app/far-hand-client/implementation/events/event_queuer.h"
 #include "app/far-hand-client/implementation/logging/client_log.h"
 #include "base/codecs/encoding.h"
+#include "libs/fh-lib/implementation/network/log_excerpt.h"
 
 namespace vuri {
 namespace farhand {
 namespace {
 
-std::wstring Wide(const std::string& text) { return DecodeString(text, Encoding::UTF8); }
-
 }  // namespace
 
 std::wstring TurnServerLogText(const TurnServer& server) {
-  return Format(L"Hostname: \"%1%\"\nPort: %2%\nRelayType: %3%\n", Wide(server.hostname),
+  return Format(L"Hostname: \"%1%\"\nPort: %2%\nRelayType: %3%\n", LogExcerpt(server.hostname),
                 static_cast<std::uint64_t>(server.port), static_cast<std::int64_t>(server.relayType));
 }
 
@@ -28,7 +27,7 @@ bool AcceptRelayed(const NetworkContext& network, const ConnectionID& from, cons
   const bool toUs = !network.mLocalId.empty() && to == network.mLocalId;
   const bool fromOperator = !network.mRemote || from == network.mRemote->id;
   if (toUs && fromOperator) return true;
-  FH_LOG(kWarning, L"Dropping relayed %1% from \"%2%\" to \"%3%\"", what, Wide(from), Wide(to));
+  FH_LOG(kWarning, L"Dropping relayed %1% from \"%2%\" to \"%3%\"", what, LogExcerpt(from), LogExcerpt(to));
   return false;
 }
 
@@ -44,8 +43,8 @@ void GetProfileData::Do() {
   if (!profile) return;
   network_.mSelfProfile = *profile;
   FH_LOG(kInfo, L"PROFILE DATA INFO:\n\tfull name - %1%\n\tcompany name - %2%\n\tphoto link - %3%",
-         Wide(profile->fullName), Wide(profile->companyName),
-         profile->photoLink && !profile->photoLink->empty() ? Wide(*profile->photoLink)
+         LogExcerpt(profile->fullName, 512), LogExcerpt(profile->companyName, 512),
+         profile->photoLink && !profile->photoLink->empty() ? LogExcerpt(*profile->photoLink, 1024)
                                                              : std::wstring(L"No photo url!"));
   EventQueuer(context_.queue, context_.events)
       .Emit<Events::Network::SelfProfileDataReceived>(Events::Network::SelfProfileDataReceived{std::move(*profile)});
@@ -70,8 +69,8 @@ void WaitForPeer::OnConnectionData(const TransmitRequest<ConnectionData>& reques
   // The sender must be the operator that the data name, and the data must
   // be addressed to this client.
   if (request.to != network_.mLocalId || network_.mLocalId.empty() || request.from != request.payload.peer.id) {
-    FH_LOG(kWarning, L"Dropping relayed ConnectionData from \"%1%\" to \"%2%\"", Wide(request.from),
-           Wide(request.to));
+    FH_LOG(kWarning, L"Dropping relayed ConnectionData from \"%1%\" to \"%2%\"", LogExcerpt(request.from),
+           LogExcerpt(request.to));
     return;
   }
   network_.mConnectionData = request.payload;
