@@ -117,6 +117,11 @@ void BeginButtonFocus(ButtonFocus& focus, bool appearing, bool platformFocused) 
   Scopes().push_back(&focus);
 }
 
+void RestartButtonFocus(ButtonFocus& focus) {
+  focus.mFocused = 0;
+  focus.mArmedSince = ImGui::GetTime();
+}
+
 void EndButtonFocus() {
   if (Scopes().empty()) return;
   ButtonFocus& focus = *Scopes().back();

@@ -55,6 +55,9 @@ struct ButtonFocus {
 // focus of the window's own platform window; false without one) or of the
 // interface's focus. Call right after the window is begun.
 void BeginButtonFocus(ButtonFocus& focus, bool appearing, bool platformFocused);
+// Forgets the focused button and starts the guard's delay again, as when the
+// window appears: for a window that stays open but now asks something else.
+void RestartButtonFocus(ButtonFocus& focus);
 // Ends the scope begun last.
 void EndButtonFocus();
 // The current scope, or null outside every kit window.

@@ -7,6 +7,8 @@
 // close button or the Escape key pressed in the box. A title wider than the
 // title bar leaves room for is cut with "...". The box never clears the show flag: the
 // controller does, on the logic thread, and the next frame closes the box.
+// A press counts only once the box was shown for a while (button_focus.h),
+// and once more that long after its question changed while it stayed open.
 
 #include <algorithm>
 #include <cstdint>
@@ -21,6 +23,7 @@
 #include "app/far-hand-client/implementation/app/app_context.h"
 #include "app/far-hand-client/implementation/events/app_events.h"
 #include "app/far-hand-client/implementation/events/event_queuer.h"
+#include "app/far-hand-client/implementation/views/button_focus.h"
 #include "app/far-hand-client/implementation/views/i_view.h"
 #include "app/far-hand-client/implementation/views/text_lines.h"
 #include "app/far-hand-client/implementation/views/view_draw_context.h"
@@ -83,6 +86,17 @@ class MessageBoxView final : public IView {
       ImGui::OpenPopup(mId.c_str(),
                        ImGuiPopupFlags_NoOpenOverExistingPopup | ImGuiPopupFlags_NoOpenOverItems);
       queuer.Emit<Events::System::RedrawUiEvent>();
+    }
+    // Another question in a box that stays open (asked as the last one was
+    // answered, with no frame between) is read anew: no press counts until
+    // the guard's delay has passed again. The countdown is not a new question.
+    if (mState.mShow) {
+      std::string asked = mState.mTexts.mTitle + '\n' + mState.mTexts.mText + '\n' + mState.mTexts.mYes + '\n' +
+                          mState.mTexts.mNo;
+      if (asked != mAsked) {
+        RestartButtonFocus(mWindow.mButtons);
+        mAsked = std::move(asked);
+      }
     }
     mDraw.CenterNextWindow(ImVec2(kWidth, kHeight));
     const std::int32_t result = mDraw.BeginMessageBoxWindow(mId, mState.mTexts.mTitle, kWidth, kHeight, mWindow,
@@ -173,6 +187,8 @@ class MessageBoxView final : public IView {
 
   AppContext& mContext;
   const MessageBoxState& mState;
+  // The texts of the question shown last.
+  std::string mAsked;
   std::string mId;
   ViewDrawContext mDraw;
   WindowState mWindow;

@@ -371,6 +371,45 @@ TEST_F(QuestionBoxTest, ClickCountsOnlyOnceTheBoxWasShownForASecond) {
   }
 }
 
+// A box that stays open while its question changes (one request answered
+// and the next asked between two frames) counts a click only a second after
+// the change, so a click meant for the question read before never answers
+// the next. The countdown on a button is no new question.
+TEST_F(QuestionBoxTest, AnotherQuestionInAnOpenBoxIsReadAnew) {
+  Ask("Вопрос");
+  const ImVec2 at = imgui.Locate(Drawer(), "message_box_content", "confirm_button");
+  ASSERT_GE(at.x, 0);
+  Answered();
+  struct Case {
+    const char* name;
+    void (*change)(MessageBoxTexts&);
+    float wait;  // after the change
+    int yes;
+  } cases[] = {
+      {"another text, a click at once", [](MessageBoxTexts& t) { t.mText = "Оператор Б хочет подключиться"; }, 0.0f,
+       0},
+      {"another title, a click half a second later", [](MessageBoxTexts& t) { t.mTitle = "Подтверждение: Б"; },
+       0.5f, 0},
+      {"another text, a click a second later", [](MessageBoxTexts& t) { t.mText = "Оператор Б"; }, 1.2f, 1},
+      {"the countdown ticks, a click at once",
+       [](MessageBoxTexts& t) { t.mCountdown = Countdown{2, 29.0f, " (29)"}; }, 0.0f, 1},
+  };
+  for (const Case& c : cases) {
+    yes = no = closed = 0;
+    state.mTexts = MessageBoxTexts{};
+    Ask("Вопрос");
+    imgui.Wait(Drawer(), 1.2f);
+    c.change(state.mTexts);
+    imgui.Frames(Drawer(), 1);
+    imgui.Wait(Drawer(), c.wait);
+    imgui.Click(Drawer(), at);
+    Pump();
+    EXPECT_EQ(yes, c.yes) << c.name;
+    EXPECT_EQ(no + closed, 0) << c.name;
+    Answered();
+  }
+}
+
 // A question box opened from a dialog takes the keys alone: the dialog's
 // own buttons, behind the box, neither move nor press.
 TEST_F(QuestionBoxTest, KeysInABoxNeverReachTheDialogBehindIt) {
