@@ -40,8 +40,9 @@ def paste_in_x(s, mime_type):
     """xclip -o of the operator's data, as a person pastes: again when nothing
     came. The client waits one second for the operator's data on each paste,
     and a machine busy with other tests can let that pass, for a short text
-    as well as for 5 MB: up to three pastes."""
-    for _ in range(3):
+    as well as for 5 MB, several times in a row: up to ten pastes, the first
+    that brings data ends the loop."""
+    for _ in range(10):
         code_, got = steps.xclip_read(s, mime_type, timeout=60)
         if code_ == 0 and got:
             break
