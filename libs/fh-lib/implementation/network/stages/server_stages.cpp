@@ -69,12 +69,22 @@ void ServerConnectReconnect::OnRegistrationFailed(const RegistrationFailed& fail
   if (mReconnectPending || !network_.mServer) return;
   mReconnectPending = true;
   const std::string name = SignalingErrorName(failure.code);  // ASCII
-  if (failure.afterRegistration) {
-    FH_LOG(kError, L"SIGNALING CONNECTION FAILED: the server sent an error right after the registration (%1%)",
-           std::wstring(name.begin(), name.end()));
-  } else {
-    FH_LOG(kError, L"SIGNALING CONNECTION FAILED: the server refused the registration (%1%)",
-           std::wstring(name.begin(), name.end()));
+  switch (failure.reason) {
+    case RegistrationFailed::Reason::Refused:
+      FH_LOG(kError, L"SIGNALING CONNECTION FAILED: the server refused the registration (%1%)",
+             std::wstring(name.begin(), name.end()));
+      break;
+    case RegistrationFailed::Reason::ErrorAfterRegistration:
+      FH_LOG(kError, L"SIGNALING CONNECTION FAILED: the server sent an error right after the registration (%1%)",
+             std::wstring(name.begin(), name.end()));
+      break;
+    case RegistrationFailed::Reason::Unanswered: {
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(failure.waited).count();
+      const std::wstring waited =
+          ms % 1000 == 0 ? std::to_wstring(ms / 1000) + L" s" : std::to_wstring(ms) + L" ms";
+      FH_LOG(kError, L"SIGNALING CONNECTION FAILED: the server did not answer the registration within %1%", waited);
+      break;
+    }
   }
   EndFailedAttempt();
 }
@@ -97,9 +107,31 @@ void ServerConnectReconnect::OnUpdate() {
   mReconnectCount = 0;
 }
 
-ServerRegister::ServerRegister(AppContext& context, NetworkContext& network)
-    : context_(context), events_(context.events), subscriptions_(context.events), network_(network) {
+namespace {
+
+// Raised by the answer timer of registration `registration`.
+struct RegistrationUnanswered {
+  std::uint64_t registration;
+};
+
+}  // namespace
+
+ServerRegister::ServerRegister(AppContext& context, NetworkContext& network,
+                               std::chrono::steady_clock::duration answerTimeout)
+    : context_(context),
+      events_(context.events),
+      subscriptions_(context.events),
+      network_(network),
+      mAnswerTimeout(answerTimeout) {
   subscriptions_
+      .Connect<RegistrationUnanswered>([this](const RegistrationUnanswered& e) {
+        // The timer also calls when it is stopped: only a registration still
+        // waiting for its answer has failed.
+        if (!mRegistering || e.registration != mRegistration) return;
+        EventQueuer(context_.queue, context_.events)
+            .Emit<RegistrationFailed>(RegistrationFailed{SignalingErrorType::REGISTER_FAIL,
+                                                         RegistrationFailed::Reason::Unanswered, mAnswerTimeout});
+      })
       .Connect<Events::Network::UpdateRegistration>(
           [this](const Events::Network::UpdateRegistration&) { events_.Emit<Rollback>(); })
       .Connect<FhServer::ServerError>([this](const FhServer::ServerError& e) {
@@ -118,7 +150,8 @@ ServerRegister::ServerRegister(AppContext& context, NetworkContext& network)
         // a failed attempt, so that it is tried again only after the delay.
         const auto now = std::chrono::steady_clock::now();
         if (mLastErrorStop && now - *mLastErrorStop < ServerConnectReconnect::kReconnectDelay) {
-          queuer.Emit<RegistrationFailed>(RegistrationFailed{e.code, true});
+          queuer.Emit<RegistrationFailed>(
+              RegistrationFailed{e.code, RegistrationFailed::Reason::ErrorAfterRegistration});
           return;
         }
         mLastErrorStop = now;
@@ -131,6 +164,16 @@ ServerRegister::ServerRegister(AppContext& context, NetworkContext& network)
       });
 }
 
+ServerRegister::~ServerRegister() { mAnswerTimer.reset(); }
+
+void ServerRegister::Reset() {
+  // The registration was given up (the connection failed meanwhile): its
+  // timer's call, made as the timer stops, finds it no longer waiting.
+  mRegistering = false;
+  ++mRegistration;
+  mAnswerTimer.reset();
+}
+
 void ServerRegister::Do() {
   events_.Emit<Events::Network::Status>(Events::Network::Status{2});
   FH_LOG(kInfo, L"REGISTERING...");
@@ -139,7 +182,13 @@ void ServerRegister::Do() {
     bool& flag;
     ~Flag() { flag = false; }
   } registering{mRegistering = true};
+  mAnswerTimer.reset();
+  mAnswerTimer = std::make_unique<Sleeper>(L"RegistrationAnswerTimer");
+  const EventQueuer queuer(context_.queue, context_.events);
+  mAnswerTimer->Run([queuer, registration = ++mRegistration] { queuer.Emit<RegistrationUnanswered>(RegistrationUnanswered{registration}); },
+                    mAnswerTimeout);
   network_.mLocalId = network_.mServer->Register();
+  mAnswerTimer.reset();
   events_.Emit<Events::Network::LocalIdChange>(Events::Network::LocalIdChange{network_.mLocalId});
   FH_LOG(kInfo, L"LOCAL ID %1%", DecodeString(network_.mLocalId, Encoding::UTF8));
   mStopRequested = false;

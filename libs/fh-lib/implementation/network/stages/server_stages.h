@@ -15,7 +15,11 @@
 // (WARNING).
 //
 // Stage::ServerRegister (stage 1) registers and announces the assigned id
-// (Events::Network::LocalIdChange). A registration update rolls back to it;
+// (Events::Network::LocalIdChange). A registration that the server has not
+// answered within the answer time-out (30 s) is a failed attempt as well
+// ("the server did not answer the registration within 30 s"), so a server
+// that takes the connection and never answers does not hold the client
+// registering for ever. A registration update rolls back to it;
 // the first loss of the peer after a registration stops the connection.
 // A server error that answers the registration this stage waits for (a
 // SignalingError, or a registration answer whose code is no code, which
@@ -33,6 +37,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,9 +56,15 @@ namespace Stage {
 
 // Queued by ServerRegister when a server error answers its registration.
 struct RegistrationFailed {
+  enum class Reason {
+    Refused,                 // the server's error answered the registration
+    ErrorAfterRegistration,  // a second error soon after one that stopped the connection
+    Unanswered,              // no answer within the answer time-out
+  };
   SignalingErrorType code;
-  // The error came after the registration was answered, not instead of it.
-  bool afterRegistration = false;
+  Reason reason = Reason::Refused;
+  // For Unanswered: the time-out that passed.
+  std::chrono::steady_clock::duration waited{};
 };
 
 class ServerConnectReconnect {
@@ -101,11 +112,16 @@ class ServerRegister {
  public:
   struct Rollback {};
   static constexpr bool Repeatable = false;
+  static constexpr std::chrono::steady_clock::duration kAnswerTimeout = std::chrono::seconds(30);
 
-  ServerRegister(AppContext& context, NetworkContext& network);
+  // `answerTimeout`: kAnswerTimeout except in tests.
+  ServerRegister(AppContext& context, NetworkContext& network,
+                 std::chrono::steady_clock::duration answerTimeout = kAnswerTimeout);
+  ~ServerRegister();
 
   void Do();
-  void Reset() {}
+  // Stops the wait for an answer of a registration that was given up.
+  void Reset();
 
  private:
   AppContext& context_;
@@ -118,6 +134,10 @@ class ServerRegister {
   bool mStopRequested = false;
   // When a server error after the registration last stopped the connection.
   std::optional<std::chrono::steady_clock::time_point> mLastErrorStop;
+  std::chrono::steady_clock::duration mAnswerTimeout;
+  // Counts the registrations: the time-out of an earlier one is ignored.
+  std::uint64_t mRegistration = 0;
+  std::unique_ptr<Sleeper> mAnswerTimer;
 };
 
 }  // namespace Stage

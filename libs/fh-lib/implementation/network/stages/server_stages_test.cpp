@@ -100,7 +100,8 @@ class ServerStagesTest : public ::testing::Test, public testing::FakeAppContext 
  protected:
   void Start(const std::string& url) { Start(url, {}, 100ms, {}); }
   void Start(const std::string& url, SignalingSocketSettings socket, std::chrono::steady_clock::duration delay,
-             Stage::ServerConnectReconnect::TimerFactory timers) {
+             Stage::ServerConnectReconnect::TimerFactory timers,
+             std::chrono::steady_clock::duration answerTimeout = Stage::ServerRegister::kAnswerTimeout) {
     watch.Connect<Events::Network::LocalIdChange>([this](const Events::Network::LocalIdChange& e) { ids.push_back(e.id); });
     watch.Connect<Events::Network::Reconnect>([this](const Events::Network::Reconnect&) { ++reconnects; });
     // As the client's network controller does: a stopped connection
@@ -110,7 +111,7 @@ class ServerStagesTest : public ::testing::Test, public testing::FakeAppContext 
     pipeline = std::make_unique<PipelineWrapper<ServerPipeline>>(
         context, ServerPipeline::Stages{std::make_unique<Stage::ServerConnectReconnect>(
                                             context, network, url, 5, std::move(socket), delay, std::move(timers)),
-                                        std::make_unique<Stage::ServerRegister>(context, network),
+                                        std::make_unique<Stage::ServerRegister>(context, network, answerTimeout),
                                         std::make_unique<Registered>()});
   }
   // Runs the logic queue until `done` holds; notes the most that the
@@ -196,6 +197,8 @@ struct FailureCase {
   std::chrono::milliseconds sendStallTimeout = std::chrono::seconds(30);
   // Further messages the server sends after `text` (ScriptedServer::Options::then).
   std::vector<std::string> then = {};
+  // How long the client waits for the registration's answer.
+  std::chrono::milliseconds answerTimeout = std::chrono::seconds(30);
 };
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 class ServerFailureTest : public ServerStagesTest, public ::testing::WithParamInterface<FailureCase> {
@@ -235,7 +238,7 @@ TEST_P(ServerFailureTest, AttemptsComeOneReconnectDelayApart) {
   std::unique_ptr<ScriptedServer> server;
   if (!row.refused) server = std::make_unique<ScriptedServer>(row.behaviour, options);
   Start(server ? server->Url() : RefusedUrl(), socket, Stage::ServerConnectReconnect::kReconnectDelay,
-        timers.Factory());
+        timers.Factory(), row.answerTimeout);
   constexpr std::size_t kAttempts = 3;
   for (std::size_t attempt = 1; attempt <= kAttempts; ++attempt) {
     ASSERT_TRUE(RunUntil([&] { return timers.Delays().size() == attempt; }))
@@ -311,7 +314,11 @@ INSTANTIATE_TEST_SUITE_P(
                     L"SIGNALING CONNECTION FAILED: the server sent an error right after the registration "
                     L"(RECEIVER_DISCONNECTED)",
                     L"right after the registration", false, 0, R"({"value0":1,"value1":{"id":"702541164"}})",
-                    std::chrono::seconds(30), {R"({"value0":9,"value1":{"code":5}})"}}),
+                    std::chrono::seconds(30), {R"({"value0":9,"value1":{"code":5}})"}},
+        // The server takes the connection and never answers the registration.
+        FailureCase{"RegistrationNeverAnswered", false, ScriptedServer::Behaviour::Silent, kHour,
+                    L"SIGNALING CONNECTION FAILED: the server did not answer the registration within 200 ms",
+                    L"did not answer the registration", false, 0, "", std::chrono::seconds(30), {}, 200ms}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The registration answer's code reaches the client (LocalIdChange, which
@@ -370,8 +377,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CodeCase{"TwentyThousandCharacters", std::string(20000, '7'), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ServerStagesDefaultsTest, ReconnectDelayIsFiveSeconds) {
+TEST(ServerStagesDefaultsTest, ReconnectDelayIsFiveSecondsAndARegistrationIsAwaitedThirty) {
   EXPECT_EQ(Stage::ServerConnectReconnect::kReconnectDelay, std::chrono::seconds(5));
+  EXPECT_EQ(Stage::ServerRegister::kAnswerTimeout, std::chrono::seconds(30));
 }
 
 }  // namespace
