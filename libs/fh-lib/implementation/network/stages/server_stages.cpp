@@ -185,8 +185,11 @@ void ServerRegister::Do() {
   mAnswerTimer.reset();
   mAnswerTimer = std::make_unique<Sleeper>(L"RegistrationAnswerTimer");
   const EventQueuer queuer(context_.queue, context_.events);
-  mAnswerTimer->Run([queuer, registration = ++mRegistration] { queuer.Emit<RegistrationUnanswered>(RegistrationUnanswered{registration}); },
-                    mAnswerTimeout);
+  mAnswerTimer->Run(
+      [queuer, registration = ++mRegistration] {
+        queuer.Emit<RegistrationUnanswered>(RegistrationUnanswered{registration});
+      },
+      mAnswerTimeout);
   network_.mLocalId = network_.mServer->Register();
   mAnswerTimer.reset();
   events_.Emit<Events::Network::LocalIdChange>(Events::Network::LocalIdChange{network_.mLocalId});
