@@ -33,13 +33,18 @@ bool AcceptRelayed(const NetworkContext& network, const ConnectionID& from, cons
 
 namespace Stage {
 
-GetProfileData::GetProfileData(AppContext& context, NetworkContext& network, std::wstring sessionId)
-    : StageBase(context, network), mSessionId(EncodeString(sessionId, Encoding::UTF8)) {}
+GetProfileData::GetProfileData(AppContext& context, NetworkContext& network, std::wstring sessionId,
+                               std::chrono::steady_clock::duration answerTimeout)
+    : StageBase(context, network),
+      mSessionId(EncodeString(sessionId, Encoding::UTF8)),
+      mAnswerTimer(context, answerTimeout, L"the profile request") {}
 
 void GetProfileData::Do() {
   if (network_.mSelfProfile) return;
   context_.events.Emit<Events::Network::Status>(Events::Network::Status{4});
+  mAnswerTimer.Start();
   std::optional<UserProfileData> profile = network_.mServer->RequestProfileData(mSessionId);
+  mAnswerTimer.Stop();
   if (!profile) return;
   network_.mSelfProfile = *profile;
   FH_LOG(kInfo, L"PROFILE DATA INFO:\n\tfull name - %1%\n\tcompany name - %2%\n\tphoto link - %3%",

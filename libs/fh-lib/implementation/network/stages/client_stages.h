@@ -20,6 +20,7 @@
 //
 // Threads: the logic thread only (Do() runs in the pipeline's coroutine).
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,7 @@
 #include "app/far-hand-client/implementation/events/network_events.h"
 #include "libs/fh-lib/implementation/network/network_context.h"
 #include "libs/fh-lib/implementation/network/peer/rtc_peer_connection.h"
+#include "libs/fh-lib/implementation/network/stages/server_stages.h"
 #include "libs/fh-lib/implementation/network/stages/stage_base.h"
 
 namespace vuri {
@@ -47,13 +49,20 @@ bool AcceptRelayed(const NetworkContext& network, const ConnectionID& from, cons
 
 namespace Stage {
 
+// Asks the server for the own profile of `sessionId`. An answer that has not
+// come within `answerTimeout` (30 s) is a failed attempt of the connection,
+// as an unanswered registration is (AnswerTimer).
 class GetProfileData : public StageBase<GetProfileData> {
  public:
-  GetProfileData(AppContext& context, NetworkContext& network, std::wstring sessionId);
+  GetProfileData(AppContext& context, NetworkContext& network, std::wstring sessionId,
+                 std::chrono::steady_clock::duration answerTimeout = AnswerTimer::kTimeout);
   void Do();
+  // Stops the wait for an answer that was given up.
+  void Reset() { mAnswerTimer.Stop(); }
 
  private:
   std::string mSessionId;
+  AnswerTimer mAnswerTimer;
 };
 
 class GuidJoin : public StageBase<GuidJoin> {

@@ -1,5 +1,6 @@
 #include "libs/fh-lib/implementation/network/stages/server_stages.h"
 
+#include <atomic>
 #include <stdexcept>
 #include <utility>
 
@@ -82,7 +83,8 @@ void ServerConnectReconnect::OnRegistrationFailed(const RegistrationFailed& fail
       const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(failure.waited).count();
       const std::wstring waited =
           ms % 1000 == 0 ? std::to_wstring(ms / 1000) + L" s" : std::to_wstring(ms) + L" ms";
-      FH_LOG(kError, L"SIGNALING CONNECTION FAILED: the server did not answer the registration within %1%", waited);
+      FH_LOG(kError, L"SIGNALING CONNECTION FAILED: the server did not answer %1% within %2%",
+             std::wstring(failure.what), waited);
       break;
     }
   }
@@ -109,12 +111,43 @@ void ServerConnectReconnect::OnUpdate() {
 
 namespace {
 
-// Raised by the answer timer of registration `registration`.
-struct RegistrationUnanswered {
-  std::uint64_t registration;
+// Raised by the call of an AnswerTimer's Sleeper for request `request`.
+struct RequestUnanswered {
+  std::uint64_t request;
 };
 
+// Numbers every request of every AnswerTimer: the call of a timer made for
+// one request never matches another.
+std::atomic<std::uint64_t> gLastRequest{0};
+
 }  // namespace
+
+AnswerTimer::AnswerTimer(AppContext& context, std::chrono::steady_clock::duration timeout, const wchar_t* what)
+    : context_(context), subscriptions_(context.events), mTimeout(timeout), mWhat(what) {
+  subscriptions_.Connect<RequestUnanswered>([this](const RequestUnanswered& e) {
+    if (mRequest == 0 || e.request != mRequest) return;
+    mRequest = 0;
+    EventQueuer(context_.queue, context_.events)
+        .Emit<RegistrationFailed>(RegistrationFailed{SignalingErrorType::REGISTER_FAIL,
+                                                     RegistrationFailed::Reason::Unanswered, mTimeout, mWhat});
+  });
+}
+
+AnswerTimer::~AnswerTimer() { Stop(); }
+
+void AnswerTimer::Start() {
+  Stop();
+  mRequest = ++gLastRequest;
+  mTimer = std::make_unique<Sleeper>(L"AnswerTimer");
+  const EventQueuer queuer(context_.queue, context_.events);
+  mTimer->Run([queuer, request = mRequest] { queuer.Emit<RequestUnanswered>(RequestUnanswered{request}); },
+              mTimeout);
+}
+
+void AnswerTimer::Stop() {
+  mRequest = 0;
+  mTimer.reset();
+}
 
 ServerRegister::ServerRegister(AppContext& context, NetworkContext& network,
                                std::chrono::steady_clock::duration answerTimeout)
@@ -122,16 +155,8 @@ ServerRegister::ServerRegister(AppContext& context, NetworkContext& network,
       events_(context.events),
       subscriptions_(context.events),
       network_(network),
-      mAnswerTimeout(answerTimeout) {
+      mAnswerTimer(context, answerTimeout, L"the registration") {
   subscriptions_
-      .Connect<RegistrationUnanswered>([this](const RegistrationUnanswered& e) {
-        // The timer also calls when it is stopped: only a registration still
-        // waiting for its answer has failed.
-        if (!mRegistering || e.registration != mRegistration) return;
-        EventQueuer(context_.queue, context_.events)
-            .Emit<RegistrationFailed>(RegistrationFailed{SignalingErrorType::REGISTER_FAIL,
-                                                         RegistrationFailed::Reason::Unanswered, mAnswerTimeout});
-      })
       .Connect<Events::Network::UpdateRegistration>(
           [this](const Events::Network::UpdateRegistration&) { events_.Emit<Rollback>(); })
       .Connect<FhServer::ServerError>([this](const FhServer::ServerError& e) {
@@ -164,14 +189,10 @@ ServerRegister::ServerRegister(AppContext& context, NetworkContext& network,
       });
 }
 
-ServerRegister::~ServerRegister() { mAnswerTimer.reset(); }
-
 void ServerRegister::Reset() {
-  // The registration was given up (the connection failed meanwhile): its
-  // timer's call, made as the timer stops, finds it no longer waiting.
+  // The registration was given up (the connection failed meanwhile).
   mRegistering = false;
-  ++mRegistration;
-  mAnswerTimer.reset();
+  mAnswerTimer.Stop();
 }
 
 void ServerRegister::Do() {
@@ -182,16 +203,9 @@ void ServerRegister::Do() {
     bool& flag;
     ~Flag() { flag = false; }
   } registering{mRegistering = true};
-  mAnswerTimer.reset();
-  mAnswerTimer = std::make_unique<Sleeper>(L"RegistrationAnswerTimer");
-  const EventQueuer queuer(context_.queue, context_.events);
-  mAnswerTimer->Run(
-      [queuer, registration = ++mRegistration] {
-        queuer.Emit<RegistrationUnanswered>(RegistrationUnanswered{registration});
-      },
-      mAnswerTimeout);
+  mAnswerTimer.Start();
   network_.mLocalId = network_.mServer->Register();
-  mAnswerTimer.reset();
+  mAnswerTimer.Stop();
   events_.Emit<Events::Network::LocalIdChange>(Events::Network::LocalIdChange{network_.mLocalId});
   FH_LOG(kInfo, L"LOCAL ID %1%", DecodeString(network_.mLocalId, Encoding::UTF8));
   mStopRequested = false;

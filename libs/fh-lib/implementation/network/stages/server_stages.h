@@ -63,8 +63,37 @@ struct RegistrationFailed {
   };
   SignalingErrorType code;
   Reason reason = Reason::Refused;
-  // For Unanswered: the time-out that passed.
+  // For Unanswered: the time-out that passed and what went unanswered.
   std::chrono::steady_clock::duration waited{};
+  const wchar_t* what = L"the registration";
+};
+
+// Fails a request to the server that has gone unanswered for a time-out:
+// queues RegistrationFailed (Unanswered), a failed attempt of the connection.
+// Start() as the request goes out, Stop() once it is answered or given up;
+// the timer's call after a Stop (a stopped Sleeper calls at once) fails
+// nothing. Logic thread, except the timer's call (it only queues).
+class AnswerTimer {
+ public:
+  static constexpr std::chrono::steady_clock::duration kTimeout = std::chrono::seconds(30);
+
+  // `what` names the request in the log line and must have static lifetime.
+  AnswerTimer(AppContext& context, std::chrono::steady_clock::duration timeout, const wchar_t* what);
+  ~AnswerTimer();
+  AnswerTimer(const AnswerTimer&) = delete;
+  AnswerTimer& operator=(const AnswerTimer&) = delete;
+
+  void Start();
+  void Stop();
+
+ private:
+  AppContext& context_;
+  EventSubscriptionList subscriptions_;
+  std::chrono::steady_clock::duration mTimeout;
+  const wchar_t* mWhat;
+  // The request waited for, 0 for none.
+  std::uint64_t mRequest = 0;
+  std::unique_ptr<Sleeper> mTimer;
 };
 
 class ServerConnectReconnect {
@@ -112,12 +141,11 @@ class ServerRegister {
  public:
   struct Rollback {};
   static constexpr bool Repeatable = false;
-  static constexpr std::chrono::steady_clock::duration kAnswerTimeout = std::chrono::seconds(30);
+  static constexpr std::chrono::steady_clock::duration kAnswerTimeout = AnswerTimer::kTimeout;
 
   // `answerTimeout`: kAnswerTimeout except in tests.
   ServerRegister(AppContext& context, NetworkContext& network,
                  std::chrono::steady_clock::duration answerTimeout = kAnswerTimeout);
-  ~ServerRegister();
 
   void Do();
   // Stops the wait for an answer of a registration that was given up.
@@ -134,10 +162,7 @@ class ServerRegister {
   bool mStopRequested = false;
   // When a server error after the registration last stopped the connection.
   std::optional<std::chrono::steady_clock::time_point> mLastErrorStop;
-  std::chrono::steady_clock::duration mAnswerTimeout;
-  // Counts the registrations: the time-out of an earlier one is ignored.
-  std::uint64_t mRegistration = 0;
-  std::unique_ptr<Sleeper> mAnswerTimer;
+  AnswerTimer mAnswerTimer;
 };
 
 }  // namespace Stage

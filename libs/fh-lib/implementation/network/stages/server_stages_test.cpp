@@ -20,6 +20,7 @@
 #include "app/far-hand-client/implementation/app/program_options.h"
 #include "app/far-hand-client/implementation/testing/fake_app_context.h"
 #include "app/far-hand-client/implementation/testing/log_capture.h"
+#include "libs/fh-lib/implementation/network/stages/client_stages.h"
 #include "libs/quillet/quillet/utils/pipeline.h"
 #include "libs/rtc/test_ports.h"
 #include "libs/rtc/test_web_socket_server.h"
@@ -320,6 +321,51 @@ INSTANTIATE_TEST_SUITE_P(
                     L"SIGNALING CONNECTION FAILED: the server did not answer the registration within 200 ms",
                     L"did not answer the registration", false, 0, "", std::chrono::seconds(30), {}, 200ms}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// With a session id the client asks the server for its own profile after the
+// registration. A server that answers the registration and never the profile
+// request fails the attempt once the answer time-out has passed (200 ms
+// here), and the client connects again after the reconnect delay, as after
+// an unanswered registration.
+TEST(ProfileRequestTest, AProfileRequestNeverAnsweredFailsTheAttempt) {
+  using ProfilePipeline = Pipeline<Stage::ServerConnectReconnect, Stage::ServerRegister, Stage::GetProfileData>;
+  testing::LogCapture log;
+  ManualTimers timers;
+  testing::FakeAppContext app;
+  NetworkContext network;
+  ScriptedServer::Options options;
+  options.text = SignalingSerialization().Serialize(RegisterResult{"702541164"});
+  ScriptedServer server(ScriptedServer::Behaviour::Answer, options);
+  auto pipeline = std::make_unique<PipelineWrapper<ProfilePipeline>>(
+      app.context,
+      ProfilePipeline::Stages{
+          std::make_unique<Stage::ServerConnectReconnect>(app.context, network, server.Url(), 5,
+                                                          SignalingSocketSettings{},
+                                                          Stage::ServerConnectReconnect::kReconnectDelay,
+                                                          timers.Factory()),
+          std::make_unique<Stage::ServerRegister>(app.context, network),
+          std::make_unique<Stage::GetProfileData>(app.context, network, L"session-1", 200ms)});
+  const auto runUntil = [&](const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      auto batch = app.queue.TakeAll();
+      for (auto& closure : batch) closure();
+      if (batch.empty()) std::this_thread::sleep_for(2ms);
+    }
+    return true;
+  };
+  for (std::size_t attempt = 1; attempt <= 2; ++attempt) {
+    ASSERT_TRUE(runUntil([&] { return timers.Delays().size() == attempt; })) << "attempt " << attempt;
+    ASSERT_TRUE(timers.FireNewest());
+  }
+  ASSERT_TRUE(runUntil([&] { return log.Count(L"CONNECTING TO FH...") == 3; }));
+  EXPECT_EQ(log.Count(L"SIGNALING CONNECTION FAILED: the server did not answer the profile request within 200 ms"),
+            2)
+      << log.Count(L"SIGNALING CONNECTION FAILED");
+  EXPECT_EQ(timers.Delays(), std::vector<Sleeper::Duration>(2, std::chrono::seconds(5)));
+  pipeline.reset();
+}
 
 // The registration answer's code reaches the client (LocalIdChange, which
 // the dialog shows, and the network context) only when it is a plausible
