@@ -182,6 +182,27 @@ class QuestionBoxTest : public ::testing::Test {
     imgui.Frames(Drawer(), 3);
     Pump();
   }
+  // Where the consent button of an open box is; the box is closed again.
+  ImVec2 LocateConsent() {
+    Ask("Вопрос");
+    const ImVec2 at = imgui.Locate(Drawer(), "message_box_content", "confirm_button");
+    Answered();
+    return at;
+  }
+  // Presses the open box by a click at `at` (or by `key` when it is not 0),
+  // then checks that it answered `expectedYes` consents and nothing else,
+  // and closes it.
+  void PressAndExpect(const ImVec2& at, int key, int expectedYes, const char* name) {
+    if (key != 0) {
+      imgui.Key(Drawer(), key);
+    } else {
+      imgui.Click(Drawer(), at);
+    }
+    Pump();
+    EXPECT_EQ(yes, expectedYes) << name;
+    EXPECT_EQ(no + closed, 0) << name;
+    Answered();
+  }
 
   HeadlessImGui imgui;
   FakeAppContext app;
@@ -345,10 +366,8 @@ TEST_F(QuestionBoxTest, FocusedButtonShowsTheFocusRing) {
 // A click counts only on a box that has been shown for a second, with no key
 // pressed in that second.
 TEST_F(QuestionBoxTest, ClickCountsOnlyOnceTheBoxWasShownForASecond) {
-  Ask("Вопрос");
-  const ImVec2 at = imgui.Locate(Drawer(), "message_box_content", "confirm_button");
+  const ImVec2 at = LocateConsent();
   ASSERT_GE(at.x, 0);
-  Answered();
   struct Case {
     const char* name;
     float wait;     // after the box opens
@@ -363,50 +382,49 @@ TEST_F(QuestionBoxTest, ClickCountsOnlyOnceTheBoxWasShownForASecond) {
     Ask(c.name);
     imgui.Wait(Drawer(), c.wait);
     if (c.key != 0) imgui.Key(Drawer(), c.key);
-    imgui.Click(Drawer(), at);
-    Pump();
-    EXPECT_EQ(yes, c.yes) << c.name;
-    EXPECT_EQ(no + closed, 0) << c.name;
-    Answered();
+    PressAndExpect(at, 0, c.yes, c.name);
   }
 }
 
 // A box that stays open while its question changes (one request answered
 // and the next asked between two frames) counts a click only a second after
 // the change, so a click meant for the question read before never answers
-// the next. The countdown on a button is no new question.
+// the next; nor does Return on the consent focused before the change. The
+// countdown on a button is no new question.
 TEST_F(QuestionBoxTest, AnotherQuestionInAnOpenBoxIsReadAnew) {
-  Ask("Вопрос");
-  const ImVec2 at = imgui.Locate(Drawer(), "message_box_content", "confirm_button");
+  const ImVec2 at = LocateConsent();
   ASSERT_GE(at.x, 0);
-  Answered();
+  const auto otherText = [](MessageBoxTexts& t) { t.mText = "Оператор Б хочет подключиться"; };
   struct Case {
     const char* name;
     void (*change)(MessageBoxTexts&);
     float wait;  // after the change
+    int key;     // 0: a click on the consent; else the key pressed on the consent focused before the change
     int yes;
   } cases[] = {
-      {"another text, a click at once", [](MessageBoxTexts& t) { t.mText = "Оператор Б хочет подключиться"; }, 0.0f,
-       0},
+      {"another text, a click at once", otherText, 0.0f, 0, 0},
       {"another title, a click half a second later", [](MessageBoxTexts& t) { t.mTitle = "Подтверждение: Б"; },
-       0.5f, 0},
-      {"another text, a click a second later", [](MessageBoxTexts& t) { t.mText = "Оператор Б"; }, 1.2f, 1},
+       0.5f, 0, 0},
+      {"another text, a click a second later", otherText, 1.2f, 0, 1},
+      {"another text, Return at once", otherText, 0.0f, H::kEnter, 0},
+      {"another text, Return a second later", otherText, 1.2f, H::kEnter, 0},
       {"the countdown ticks, a click at once",
-       [](MessageBoxTexts& t) { t.mCountdown = Countdown{2, 29.0f, " (29)"}; }, 0.0f, 1},
+       [](MessageBoxTexts& t) { t.mCountdown = Countdown{2, 29.0f, " (29)"}; }, 0.0f, 0, 1},
   };
   for (const Case& c : cases) {
     yes = no = closed = 0;
     state.mTexts = MessageBoxTexts{};
     Ask("Вопрос");
     imgui.Wait(Drawer(), 1.2f);
+    if (c.key != 0) {
+      // The first move lands on the refusal, Shift+Tab goes back to the consent.
+      imgui.Key(Drawer(), H::kTab);
+      imgui.Key(Drawer(), H::kTab, true);
+    }
     c.change(state.mTexts);
     imgui.Frames(Drawer(), 1);
     imgui.Wait(Drawer(), c.wait);
-    imgui.Click(Drawer(), at);
-    Pump();
-    EXPECT_EQ(yes, c.yes) << c.name;
-    EXPECT_EQ(no + closed, 0) << c.name;
-    Answered();
+    PressAndExpect(at, c.key, c.yes, c.name);
   }
 }
 
