@@ -51,18 +51,17 @@ int main() {
     std::printf("extension %s %d\n", name, opcode);
   }
   XRecordRange* range = XRecordAllocRange();
-  range->core_requests.first = 1;
-  range->core_requests.last = 127;
-  range->ext_requests.ext_major.first = 128;
-  range->ext_requests.ext_major.last = 255;
-  range->ext_requests.ext_minor.first = 0;
-  range->ext_requests.ext_minor.last = 255;
-  range->core_replies.first = 1;
-  range->core_replies.last = 127;
-  range->ext_replies.ext_major.first = 128;
-  range->ext_replies.ext_major.last = 255;
-  range->ext_replies.ext_minor.first = 0;
-  range->ext_replies.ext_minor.last = 255;
+  // Every core and extension opcode, for requests and for replies alike.
+  const auto everything = [](XRecordRange8& core, XRecordExtRange& ext) {
+    core.first = 1;
+    core.last = 127;
+    ext.ext_major.first = 128;
+    ext.ext_major.last = 255;
+    ext.ext_minor.first = 0;
+    ext.ext_minor.last = 255;
+  };
+  everything(range->core_requests, range->ext_requests);
+  everything(range->core_replies, range->ext_replies);
   XRecordClientSpec clients = XRecordCurrentClients;
   XRecordContext context = XRecordCreateContext(control, 0, &clients, 1, &range, 1);
   XFree(range);
