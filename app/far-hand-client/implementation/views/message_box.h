@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -90,13 +91,11 @@ class MessageBoxView final : public IView {
     // Another question in a box that stays open (asked as the last one was
     // answered, with no frame between) is read anew: no press counts until
     // the guard's delay has passed again. The countdown is not a new question.
-    if (mState.mShow) {
-      std::string asked = mState.mTexts.mTitle + '\n' + mState.mTexts.mText + '\n' + mState.mTexts.mYes + '\n' +
-                          mState.mTexts.mNo;
-      if (asked != mAsked) {
-        RestartButtonFocus(mWindow.mButtons);
-        mAsked = std::move(asked);
-      }
+    const MessageBoxTexts& texts = mState.mTexts;
+    if (mState.mShow && std::tie(texts.mTitle, texts.mText, texts.mYes, texts.mNo) !=
+                            std::tie(mAsked.mTitle, mAsked.mText, mAsked.mYes, mAsked.mNo)) {
+      RestartButtonFocus(mWindow.mButtons);
+      mAsked = texts;
     }
     mDraw.CenterNextWindow(ImVec2(kWidth, kHeight));
     const std::int32_t result = mDraw.BeginMessageBoxWindow(mId, mState.mTexts.mTitle, kWidth, kHeight, mWindow,
@@ -188,7 +187,7 @@ class MessageBoxView final : public IView {
   AppContext& mContext;
   const MessageBoxState& mState;
   // The texts of the question shown last.
-  std::string mAsked;
+  MessageBoxTexts mAsked;
   std::string mId;
   ViewDrawContext mDraw;
   WindowState mWindow;
