@@ -10,12 +10,18 @@
 // Each connection is known by a code of nine decimal digits, drawn at random
 // when it opens and again when it registers anew (CodeBook). Names joined
 // with GuidJoinRequest are kept as the client gives them; a name that reads
-// as a code, whatever spaces a copy of it carries, is refused (error 8), so a
+// as a code, whatever spaces and digits a copy of it carries, is refused (error 8), so a
 // ConnectionRequest for a code, spelled with or without spaces, always
 // reaches the code's holder.
 // What waits to be sent on each connection is bounded (Outbox): a connection
-// that does not take it, so that a message would pass the bound, is closed and
-// logged as "OUTBOX FULL <id>: <n> messages, <bytes> bytes waiting; closing".
+// that does not take the server's own messages, so that one would pass the
+// bound, is closed and logged as "OUTBOX FULL <id>: <n> messages, <bytes>
+// bytes waiting; closing". A relayed message that the receiver's outbox
+// cannot take now is refused to its sender with error 2 (SEND_TO_RECEIVER_ERROR)
+// and logged as "RELAY REFUSED <from> <to>: ..."; the receiver keeps its
+// connection unless it takes nothing for the stall limit (30 s) after such a
+// refusal ("OUTBOX STALLED <id>: ...; closing"). Each message is logged
+// with at most its first kMaxLoggedBytes bytes.
 //
 //   signaling-server --state-dir DIR [--ws-port N] [--wss-port N]
 //       [--ping-interval-ms N] [--ping-count N] [--photo-link URL]
@@ -27,6 +33,7 @@
 // new id); --garbage-after-register follows each
 // registration answer with a frame that is not JSON.
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -88,6 +95,7 @@ bool IsRelay(unsigned index) {
 enum ErrorCode {
   kSenderNotRegistered = 0,
   kReceiverNotRegistered = 1,
+  kSendToReceiverError = 2,
   kUnknownDataType = 3,
   kDataIncorrect = 6,
   kRegisterFail = 7,
@@ -105,6 +113,8 @@ struct Options {
   std::optional<std::vector<std::string>> turn;  // host, port, user, password, relay type
   int registerErrors = 0;
   bool garbageAfterRegister = false;
+  std::chrono::milliseconds stallLimit =
+      std::chrono::duration_cast<std::chrono::milliseconds>(signaling_server::Outbox::kStallLimit);
 };
 
 // The i-th member (or element) of an object (or array), or null.
@@ -167,14 +177,22 @@ class Out {
 
 std::string OneLine(const std::string& text);
 
-// The form of a message in the log: one line; messages that carry TURN
-// credentials (4, 13, 14) are named by their index only.
+// What the log keeps of one message: enough for any message of the protocol
+// but a flood of the largest ones.
+constexpr std::size_t kMaxLoggedBytes = 16 * 1024;
+
+// The form of a message in the log: one line of at most kMaxLoggedBytes of
+// its text (and its size when cut); messages that carry TURN credentials (4,
+// 13, 14) are named by their index only.
 std::string Logged(const std::string& text) {
   rapidjson::Document doc;
   doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
   const rapidjson::Value* index = doc.HasParseError() ? nullptr : At(doc, 0);
   if (index && index->IsUint() && (index->GetUint() == 4 || index->GetUint() == 13 || index->GetUint() == 14)) {
     return "[message " + std::to_string(index->GetUint()) + ": TURN credentials not logged]";
+  }
+  if (text.size() > kMaxLoggedBytes) {
+    return OneLine(text.substr(0, kMaxLoggedBytes)) + "... [" + std::to_string(text.size()) + " bytes]";
   }
   return OneLine(text);
 }
@@ -197,8 +215,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // bounds, closes the connection instead (it is removed once its read
   // fails). Ignored once the connection is closed.
   virtual void Send(std::string text) = 0;
+  // Queues `text` relayed by the connection numbered `sender`; false, and
+  // nothing queued, when the outbox cannot take it now (Outbox::PushRelayed)
+  // or the connection is closed.
+  virtual bool Relay(std::string text, signaling_server::Outbox::Sender sender) = 0;
   virtual void Start() = 0;
   std::string id;
+  // A number no other connection of this server has, kept for its lifetime
+  // (its id changes when it registers anew).
+  signaling_server::Outbox::Sender number = 0;
   bool registered = false;
   int pingsSent = 0;
 };
@@ -218,6 +243,7 @@ class Server {
       Log(std::string("REFUSED CONNECTION ") + e.what());
       return false;
     }
+    c->number = ++lastNumber_;
     connections_[c->id] = c;
     Log("OPEN " + c->id);
     return true;
@@ -417,7 +443,12 @@ class Server {
     if (*from != c.id) return Error(c, kSenderNotRegistered);
     auto found = connections_.find(*to);
     if (found == connections_.end() || !found->second->registered) return Error(c, kReceiverNotRegistered);
-    Send(*found->second, text);
+    Connection& receiver = *found->second;
+    if (!receiver.Relay(text, c.number)) {
+      Log("RELAY REFUSED " + c.id + " " + receiver.id + ": " + std::to_string(text.size()) + " bytes");
+      return Error(c, kSendToReceiverError);
+    }
+    Log("SEND " + receiver.id + " " + Logged(text));
   }
 
   net::io_context& io_;
@@ -428,12 +459,17 @@ class Server {
   // Connection id -> the code it watches.
   std::map<std::string, std::string> watchers_;
   int registerErrors_ = 0;
+  signaling_server::Outbox::Sender lastNumber_ = 0;
 };
 
 template <class Stream>
 class Session final : public Connection {
  public:
-  Session(Server& server, Stream stream) : server_(server), ws_(std::move(stream)) {}
+  Session(Server& server, Stream stream)
+      : server_(server),
+        ws_(std::move(stream)),
+        outbox_(server.options().stallLimit),
+        stallTimer_(ws_.get_executor()) {}
 
   void Start() override { Handshake(); }
 
@@ -445,6 +481,16 @@ class Session final : public Connection {
       return Close();
     }
     if (outbox_.size() == 1) Write();
+  }
+
+  bool Relay(std::string text, signaling_server::Outbox::Sender sender) override {
+    if (closed_) return false;
+    if (!outbox_.PushRelayed(std::move(text), sender, std::chrono::steady_clock::now())) {
+      WatchForStall();
+      return false;
+    }
+    if (outbox_.size() == 1) Write();
+    return true;
   }
 
  private:
@@ -481,7 +527,8 @@ class Session final : public Connection {
     });
   }
 
-  // Writes the outbox's oldest message, which stays there until written.
+  // Writes the outbox's oldest message, which stays there until written; each
+  // message written counts as progress against a stall.
   void Write() {
     auto self = std::static_pointer_cast<Session>(shared_from_this());
     ws_.text(true);
@@ -490,8 +537,30 @@ class Session final : public Connection {
         self->outbox_.Clear();
         return self->Close();
       }
+      self->outbox_.Took();
       self->outbox_.Pop();
       if (!self->outbox_.empty()) self->Write();
+    });
+  }
+
+  // After a relayed message was refused: closes the connection once it has
+  // taken nothing for the stall limit (Outbox::Stalled).
+  void WatchForStall() {
+    const auto deadline = outbox_.StallDeadline();
+    if (stallWatched_ || !deadline) return;
+    stallWatched_ = true;
+    auto self = std::static_pointer_cast<Session>(shared_from_this());
+    stallTimer_.expires_at(*deadline);
+    stallTimer_.async_wait([self](beast::error_code ec) {
+      self->stallWatched_ = false;
+      if (ec || self->closed_) return;
+      if (self->outbox_.Stalled(std::chrono::steady_clock::now())) {
+        Server::Log("OUTBOX STALLED " + self->id + ": " + std::to_string(self->outbox_.size()) + " messages, " +
+                    std::to_string(self->outbox_.bytes()) + " bytes waiting, nothing taken for " +
+                    std::to_string(self->server_.options().stallLimit.count()) + " ms; closing");
+        return self->Close();
+      }
+      self->WatchForStall();  // taken meanwhile, or refused again since
     });
   }
 
@@ -501,6 +570,7 @@ class Session final : public Connection {
   void Close() {
     if (closed_) return;
     closed_ = true;
+    stallTimer_.cancel();
     beast::get_lowest_layer(ws_).close();
   }
 
@@ -512,6 +582,8 @@ class Session final : public Connection {
   beast::flat_buffer frame_;
   http::request<http::string_body> request_;
   signaling_server::Outbox outbox_;
+  net::steady_timer stallTimer_;
+  bool stallWatched_ = false;
   bool closed_ = false;
 };
 
