@@ -37,7 +37,9 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -57,6 +59,7 @@
 
 #include "tools/signaling-server/code_book.h"
 #include "tools/signaling-server/local_ca.h"
+#include "tools/signaling-server/message_head.h"
 #include "tools/signaling-server/outbox.h"
 
 namespace net = boost::asio;
@@ -181,20 +184,32 @@ std::string OneLine(const std::string& text);
 // but a flood of the largest ones.
 constexpr std::size_t kMaxLoggedBytes = 16 * 1024;
 
-// The form of a message in the log: one line of at most kMaxLoggedBytes of
-// its text (and its size when cut); messages that carry TURN credentials (4,
-// 13, 14) are named by their index only.
-std::string Logged(const std::string& text) {
-  rapidjson::Document doc;
-  doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+// The index of a parsed message ({"value0": index, ...}), or nullopt.
+std::optional<unsigned> IndexOf(const rapidjson::Document& doc) {
   const rapidjson::Value* index = doc.HasParseError() ? nullptr : At(doc, 0);
-  if (index && index->IsUint() && (index->GetUint() == 4 || index->GetUint() == 13 || index->GetUint() == 14)) {
-    return "[message " + std::to_string(index->GetUint()) + ": TURN credentials not logged]";
+  if (!index || !index->IsUint()) return std::nullopt;
+  return index->GetUint();
+}
+
+// The form of a message of index `index` (nullopt: not a message) in the
+// log: one line of at most kMaxLoggedBytes of its text (and its size when
+// cut); messages that carry TURN credentials (4, 13, 14) are named by their
+// index only. The index is given, so that a large message is parsed once.
+std::string Logged(const std::string& text, std::optional<unsigned> index) {
+  if (index && (*index == 4 || *index == 13 || *index == 14)) {
+    return "[message " + std::to_string(*index) + ": TURN credentials not logged]";
   }
   if (text.size() > kMaxLoggedBytes) {
     return OneLine(text.substr(0, kMaxLoggedBytes)) + "... [" + std::to_string(text.size()) + " bytes]";
   }
   return OneLine(text);
+}
+
+// The same for one of the server's own messages, which are small.
+std::string Logged(const std::string& text) {
+  rapidjson::Document doc;
+  doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+  return Logged(text, IndexOf(doc));
 }
 
 std::string OneLine(const std::string& text) {
@@ -205,6 +220,27 @@ std::string OneLine(const std::string& text) {
   }
   return out;
 }
+
+// The rate policy of each connection's TCP stream: it limits nothing, and
+// tells `wrote` how many bytes each write of the socket moved (TLS records,
+// frames, the closing frame), so that a receiver that takes a large message
+// slowly is seen taking it.
+class WriteWatch {
+ public:
+  std::function<void(std::size_t)> wrote;
+
+ private:
+  friend class beast::rate_policy_access;
+  static constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
+  std::size_t available_read_bytes() noexcept { return kAll; }
+  std::size_t available_write_bytes() noexcept { return kAll; }
+  void transfer_read_bytes(std::size_t) noexcept {}
+  void transfer_write_bytes(std::size_t n) noexcept {
+    if (wrote) wrote(n);
+  }
+  void on_timer() noexcept {}
+};
+using TcpStream = beast::basic_stream<tcp, net::any_io_executor, WriteWatch>;
 
 class Server;
 
@@ -219,6 +255,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // nothing queued, when the outbox cannot take it now (Outbox::PushRelayed)
   // or the connection is closed.
   virtual bool Relay(std::string text, signaling_server::Outbox::Sender sender) = 0;
+  // Whether Relay would take a message of `bytes` from `sender` now.
+  virtual bool CanRelay(std::size_t bytes, signaling_server::Outbox::Sender sender) const = 0;
   virtual void Start() = 0;
   std::string id;
   // A number no other connection of this server has, kept for its lifetime
@@ -265,19 +303,25 @@ class Server {
   }
 
   void Receive(Connection& c, const std::string& text) {
-    Log("RECV " + c.id + " " + Logged(text));
+    // A relayed message is routed by its head (see Relay).
+    const signaling_server::MessageHead head = signaling_server::ReadMessageHead(text);
+    if (head.index && IsRelay(*head.index)) {
+      Log("RECV " + c.id + " " + Logged(text, head.index));
+      if (!c.registered) return Error(c, kSenderNotRegistered);
+      return Relay(c, *head.index, head, text);
+    }
     rapidjson::Document doc;
     doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-    const rapidjson::Value* indexValue = doc.HasParseError() ? nullptr : At(doc, 0);
+    const std::optional<unsigned> parsedIndex = IndexOf(doc);
+    Log("RECV " + c.id + " " + Logged(text, parsedIndex));
     const rapidjson::Value* body = doc.HasParseError() ? nullptr : At(doc, 1);
-    if (!indexValue || !indexValue->IsUint() || !body) return Error(c, kDataIncorrect);
-    const unsigned index = indexValue->GetUint();
+    if (!parsedIndex || !body) return Error(c, kDataIncorrect);
+    const unsigned index = *parsedIndex;
     if (index >= kCount) return Error(c, kUnknownDataType);
     if (index == kRegisterRequest) return Register(c);
     if (index == kPong) return;
     if (index == kDeprecated) return Error(c, kDeprecatedDataType);
     if (!c.registered) return Error(c, kSenderNotRegistered);
-    if (IsRelay(index)) return Relay(c, *body, text);
     switch (index) {
       case kProfileDataRequest: {
         const auto session = StringAt(body, 0);
@@ -435,20 +479,24 @@ class Server {
   void ForgetId(const std::string& id) { watchers_.erase(id); }
 
   // Forwards the frame verbatim to the receiver; the sender must be the
-  // connection it claims to be.
-  void Relay(Connection& c, const rapidjson::Value& body, const std::string& text) {
-    const auto from = StringAt(&body, 0);
-    const auto to = StringAt(&body, 1);
-    if (!from || !to) return Error(c, kDataIncorrect);
-    if (*from != c.id) return Error(c, kSenderNotRegistered);
-    auto found = connections_.find(*to);
+  // connection it claims to be. The message is read whole (and must be JSON)
+  // only once the receiver can take it: a refusal costs its head alone.
+  void Relay(Connection& c, unsigned index, const signaling_server::MessageHead& head, const std::string& text) {
+    if (!head.from || !head.to) return Error(c, kDataIncorrect);
+    if (*head.from != c.id) return Error(c, kSenderNotRegistered);
+    auto found = connections_.find(*head.to);
     if (found == connections_.end() || !found->second->registered) return Error(c, kReceiverNotRegistered);
     Connection& receiver = *found->second;
+    if (receiver.CanRelay(text.size(), c.number)) {
+      rapidjson::Document doc;
+      doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+      if (doc.HasParseError()) return Error(c, kDataIncorrect);
+    }
     if (!receiver.Relay(text, c.number)) {
       Log("RELAY REFUSED " + c.id + " " + receiver.id + ": " + std::to_string(text.size()) + " bytes");
       return Error(c, kSendToReceiverError);
     }
-    Log("SEND " + receiver.id + " " + Logged(text));
+    Log("SEND " + receiver.id + " " + Logged(text, index));
   }
 
   net::io_context& io_;
@@ -469,7 +517,12 @@ class Session final : public Connection {
       : server_(server),
         ws_(std::move(stream)),
         outbox_(server.options().stallLimit),
-        stallTimer_(ws_.get_executor()) {}
+        stallTimer_(ws_.get_executor()) {
+    // The stream is a member: the hook goes with the session.
+    beast::get_lowest_layer(ws_).rate_policy().wrote = [this](std::size_t bytes) {
+      if (bytes > 0) outbox_.Took();
+    };
+  }
 
   void Start() override { Handshake(); }
 
@@ -492,6 +545,9 @@ class Session final : public Connection {
     if (outbox_.size() == 1) Write();
     return true;
   }
+  bool CanRelay(std::size_t bytes, signaling_server::Outbox::Sender sender) const override {
+    return !closed_ && outbox_.FitsRelayed(bytes, sender);
+  }
 
  private:
   void Handshake();
@@ -506,6 +562,11 @@ class Session final : public Connection {
       }
       self->ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
       self->ws_.read_message_max(signaling_server::Outbox::kMaxMessageBytes);
+      // Each message goes as one frame, written as fast as the connection
+      // takes it: in frames of a few kilobytes, each written in a turn of its
+      // own, a large message would move at the pace of whatever else the
+      // server's one thread does, such as reading a flood of large messages.
+      self->ws_.auto_fragment(false);
       self->ws_.async_accept(self->request_, [self](beast::error_code ec) {
         if (ec) return;
         if (self->server_.Add(self)) self->Read();
@@ -513,13 +574,18 @@ class Session final : public Connection {
     });
   }
 
+  // Reads the next message in pieces of at most kReadPieceBytes, one piece a
+  // turn of the server's one thread, so that a party that sends large
+  // messages as fast as it can takes no more turns than the others: each
+  // write to a receiver moves a piece in between.
   void Read() {
     auto self = std::static_pointer_cast<Session>(shared_from_this());
-    ws_.async_read(frame_, [self](beast::error_code ec, std::size_t) {
+    ws_.async_read_some(frame_, kReadPieceBytes, [self](beast::error_code ec, std::size_t) {
       if (ec || self->closed_) {
         self->server_.Remove(self->id);
         return;
       }
+      if (!self->ws_.is_message_done()) return self->Read();
       std::string text = beast::buffers_to_string(self->frame_.data());
       self->frame_.consume(self->frame_.size());
       self->server_.Receive(*self, text);
@@ -527,8 +593,9 @@ class Session final : public Connection {
     });
   }
 
-  // Writes the outbox's oldest message, which stays there until written; each
-  // message written counts as progress against a stall.
+  // Writes the outbox's oldest message, which stays there until written;
+  // each byte the connection takes counts as progress against a stall
+  // (WriteWatch).
   void Write() {
     auto self = std::static_pointer_cast<Session>(shared_from_this());
     ws_.text(true);
@@ -537,7 +604,6 @@ class Session final : public Connection {
         self->outbox_.Clear();
         return self->Close();
       }
-      self->outbox_.Took();
       self->outbox_.Pop();
       if (!self->outbox_.empty()) self->Write();
     });
@@ -576,6 +642,8 @@ class Session final : public Connection {
 
   auto& Layer() { return ws_.next_layer(); }
 
+  static constexpr std::size_t kReadPieceBytes = 64 * 1024;
+
   Server& server_;
   websocket::stream<Stream> ws_;
   beast::flat_buffer buffer_;
@@ -588,12 +656,12 @@ class Session final : public Connection {
 };
 
 template <>
-void Session<beast::tcp_stream>::Handshake() {
+void Session<TcpStream>::Handshake() {
   Accept();
 }
 
 template <>
-void Session<beast::ssl_stream<beast::tcp_stream>>::Handshake() {
+void Session<beast::ssl_stream<TcpStream>>::Handshake() {
   auto self = std::static_pointer_cast<Session>(shared_from_this());
   beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(10));
   ws_.next_layer().async_handshake(ssl::stream_base::server, [self](beast::error_code ec) {
@@ -624,10 +692,10 @@ class Listener {
         socket.set_option(net::socket_base::send_buffer_size(kSendBufferBytes), ignored);
         std::shared_ptr<Connection> session;
         if (tls_) {
-          session = std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(
-              server_, beast::ssl_stream<beast::tcp_stream>(beast::tcp_stream(std::move(socket)), *tls_));
+          session = std::make_shared<Session<beast::ssl_stream<TcpStream>>>(
+              server_, beast::ssl_stream<TcpStream>(TcpStream(std::move(socket)), *tls_));
         } else {
-          session = std::make_shared<Session<beast::tcp_stream>>(server_, beast::tcp_stream(std::move(socket)));
+          session = std::make_shared<Session<TcpStream>>(server_, TcpStream(std::move(socket)));
         }
         session->Start();
       }

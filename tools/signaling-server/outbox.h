@@ -14,7 +14,7 @@
 // that a party that floods a receiver leaves room for everyone else's
 // messages. A receiver is closed for relayed messages only when it stalls: a
 // relayed message was refused and it has taken nothing for kStallLimit since
-// (the server counts each message written to it as taken).
+// (the server counts each write of its socket that moved bytes as taken).
 //
 // Used on the server's one I/O thread; time is given by the caller.
 #pragma once
@@ -63,16 +63,19 @@ class Outbox {
   // then pass kMaxMessages or kMaxBytes, or when the sender would hold more
   // than half of the room the other senders leave.
   bool PushRelayed(std::string text, Sender sender, Clock::time_point now) {
-    const Held mine = HeldBy(sender);
-    const Held others{relayed_.messages - mine.messages, relayed_.bytes - mine.bytes};
-    const bool fits = text.size() <= kMaxBytes && 2 * (mine.messages + 1) <= kMaxMessages - others.messages &&
-                      2 * (mine.bytes + text.size()) <= kMaxBytes - others.bytes;
-    if (!fits) {
+    if (!FitsRelayed(text.size(), sender)) {
       if (!refusedSince_) refusedSince_ = now;
       return false;
     }
     Add(std::move(text), sender);
     return true;
+  }
+  // Whether PushRelayed would take a message of `bytes` from `sender` now.
+  bool FitsRelayed(std::size_t bytes, Sender sender) const {
+    const Held mine = HeldBy(sender);
+    const Held others{relayed_.messages - mine.messages, relayed_.bytes - mine.bytes};
+    return bytes <= kMaxBytes && 2 * (mine.messages + 1) <= kMaxMessages - others.messages &&
+           2 * (mine.bytes + bytes) <= kMaxBytes - others.bytes;
   }
 
   // The oldest message; it stays, and counts, until Pop (while it is being
@@ -98,7 +101,7 @@ class Outbox {
     refusedSince_.reset();
   }
 
-  // The connection took what waited (a message was written to it): a
+  // The connection took some of what waited (its socket took bytes): a
   // refusal before does not count towards a stall any more.
   void Took() { refusedSince_.reset(); }
   // Whether the receiver has stalled by `now`: a relayed message was refused
