@@ -26,12 +26,13 @@
 //   signaling-server --state-dir DIR [--ws-port N] [--wss-port N]
 //       [--ping-interval-ms N] [--ping-count N] [--photo-link URL]
 //       [--turn HOST:PORT:USER:PASSWORD:RELAYTYPE] [--register-errors N]
-//       [--garbage-after-register]
+//       [--garbage-after-register] [--stall-limit-ms N]
 // Port 0 picks a free port; the first stdout line is
 // "listening ws=<port> wss=<port>". --register-errors answers the first N
 // registrations with error 7 (a registration again on one connection gets a
 // new id); --garbage-after-register follows each
-// registration answer with a frame that is not JSON.
+// registration answer with a frame that is not JSON; --stall-limit-ms
+// shortens the stall limit (tests).
 
 #include <chrono>
 #include <csignal>
@@ -760,6 +761,8 @@ int main(int argc, char** argv) {
       options.registerErrors = std::stoi(value());
     } else if (arg == "--garbage-after-register") {
       options.garbageAfterRegister = true;
+    } else if (arg == "--stall-limit-ms") {
+      options.stallLimit = std::chrono::milliseconds(std::stoi(value()));
     } else {
       std::cerr << "unknown option " << arg << "\n";
       return 2;
