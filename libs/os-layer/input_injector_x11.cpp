@@ -154,8 +154,8 @@ class InputInjectorX11 : public InputInjector {
     return Post(ok ? 1 : 0);
   }
 
-  // Follows a move of the primary monitor. The server sends no event when
-  // monitors are redefined, so the monitors are read again, at most every
+  // Follows a move of the primary monitor. The injector selects no events
+  // on its connection, so the monitors are read again, at most every
   // 250 ms: one round trip then instead of one per motion.
   void RefreshOrigin() {
     const auto now = std::chrono::steady_clock::now();

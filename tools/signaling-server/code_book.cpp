@@ -7,6 +7,8 @@
 
 #include <utf8.h>
 
+#include "tools/signaling-server/digit_value.h"
+
 namespace signaling_server {
 namespace {
 
@@ -110,8 +112,9 @@ std::optional<std::string> AsCode(const std::string& text) {
   for (auto it = text.begin(); it != text.end();) {
     const std::uint32_t c = utf8::unchecked::next(it);
     if (BlankOrInvisible(c)) continue;
-    if (c < '0' || c > '9' || digits.size() == static_cast<std::size_t>(CodeBook::kDigits)) return std::nullopt;
-    digits += static_cast<char>(c);
+    const int digit = DigitValue(c);
+    if (digit < 0 || digits.size() == static_cast<std::size_t>(CodeBook::kDigits)) return std::nullopt;
+    digits += static_cast<char>('0' + digit);
   }
   if (!IsCode(digits)) return std::nullopt;
   return digits;

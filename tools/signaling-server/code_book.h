@@ -8,7 +8,9 @@
 // U+00AD, joiners, bidirectional marks ...). Codes are drawn at
 // random, so that no one can guess the next one from the last; a draw that
 // hits a code some connection still holds is drawn again, so no two
-// connections ever hold the same code.
+// connections ever hold the same code. A person reads a digit in any script
+// and any compatibility form as that digit ("１５１７９８２１３", Arabic-Indic,
+// Devanagari, mathematical bold: DigitValue), so each names the same code.
 //
 // A joined name is a second way to reach a connection. It never stands for a
 // code: a name that reads as a code (AsCode) is refused, and a target that
@@ -71,9 +73,10 @@ class CodeBook {
 
 // Whether `text` has the form of a code: nine decimal digits, the first not zero.
 bool IsCode(const std::string& text);
-// The code `text` names as a person's copy may write it: the digits of a code
-// with any number of blank or invisible characters (see the top of this file)
-// before, between and after them, in UTF-8. Nullopt when it names none: when
+// The code `text` names as a person's copy may write it: the digits of a code,
+// each in any form DigitValue reads, with any number of blank or invisible
+// characters (see the top of this file) before, between and after them, in
+// UTF-8; the code is given in ASCII digits. Nullopt when it names none: when
 // anything else is left, when the UTF-8 is not valid, or when `text` is longer
 // than CodeBook::kMaxNameBytes (a name no one can join).
 std::optional<std::string> AsCode(const std::string& text);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <utf8.h>
 
 namespace signaling_server {
 namespace {
@@ -84,13 +85,15 @@ TEST(CodeBookTest, AsCodeRemovesSpacesOnly) {
   for (const auto& c : cases) EXPECT_EQ(AsCode(c.text), c.code) << "\"" << c.text << "\"";
 }
 
-// The ways a copy of a code may space it: the code "100 000 005" with each
-// separator between its groups, and (where the row says so) before and after.
+// The ways a copy of a code may write it: the code "100 000 005" with each
+// separator between its groups, and (where the row says so) before and after,
+// in the digits of the script whose zero the row gives (ASCII by default).
 struct Spelling {
   const char* name;
   std::string separator;
   bool aroundToo;
-  bool code;  // whether it reads as the code
+  bool code;             // whether it reads as the code
+  std::uint32_t zero = '0';  // the digits are zero, zero + 1, ... zero + 9
 };
 const Spelling kSpellings[] = {
     {"space", " ", true, true},
@@ -143,11 +146,31 @@ const Spelling kSpellings[] = {
     {"an overlong space", "\xC0\xA0", false, false},
     {"an encoded surrogate", "\xED\xA0\x80", false, false},
     {"a digit", "0", false, false},
+    {"full-width digits with ideographic spaces", "\xE3\x80\x80", true, true, 0xFF10},
+    {"full-width digits without spaces", "", false, true, 0xFF10},
+    {"full-width digits with spaces", " ", true, true, 0xFF10},
+    {"Arabic-Indic digits with spaces", " ", true, true, 0x0660},
+    {"Arabic-Indic digits with a right-to-left mark", "\xE2\x80\x8F", true, true, 0x0660},
+    {"extended Arabic-Indic digits with spaces", " ", false, true, 0x06F0},
+    {"Devanagari digits with no-break spaces", "\xC2\xA0", true, true, 0x0966},
+    {"Devanagari digits with spaces", " ", false, true, 0x0966},
+    {"mathematical bold digits with thin spaces", "\xE2\x80\x89", true, true, 0x1D7CE},
+    {"mathematical bold digits with spaces", " ", false, true, 0x1D7CE},
+    {"mathematical monospace digits with tabs", "\t", false, true, 0x1D7F6},
+    {"subscript digits with spaces", " ", false, true, 0x2080},
+    {"full-width digits with a hyphen", "-", false, false, 0xFF10},
+    {"full-width digits with a full-width hyphen", "\xEF\xBC\x8D", false, false, 0xFF10},
+    {"digits after Devanagari's, which read as nothing", " ", false, false, 0x0970},
 };
 
 std::string Spelled(const Spelling& s) {
+  auto group = [&s](const char* digits) {
+    std::string text;
+    for (const char* d = digits; *d; ++d) utf8::append(static_cast<char32_t>(s.zero + (*d - '0')), text);
+    return text;
+  };
   const std::string around = s.aroundToo ? s.separator : "";
-  return around + "100" + s.separator + "000" + s.separator + "005" + around;
+  return around + group("100") + s.separator + group("000") + s.separator + group("005") + around;
 }
 
 TEST(CodeBookTest, ACodeReadsTheSameWhateverSpacesACopyPutsInIt) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <boost/asio/ip/tcp.hpp>
@@ -75,6 +76,21 @@ class Peer {
     Run();
     if (result) return "(nothing: " + result.message() + ")";
     return beast::buffers_to_string(buffer.data());
+  }
+
+  // Reads the next message in pieces of at most `piece` bytes, with `pause`
+  // after each; its size, or 0 when none came.
+  std::size_t ReceiveSlowly(std::size_t piece, std::chrono::milliseconds pause) {
+    beast::flat_buffer buffer;
+    do {
+      beast::error_code result = net::error::timed_out;
+      beast::get_lowest_layer(ws_).expires_after(kLimit);
+      ws_.async_read_some(buffer, piece, [&](beast::error_code ec, std::size_t) { result = ec; });
+      Run();
+      if (result) return 0;
+      std::this_thread::sleep_for(pause);
+    } while (!ws_.is_message_done());
+    return buffer.size();
   }
 
   // Registers and gives the code the server assigned ("" when it did not).
@@ -268,6 +284,53 @@ TEST(SignalingServerTest, APartyThatNeverReadsIsClosedWithWhatWaitsForItBounded)
   EXPECT_EQ(Exchange(strangerOperator, Request(code), 1), std::vector<std::string>{Result(code)});
   Peer late(port);
   EXPECT_EQ(late.Register().size(), 9u);
+}
+
+// A party relays two messages that together pass its share of a receiver's
+// outbox: the second is refused to it (error 2). The receiver is closed only
+// when it takes nothing for the stall limit after that; one that takes the
+// first message slowly, far slower than the limit for the whole of it, keeps
+// its connection.
+TEST(SignalingServerTest, AReceiverIsClosedForRelaysOnlyWhenItTakesNothing) {
+  using signaling_server::Outbox;
+  using namespace std::chrono_literals;
+  struct Case {
+    const char* name;
+    bool reads;     // the receiver reads the first message in small pieces
+    bool closed;    // the server closes the receiver
+  };
+  const Case cases[] = {{"a receiver that reads slowly", true, false}, {"a receiver that reads nothing", false, true}};
+  constexpr auto kStallLimit = 2s;
+  for (const Case& c : cases) {
+    signaling_server::testing::LocalServerProcess server(
+        SIGNALING_SERVER_PATH, {"--stall-limit-ms", std::to_string(std::chrono::milliseconds(kStallLimit).count())});
+    const std::string port = server.WsPort();
+    ASSERT_FALSE(port.empty()) << c.name << ": the server did not start";
+    Peer receiver(port, /*socketBuffers=*/4096), sender(port);
+    const std::string to = receiver.Register(), from = sender.Register();
+    ASSERT_EQ(to.size(), 9u) << c.name;
+    ASSERT_EQ(from.size(), 9u) << c.name;
+    // Just under half of the room for relayed messages each: the second
+    // would pass the sender's share.
+    const std::string relay = Fill(R"({"value0": 8, "value1": {"value0": "$FROM", "value1": "$TO", "value2": {"value0": ")",
+                                   {{"FROM", from}, {"TO", to}}) +
+                              std::string(Outbox::kMaxBytes / 2 - 200, 'a') + R"(", "value1": "0"}}})";
+    ASSERT_TRUE(sender.Send(relay)) << c.name;
+    ASSERT_TRUE(sender.Send(relay)) << c.name;
+    ASSERT_EQ(sender.Receive(), Refused(2)) << c.name;
+
+    if (c.reads) {
+      // 16 KiB every 20 ms: the message takes seconds, more than the limit.
+      const auto began = std::chrono::steady_clock::now();
+      EXPECT_EQ(receiver.ReceiveSlowly(16 * 1024, 20ms), relay.size()) << c.name;
+      EXPECT_GT(std::chrono::steady_clock::now() - began, kStallLimit) << c.name << ": read faster than the limit";
+    } else {
+      ASSERT_TRUE(vuri::farhand::testing::WaitUntil([&] { return server.Count("CLOSE " + to) == 1; }))
+          << c.name << ": not closed";
+    }
+    EXPECT_EQ(server.Count("OUTBOX STALLED " + to + ":"), c.closed ? 1 : 0) << c.name;
+    EXPECT_EQ(server.Count("CLOSE " + to), c.closed ? 1 : 0) << c.name;
+  }
 }
 
 }  // namespace

@@ -10,27 +10,37 @@
 // Each connection is known by a code of nine decimal digits, drawn at random
 // when it opens and again when it registers anew (CodeBook). Names joined
 // with GuidJoinRequest are kept as the client gives them; a name that reads
-// as a code, whatever spaces a copy of it carries, is refused (error 8), so a
+// as a code, whatever spaces and digits a copy of it carries, is refused (error 8), so a
 // ConnectionRequest for a code, spelled with or without spaces, always
 // reaches the code's holder.
 // What waits to be sent on each connection is bounded (Outbox): a connection
-// that does not take it, so that a message would pass the bound, is closed and
-// logged as "OUTBOX FULL <id>: <n> messages, <bytes> bytes waiting; closing".
+// that does not take the server's own messages, so that one would pass the
+// bound, is closed and logged as "OUTBOX FULL <id>: <n> messages, <bytes>
+// bytes waiting; closing". A relayed message that the receiver's outbox
+// cannot take now is refused to its sender with error 2 (SEND_TO_RECEIVER_ERROR)
+// and logged as "RELAY REFUSED <from> <to>: ..."; the receiver keeps its
+// connection unless it takes nothing for the stall limit (30 s) after such a
+// refusal ("OUTBOX STALLED <id>: ...; closing"). Each message is logged
+// with at most its first kMaxLoggedBytes bytes.
 //
 //   signaling-server --state-dir DIR [--ws-port N] [--wss-port N]
 //       [--ping-interval-ms N] [--ping-count N] [--photo-link URL]
 //       [--turn HOST:PORT:USER:PASSWORD:RELAYTYPE] [--register-errors N]
-//       [--garbage-after-register]
+//       [--garbage-after-register] [--stall-limit-ms N]
 // Port 0 picks a free port; the first stdout line is
 // "listening ws=<port> wss=<port>". --register-errors answers the first N
 // registrations with error 7 (a registration again on one connection gets a
 // new id); --garbage-after-register follows each
-// registration answer with a frame that is not JSON.
+// registration answer with a frame that is not JSON; --stall-limit-ms
+// shortens the stall limit (tests).
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -50,6 +60,7 @@
 
 #include "tools/signaling-server/code_book.h"
 #include "tools/signaling-server/local_ca.h"
+#include "tools/signaling-server/message_head.h"
 #include "tools/signaling-server/outbox.h"
 
 namespace net = boost::asio;
@@ -88,6 +99,7 @@ bool IsRelay(unsigned index) {
 enum ErrorCode {
   kSenderNotRegistered = 0,
   kReceiverNotRegistered = 1,
+  kSendToReceiverError = 2,
   kUnknownDataType = 3,
   kDataIncorrect = 6,
   kRegisterFail = 7,
@@ -105,6 +117,8 @@ struct Options {
   std::optional<std::vector<std::string>> turn;  // host, port, user, password, relay type
   int registerErrors = 0;
   bool garbageAfterRegister = false;
+  std::chrono::milliseconds stallLimit =
+      std::chrono::duration_cast<std::chrono::milliseconds>(signaling_server::Outbox::kStallLimit);
 };
 
 // The i-th member (or element) of an object (or array), or null.
@@ -167,16 +181,36 @@ class Out {
 
 std::string OneLine(const std::string& text);
 
-// The form of a message in the log: one line; messages that carry TURN
-// credentials (4, 13, 14) are named by their index only.
+// What the log keeps of one message: enough for any message of the protocol
+// but a flood of the largest ones.
+constexpr std::size_t kMaxLoggedBytes = 16 * 1024;
+
+// The index of a parsed message ({"value0": index, ...}), or nullopt.
+std::optional<unsigned> IndexOf(const rapidjson::Document& doc) {
+  const rapidjson::Value* index = doc.HasParseError() ? nullptr : At(doc, 0);
+  if (!index || !index->IsUint()) return std::nullopt;
+  return index->GetUint();
+}
+
+// The form of a message of index `index` (nullopt: not a message) in the
+// log: one line of at most kMaxLoggedBytes of its text (and its size when
+// cut); messages that carry TURN credentials (4, 13, 14) are named by their
+// index only. The index is given, so that a large message is parsed once.
+std::string Logged(const std::string& text, std::optional<unsigned> index) {
+  if (index && (*index == 4 || *index == 13 || *index == 14)) {
+    return "[message " + std::to_string(*index) + ": TURN credentials not logged]";
+  }
+  if (text.size() > kMaxLoggedBytes) {
+    return OneLine(text.substr(0, kMaxLoggedBytes)) + "... [" + std::to_string(text.size()) + " bytes]";
+  }
+  return OneLine(text);
+}
+
+// The same for one of the server's own messages, which are small.
 std::string Logged(const std::string& text) {
   rapidjson::Document doc;
   doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-  const rapidjson::Value* index = doc.HasParseError() ? nullptr : At(doc, 0);
-  if (index && index->IsUint() && (index->GetUint() == 4 || index->GetUint() == 13 || index->GetUint() == 14)) {
-    return "[message " + std::to_string(index->GetUint()) + ": TURN credentials not logged]";
-  }
-  return OneLine(text);
+  return Logged(text, IndexOf(doc));
 }
 
 std::string OneLine(const std::string& text) {
@@ -188,6 +222,27 @@ std::string OneLine(const std::string& text) {
   return out;
 }
 
+// The rate policy of each connection's TCP stream: it limits nothing, and
+// tells `wrote` how many bytes each write of the socket moved (TLS records,
+// frames, the closing frame), so that a receiver that takes a large message
+// slowly is seen taking it.
+class WriteWatch {
+ public:
+  std::function<void(std::size_t)> wrote;
+
+ private:
+  friend class beast::rate_policy_access;
+  static constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
+  std::size_t available_read_bytes() noexcept { return kAll; }
+  std::size_t available_write_bytes() noexcept { return kAll; }
+  void transfer_read_bytes(std::size_t) noexcept {}
+  void transfer_write_bytes(std::size_t n) noexcept {
+    if (wrote) wrote(n);
+  }
+  void on_timer() noexcept {}
+};
+using TcpStream = beast::basic_stream<tcp, net::any_io_executor, WriteWatch>;
+
 class Server;
 
 class Connection : public std::enable_shared_from_this<Connection> {
@@ -197,8 +252,17 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // bounds, closes the connection instead (it is removed once its read
   // fails). Ignored once the connection is closed.
   virtual void Send(std::string text) = 0;
+  // Queues `text` relayed by the connection numbered `sender`; false, and
+  // nothing queued, when the outbox cannot take it now (Outbox::PushRelayed)
+  // or the connection is closed.
+  virtual bool Relay(std::string text, signaling_server::Outbox::Sender sender) = 0;
+  // Whether Relay would take a message of `bytes` from `sender` now.
+  virtual bool CanRelay(std::size_t bytes, signaling_server::Outbox::Sender sender) const = 0;
   virtual void Start() = 0;
   std::string id;
+  // A number no other connection of this server has, kept for its lifetime
+  // (its id changes when it registers anew).
+  signaling_server::Outbox::Sender number = 0;
   bool registered = false;
   int pingsSent = 0;
 };
@@ -218,6 +282,7 @@ class Server {
       Log(std::string("REFUSED CONNECTION ") + e.what());
       return false;
     }
+    c->number = ++lastNumber_;
     connections_[c->id] = c;
     Log("OPEN " + c->id);
     return true;
@@ -239,19 +304,25 @@ class Server {
   }
 
   void Receive(Connection& c, const std::string& text) {
-    Log("RECV " + c.id + " " + Logged(text));
+    // A relayed message is routed by its head (see Relay).
+    const signaling_server::MessageHead head = signaling_server::ReadMessageHead(text);
+    if (head.index && IsRelay(*head.index)) {
+      Log("RECV " + c.id + " " + Logged(text, head.index));
+      if (!c.registered) return Error(c, kSenderNotRegistered);
+      return Relay(c, *head.index, head, text);
+    }
     rapidjson::Document doc;
     doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-    const rapidjson::Value* indexValue = doc.HasParseError() ? nullptr : At(doc, 0);
+    const std::optional<unsigned> parsedIndex = IndexOf(doc);
+    Log("RECV " + c.id + " " + Logged(text, parsedIndex));
     const rapidjson::Value* body = doc.HasParseError() ? nullptr : At(doc, 1);
-    if (!indexValue || !indexValue->IsUint() || !body) return Error(c, kDataIncorrect);
-    const unsigned index = indexValue->GetUint();
+    if (!parsedIndex || !body) return Error(c, kDataIncorrect);
+    const unsigned index = *parsedIndex;
     if (index >= kCount) return Error(c, kUnknownDataType);
     if (index == kRegisterRequest) return Register(c);
     if (index == kPong) return;
     if (index == kDeprecated) return Error(c, kDeprecatedDataType);
     if (!c.registered) return Error(c, kSenderNotRegistered);
-    if (IsRelay(index)) return Relay(c, *body, text);
     switch (index) {
       case kProfileDataRequest: {
         const auto session = StringAt(body, 0);
@@ -409,15 +480,24 @@ class Server {
   void ForgetId(const std::string& id) { watchers_.erase(id); }
 
   // Forwards the frame verbatim to the receiver; the sender must be the
-  // connection it claims to be.
-  void Relay(Connection& c, const rapidjson::Value& body, const std::string& text) {
-    const auto from = StringAt(&body, 0);
-    const auto to = StringAt(&body, 1);
-    if (!from || !to) return Error(c, kDataIncorrect);
-    if (*from != c.id) return Error(c, kSenderNotRegistered);
-    auto found = connections_.find(*to);
+  // connection it claims to be. The message is read whole (and must be JSON)
+  // only once the receiver can take it: a refusal costs its head alone.
+  void Relay(Connection& c, unsigned index, const signaling_server::MessageHead& head, const std::string& text) {
+    if (!head.from || !head.to) return Error(c, kDataIncorrect);
+    if (*head.from != c.id) return Error(c, kSenderNotRegistered);
+    auto found = connections_.find(*head.to);
     if (found == connections_.end() || !found->second->registered) return Error(c, kReceiverNotRegistered);
-    Send(*found->second, text);
+    Connection& receiver = *found->second;
+    if (receiver.CanRelay(text.size(), c.number)) {
+      rapidjson::Document doc;
+      doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+      if (doc.HasParseError()) return Error(c, kDataIncorrect);
+    }
+    if (!receiver.Relay(text, c.number)) {
+      Log("RELAY REFUSED " + c.id + " " + receiver.id + ": " + std::to_string(text.size()) + " bytes");
+      return Error(c, kSendToReceiverError);
+    }
+    Log("SEND " + receiver.id + " " + Logged(text, index));
   }
 
   net::io_context& io_;
@@ -428,12 +508,22 @@ class Server {
   // Connection id -> the code it watches.
   std::map<std::string, std::string> watchers_;
   int registerErrors_ = 0;
+  signaling_server::Outbox::Sender lastNumber_ = 0;
 };
 
 template <class Stream>
 class Session final : public Connection {
  public:
-  Session(Server& server, Stream stream) : server_(server), ws_(std::move(stream)) {}
+  Session(Server& server, Stream stream)
+      : server_(server),
+        ws_(std::move(stream)),
+        outbox_(server.options().stallLimit),
+        stallTimer_(ws_.get_executor()) {
+    // The stream is a member: the hook goes with the session.
+    beast::get_lowest_layer(ws_).rate_policy().wrote = [this](std::size_t bytes) {
+      if (bytes > 0) outbox_.Took();
+    };
+  }
 
   void Start() override { Handshake(); }
 
@@ -445,6 +535,19 @@ class Session final : public Connection {
       return Close();
     }
     if (outbox_.size() == 1) Write();
+  }
+
+  bool Relay(std::string text, signaling_server::Outbox::Sender sender) override {
+    if (closed_) return false;
+    if (!outbox_.PushRelayed(std::move(text), sender, std::chrono::steady_clock::now())) {
+      WatchForStall();
+      return false;
+    }
+    if (outbox_.size() == 1) Write();
+    return true;
+  }
+  bool CanRelay(std::size_t bytes, signaling_server::Outbox::Sender sender) const override {
+    return !closed_ && outbox_.FitsRelayed(bytes, sender);
   }
 
  private:
@@ -460,6 +563,11 @@ class Session final : public Connection {
       }
       self->ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
       self->ws_.read_message_max(signaling_server::Outbox::kMaxMessageBytes);
+      // Each message goes as one frame, written as fast as the connection
+      // takes it: in frames of a few kilobytes, each written in a turn of its
+      // own, a large message would move at the pace of whatever else the
+      // server's one thread does, such as reading a flood of large messages.
+      self->ws_.auto_fragment(false);
       self->ws_.async_accept(self->request_, [self](beast::error_code ec) {
         if (ec) return;
         if (self->server_.Add(self)) self->Read();
@@ -467,13 +575,18 @@ class Session final : public Connection {
     });
   }
 
+  // Reads the next message in pieces of at most kReadPieceBytes, one piece a
+  // turn of the server's one thread, so that a party that sends large
+  // messages as fast as it can takes no more turns than the others: each
+  // write to a receiver moves a piece in between.
   void Read() {
     auto self = std::static_pointer_cast<Session>(shared_from_this());
-    ws_.async_read(frame_, [self](beast::error_code ec, std::size_t) {
+    ws_.async_read_some(frame_, kReadPieceBytes, [self](beast::error_code ec, std::size_t) {
       if (ec || self->closed_) {
         self->server_.Remove(self->id);
         return;
       }
+      if (!self->ws_.is_message_done()) return self->Read();
       std::string text = beast::buffers_to_string(self->frame_.data());
       self->frame_.consume(self->frame_.size());
       self->server_.Receive(*self, text);
@@ -481,7 +594,9 @@ class Session final : public Connection {
     });
   }
 
-  // Writes the outbox's oldest message, which stays there until written.
+  // Writes the outbox's oldest message, which stays there until written;
+  // each byte the connection takes counts as progress against a stall
+  // (WriteWatch).
   void Write() {
     auto self = std::static_pointer_cast<Session>(shared_from_this());
     ws_.text(true);
@@ -495,16 +610,40 @@ class Session final : public Connection {
     });
   }
 
+  // After a relayed message was refused: closes the connection once it has
+  // taken nothing for the stall limit (Outbox::Stalled).
+  void WatchForStall() {
+    const auto deadline = outbox_.StallDeadline();
+    if (stallWatched_ || !deadline) return;
+    stallWatched_ = true;
+    auto self = std::static_pointer_cast<Session>(shared_from_this());
+    stallTimer_.expires_at(*deadline);
+    stallTimer_.async_wait([self](beast::error_code ec) {
+      self->stallWatched_ = false;
+      if (ec || self->closed_) return;
+      if (self->outbox_.Stalled(std::chrono::steady_clock::now())) {
+        Server::Log("OUTBOX STALLED " + self->id + ": " + std::to_string(self->outbox_.size()) + " messages, " +
+                    std::to_string(self->outbox_.bytes()) + " bytes waiting, nothing taken for " +
+                    std::to_string(self->server_.options().stallLimit.count()) + " ms; closing");
+        return self->Close();
+      }
+      self->WatchForStall();  // taken meanwhile, or refused again since
+    });
+  }
+
   // Ends the connection at once, without a closing handshake (its peer may
   // not be reading): the pending read and write end with an error, and the
   // read's end removes the connection from the server.
   void Close() {
     if (closed_) return;
     closed_ = true;
+    stallTimer_.cancel();
     beast::get_lowest_layer(ws_).close();
   }
 
   auto& Layer() { return ws_.next_layer(); }
+
+  static constexpr std::size_t kReadPieceBytes = 64 * 1024;
 
   Server& server_;
   websocket::stream<Stream> ws_;
@@ -512,16 +651,18 @@ class Session final : public Connection {
   beast::flat_buffer frame_;
   http::request<http::string_body> request_;
   signaling_server::Outbox outbox_;
+  net::steady_timer stallTimer_;
+  bool stallWatched_ = false;
   bool closed_ = false;
 };
 
 template <>
-void Session<beast::tcp_stream>::Handshake() {
+void Session<TcpStream>::Handshake() {
   Accept();
 }
 
 template <>
-void Session<beast::ssl_stream<beast::tcp_stream>>::Handshake() {
+void Session<beast::ssl_stream<TcpStream>>::Handshake() {
   auto self = std::static_pointer_cast<Session>(shared_from_this());
   beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(10));
   ws_.next_layer().async_handshake(ssl::stream_base::server, [self](beast::error_code ec) {
@@ -552,10 +693,10 @@ class Listener {
         socket.set_option(net::socket_base::send_buffer_size(kSendBufferBytes), ignored);
         std::shared_ptr<Connection> session;
         if (tls_) {
-          session = std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(
-              server_, beast::ssl_stream<beast::tcp_stream>(beast::tcp_stream(std::move(socket)), *tls_));
+          session = std::make_shared<Session<beast::ssl_stream<TcpStream>>>(
+              server_, beast::ssl_stream<TcpStream>(TcpStream(std::move(socket)), *tls_));
         } else {
-          session = std::make_shared<Session<beast::tcp_stream>>(server_, beast::tcp_stream(std::move(socket)));
+          session = std::make_shared<Session<TcpStream>>(server_, TcpStream(std::move(socket)));
         }
         session->Start();
       }
@@ -620,6 +761,8 @@ int main(int argc, char** argv) {
       options.registerErrors = std::stoi(value());
     } else if (arg == "--garbage-after-register") {
       options.garbageAfterRegister = true;
+    } else if (arg == "--stall-limit-ms") {
+      options.stallLimit = std::chrono::milliseconds(std::stoi(value()));
     } else {
       std::cerr << "unknown option " << arg << "\n";
       return 2;

@@ -160,6 +160,9 @@ ServerRegister::ServerRegister(AppContext& context, NetworkContext& network,
       .Connect<Events::Network::UpdateRegistration>(
           [this](const Events::Network::UpdateRegistration&) { events_.Emit<Rollback>(); })
       .Connect<FhServer::ServerError>([this](const FhServer::ServerError& e) {
+        // A message this client relayed was refused because its receiver
+        // could not take it now: the connection and the registration stand.
+        if (e.code == SignalingErrorType::SEND_TO_RECEIVER_ERROR) return;
         EventQueuer queuer(context_.queue, context_.events);
         // The error answers the registration: the attempt failed, and stage 0
         // registers again on a new connection after the reconnect delay

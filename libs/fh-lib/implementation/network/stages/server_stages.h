@@ -32,6 +32,9 @@
 // failed attempt too ("the server sent an error right after the
 // registration"), so a server that fails every registration as soon as it has
 // taken it gets one new registration per reconnect delay, not one per answer.
+// SEND_TO_RECEIVER_ERROR is none of these: it tells that a message the client
+// relayed was refused because its receiver could not take it now, and leaves
+// the connection and the registration as they are.
 //
 // Threads: the logic thread, except the timer's call (it only queues).
 

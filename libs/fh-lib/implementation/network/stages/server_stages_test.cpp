@@ -316,6 +316,15 @@ INSTANTIATE_TEST_SUITE_P(
                     L"(RECEIVER_DISCONNECTED)",
                     L"right after the registration", false, 0, R"({"value0":1,"value1":{"id":"702541164"}})",
                     std::chrono::seconds(30), {R"({"value0":9,"value1":{"code":5}})"}},
+        // The same, with relayed messages of the client refused before each
+        // error: the refusals fail nothing, the error after them does.
+        FailureCase{"RelaysRefusedThenAnErrorAfterEachRegistration", false, ScriptedServer::Behaviour::Answer, kHour,
+                    L"SIGNALING CONNECTION FAILED: the server sent an error right after the registration "
+                    L"(RECEIVER_DISCONNECTED)",
+                    L"right after the registration", false, 0, R"({"value0":1,"value1":{"id":"702541164"}})",
+                    std::chrono::seconds(30),
+                    {R"({"value0":9,"value1":{"code":2}})", R"({"value0":9,"value1":{"code":2}})",
+                     R"({"value0":9,"value1":{"code":5}})"}},
         // The server takes the connection and never answers the registration.
         FailureCase{"RegistrationNeverAnswered", false, ScriptedServer::Behaviour::Silent, kHour,
                     L"SIGNALING CONNECTION FAILED: the server did not answer the registration within 200 ms",

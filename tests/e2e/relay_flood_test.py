@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+"""A party that knows the client's code relays messages of about 4 MiB to it
+as fast as it can, for ten seconds and until an operator's request made
+meanwhile has opened the consent box. The client keeps its connection and its
+code, the operator's request reaches it, and the flooding party is told that
+its messages were refused (error 2, SEND_TO_RECEIVER_ERROR).
+
+usage: relay_flood_test.py <far-hand-client> <signaling-server> <operator> <x_session_probe> <output folder>
+"""
+import asyncio
+import json
+import os
+import re
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2e_harness as e2e  # noqa: E402
+import session_checks  # noqa: E402
+
+import websockets  # noqa: E402  (Debian's python3-websockets)
+
+e2e.reexec_in_loopback_namespace()
+CLIENT, SERVER, OPERATOR, PROBE, OUT = sys.argv[1:6]
+FLOOD_SECONDS = 10
+# The largest message the server reads is 4 MiB: the relayed candidate's text
+# leaves room for the envelope.
+CANDIDATE_BYTES = 4 * 1024 * 1024 - 512
+SEND_TO_RECEIVER_ERROR = 2
+
+
+class Flooder:
+    """A registered party that relays a huge trickled candidate to `code`
+    again and again, on a thread of its own, until stop(); it reads and
+    counts what the server sends it meanwhile."""
+
+    def __init__(self, url, code):
+        self.url, self.code = url, code
+        self.sent = 0
+        self.errors = {}
+        self.failure = None
+        self.started = threading.Event()
+        self._stop = threading.Event()
+        self._thread = threading.Thread(target=lambda: asyncio.run(self._run()), daemon=True)
+        self._thread.start()
+
+    def stop(self):
+        self._stop.set()
+        self._thread.join(timeout=e2e.generous(60))
+
+    async def _run(self):
+        try:
+            async with websockets.connect(self.url, max_size=None, compression=None) as ws:
+                await ws.send(json.dumps({"value0": 0, "value1": {}}))
+                answer = json.loads(await ws.recv())
+                me = answer["value1"]["value0"]
+                reader = asyncio.ensure_future(self._read(ws))
+                candidate = {"value0": "a" * CANDIDATE_BYTES, "value1": "0"}
+                text = json.dumps({"value0": 8, "value1": {"value0": me, "value1": self.code, "value2": candidate}})
+                self.started.set()
+                while not self._stop.is_set():
+                    await ws.send(text)
+                    self.sent += 1
+                reader.cancel()
+        except Exception as e:  # reported by the test's checks
+            self.failure = repr(e)
+            self.started.set()
+
+    async def _read(self, ws):
+        async for frame in ws:
+            message = json.loads(frame)
+            if message["value0"] == 9:
+                code = message["value1"]["value0"]
+                self.errors[code] = self.errors.get(code, 0) + 1
+            elif message["value0"] == 15:
+                await ws.send(json.dumps({"value0": 16, "value1": {}}))
+
+
+def main():
+    checks = e2e.Checks()
+    with e2e.Session(CLIENT, SERVER, OUT, "relay_flood", operator=OPERATOR, probe=PROBE) as s:
+        s.wait_window()
+        code = s.wait_code()
+        flooder = Flooder(s.server_url, code)
+        flooder.started.wait(e2e.generous(30))
+        began = time.monotonic()
+        # The flood is on once the client's outbox has refused the party.
+        refused = "^RELAY REFUSED [0-9]+ %s: " % code
+        flooding = session_checks.check_step(checks, "the party's relays fill its share of the client's outbox",
+                                             lambda: s.server.wait_line(refused, 30))
+        operator = session_checks.CppOperator(s, code, None, label="operator")
+        opened = session_checks.check_step(checks, "the operator's request made during the flood opens the "
+                                           "consent box", lambda: session_checks.consent(s, "consent_in_flood"))
+        e2e.wait_until(lambda: flooder.failure or time.monotonic() - began >= FLOOD_SECONDS, FLOOD_SECONDS + 10,
+                       "the end of the flood")
+        flooded = time.monotonic() - began
+        flooder.stop()
+        print("flooded for %.1f s: %d messages sent, errors %s" % (flooded, flooder.sent, flooder.errors),
+              flush=True)
+        checks.check(flooder.failure is None, "the party's connection stayed open (%s)" % flooder.failure)
+        checks.check(flooding and opened and flooded >= FLOOD_SECONDS,
+                     "the consent box opened while the party flooded (%.1f s)" % flooded)
+        checks.check(flooder.errors.get(SEND_TO_RECEIVER_ERROR, 0) > 0,
+                     "the party is told that its relays were refused (%s)" % flooder.errors)
+        lines = list(s.server.lines)
+        checks.check(not [line for line in lines if re.match("^(CLOSE|OUTBOX [A-Z]+) %s\\b" % code, line)],
+                     "the server kept the client's connection")
+        checks.check(s.codes() == [code], "the client kept its code (%s)" % s.codes())
+        checks.check("SIGNALING CONNECTION" not in s.client_log(), "the client's connection never failed")
+        operator.process.stop()
+        checks.check(s.client_ran_cleanly(), "the client is still running, without a sanitizer report")
+    return checks.finish()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
