@@ -43,7 +43,7 @@ class FocusPolicy {
   // Whether the client gives the focus to its window on a press of a mouse
   // button there: without a window manager nobody else does; with one, the
   // manager focuses a window it manages on a click.
-  static bool FocusOnPress(bool windowManager, bool alreadyFocused) { return !windowManager && !alreadyFocused; }
+  static bool FocusOnClick(bool windowManager, bool alreadyFocused) { return !windowManager && !alreadyFocused; }
 
   // A window of ours, as the focus's way back sees it.
   struct OurWindow {

@@ -46,9 +46,9 @@ TEST(FocusPolicyTest, OnlyAWindowThePersonOpenedTakesTheFocus) {
 }
 
 TEST(FocusPolicyTest, ThePersonsClickFocusesAWindowOnlyWhereNoManagerDoes) {
-  EXPECT_TRUE(FocusPolicy::FocusOnPress(false, false));
-  EXPECT_FALSE(FocusPolicy::FocusOnPress(false, true));
-  EXPECT_FALSE(FocusPolicy::FocusOnPress(true, false));
+  EXPECT_TRUE(FocusPolicy::FocusOnClick(false, false));
+  EXPECT_FALSE(FocusPolicy::FocusOnClick(false, true));
+  EXPECT_FALSE(FocusPolicy::FocusOnClick(true, false));
 }
 
 // Where the focus goes when a window of ours that has it goes. Windows

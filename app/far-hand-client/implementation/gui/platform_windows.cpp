@@ -230,7 +230,6 @@ void PlatformWindows::OnMouseButton(GLFWwindow* window, int button, int action, 
     if (action == GLFW_PRESS) {
       self->pressed_ = window;
       self->policy_.NoteAct(FocusPolicy::Act::kPointer, Now());
-      self->FocusOnPress(window);
       // Where the press happened: the frame that sees it must see it there,
       // not where later motion of the same batch took the pointer (a drag of
       // the title bar would lose its first step).
@@ -240,6 +239,8 @@ void PlatformWindows::OnMouseButton(GLFWwindow* window, int button, int action, 
         self->pressAt_ = ImVec2(static_cast<float>(x + self->motionAt_.x), static_cast<float>(y + self->motionAt_.y));
         self->pressPending_ = true;
       }
+    } else if (action == GLFW_RELEASE && self->pressed_ == window) {
+      self->FocusOnClick(window);
     }
   }
   ImGui_ImplGlfw_MouseButtonCallback(window, button, action, mods);
@@ -270,12 +271,12 @@ void PlatformWindows::OnClose(GLFWwindow* window) {
   if (PlatformWindows* self = Owner(window)) self->policy_.NoteAct(FocusPolicy::Act::kCloseRequest, Now());
 }
 
-void PlatformWindows::FocusOnPress(GLFWwindow* window) {
+void PlatformWindows::FocusOnClick(GLFWwindow* window) {
   Entry* entry = Find(window);
   if (!entry || entry->tooltip || !focus_) return;
   Display* display = focus_->display();
-  if (FocusPolicy::FocusOnPress(HasWindowManager(display, focus_->root()), entry->focused)) {
-    FocusOnClick(display, glfwGetX11Window(window));
+  if (FocusPolicy::FocusOnClick(HasWindowManager(display, focus_->root()), entry->focused)) {
+    GiveFocusOnClick(display, glfwGetX11Window(window));
   }
 }
 

@@ -124,8 +124,11 @@ class PlatformWindows {
   // A close request of the window system: the person's act in the client.
   static void OnClose(GLFWwindow* window);
   // Without a window manager nobody else focuses a window that the person
-  // clicks: the client does.
-  void FocusOnPress(GLFWwindow* window);
+  // clicks: the client does, once the button is up. Where the focus is the
+  // root, the window under the pointer holds it for the X server; taken
+  // while the button is down, the toolkit would see that window lose it and
+  // let the button go, ending a drag of the title bar as it starts.
+  void FocusOnClick(GLFWwindow* window);
   // Maps again each window in use and shown that was unmapped since the last
   // frame without being iconified, so that a window its view draws does not
   // stay off the screen until the view skips it and shows it anew.

@@ -58,7 +58,7 @@ void GiveFocusTo(Display* display, ::Window root, ::Window window) {
   trap.Finish();
 }
 
-void FocusOnClick(Display* display, ::Window window) {
+void GiveFocusOnClick(Display* display, ::Window window) {
   os::x11::ErrorTrap trap(display);
   XSetInputFocus(display, window, RevertToParent, CurrentTime);
   trap.Finish();

@@ -35,7 +35,7 @@ void GiveFocusTo(Display* display, ::Window root, ::Window window);
 
 // Gives our `window` the keyboard focus directly, for a click of the person
 // where no window manager does it.
-void FocusOnClick(Display* display, ::Window window);
+void GiveFocusOnClick(Display* display, ::Window window);
 
 // Whether another program's window still exists and is mapped and viewable.
 bool IsStillViewable(Display* display, ::Window window);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include <GLFW/glfw3.h>
 #include <imgui_internal.h>
 
 #include "app/far-hand-client/implementation/logging/client_log.h"
@@ -85,6 +86,9 @@ void TakeKeys(ButtonFocus& focus) {
 bool AnyKeyActivity() {
   const ImGuiIO& io = ImGui::GetIO();
   for (int i = 0; i < IM_ARRAYSIZE(io.KeysDown); ++i) {
+    // A modifier alone presses nothing: Shift held a moment before Tab is
+    // part of the Shift+Tab that follows, not a key of its own.
+    if (i >= GLFW_KEY_LEFT_SHIFT && i <= GLFW_KEY_RIGHT_SUPER) continue;
     if (io.KeysDown[i] || io.KeysDownDurationPrev[i] >= 0.0f) return true;
   }
   return io.InputQueueCharacters.Size > 0;

@@ -91,8 +91,9 @@ struct ButtonFocusResult {
 };
 ButtonFocusResult TakeButton(ImGuiID id, bool mousePressed);
 
-// Whether any key went down, was held or came up in this frame (keys of
-// every platform window reach the one interface context).
+// Whether any key but a modifier (Shift, Control, Alt, Super) went down, was
+// held or came up in this frame (keys of every platform window reach the one
+// interface context, by their GLFW codes).
 bool AnyKeyActivity();
 
 }  // namespace farhand

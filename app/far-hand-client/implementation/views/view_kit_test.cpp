@@ -627,6 +627,31 @@ TEST_F(PlatformQuestionBoxTest, ClickCountsOnceTheWindowWasShownForASecondFocuse
   app.gui.window.map_on_show = true;
 }
 
+// Shift+Tab as a person types it: Shift goes down a moment before Tab and
+// comes up after it. The modifier alone is no key that starts the guard's
+// second again, so the Tab moves the focus.
+TEST_F(PlatformQuestionBoxTest, ShiftHeldAMomentBeforeTabMovesTheFocusBack) {
+  constexpr int kLeftShift = 340;  // the platform windows' code of the left Shift
+  for (const float lead : {0.15f, 0.6f}) {
+    yes = no = closed = 0;
+    Open("Вопрос");
+    imgui.Wait(Drawer(), 1.5f);
+    ClickAt(OnText(), true);
+    Type({{0, false, 1.5f}, {H::kTab, false, 1.5f}});  // the refusal
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeysDown[kLeftShift] = true;
+    io.KeyShift = true;
+    imgui.Wait(Drawer(), lead);
+    imgui.Key(Drawer(), H::kTab, true);
+    io.KeysDown[kLeftShift] = false;
+    io.KeyShift = false;
+    Type({{0, false, 1.5f}, {H::kEnter, false, 0}});
+    EXPECT_EQ(yes, 1) << "Shift " << lead << " s before Tab: the consent";
+    EXPECT_EQ(no, 0) << "Shift " << lead << " s before Tab";
+    Close();
+  }
+}
+
 // Keys count only in a box the person gave the focus to, once it has held
 // it for a second; keys before that move nothing.
 TEST_F(PlatformQuestionBoxTest, KeysCountOnlyInABoxThePersonFocused) {
