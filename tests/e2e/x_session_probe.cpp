@@ -3,8 +3,12 @@
 // keyboard focus and has its own cursor shape (a crosshair), so that the
 // operator's cursor message has something to report.
 //
-//   x_session_probe X Y WIDTH HEIGHT
+//   x_session_probe X Y WIDTH HEIGHT [managed]
 //
+// By default the window is override-redirect: it stands where it is told and
+// no window manager stacks it. With "managed" it is an ordinary top-level
+// window, as another program's window is: a window manager frames and stacks
+// it among the others (it is asked to keep the given place and size).
 // Standard input, one command a line: "square X Y" moves the square (window
 // coordinates) and answers "MOVED X Y" once the server has drawn it.
 // Standard output: "READY" once mapped, "BUTTON <n> <x> <y>" per button press,
@@ -53,8 +57,9 @@ unsigned long Colour(Display* display, unsigned short r, unsigned short g, unsig
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: x_session_probe X Y WIDTH HEIGHT\n");
+  const bool managed = argc == 6 && std::strcmp(argv[5], "managed") == 0;
+  if (argc != 5 && !managed) {
+    std::fprintf(stderr, "usage: x_session_probe X Y WIDTH HEIGHT [managed]\n");
     return 2;
   }
   Probe p;
@@ -70,7 +75,7 @@ int main(int argc, char** argv) {
   p.grey = Colour(p.display, 0x4000, 0x4000, 0x4000);
   p.red = Colour(p.display, 0xffff, 0, 0);
   XSetWindowAttributes attributes{};
-  attributes.override_redirect = True;
+  attributes.override_redirect = managed ? False : True;
   attributes.background_pixel = p.grey;
   attributes.event_mask = ExposureMask | ButtonPressMask | KeyPressMask | StructureNotifyMask;
   attributes.cursor = XCreateFontCursor(p.display, XC_crosshair);
@@ -78,6 +83,19 @@ int main(int argc, char** argv) {
                            InputOutput, CopyFromParent,
                            CWOverrideRedirect | CWBackPixel | CWEventMask | CWCursor, &attributes);
   XStoreName(p.display, p.window, "x_session_probe");
+  if (managed) {
+    XSizeHints size{};
+    size.flags = USPosition | USSize;
+    size.x = x;
+    size.y = y;
+    size.width = p.width;
+    size.height = p.height;
+    XSetWMNormalHints(p.display, p.window, &size);
+    XWMHints hints{};
+    hints.flags = InputHint;
+    hints.input = True;
+    XSetWMHints(p.display, p.window, &hints);
+  }
   p.gc = XCreateGC(p.display, p.window, 0, nullptr);
   XMapRaised(p.display, p.window);
   bool ready = false;

@@ -8,6 +8,7 @@ bare X server.
 Every wait is bounded; a failed wait raises WaitError with what was seen.
 """
 import os
+import re
 import subprocess
 import time
 
@@ -82,6 +83,69 @@ def focused_window(display):
 
 def net_wm_state(display, wid):
     return _run(display, ["xprop", "-id", wid, "_NET_WM_STATE"]).stdout
+
+
+def has_window_manager(display):
+    return "window id" in _run(display, ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]).stdout
+
+
+def stacking(display):
+    """The root window's children bottom to top: the X server's stacking
+    order of the top-level windows (a window manager's frames, and
+    override-redirect windows, which no manager stacks)."""
+    # xwininfo lists the children top first.
+    out = _run(display, ["xwininfo", "-root", "-children"]).stdout
+    return [str(int(v, 16)) for v in reversed(re.findall(r"^\s+(0x[0-9a-fA-F]+)\s", out, re.M))]
+
+
+def toplevel(display, wid):
+    """The root window's child that holds window `wid` (its window manager's
+    frame, or the window itself), or None when it is gone."""
+    for _ in range(16):
+        out = _run(display, ["xwininfo", "-children", "-id", wid]).stdout
+        root = re.search(r"Root window id: (0x[0-9a-fA-F]+)", out)
+        parent = re.search(r"Parent window id: (0x[0-9a-fA-F]+)", out)
+        if not root or not parent:
+            return None
+        if parent.group(1) == root.group(1):
+            return wid
+        wid = str(int(parent.group(1), 16))
+    return None
+
+
+def stands_above(display, upper, lower):
+    """(whether window `upper` stands above window `lower`, what was seen):
+    in the X server's stacking order of their top-level windows and, for the
+    windows a window manager manages, in its own list as well."""
+    order = stacking(display)
+    tops = (toplevel(display, upper), toplevel(display, lower))
+    above = all(t in order for t in tops) and order.index(tops[0]) > order.index(tops[1])
+    seen = "top-level windows %s over %s, %s in the server's order bottom to top %s" % (
+        tops[0], tops[1], "above" if above else "not above", order)
+    if has_window_manager(display):
+        managed = window_ids(_run(display, ["xprop", "-root", "_NET_CLIENT_LIST_STACKING"]).stdout)
+        if upper in managed and lower in managed:
+            listed = managed.index(upper) > managed.index(lower)
+            above = above and listed
+            seen += "; the manager's list bottom to top %s" % managed
+    return above, seen
+
+
+def geometry(display, wid):
+    """(x, y, width, height) of a window on the screen (inside a window
+    manager's frame), or None when it is gone."""
+    out = _run(display, ["xwininfo", "-id", wid]).stdout
+    values = dict(re.findall(r"^\s*(Absolute upper-left X|Absolute upper-left Y|Width|Height):\s+(-?\d+)", out,
+                             re.M))
+    if len(values) != 4:
+        return None
+    return tuple(int(values[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
+
+def covers(outer, inner):
+    """Whether rectangle `outer` (x, y, width, height) covers all of `inner`."""
+    return (outer[0] <= inner[0] and outer[1] <= inner[1] and outer[0] + outer[2] >= inner[0] + inner[2] and
+            outer[1] + outer[3] >= inner[1] + inner[3])
 
 
 def set_workarea(display, x, y, width, height):
