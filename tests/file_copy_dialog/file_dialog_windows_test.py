@@ -5,8 +5,10 @@ published on the root window as a panel's manager would) or under openbox:
 
 - the dialog is a 400 x 500 window in the bottom-right corner of the main
   monitor's work area (the monitor the client's hidden host window lies on);
-- each question is a 400 x 170 window centred over the dialog and has the
-  keyboard focus;
+- each question is a 400 x 170 window centred over the dialog; the dialog
+  and the questions a transfer raises on its own (overwrite, disk full) take
+  no keyboard focus, while the close and cancel-all questions, which the
+  dialog's buttons open, have it;
 - the host window is never shown;
 - the buttons answer clicks: "Нет" on the overwrite question sends
   CANCEL_RECEIVING (code 2), "Нет" on the close and cancel-all questions closes
@@ -49,6 +51,10 @@ DIALOG = "Передача файлов"
 QUESTION = "Подтверждение"
 BOX = (400, 170)
 
+# The questions a transfer raises on its own, which must not take the focus;
+# the others come from a click on the dialog (its close and cancel-all
+# buttons' events) and have it.
+UNASKED = {"overwrite", "diskfull"}
 # state: (button to click: "first"/"second"/None, what the click must bring)
 STATES = {
     "progress": None,
@@ -161,9 +167,15 @@ def run_state(display, env, home, state, expected_dialog):
             expected_box = (dialog[1] + (dialog[3] - BOX[0]) // 2, dialog[2] + (dialog[4] - BOX[1]) // 2) + BOX
             check(cw.near(box[1:], expected_box), "%s: the question is centred over the dialog (%s, expected %s)" %
                   (state, box[1:], expected_box))
+            if state not in UNASKED:
+                focused = cw.focused_window(display)
+                check(focused == box[0], "%s: the question has the keyboard focus (%s, question %s)" %
+                      (state, focused, box[0]))
+        if not box or state in UNASKED:
             focused = cw.focused_window(display)
-            check(focused == box[0], "%s: the question has the keyboard focus (%s, question %s)" %
-                  (state, focused, box[0]))
+            check(focused not in (dialog[0], box and box[0]), "%s: the dialog%s, shown by the transfer, takes no "
+                  "keyboard focus (focus on %s, dialog %s, question %s)" %
+                  (state, " and its question" if box else "", focused, dialog[0], box and box[0]))
         # The first frames may take a moment to reach the screen, and a window
         # the window manager has just mapped is black until it is drawn again.
         deadline = time.monotonic() + generous(20)
