@@ -416,10 +416,10 @@ class Session:
 
     def start_probe(self, rect=MAIN, managed=False):
         """The test X window (tests/e2e/x_session_probe.cpp) over `rect`;
-        `managed`: an ordinary window that a window manager stacks among the
-        others, not an override-redirect one."""
-        process = Process("x_session_probe", [self.probe_program] + [str(v) for v in rect] +
-                          (["managed"] if managed else []), env=self.x_env(),
+        `managed`: an ordinary program's window that a window manager stacks,
+        not one above every managed window."""
+        args = [self.probe_program] + [str(v) for v in rect] + (["managed"] if managed else [])
+        process = Process("x_session_probe", args, env=self.x_env(),
                           stdin=True, log_path=os.path.join(self.out_dir, "%s_probe.log" % self.name))
         self.others.append(process)
         process.wait_line("^READY$", 20)

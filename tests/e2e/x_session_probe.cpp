@@ -5,10 +5,11 @@
 //
 //   x_session_probe X Y WIDTH HEIGHT [managed]
 //
-// By default the window is override-redirect: it stands where it is told and
-// no window manager stacks it. With "managed" it is an ordinary top-level
-// window, as another program's window is: a window manager frames and stacks
-// it among the others (it is asked to keep the given place and size).
+// By default the window is override-redirect: it lies above every window a
+// window manager manages. With "managed" it is an ordinary program's window
+// that a window manager places, stacks and focuses (at X Y, as the user's
+// own choice).
+//
 // Standard input, one command a line: "square X Y" moves the square (window
 // coordinates) and answers "MOVED X Y" once the server has drawn it.
 // Standard output: "READY" once mapped, "BUTTON <n> <x> <y>" per button press,
@@ -84,17 +85,14 @@ int main(int argc, char** argv) {
                            CWOverrideRedirect | CWBackPixel | CWEventMask | CWCursor, &attributes);
   XStoreName(p.display, p.window, "x_session_probe");
   if (managed) {
-    XSizeHints size{};
-    size.flags = USPosition | USSize;
-    size.x = x;
-    size.y = y;
-    size.width = p.width;
-    size.height = p.height;
-    XSetWMNormalHints(p.display, p.window, &size);
-    XWMHints hints{};
-    hints.flags = InputHint;
-    hints.input = True;
-    XSetWMHints(p.display, p.window, &hints);
+    XSizeHints* hints = XAllocSizeHints();
+    hints->flags = USPosition | USSize;
+    hints->x = x;
+    hints->y = y;
+    hints->width = p.width;
+    hints->height = p.height;
+    XSetWMNormalHints(p.display, p.window, hints);
+    XFree(hints);
   }
   p.gc = XCreateGC(p.display, p.window, 0, nullptr);
   XMapRaised(p.display, p.window);

@@ -2,12 +2,15 @@
 
 // A GUI context without a window system, for tests of the window loop and
 // the controllers: WaitEvents sleeps until PostEmptyEvent or RequestClose,
-// and every drawn frame is counted.
+// and every drawn frame is counted. A test may turn on platform windows of
+// its own making, whose window-system state it sets.
 
 #include <atomic>
 #include <condition_variable>
 #include <memory>
+#include <map>
 #include <mutex>
+#include <string>
 
 #include "app/far-hand-client/implementation/gui/gui_context.h"
 
@@ -39,6 +42,50 @@ class FakeWindow final : public Window {
   const KeyMapper& GetKeyMapper() const override { return mapper_; }
   void* GetNativeHandle() const override { return nullptr; }
 
+  // A platform window as the test sets it: shown by the view kit, mapped
+  // once shown unless the test says otherwise, focused only when the test
+  // gives it the focus (a person's click, a window manager's switcher).
+  struct PlatformWindow {
+    std::uint32_t id = 0;
+    bool shown = false;
+    bool viewable = false;
+    bool focused = false;
+    int shows = 0;
+  };
+  // Interface windows get platform windows (off by default). GUI thread only.
+  bool platform_windows = false;
+  // Whether a platform window the kit shows is mapped at once.
+  bool map_on_show = true;
+  // The platform window of interface window `id`, or null.
+  PlatformWindow* PlatformFor(std::uint32_t id) {
+    const auto found = platform_.find(id);
+    return found == platform_.end() ? nullptr : &found->second;
+  }
+
+  bool HasPlatformWindows() const override { return platform_windows; }
+  void* PlatformWindowFor(std::uint32_t id, const std::string&) override {
+    if (!platform_windows) return nullptr;
+    PlatformWindow& w = platform_[id];
+    w.id = id;
+    return &w;
+  }
+  void* FindPlatformWindow(std::uint32_t id) const override {
+    const auto found = platform_.find(id);
+    return found == platform_.end() ? nullptr : const_cast<PlatformWindow*>(&found->second);
+  }
+  void ShowPlatformWindow(void* native) override {
+    if (!native) return;
+    PlatformWindow& w = *static_cast<PlatformWindow*>(native);
+    w.shown = true;
+    ++w.shows;
+    if (map_on_show) w.viewable = true;
+  }
+  bool IsShown(void* native) const override { return native && static_cast<PlatformWindow*>(native)->shown; }
+  bool IsOnScreen(void* native) const override {
+    return native && static_cast<PlatformWindow*>(native)->viewable;
+  }
+  bool IsFocused(void* native) const override { return native && static_cast<PlatformWindow*>(native)->focused; }
+
   // What a click on the window's close control does.
   void RequestClose() {
     {
@@ -57,6 +104,7 @@ class FakeWindow final : public Window {
   std::atomic<bool> close_{false};
   std::atomic<bool> visible_{false};
   GLFWKeyMapper mapper_;
+  std::map<std::uint32_t, PlatformWindow> platform_;
 };
 
 // A texture that keeps what was uploaded into it.

@@ -83,9 +83,15 @@ class Window {
   virtual bool IsShown(void* /*native*/) const { return false; }
   // Minimises that platform window.
   virtual void Iconify(void* /*native*/) {}
-  // Shows that platform window and gives it the keyboard focus; the focus it
-  // took is given back when the window is hidden again.
-  virtual void ShowAndFocus(void* /*native*/) {}
+  // Shows that platform window. It takes the keyboard focus only when the
+  // person opened it by an act in the client (a click, a key, a close
+  // request in one of its windows) or it is the first window the client
+  // shows; a window the client shows on its own never takes the keyboard
+  // from another program. A focus it took is given back when the window is
+  // hidden again.
+  virtual void ShowPlatformWindow(void* /*native*/) {}
+  // Whether that platform window is mapped and viewable (not iconified).
+  virtual bool IsOnScreen(void* /*native*/) const { return false; }
   // Moves and sizes it (screen coordinates).
   virtual void SetRect(void* /*native*/, int /*x*/, int /*y*/, int /*width*/, int /*height*/) {}
   // Its position and size; false when there is none.

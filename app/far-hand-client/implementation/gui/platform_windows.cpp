@@ -18,6 +18,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
+#include "app/far-hand-client/implementation/gui/window_focus_x11.h"
 #include "app/far-hand-client/implementation/logging/client_log.h"
 #include "libs/os-layer/x11_connection.h"
 
@@ -28,10 +29,10 @@ struct PlatformWindows::Entry {
   std::uint32_t id = 0;
   GLFWwindow* window = nullptr;
   bool used = false;     // asked for in this frame
-  bool shown = false;    // shown by ShowAndFocus and not hidden since
+  bool shown = false;    // shown by Show and not hidden since
   bool reassert = false;  // give the rectangle again after the window was mapped
   bool tooltip = false;   // a tooltip's window: shown without the focus
-  bool showPending = false;  // ShowAndFocus asked in this frame; done after it
+  bool showPending = false;  // Show asked in this frame; done after it
   ScreenRect rect;       // what SetRect gave it last
   unsigned long focusBefore = 0;  // the X window that had the focus when it was shown
   std::string title;      // the name the window system knows it by
@@ -53,28 +54,6 @@ PlatformWindows* Owner(GLFWwindow* window) {
   return static_cast<PlatformWindows*>(glfwGetWindowUserPointer(window));
 }
 
-// Whether a window manager runs on the display: one names its check window
-// on the root window.
-bool HasWindowManager(Display* display, ::Window root) {
-  return os::x11::WindowProperty(display, root, "_NET_SUPPORTING_WM_CHECK") != None;
-}
-
-// Asks the window manager to activate `window` (raise and focus it) as a
-// pager does for a choice the user made; false when it cannot be asked.
-bool RequestActivation(Display* display, ::Window root, ::Window window) {
-  const Atom active = XInternAtom(display, "_NET_ACTIVE_WINDOW", True);
-  if (active == None || !HasWindowManager(display, root)) return false;
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = active;
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = 2;
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-  return true;
-}
-
 // Tells the window manager that the window's place and size are the
 // program's own choice (centred, over its dialog, in a corner), as it would
 // be told for a place the user chose, so that it does not place the window by
@@ -92,6 +71,8 @@ void GiveOwnPlace(Display* display, ::Window window, const ScreenRect& rect) {
   XSetWMNormalHints(display, window, hints);
   XFree(hints);
 }
+
+double Now() { return glfwGetTime(); }
 
 bool Overlaps(const ImGuiWindow* a, const ImGuiWindow* b) {
   return ImRect(a->Pos.x, a->Pos.y, a->Pos.x + a->Size.x, a->Pos.y + a->Size.y)
@@ -194,6 +175,7 @@ GLFWwindow* PlatformWindows::Attach(std::uint32_t id, const std::string& title) 
   glfwSetCursorPosCallback(window, &PlatformWindows::OnCursorPos);
   glfwSetScrollCallback(window, ImGui_ImplGlfw_ScrollCallback);
   glfwSetKeyCallback(window, &PlatformWindows::OnKey);
+  glfwSetWindowCloseCallback(window, &PlatformWindows::OnClose);
   glfwSetCharCallback(window, ImGui_ImplGlfw_CharCallback);
   GLFWwindow* current = glfwGetCurrentContext();
   glfwMakeContextCurrent(window);
@@ -247,6 +229,8 @@ void PlatformWindows::OnMouseButton(GLFWwindow* window, int button, int action, 
   if (PlatformWindows* self = Owner(window)) {
     if (action == GLFW_PRESS) {
       self->pressed_ = window;
+      self->policy_.NoteAct(FocusPolicy::Act::kPointer, Now());
+      self->FocusOnPress(window);
       // Where the press happened: the frame that sees it must see it there,
       // not where later motion of the same batch took the pointer (a drag of
       // the title bar would lose its first step).
@@ -272,18 +256,27 @@ void PlatformWindows::OnKey(GLFWwindow* window, int key, int scancode, int actio
   PlatformWindows* self = Owner(window);
   if (self && key >= 0) {
     if (action == GLFW_PRESS) {
-      self->anyPressInBatch_ = true;
-    } else if (action == GLFW_RELEASE && (self->anyPressInBatch_ || !self->releaseLater_.empty())) {
-      // A key pressed since the last frame must be seen down by the next
-      // one (a quick key, keys a program sends), and so must the modifiers
-      // held for it (Shift pressed earlier and let go right after Tab): a
-      // release after a press waits for the frame after the next, and the
-      // releases after it wait with it, in order.
-      self->releaseLater_.push_back(DeferredRelease{window, key, scancode, mods});
+      self->releases_.NotePress();
+      self->policy_.NoteAct(FocusPolicy::Act::kKey, Now());
+    } else if (action == GLFW_RELEASE && self->releases_.Hold(window, key, scancode, mods)) {
       return;
     }
   }
   ImGui_ImplGlfw_KeyCallback(window, key, scancode, action, mods);
+}
+
+void PlatformWindows::OnClose(GLFWwindow* window) {
+  // The flag the view reads (TakeCloseRequest) is set by the toolkit.
+  if (PlatformWindows* self = Owner(window)) self->policy_.NoteAct(FocusPolicy::Act::kCloseRequest, Now());
+}
+
+void PlatformWindows::FocusOnPress(GLFWwindow* window) {
+  Entry* entry = Find(window);
+  if (!entry || entry->tooltip || !focus_) return;
+  Display* display = focus_->display();
+  if (FocusPolicy::FocusOnPress(HasWindowManager(display, focus_->root()), entry->focused)) {
+    FocusOnClick(display, glfwGetX11Window(window));
+  }
 }
 
 void PlatformWindows::TakeWindowEvents() {
@@ -399,54 +392,66 @@ void PlatformWindows::Forget(const Entry& entry) {
   for (auto& other : entries_) {
     if (other->owner == entry.window) other->owner = nullptr;
   }
-  releaseLater_.erase(std::remove_if(releaseLater_.begin(), releaseLater_.end(),
-                                     [&](const DeferredRelease& r) { return r.window == entry.window; }),
-                      releaseLater_.end());
-  releaseNow_.erase(std::remove_if(releaseNow_.begin(), releaseNow_.end(),
-                                   [&](const DeferredRelease& r) { return r.window == entry.window; }),
-                    releaseNow_.end());
+  // Its held key releases still come, or the keys would stay down for the
+  // interface and no window would take a key again.
+  releases_.Retarget(entry.window, host_);
 }
 
-void PlatformWindows::ShowAndFocus(GLFWwindow* window) {
+void PlatformWindows::Show(GLFWwindow* window) {
   Entry* entry = Find(window);
   if (!entry) return;
   // Done once the frame is drawn, in the interface's stacking order: a
   // question box, drawn inside its dialog's content, still comes out above
-  // the dialog and with the focus.
+  // the dialog.
   entry->showPending = true;
+}
+
+bool PlatformWindows::IsOnScreen(GLFWwindow* window) const {
+  const Entry* entry = Find(window);
+  if (!entry) return false;
+  return focus_ ? entry->mapped && !entry->iconic : glfwGetWindowAttrib(window, GLFW_VISIBLE) != 0;
 }
 
 void PlatformWindows::ShowNow(Entry* entry) {
   GLFWwindow* window = entry->window;
   entry->showPending = false;
   entry->focusBefore = 0;
+  FocusPolicy::Holder holder = FocusPolicy::Holder::kNobody;
   if (focus_) {
     ::Window focused = 0;
     int revert = 0;
     XGetInputFocus(focus_->display(), &focused, &revert);
     // None and PointerRoot name no window to give the focus back to.
-    if (focused != None && focused != PointerRoot) entry->focusBefore = focused;
+    if (focused != None && focused != PointerRoot && focused != focus_->root()) {
+      entry->focusBefore = focused;
+      holder = IsOurs(focused) ? FocusPolicy::Holder::kOurs : FocusPolicy::Holder::kOtherProgram;
+    }
   }
-  if (entry->focusBefore && !IsOurs(entry->focusBefore)) {
-    // Other programs' windows that had the focus, latest last: the focus
-    // goes back to an earlier one when the latest has gone meanwhile.
-    focusHistory_.erase(std::remove(focusHistory_.begin(), focusHistory_.end(), entry->focusBefore),
-                        focusHistory_.end());
-    focusHistory_.push_back(entry->focusBefore);
-    if (focusHistory_.size() > 8) focusHistory_.erase(focusHistory_.begin());
+  // Other programs' windows that had the focus, latest last: the focus goes
+  // back to an earlier one when the latest has gone meanwhile.
+  if (holder == FocusPolicy::Holder::kOtherProgram) FocusPolicy::Remember(focusHistory_, entry->focusBefore);
+  const bool takesFocus = policy_.TakesFocusOnShow(Now(), holder);
+  if (!takesFocus) {
+    FH_LOG(kInfo, L"A window of the client comes up without taking the keyboard focus from %1%",
+           holder == FocusPolicy::Holder::kOtherProgram ? L"another program" : L"nobody");
   }
   Display* display = glfwGetX11Display();
-  GiveOwnPlace(display, glfwGetX11Window(window), entry->rect);
+  const ::Window x = glfwGetX11Window(window);
+  GiveOwnPlace(display, x, entry->rect);
+  PrepareMap(display, x, takesFocus);
   glfwShowWindow(window);
-  glfwFocusWindow(window);
-  if (entry->owner) {
-    // A question comes up in front, with the window it asks about (a window
-    // manager raises a dialog's owner with it), even when another
-    // program's window covered that window: it is asked on the same
-    // connection, after the map, so the manager has the window by then.
-    RequestActivation(display, DefaultRootWindow(display), glfwGetX11Window(window));
-    XFlush(display);
+  if (takesFocus) {
+    glfwFocusWindow(window);
+    if (entry->owner) {
+      // A question the person asked for comes up in front, with the window
+      // it asks about (a window manager raises a dialog's owner with it),
+      // even when another program's window covered that window: it is asked
+      // on the same connection, after the map, so the manager has the window
+      // by then.
+      RequestActivation(display, DefaultRootWindow(display), x);
+    }
   }
+  XFlush(display);
   entry->shown = true;
   entry->reassert = true;
 }
@@ -506,13 +511,10 @@ void PlatformWindows::UpdateInput() {
   TakeWindowEvents();
   // Keys released in the batch that the last frame saw pressed come up now;
   // those of this batch in the next frame, which is asked for.
-  for (const DeferredRelease& r : releaseNow_) {
-    ImGui_ImplGlfw_KeyCallback(r.window, r.key, r.scancode, GLFW_RELEASE, r.mods);
+  for (const HeldKeyReleases::Release& r : releases_.TakeDue()) {
+    ImGui_ImplGlfw_KeyCallback(static_cast<GLFWwindow*>(r.window), r.key, r.scancode, GLFW_RELEASE, r.mods);
   }
-  releaseNow_.swap(releaseLater_);
-  releaseLater_.clear();
-  anyPressInBatch_ = false;
-  if (!releaseNow_.empty()) glfwPostEmptyEvent();
+  if (releases_.Waiting()) glfwPostEmptyEvent();
   RefreshScreenLayout();
   const ScreenLayout& layout = layout_;
   io.DisplaySize = ImVec2(static_cast<float>(layout.screen.width), static_cast<float>(layout.screen.height));
@@ -703,6 +705,7 @@ void PlatformWindows::MapAgainIfWithdrawn() {
     ReadIconic(*entry);
     if (entry->iconic) continue;
     GiveOwnPlace(display, glfwGetX11Window(entry->window), entry->rect);
+    PrepareMap(display, glfwGetX11Window(entry->window), false);
     XMapWindow(display, glfwGetX11Window(entry->window));
     XFlush(display);
     entry->reassert = true;
@@ -732,51 +735,30 @@ void PlatformWindows::HideAll(const std::vector<Entry*>& going) {
   for (const Entry* entry : going) {
     if (glfwGetWindowAttrib(entry->window, GLFW_FOCUSED) == 0) continue;
     const unsigned long target = FocusTarget(*entry, going);
-    if (target) GiveFocusBack(target);
+    if (target && focus_) GiveFocusTo(focus_->display(), focus_->root(), target);
     break;
   }
   for (Entry* entry : going) Hide(*entry);
 }
 
 unsigned long PlatformWindows::FocusTarget(const Entry& from, const std::vector<Entry*>& going) const {
-  auto isGoing = [&going](const Entry* e) { return std::find(going.begin(), going.end(), e) != going.end(); };
-  auto ours = [this](unsigned long x) -> Entry* {
-    for (const auto& entry : entries_) {
-      if (!entry->destroyed && glfwGetX11Window(entry->window) == x) return entry.get();
-    }
-    return nullptr;
-  };
-  // The window that had the focus before `from` appeared; past windows of
-  // ours that go too (a question and the dialog it asked about, closed in
-  // one frame), to the one that had it before them.
-  unsigned long target = from.focusBefore;
-  for (int step = 0; target && step < 16; ++step) {
-    Entry* entry = ours(target);
-    if (!entry) break;
-    if (!isGoing(entry) && entry->shown) return target;
-    target = entry->focusBefore;
-  }
-  if (target && !ours(target) && StillShown(target)) return target;
-  // Gone meanwhile: the windows that had the focus before ours, latest first.
-  for (auto it = focusHistory_.rbegin(); it != focusHistory_.rend(); ++it) {
-    if (*it != target && StillShown(*it)) return *it;
-  }
-  // Else a window of ours that stays; never the root window.
+  std::vector<FocusPolicy::OurWindow> ours;
   for (const auto& entry : entries_) {
-    if (entry->shown && !entry->destroyed && !entry->tooltip && !isGoing(entry.get())) {
-      return glfwGetX11Window(entry->window);
-    }
+    if (entry->destroyed) continue;
+    FocusPolicy::OurWindow w;
+    w.window = glfwGetX11Window(entry->window);
+    w.focusBefore = entry->focusBefore;
+    w.shown = entry->shown;
+    w.going = std::find(going.begin(), going.end(), entry.get()) != going.end();
+    w.tooltip = entry->tooltip;
+    ours.push_back(w);
   }
-  return 0;
-}
-
-bool PlatformWindows::StillShown(unsigned long window) const {
-  if (!focus_ || !window) return false;
-  os::x11::ErrorTrap trap(focus_->display(), false);
-  XWindowAttributes attributes{};
-  const bool known = XGetWindowAttributes(focus_->display(), window, &attributes) != 0;
-  trap.Finish(false);
-  return known && attributes.map_state == IsViewable;
+  FocusPolicy::OurWindow self;
+  self.window = glfwGetX11Window(from.window);
+  self.focusBefore = from.focusBefore;
+  return FocusPolicy::FocusTarget(self, ours, focusHistory_, [this](unsigned long x) {
+    return focus_ && IsStillViewable(focus_->display(), x);
+  });
 }
 
 void PlatformWindows::Hide(Entry& entry) {
@@ -792,21 +774,6 @@ void PlatformWindows::Hide(Entry& entry) {
   entry.showPending = false;
   if (pressed_ == entry.window) pressed_ = nullptr;
   entry.focusBefore = 0;
-}
-
-void PlatformWindows::GiveFocusBack(unsigned long window) {
-  if (!focus_) return;
-  Display* display = focus_->display();
-  os::x11::ErrorTrap trap(display);
-  // A window the manager does not manage (override-redirect) is given the
-  // focus directly; one it manages is activated through it, as a pager
-  // would: a window manager decides who is active.
-  XWindowAttributes attributes{};
-  if (!XGetWindowAttributes(display, window, &attributes)) return;  // gone meanwhile
-  if (attributes.override_redirect || !RequestActivation(display, focus_->root(), window)) {
-    XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
-  }
-  trap.Finish();
 }
 
 }  // namespace farhand

@@ -17,7 +17,8 @@
 // context: the pointer in screen coordinates, buttons, wheel, keys and
 // characters. A platform window that no view asked for in a frame is hidden;
 // when it held the keyboard focus, the focus goes back to the window that had
-// it before the client took it.
+// it before the client took it. Which window takes the focus when shown, and
+// where it goes back, is the FocusPolicy's to say.
 //
 // Main thread only, inside the GUI context's frame.
 
@@ -28,6 +29,8 @@
 
 #include <imgui.h>
 
+#include "app/far-hand-client/implementation/gui/focus_policy.h"
+#include "app/far-hand-client/implementation/gui/held_key_releases.h"
 #include "app/far-hand-client/implementation/gui/screen_areas.h"
 
 struct GLFWwindow;
@@ -57,8 +60,13 @@ class PlatformWindows {
   void SetOwner(GLFWwindow* window, GLFWwindow* owner);
   // Whether the window is shown, or asked to be shown in this frame.
   bool IsShown(GLFWwindow* window) const;
-  // Shows the window and gives it the keyboard focus, remembering who had it.
-  void ShowAndFocus(GLFWwindow* window);
+  // Shows the window after this frame, remembering who had the keyboard
+  // focus. It takes the focus only when the person opened it by an act in
+  // the client (FocusPolicy); one the client shows on its own is kept above
+  // the other programs' windows without the focus.
+  void Show(GLFWwindow* window);
+  // Whether the window is mapped (and not iconified), as its events tell.
+  bool IsOnScreen(GLFWwindow* window) const;
   // Moves and sizes the window when that differs from what it was last given.
   void SetRect(GLFWwindow* window, int x, int y, int width, int height);
   bool GetRect(GLFWwindow* window, int& x, int& y, int& width, int& height) const;
@@ -92,13 +100,9 @@ class PlatformWindows {
   // the keyboard focus, it goes back first (FocusTarget).
   void HideAll(const std::vector<Entry*>& going);
   void Hide(Entry& entry);
-  // Where the focus goes when `from` goes with `going`: the window that had
-  // it before `from` appeared, past windows of ours that go too; when that
-  // is gone, the latest other program's window that had it before ours and
-  // is still shown; else a window of ours that stays; 0 for none.
+  // Where the focus goes when `from` goes with `going`
+  // (FocusPolicy::FocusTarget over our windows); 0 for none.
   unsigned long FocusTarget(const Entry& from, const std::vector<Entry*>& going) const;
-  // Whether another program's window still exists and is mapped and viewable.
-  bool StillShown(unsigned long window) const;
   bool IsOurs(unsigned long window) const;
   // Reads our own connection's events: a window another program destroyed
   // is marked and made anew when a view asks for it again; each window's
@@ -117,12 +121,16 @@ class PlatformWindows {
   // Drops what refers to `entry`, which is about to go.
   void Forget(const Entry& entry);
   static void OnKey(GLFWwindow* window, int key, int scancode, int action, int mods);
+  // A close request of the window system: the person's act in the client.
+  static void OnClose(GLFWwindow* window);
+  // Without a window manager nobody else focuses a window that the person
+  // clicks: the client does.
+  void FocusOnPress(GLFWwindow* window);
   // Maps again each window in use and shown that was unmapped since the last
   // frame without being iconified, so that a window its view draws does not
   // stay off the screen until the view skips it and shows it anew.
   void MapAgainIfWithdrawn();
   static void MarkAsTooltip(GLFWwindow* window);
-  void GiveFocusBack(unsigned long window);
   static void OnMouseButton(GLFWwindow* window, int button, int action, int mods);
   static void OnCursorPos(GLFWwindow* window, double x, double y);
 
@@ -145,14 +153,8 @@ class PlatformWindows {
   unsigned long currentDesktopAtom_ = 0;
   unsigned long wmStateAtom_ = 0;
   int randrEventBase_ = -1;
-  // Keys pressed since the last frame, and releases held back for a frame.
-  struct DeferredRelease {
-    GLFWwindow* window;
-    int key, scancode, mods;
-  };
-  bool anyPressInBatch_ = false;
-  std::vector<DeferredRelease> releaseLater_;
-  std::vector<DeferredRelease> releaseNow_;
+  HeldKeyReleases releases_;
+  FocusPolicy policy_;
   // Other programs' windows that had the focus when ours appeared, latest last.
   std::vector<unsigned long> focusHistory_;
   // A connection of our own for the focus: its errors (a window that went

@@ -56,14 +56,17 @@ void* WindowGLFW::PlatformWindowFor(std::uint32_t id, const std::string& title) 
 void WindowGLFW::Iconify(void* native) {
   if (native) platform_->Iconify(static_cast<GLFWwindow*>(native));
 }
-void WindowGLFW::ShowAndFocus(void* native) {
-  if (native) platform_->ShowAndFocus(static_cast<GLFWwindow*>(native));
+void WindowGLFW::ShowPlatformWindow(void* native) {
+  if (native) platform_->Show(static_cast<GLFWwindow*>(native));
 }
 void WindowGLFW::SetRect(void* native, int x, int y, int width, int height) {
   if (native) platform_->SetRect(static_cast<GLFWwindow*>(native), x, y, width, height);
 }
 bool WindowGLFW::GetRect(void* native, int& x, int& y, int& width, int& height) const {
   return native && platform_->GetRect(static_cast<GLFWwindow*>(native), x, y, width, height);
+}
+bool WindowGLFW::IsOnScreen(void* native) const {
+  return native && platform_->IsOnScreen(static_cast<GLFWwindow*>(native));
 }
 bool WindowGLFW::IsFocused(void* native) const {
   return native && platform_->IsFocused(static_cast<GLFWwindow*>(native));

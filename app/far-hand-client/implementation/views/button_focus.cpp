@@ -73,7 +73,6 @@ void TakeKeys(ButtonFocus& focus) {
   if (KeyWentDown(ImGuiKey_End) || KeyWentDown(ImGuiKey_PageDown)) step = 1000;
   if (KeyWentDown(ImGuiKey_Home) || KeyWentDown(ImGuiKey_PageUp)) step = -1000;
   if (step != 0) focus.mFocused = Move(focus, step);
-  if (!focus.mArmed) return;
   if (focus.mFocused != 0 &&
       (KeyWentDown(ImGuiKey_Enter) || KeyWentDown(ImGuiKey_KeyPadEnter) || KeyWentDown(ImGuiKey_Space))) {
     focus.mActivate = focus.mFocused;
@@ -91,35 +90,57 @@ bool AnyKeyActivity() {
   return io.InputQueueCharacters.Size > 0;
 }
 
-void BeginButtonFocus(ButtonFocus& focus, bool appearing, bool platformFocused) {
+void BeginButtonFocus(ButtonFocus& focus, bool appearing, const PlatformState& platform) {
   const FrameInput& input = Input();
   const double now = ImGui::GetTime();
   // The window itself or its child windows; a question box opened from it
   // is a window of its own and takes its keys alone.
   const bool interfaceFocused =
       ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows | ImGuiFocusedFlags_NoPopupHierarchy);
+  const bool shown = !platform.own || platform.viewable;
+  const bool keys = interfaceFocused && (!platform.own || platform.focused);
   if (appearing) {
     focus.mFocused = 0;
     focus.mOrder.clear();
-    focus.mArmedSince = now;
+    focus.mShownSince = now;
+    focus.mKeysSince = now;
+    focus.mPressTaken = false;
   }
-  if ((platformFocused && !focus.mHadFocus) || (interfaceFocused && !focus.mHadInterfaceFocus)) {
-    focus.mArmedSince = now;
+  // Not on the screen yet (or no more): the delay starts once it is.
+  if (!shown || !focus.mHadShown) focus.mShownSince = now;
+  if (keys && !focus.mHadKeys) focus.mKeysSince = now;
+  focus.mHadShown = shown;
+  focus.mHadKeys = keys;
+  if (ImGui::IsMouseClicked(0) &&
+      ImGui::IsWindowHovered(ImGuiHoveredFlags_RootAndChildWindows | ImGuiHoveredFlags_NoPopupHierarchy)) {
+    // A press on this window: taken when the window had been shown, with no
+    // key in the client, for the delay before the button went down; one not
+    // taken starts the delay again.
+    const double since = std::max(focus.mShownSince, input.keysBefore);
+    focus.mPressTaken = shown && input.mouseDown - since >= ButtonFocus::kArmDelay;
+    if (!focus.mPressTaken) {
+      // A person whose click seems lost can learn why from the log.
+      FH_LOG(kInfo, L"A click was not taken: the window was shown %1% s and a key was pressed %2% s before the "
+                    L"button went down; the window takes a click a second from now",
+             input.mouseDown - focus.mShownSince, input.mouseDown - input.keysBefore);
+      focus.mShownSince = input.mouseDown;
+    }
   }
-  focus.mHadFocus = platformFocused;
-  focus.mHadInterfaceFocus = interfaceFocused;
-  focus.mArmed = now - std::max(focus.mArmedSince, input.keysBefore) >= ButtonFocus::kArmDelay;
+  focus.mKeysArmed = keys && now - std::max(focus.mKeysSince, input.keysBefore) >= ButtonFocus::kArmDelay;
   focus.mDrawing.clear();
   focus.mActivate = 0;
   focus.mEscape = false;
   focus.mStartNext = false;
-  if (interfaceFocused) TakeKeys(focus);
+  // Keys that come before the window is armed move nothing.
+  if (focus.mKeysArmed) TakeKeys(focus);
   Scopes().push_back(&focus);
 }
 
 void RestartButtonFocus(ButtonFocus& focus) {
   focus.mFocused = 0;
-  focus.mArmedSince = ImGui::GetTime();
+  focus.mShownSince = ImGui::GetTime();
+  focus.mKeysSince = ImGui::GetTime();
+  focus.mPressTaken = false;
 }
 
 void EndButtonFocus() {
@@ -147,18 +168,7 @@ ButtonFocusResult TakeButton(ImGuiID id, bool mousePressed) {
     focus->mStart = id;
     focus->mStartNext = false;
   }
-  const FrameInput& input = Input();
-  // The button went down on an armed window: the delay had passed by then.
-  const bool mouseArmed = focus->mArmed && input.mouseDown - std::max(focus->mArmedSince, input.keysBefore) >=
-                                               ButtonFocus::kArmDelay;
-  if (mousePressed && !mouseArmed) {
-    // A person whose click seems lost can learn why from the log.
-    const double now = ImGui::GetTime();
-    FH_LOG(kInfo, L"A click was not taken: the window was shown or focused %1% s and a key was pressed %2% s "
-                  L"before the button went down, %3% s ago",
-           input.mouseDown - focus->mArmedSince, input.mouseDown - input.keysBefore, now - input.mouseDown);
-  }
-  result.mPressed = (mousePressed && mouseArmed) || (focus->mActivate != 0 && focus->mActivate == id);
+  result.mPressed = (mousePressed && focus->mPressTaken) || (focus->mActivate != 0 && focus->mActivate == id);
   result.mRing = focus->mFocused == id;
   return result;
 }

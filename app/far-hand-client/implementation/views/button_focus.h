@@ -7,7 +7,7 @@
 // the window is drawn (between Begin and End) it is the current focus scope:
 // every button drawn registers there, in drawing order.
 //
-// Keys (only in the window that has the interface's focus):
+// Keys (only in the window that has the keyboard focus, see the guard):
 // - Tab, Right, Down, Page Down and End move the focus forward (End and
 //   Page Down to the last button), Shift+Tab, Left, Up, Page Up and Home
 //   back (Home and Page Up to the first); the first move from no focus lands
@@ -18,11 +18,18 @@
 // - a press counts on the frame the key goes down, never on its release, so
 //   a key pressed in another program and released here does nothing.
 //
-// The guard: a window takes no press, by mouse or key, until it has been
-// shown and has held the focus for kArmDelay seconds with no key pressed in
-// the client meanwhile (each key starts the delay again), so typing meant for
-// another program never presses a button of a window that came up under it.
-// A mouse press counts only when the button went down after that.
+// The guard, which keeps typing or clicking meant for another program from
+// answering a window that came up under it:
+// - the mouse: a press counts when the window had been shown (its platform
+//   window mapped, focused or not) for kArmDelay seconds before the button
+//   went down, with no key pressed in the client meanwhile; a press on the
+//   window that is not taken starts the delay again, so a series of quick
+//   clicks, or a double click, never answers;
+// - the keyboard: keys count only in a window that has the keyboard focus
+//   (its platform window's, which only the person gives it, and the
+//   interface's) and only once it has held that focus for kArmDelay seconds
+//   with no key pressed meanwhile (each key starts the delay again). Keys
+//   that come before move nothing: neither the focus nor a press.
 //
 // Time is the interface's clock (ImGui::GetTime()). GUI thread only.
 
@@ -43,20 +50,31 @@ struct ButtonFocus {
   bool mStartNext = false;        // the next button drawn is the start button
   ImGuiID mActivate = 0;          // pressed by the keyboard in this frame
   bool mEscape = false;           // Escape went down in this frame (and counts)
-  double mArmedSince = 0.0;       // shown or focused last
-  bool mHadFocus = false;
-  bool mHadInterfaceFocus = false;
-  bool mArmed = false;            // this frame
+  double mShownSince = 0.0;       // shown last, or a press on it refused last
+  double mKeysSince = 0.0;        // took the keyboard focus last
+  bool mHadShown = false;
+  bool mHadKeys = false;
+  bool mKeysArmed = false;        // takes keys in this frame
+  bool mPressTaken = false;       // the last press of the left button on the window counts
+};
+
+// What the window system tells of a kit window's platform window.
+struct PlatformState {
+  bool own = false;      // the window has a platform window of its own
+  bool viewable = false;  // it is mapped and viewable
+  bool focused = false;   // it has the window system's keyboard focus
 };
 
 // Starts the window's frame and makes `focus` the current scope: `appearing`
-// (the window opens in this frame) forgets the focused button and starts the
-// guard's delay, as does a gain of `platformFocused` (the window system's
-// focus of the window's own platform window; false without one) or of the
-// interface's focus. Call right after the window is begun.
-void BeginButtonFocus(ButtonFocus& focus, bool appearing, bool platformFocused);
-// Forgets the focused button and starts the guard's delay again, as when the
-// window appears: for a window that stays open but now asks something else.
+// (the window opens in this frame) forgets the focused button and starts
+// both delays; a window with a platform window of its own counts as shown
+// only while that is viewable, and takes keys only while it has the window
+// system's focus as well as the interface's. Call right after the window is
+// begun.
+void BeginButtonFocus(ButtonFocus& focus, bool appearing, const PlatformState& platform);
+// Forgets the focused button and starts the guard's delays again, as when
+// the window appears: for a window that stays open but now asks something
+// else.
 void RestartButtonFocus(ButtonFocus& focus);
 // Ends the scope begun last.
 void EndButtonFocus();
@@ -65,8 +83,8 @@ ButtonFocus* CurrentButtonFocus();
 
 // For a button being drawn in the current scope (none: nothing happens):
 // registers `id` and tells whether the focus ring shows on it, and filters
-// its press: `mousePressed` counts only when the guard allows it; the
-// keyboard's press is added.
+// its press: `mousePressed` counts only when the press of the button that
+// led to it was taken; the keyboard's press is added.
 struct ButtonFocusResult {
   bool mPressed = false;
   bool mRing = false;

@@ -116,7 +116,7 @@ std::int32_t ViewDrawContext::BeginWindow(std::int32_t kind, const std::string& 
   if (!open) {
     result = kWindowClosed;
   } else if (begun) {
-    bool platformFocused = false;
+    PlatformState platform;
     if (ownPlatformWindow) {
       ImGuiWindow* window = ImGui::GetCurrentWindow();
       state.mPlatformHandle = mWindow.PlatformWindowFor(window->ID, title);
@@ -130,12 +130,22 @@ std::int32_t ViewDrawContext::BeginWindow(std::int32_t kind, const std::string& 
       if (kind == 3 && parent && !parent->IsFallbackWindow) {
         mWindow.SetOwner(state.mPlatformHandle, mWindow.FindPlatformWindow(parent->RootWindow->ID));
       }
-      platformFocused = state.mPlatformHandle && mWindow.IsFocused(state.mPlatformHandle);
+      platform.own = state.mPlatformHandle != nullptr;
+      platform.viewable = platform.own && mWindow.IsOnScreen(state.mPlatformHandle);
+      platform.focused = platform.own && mWindow.IsFocused(state.mPlatformHandle);
+      // The person gave the platform window the keyboard (a click, a window
+      // manager's switcher): its interface window takes the keys too,
+      // unless a question box holds them.
+      if (platform.focused && !state.mButtons.mHadKeys && !ImGui::IsWindowFocused() &&
+          !ImGui::GetTopMostPopupModal()) {
+        ImGui::FocusWindow(ImGui::GetCurrentWindow());
+      }
     }
     // A window opens with no button focused and takes no press until it
-    // has been shown and focused for a while (see button_focus.h).
+    // has been shown, and no key until it has been focused, for a while (see
+    // button_focus.h).
     const bool appearing = ImGui::IsWindowAppearing() || (state.mPlatformHandle && !state.mShownOnce);
-    BeginButtonFocus(state.mButtons, appearing, platformFocused);
+    BeginButtonFocus(state.mButtons, appearing, platform);
     focusScope = true;
     // Escape answers a question box as its close button does.
     if (kind == 3 && state.mButtons.mEscape) result |= kWindowClosed;
@@ -288,7 +298,7 @@ std::int32_t ViewDrawContext::SyncPlatformWindow(WindowState& state, bool visibl
   state.mLastPos = window->Pos;
   state.mLastSize = window->Size;
   if (!state.mShownOnce) {
-    mWindow.ShowAndFocus(platform);
+    mWindow.ShowPlatformWindow(platform);
     state.mShownOnce = true;
   }
   const bool focused = mWindow.IsFocused(platform);

@@ -204,6 +204,22 @@ class QuestionBoxTest : public ::testing::Test {
     Answered();
   }
 
+  // A key (0 for none), Shift held or not, then `wait` seconds.
+  struct Step {
+    int key;
+    bool shift;
+    float wait;
+  };
+  // Types the steps into the open box and lets the answers come.
+  void Type(const std::vector<Step>& steps) {
+    for (const Step& step : steps) {
+      if (step.key != 0) imgui.Key(Drawer(), step.key, step.shift);
+      imgui.Wait(Drawer(), step.wait);
+    }
+    imgui.Frames(Drawer(), 2);
+    Pump();
+  }
+
   HeadlessImGui imgui;
   FakeAppContext app;
   EventSubscriptionList subs{app.events};
@@ -298,15 +314,48 @@ TEST_F(QuestionBoxTest, TypingMeantForAnotherProgramNeverAnswers) {
   }
 }
 
+// Typing meant for another program with a reader's pause: a few keys 150 ms
+// apart as the box opens, a pause of 1.5 s (the person reads what they
+// typed, not the box), then a key that would press. Keys that come before
+// the box is armed move nothing, so nothing is focused when the last key
+// comes.
+TEST_F(QuestionBoxTest, TypingWithAReadersPauseNeverAnswers) {
+  struct Case {
+    const char* name;
+    std::vector<int> keys;  // 150 ms apart, from the frame the box opens
+    int last;               // after the pause
+  } cases[] = {
+      {"Up Up, pause, Return", {H::kUp, H::kUp}, H::kEnter},
+      {"Left Left, pause, Return", {H::kLeft, H::kLeft}, H::kEnter},
+      {"Down Down Down, pause, Return", {H::kDown, H::kDown, H::kDown}, H::kEnter},
+      {"Tab Tab Tab, pause, space", {H::kTab, H::kTab, H::kTab}, H::kSpace},
+      {"Tab Tab Tab, pause, keypad Enter", {H::kTab, H::kTab, H::kTab}, H::kKeypadEnter},
+      {"End Home, pause, Return", {H::kEnd, H::kHome}, H::kEnter},
+  };
+  for (const Case& c : cases) {
+    for (const float pause : {1.5f, 2.0f}) {
+      yes = no = closed = 0;
+      state.mTexts.mTitle = c.name;
+      state.mShow = true;
+      for (const int key : c.keys) {
+        imgui.Key(Drawer(), key);
+        imgui.Wait(Drawer(), 0.15f);
+      }
+      imgui.Wait(Drawer(), pause);
+      imgui.Key(Drawer(), c.last);
+      imgui.Wait(Drawer(), 1.0f);
+      Pump();
+      EXPECT_EQ(yes + no + closed, 0) << c.name << ", a pause of " << pause << " s";
+      EXPECT_NE(HeadlessImGui::FindWindow(kBox), nullptr) << c.name << ": the question is still open";
+      Answered();
+    }
+  }
+}
+
 // A person who reads the question and answers with the keyboard. The rows
 // run one after the other, each in a new box: the first move of a box never
 // depends on the box before it.
 TEST_F(QuestionBoxTest, KeyboardMovesTheFocusAndPressesOnceTheBoxWasRead) {
-  struct Step {
-    int key;  // 0: only wait
-    bool shift;
-    float wait;  // seconds after the key
-  };
   struct Case {
     const char* name;
     std::vector<Step> steps;
@@ -314,8 +363,12 @@ TEST_F(QuestionBoxTest, KeyboardMovesTheFocusAndPressesOnceTheBoxWasRead) {
   } cases[] = {
       {"Tab lands on the refusal, Return presses it", {{0, false, 1.2f}, {H::kTab, false, 1.2f}, {H::kEnter, false, 0}},
        0, 1, 0},
-      {"Shift+Tab goes back to the consent, keypad Enter presses it",
-       {{0, false, 1.2f}, {H::kTab, false, 0.2f}, {H::kTab, true, 1.2f}, {H::kKeypadEnter, false, 0}}, 1, 0, 0},
+      {"Tab, a pause, Shift+Tab back to the consent, a pause, keypad Enter presses it",
+       {{0, false, 1.2f}, {H::kTab, false, 1.2f}, {H::kTab, true, 1.2f}, {H::kKeypadEnter, false, 0}}, 1, 0, 0},
+      {"Shift+Tab right after Tab moves nothing",
+       {{0, false, 1.2f}, {H::kTab, false, 0.2f}, {H::kTab, true, 1.2f}, {H::kEnter, false, 0}}, 0, 1, 0},
+      {"Up, Up at once, a pause: Return finds nothing focused",
+       {{H::kUp, false, 0.15f}, {H::kUp, false, 1.5f}, {H::kEnter, false, 0}}, 0, 0, 0},
       {"Right lands on the refusal", {{0, false, 1.2f}, {H::kRight, false, 1.2f}, {H::kEnter, false, 0}}, 0, 1, 0},
       {"Home lands on the refusal", {{0, false, 1.2f}, {H::kHome, false, 1.2f}, {H::kEnter, false, 0}}, 0, 1, 0},
       {"End lands on the refusal", {{0, false, 1.2f}, {H::kEnd, false, 1.2f}, {H::kEnter, false, 0}}, 0, 1, 0},
@@ -332,12 +385,7 @@ TEST_F(QuestionBoxTest, KeyboardMovesTheFocusAndPressesOnceTheBoxWasRead) {
   for (const Case& c : cases) {
     yes = no = closed = 0;
     Ask(c.name);
-    for (const Step& step : c.steps) {
-      if (step.key != 0) imgui.Key(Drawer(), step.key, step.shift);
-      imgui.Wait(Drawer(), step.wait);
-    }
-    imgui.Frames(Drawer(), 2);
-    Pump();
+    Type(c.steps);
     EXPECT_EQ(yes, c.yes) << c.name;
     EXPECT_EQ(no, c.no) << c.name;
     EXPECT_EQ(closed, c.closed) << c.name;
@@ -462,6 +510,124 @@ TEST_F(QuestionBoxTest, KeysInABoxNeverReachTheDialogBehindIt) {
   state.mShow = false;
   imgui.Frames(frame, 3);
   Pump();
+}
+
+// The box in a platform window of its own, as the client shows it: the
+// window system maps it and gives it the keyboard focus only when the
+// person does (a click on it, a window manager's switcher).
+class PlatformQuestionBoxTest : public QuestionBoxTest {
+ protected:
+  PlatformQuestionBoxTest() { app.gui.window.platform_windows = true; }
+
+  FakeWindow::PlatformWindow* BoxWindow() {
+    const ImGuiWindow* w = HeadlessImGui::FindWindow(kBox);
+    return w ? app.gui.window.PlatformFor(w->ID) : nullptr;
+  }
+  // Opens a new question whose platform window shows at once, unfocused.
+  void Open(const char* name) {
+    state.mTexts = MessageBoxTexts{};
+    state.mTexts.mTitle = name;
+    state.mShow = true;
+    imgui.Frames(Drawer(), 1);
+    ASSERT_NE(BoxWindow(), nullptr) << name;
+    ASSERT_TRUE(BoxWindow()->shown) << name;
+  }
+  void Close() {
+    Answered();
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+      if (FakeWindow::PlatformWindow* p = app.gui.window.PlatformFor(w->ID)) *p = FakeWindow::PlatformWindow{w->ID};
+    }
+  }
+  // A place on the question's text, away from its buttons.
+  ImVec2 OnText() {
+    const ImGuiWindow* w = HeadlessImGui::FindWindow(kBox);
+    return ImVec2(w->Pos.x + w->Size.x / 2, w->Pos.y + 60);
+  }
+  // A click at `at`; `focuses`: the click gives the window the keyboard
+  // focus (a window manager's click to focus, or the client's own where
+  // none runs) as its button goes down.
+  void ClickAt(const ImVec2& at, bool focuses) {
+    imgui.Frame(Drawer(), at, false);
+    if (focuses) BoxWindow()->focused = true;
+    imgui.Frame(Drawer(), at, true);
+    imgui.Frame(Drawer(), at, false);
+  }
+};
+
+// The mouse answers the box whether or not it has the keyboard focus, once
+// it has been on the screen for a second; a press it does not take starts
+// that second again.
+TEST_F(PlatformQuestionBoxTest, ClickCountsOnceTheWindowWasShownForASecondFocusedOrNot) {
+  const ImVec2 at = LocateConsent();
+  ASSERT_GE(at.x, 0);
+  Close();
+  struct Case {
+    const char* name;
+    bool mapLate;                // mapped 0.6 s after the kit showed it; the clicks count from the map
+    std::vector<float> clicks;   // seconds between clicks, the first from the box's opening
+    bool focuses;                // the click gives the window the focus
+    int yes;
+  } cases[] = {
+      {"unfocused, a click a second later", false, {1.2f}, false, 1},
+      {"the click that focuses it also presses", false, {1.2f}, true, 1},
+      {"a click within the first second", false, {0.5f}, false, 0},
+      {"clicks 300 ms apart from the opening", false, {0.0f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f}, false, 0},
+      {"a double click as the second ends", false, {0.9f, 0.15f}, false, 0},
+      {"a click, then another a second later", false, {0.5f, 1.2f}, false, 1},
+      {"mapped late: the second counts from the map", true, {0.7f}, false, 0},
+  };
+  for (const Case& c : cases) {
+    yes = no = closed = 0;
+    app.gui.window.map_on_show = !c.mapLate;
+    Open(c.name);
+    if (c.mapLate) {
+      imgui.Wait(Drawer(), 0.6f);
+      BoxWindow()->viewable = true;
+    }
+    for (const float wait : c.clicks) {
+      imgui.Wait(Drawer(), wait);
+      ClickAt(at, c.focuses);
+    }
+    imgui.Frames(Drawer(), 2);
+    Pump();
+    EXPECT_EQ(yes, c.yes) << c.name;
+    EXPECT_EQ(no + closed, 0) << c.name;
+    Close();
+  }
+  app.gui.window.map_on_show = true;
+}
+
+// Keys count only in a box the person gave the focus to, once it has held
+// it for a second; keys before that move nothing.
+TEST_F(PlatformQuestionBoxTest, KeysCountOnlyInABoxThePersonFocused) {
+  struct Case {
+    const char* name;
+    bool focus;  // a click on the question's text gives the box the focus first
+    std::vector<Step> steps;
+    int yes, no;
+  } cases[] = {
+      {"unfocused: Tab, a pause, Return", false, {{0, false, 2.0f}, {H::kTab, false, 1.5f}, {H::kEnter, false, 0}},
+       0, 0},
+      {"focused by a click: Up, Up, a pause, Return", true,
+       {{H::kUp, false, 0.15f}, {H::kUp, false, 1.5f}, {H::kEnter, false, 0}}, 0, 0},
+      {"focused by a click: Tab, a pause, Shift+Tab, a pause, Return", true,
+       {{0, false, 1.5f}, {H::kTab, false, 1.5f}, {H::kTab, true, 1.5f}, {H::kEnter, false, 0}}, 1, 0},
+      {"focused by a click: Tab at once, a pause, Return", true,
+       {{H::kTab, false, 1.5f}, {H::kEnter, false, 0}}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    yes = no = closed = 0;
+    Open(c.name);
+    if (c.focus) {
+      imgui.Wait(Drawer(), 1.5f);
+      ClickAt(OnText(), true);
+    }
+    Type(c.steps);
+    EXPECT_EQ(yes, c.yes) << c.name;
+    EXPECT_EQ(no, c.no) << c.name;
+    EXPECT_EQ(closed, 0) << c.name;
+    Close();
+  }
 }
 
 }  // namespace
