@@ -64,6 +64,7 @@ def client_ids(display):
 def click(display, count):
     args = ["xdotool", "click"] + (["--repeat", str(count), "--delay", "80"] if count > 1 else []) + ["1"]
     subprocess.run(args, env=dict(os.environ, DISPLAY=display), timeout=20)
+    cw.acted()
 
 
 def run_row(s, checks, other, code, dialog_id, offset, index, row):

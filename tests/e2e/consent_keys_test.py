@@ -86,7 +86,7 @@ def escape_released_on_question(s, checks, other, code):
     time.sleep(cw.READ_SECONDS)
     subprocess.run(["xdotool", "keyup", "Escape"], env=s.x_env(), timeout=20)
     unanswered(s, checks, "Escape released as the question shows", operator, other, mark, ["Escape"],
-               "escape_released")
+               "escape_released", held=True)
     return answer_and_wait(s, operator)
 
 
@@ -111,6 +111,7 @@ def keyboard_only(s, checks, other, code):
         ks.press(d, "Up")
         after = time.monotonic() - clicked
         ks.type_steps(d, [ks.KEY_GAP, "Up", 1.5, "Return"])
+        cw.acted()
         time.sleep(SETTLE_SECONDS)
         answered = operator.process.count(operator.connected) + operator.process.count(operator.refused)
         if answered and after > FIRST_KEY_WITHIN:
@@ -161,6 +162,7 @@ def keyboard_only(s, checks, other, code):
                      "nothing" % answer)
         time.sleep(cw.READ_SECONDS)
         ks.press(d, answer)
+        cw.acted()
         session_checks.check_step(checks, "keyboard: Tab, a pause, Shift+Tab, a pause and %s permit the operator"
                                   % answer, lambda: operator.process.wait_line(operator.connected, 120))
     operator.quit()

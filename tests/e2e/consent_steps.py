@@ -65,16 +65,20 @@ def shows_whole(image, box):
     return grey < w * h // 100
 
 
-def unanswered(s, checks, what, operator, other, mark, typed, shot):
+def unanswered(s, checks, what, operator, other, mark, typed, shot, held=False):
     """The checks of a stream typed for the other program as the question came
-    up: every key reached it, nothing was answered, and the question stays
-    open above it without the focus."""
+    up: every key reached it (`held`: the one key of `typed` was held down, and
+    the server repeats it), nothing was answered, and the question stays open
+    above it without the focus."""
     d = s.display
     time.sleep(SETTLE_SECONDS)
     received = other.keys_since(mark)
-    checks.check(received == typed, "%s: the test window received every key (%d of %d%s)" %
-                 (what, len(received), len(typed), "" if received == typed else
-                  "; typed %s, received %s" % (typed, received)))
+    if held:
+        every = bool(received) and set(received) == set(typed)
+    else:
+        every = received == typed
+    checks.check(every, "%s: the test window received every key (%d of %d%s)" %
+                 (what, len(received), len(typed), "" if every else "; typed %s, received %s" % (typed, received)))
     box = question_window(d)
     checks.check(operator.process.count(operator.connected) == 0 and
                  operator.process.count(operator.refused) == 0 and box is not None,
@@ -95,8 +99,10 @@ def unanswered(s, checks, what, operator, other, mark, typed, shot):
 
 
 def start_operator(s, code, label):
-    """An operator that asks for `code`; it remembers how many times the
-    client had registered before it asked."""
+    """An operator that asks for `code`, once the person has left the client
+    alone for a while (its question comes up on its own); it remembers how
+    many times the client had registered before it asked."""
+    cw.wait_quiet()
     known = len(s.codes())
     operator = session_checks.CppOperator(s, e2e.shown_code(code), None, label=label, timeout_s=600)
     operator.known = known
@@ -139,5 +145,6 @@ def give_focus_by_click(s, box):
     clicked = time.monotonic()
     subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + TEXT_DY), "click", "1"], env=s.x_env(),
                    timeout=20)
+    cw.acted()
     e2e.wait_until(lambda: cw.focused_window(d) == box[0], 60, "the focus on the clicked question", poll=0.02)
     return clicked

@@ -182,6 +182,8 @@ def second_operator(s, checks, first, first_box_name):
     known = len(s.codes())
     first.quit()
     code = s.wait_code(60, known)
+    # The person has left the client alone since the drags: the question comes up on its own.
+    cw.wait_quiet()
     before = cw.focused_window(d)
     operator = session_checks.CppOperator(s, e2e.shown_code(code), None, label="second_operator")
     whole = (0, 0, e2e.SCREEN[0], e2e.SCREEN[1])

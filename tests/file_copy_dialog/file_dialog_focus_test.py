@@ -112,6 +112,7 @@ def decline(display, env, box, how):
     if how == "Escape":
         cw.settle(display, box[1] + box[3] // 2, box[2] + 60)
         subprocess.run(["xdotool", "key", "Escape"], env=env, timeout=20)
+        cw.acted()
         return True
     subprocess.run([CLOSER, box[0]], env=env, check=True, timeout=20)  # the close request
     return True
@@ -188,6 +189,7 @@ def main():
             focus_on(display, probe_id, "the transfer ended")
             for how in ("Нет", "Escape", "the close request"):
                 cw.focus(display, probe_id)
+                cw.wait_quiet()
                 send(proc, output, "overwrite")
                 try:
                     _, box = question_shown(display)

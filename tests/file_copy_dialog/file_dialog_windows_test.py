@@ -7,8 +7,8 @@ published on the root window as a panel's manager would) or under openbox:
   monitor's work area (the monitor the client's hidden host window lies on);
 - each question is a 400 x 170 window centred over the dialog; the dialog
   and the questions a transfer raises on its own (overwrite, disk full) take
-  no keyboard focus, while the close and cancel-all questions, which the
-  dialog's buttons open, have it;
+  no keyboard focus (the close and cancel-all questions come here without a
+  person's click, which file_dialog_focus_test.py gives them);
 - the host window is never shown;
 - the buttons answer clicks: "Нет" on the overwrite question sends
   CANCEL_RECEIVING (code 2), "Нет" on the close and cancel-all questions closes
@@ -51,9 +51,7 @@ DIALOG = "Передача файлов"
 QUESTION = "Подтверждение"
 BOX = (400, 170)
 
-# The questions a transfer raises on its own, which must not take the focus;
-# the others come from a click on the dialog (its close and cancel-all
-# buttons' events) and have it.
+# The questions a transfer raises on its own, which must not take the focus.
 UNASKED = {"overwrite", "diskfull"}
 # state: (button to click: "first"/"second"/None, what the click must bring)
 STATES = {
@@ -167,10 +165,6 @@ def run_state(display, env, home, state, expected_dialog):
             expected_box = (dialog[1] + (dialog[3] - BOX[0]) // 2, dialog[2] + (dialog[4] - BOX[1]) // 2) + BOX
             check(cw.near(box[1:], expected_box), "%s: the question is centred over the dialog (%s, expected %s)" %
                   (state, box[1:], expected_box))
-            if state not in UNASKED:
-                focused = cw.focused_window(display)
-                check(focused == box[0], "%s: the question has the keyboard focus (%s, question %s)" %
-                      (state, focused, box[0]))
         if not box or state in UNASKED:
             focused = cw.focused_window(display)
             check(focused not in (dialog[0], box and box[0]), "%s: the dialog%s, shown by the transfer, takes no "

@@ -174,12 +174,31 @@ def start_window_manager(display, log_path):
     raise WaitError("openbox did not start on %s (see %s)" % (display, log_path))
 
 
-# A window of the client takes no press until it has been shown and has held
-# the keyboard focus for a second with no key pressed (views/button_focus.h),
-# as a person reads a window before answering it. A click meant to press a
-# button first gives the window under the pointer the focus and waits this
-# long, with room for a loaded machine's slow frames.
+# A window of the client takes a click once it has been on the screen for a
+# second, and keys once the person gave it the focus and it has held it for a
+# second with no key pressed (views/button_focus.h), as a person reads a
+# window before answering it. A click meant to press a button first gives the
+# window under the pointer the focus and waits this long, with room for a
+# loaded machine's slow frames.
 READ_SECONDS = 2.5
+
+
+# A window that the person opens by an act in the client (a click or key in
+# one of its windows, within three seconds) takes the keyboard focus; one the
+# client shows on its own never does. A test that wants a window shown on its
+# own lets this long pass after its last act in the client (`acted`).
+QUIET_SECONDS = 3.5
+_last_act = [float("-inf")]
+
+
+def acted():
+    """Notes a click or key of the person in one of the client's windows."""
+    _last_act[0] = time.monotonic()
+
+
+def wait_quiet():
+    """Returns once the person's last act in the client is QUIET_SECONDS ago."""
+    time.sleep(max(0.0, _last_act[0] + QUIET_SECONDS - time.monotonic()))
 
 
 def window_ids(text):
@@ -238,6 +257,7 @@ def click(display, x, y, read_first=True):
     if read_first:
         settle(display, x, y)
     _run(display, ["xdotool", "mousemove", str(x), str(y), "click", "1"])
+    acted()
 
 
 def drag(display, start, end, arrived, steps=8, timeout=20):
@@ -258,3 +278,4 @@ def drag(display, start, end, arrived, steps=8, timeout=20):
             time.sleep(0.2)
     finally:
         _run(display, ["xdotool", "mouseup", "1"])
+        acted()
