@@ -44,7 +44,9 @@ class Other:
         self.display = s.display
 
     def focus(self):
-        cw.focus(self.display, self.id)
+        """The person turns to the other program: its window comes to the
+        front with the focus."""
+        cw.bring_forward(self.display, self.id)
 
     def mark(self):
         return self.process.mark()

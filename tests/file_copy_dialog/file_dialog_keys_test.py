@@ -193,7 +193,7 @@ def main():
               "the test window (%s) covers the place of the dialog (%s)" % (placed, dialog[1:]))
 
         for label, keys in ks.AT_SPEED:
-            cw.focus(display, other.id)
+            cw.bring_forward(display, other.id)
             sent_mark, key_mark = len(program.output.lines), other.mark()
             stream = ks.KeyStream(display, keys)
             stream.start()
@@ -209,7 +209,7 @@ def main():
             program = clean_up(program, env, home)
 
         for label, steps in ks.READER:
-            cw.focus(display, other.id)
+            cw.bring_forward(display, other.id)
             sent_mark, key_mark = len(program.output.lines), other.mark()
             program.step(SHOW[KIND])
             shown(display)

@@ -242,6 +242,15 @@ def focus(display, wid, timeout=120):
         time.sleep(0.1)
 
 
+def bring_forward(display, wid):
+    """The person turns to window `wid`: it is raised above the others and
+    given the focus (a window manager raises the window it activates; without
+    one, it is raised here)."""
+    if not has_window_manager(display):
+        _run(display, ["xdotool", "windowraise", wid])
+    focus(display, wid)
+
+
 def settle(display, x, y):
     """Readies a click at (x, y): the window there has the focus and has held
     it for READ_SECONDS."""
