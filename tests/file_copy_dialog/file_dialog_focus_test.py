@@ -183,10 +183,16 @@ def main():
         output = Output(proc)
         try:
             cw.wait_windows(display, lambda w: cw.named(w, DIALOG), 60, "the dialog")
-            keeps_focus(display, probe_id, "the transfer's dialog")
             send(proc, output, "finish")
             both_gone(display)
             focus_on(display, probe_id, "the transfer ended")
+            # The program's first window takes the focus, as the client's
+            # connection dialog does at start; the next transfer's does not.
+            send(proc, output, "add")
+            cw.wait_windows(display, lambda w: cw.named(w, DIALOG), 60, "the next transfer's dialog")
+            keeps_focus(display, probe_id, "the next transfer's dialog")
+            send(proc, output, "finish")
+            both_gone(display)
             for how in ("Нет", "Escape", "the close request"):
                 cw.focus(display, probe_id)
                 cw.wait_quiet()
