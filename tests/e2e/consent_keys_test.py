@@ -41,12 +41,10 @@ from consent_steps import ask, answer_and_wait, give_focus_by_click, question_wi
 
 e2e.reexec_in_loopback_namespace()
 CLIENT, SERVER, OPERATOR, PROBE, OUT, MODE = sys.argv[1:7]
-# How long a stream's outcome is watched after its last key.
-SETTLE_SECONDS = cs.SETTLE_SECONDS
-RING = cs.RING
 
 
 def streams_at_speed(s, checks, other, code):
+    """Each stream from a second before the question until three seconds after it shows."""
     d = s.display
     for index, (label, keys) in enumerate(ks.AT_SPEED):
         other.focus()
@@ -66,6 +64,7 @@ def streams_at_speed(s, checks, other, code):
 
 
 def streams_with_pause(s, checks, other, code):
+    """Each stream typed once, from the moment the question shows."""
     for index, (label, steps) in enumerate(ks.READER):
         other.focus()
         mark = other.mark()
@@ -112,7 +111,7 @@ def keyboard_only(s, checks, other, code):
         after = time.monotonic() - clicked
         ks.type_steps(d, [ks.KEY_GAP, "Up", 1.5, "Return"])
         cw.acted()
-        time.sleep(SETTLE_SECONDS)
+        time.sleep(cs.SETTLE_SECONDS)
         answered = operator.process.count(operator.connected) + operator.process.count(operator.refused)
         if answered and after > FIRST_KEY_WITHIN:
             print("the first key went down %.2f s after the click: made again" % after, flush=True)
@@ -206,7 +205,7 @@ def ring_around(image, centre):
         for x in range(cx - 85, cx + 86):
             if 0 <= x < image.width and 0 <= y < image.height:
                 r, g, b = image.getpixel((x, y))
-                hits += abs(r - RING[0]) + abs(g - RING[1]) + abs(b - RING[2]) < 40
+                hits += abs(r - cs.RING[0]) + abs(g - cs.RING[1]) + abs(b - cs.RING[2]) < 40
     return hits >= 60
 
 
