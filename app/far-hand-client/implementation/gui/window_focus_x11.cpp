@@ -39,6 +39,10 @@ void PrepareMap(Display* display, ::Window window, bool takesFocus) {
   Atom states[2] = {XInternAtom(display, "_NET_WM_STATE_ABOVE", False),
                     XInternAtom(display, "_NET_WM_STATE_DEMANDS_ATTENTION", False)};
   XChangeProperty(display, window, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(states), 2);
+  // A map leaves a window where it stands among its siblings, and a window
+  // that took the focus since (raised with it) may stand above this one:
+  // without a window manager nobody else raises it.
+  XRaiseWindow(display, window);
 }
 
 void GiveFocusTo(Display* display, ::Window root, ::Window window) {

@@ -24,7 +24,8 @@ bool RequestActivation(Display* display, ::Window root, ::Window window);
 // activity to show for (a user time of 0, so that a manager gives it no
 // focus either) and asks to be kept above the other programs' windows and
 // for attention, as a manager may otherwise keep an unfocused new window
-// below the focused one.
+// below the focused one; it is raised above its siblings, as nobody else
+// raises it where no manager runs.
 void PrepareMap(Display* display, ::Window window, bool takesFocus);
 
 // Gives `window` the keyboard focus: one a window manager manages is
