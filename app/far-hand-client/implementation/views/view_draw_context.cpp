@@ -136,7 +136,8 @@ std::int32_t ViewDrawContext::BeginWindow(std::int32_t kind, const std::string& 
       // The person gave the platform window the keyboard (a click, a window
       // manager's switcher): its interface window takes the keys too,
       // unless a question box holds them.
-      if (platform.focused && !state.mButtons.mHadKeys && !ImGui::IsWindowFocused() &&
+      if (platform.focused && !state.mButtons.mHadKeys &&
+          !ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) &&
           !ImGui::GetTopMostPopupModal()) {
         ImGui::FocusWindow(ImGui::GetCurrentWindow());
       }

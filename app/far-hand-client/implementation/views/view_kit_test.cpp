@@ -139,6 +139,36 @@ TEST_F(ViewKitTest, TitleOverItsLimitIsCutAndShownWhole) {
   }
 }
 
+// A window that the person gives the keyboard focus with a window manager's
+// switcher (no click in it) takes the keys, though another window of the
+// client came up after it and holds the interface's focus.
+TEST_F(ViewKitTest, WindowFocusedBySwitcherTakesTheKeys) {
+  window.platform_windows = true;
+  WindowState first, second;
+  int firstPresses = 0, secondPresses = 0;
+  std::int32_t firstResult = 0;
+  const auto frame = [&] {
+    firstResult |= draw.BeginDialogWindow("Первое##probe_first", "Первое", 300, 150, first, true, [&] {
+      draw.NextButtonStartsKeyboardFocus();
+      if (draw.DrawButton("Кнопка", false, VuriButtons::kNormal, {}, "first_button")) ++firstPresses;
+    }, ImGuiCond_Always);
+    draw.BeginDialogWindow("Второе##probe_second", "Второе", 300, 150, second, true, [&] {
+      if (draw.DrawButton("Кнопка", false, VuriButtons::kNormal, {}, "second_button")) ++secondPresses;
+    }, ImGuiCond_Always);
+  };
+  imgui.Wait(frame, 1.5f);
+  ImGuiWindow* w = HeadlessImGui::FindWindow("probe_first");
+  ASSERT_NE(w, nullptr);
+  window.PlatformFor(w->ID)->focused = true;
+  imgui.Wait(frame, 1.5f);
+  imgui.Key(frame, HeadlessImGui::kTab);
+  imgui.Wait(frame, 1.5f);
+  imgui.Key(frame, HeadlessImGui::kEnter);
+  imgui.Frames(frame, 2);
+  EXPECT_EQ(firstPresses, 1) << "the window the switcher focused (its title bar: " << firstResult << ")";
+  EXPECT_EQ(secondPresses, 0);
+}
+
 struct BoxYes {};
 struct BoxNo {};
 struct BoxClose {};
