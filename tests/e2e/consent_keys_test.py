@@ -153,7 +153,9 @@ def keyboard_only(s, checks, other, code):
                                   name="tab_%s" % answer.lower())
         checks.check(bool(on_refuse), "keyboard, %s: Tab shows the focus ring on the refusal" % answer)
         time.sleep(cw.READ_SECONDS)
-        ks.press(d, "shift+Tab")
+        # As a person types it: Shift goes down a moment before Tab.
+        subprocess.run(["xdotool", "keydown", "Shift_L", "sleep", "0.15", "key", "Tab", "sleep", "0.1", "keyup",
+                        "Shift_L"], env=s.x_env(), timeout=20)
         on_permit = s.wait_screen(lambda im: ring_around(im, permit) and not ring_around(im, refuse_at), 60,
                                   "the focus ring on the consent", name="shift_tab_%s" % answer.lower())
         checks.check(bool(on_permit), "keyboard, %s: Shift+Tab moves the focus ring to the consent" % answer)
