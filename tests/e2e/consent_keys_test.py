@@ -37,6 +37,7 @@ import session_checks  # noqa: E402
 import client_windows as cw  # noqa: E402
 import key_streams as ks  # noqa: E402
 import consent_steps as cs  # noqa: E402
+from waits import generous  # noqa: E402
 from consent_steps import ask, answer_and_wait, give_focus_by_click, question_window, unanswered  # noqa: E402
 
 e2e.reexec_in_loopback_namespace()
@@ -149,16 +150,16 @@ def keyboard_only(s, checks, other, code):
         subprocess.run(["xdotool", "mousemove", "8", str(e2e.LEFT[3] - 8)], env=s.x_env(), timeout=20)
         time.sleep(cw.READ_SECONDS)
         ks.press(d, "Tab")
-        on_refuse = s.wait_screen(lambda im: ring_around(im, refuse_at), 60, "the focus ring on the refusal",
-                                  name="tab_%s" % answer.lower())
-        checks.check(bool(on_refuse), "keyboard, %s: Tab shows the focus ring on the refusal" % answer)
+        on_refuse = wait_ring(s, lambda im: ring_around(im, refuse_at), "tab_%s" % answer.lower())
+        checks.check(on_refuse, "keyboard, %s: Tab shows the focus ring on the refusal" % answer)
         time.sleep(cw.READ_SECONDS)
         # As a person types it: Shift goes down a moment before Tab.
         subprocess.run(["xdotool", "keydown", "Shift_L", "sleep", "0.15", "key", "Tab", "sleep", "0.1", "keyup",
                         "Shift_L"], env=s.x_env(), timeout=20)
-        on_permit = s.wait_screen(lambda im: ring_around(im, permit) and not ring_around(im, refuse_at), 60,
-                                  "the focus ring on the consent", name="shift_tab_%s" % answer.lower())
-        checks.check(bool(on_permit), "keyboard, %s: Shift+Tab moves the focus ring to the consent" % answer)
+        on_permit = wait_ring(s, lambda im: ring_around(im, permit) and not ring_around(im, refuse_at),
+                              "shift_tab_%s" % answer.lower())
+        checks.check(on_permit, "keyboard, %s: Shift+Tab (Shift held 150 ms before Tab) moves the focus ring to the "
+                     "consent (%s_shift_tab_%s.png)" % (answer, s.name, answer.lower()))
         checks.check(operator.process.count(operator.connected) == 0, "keyboard, %s: moving the focus answers "
                      "nothing" % answer)
         time.sleep(cw.READ_SECONDS)
@@ -195,6 +196,20 @@ def main():
                                                   120, "a new dialog window"))
         checks.check(s.client_ran_cleanly(), "the client is still running, without a sanitizer report")
     return checks.finish()
+
+
+def wait_ring(s, predicate, name):
+    """Whether the screen comes to show `predicate` (a focus ring) while the
+    question is open: it refuses the operator by itself after two minutes.
+    The last screenshot is saved as `name`."""
+    deadline = time.monotonic() + generous(60)
+    while True:
+        image = s.grab()
+        shown = bool(predicate(image))
+        if shown or question_window(s.display) is None or time.monotonic() > deadline:
+            image.save(os.path.join(s.out_dir, "%s_%s.png" % (s.name, name)))
+            return shown
+        time.sleep(0.2)
 
 
 def ring_around(image, centre):
