@@ -88,7 +88,9 @@ def run_row(s, checks, other, code, dialog_id, offset, index, row):
         unseen = looked
         time.sleep(0.02)
     if unfocused:
-        other.focus()
+        # The person gives the other program the focus back (without a window
+        # manager nothing raises it over the question).
+        cw.focus(d, other.id)
     start = time.monotonic()
     first_sent = None
     for at, count in clicks:
