@@ -385,6 +385,7 @@ class Session:
         client_windows.settle(self.display, x, y)
         subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", str(button)], env=self.x_env(),
                        check=True, timeout=10)
+        client_windows.acted()
 
     def pointer(self):
         """(x, y) of the X pointer on the screen."""

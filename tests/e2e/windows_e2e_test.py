@@ -7,16 +7,18 @@ root window) or under openbox started by the test:
   area of the main monitor (the one the hidden host window lies on); the host
   window is never shown;
 - consent: an operator joins; the consent question is a 400 x 170 window
-  centred over the dialog and takes the keyboard focus from the application
-  the user was in (a test window);
-- connected: a click on the permit button closes the question and gives the
+  centred over the dialog, above it, and leaves the keyboard focus with the
+  application the user was in (a test window on the other monitor);
+- connected: a click on the permit button (which gives the question the
+  focus first, as a person's click does) closes the question and gives the
   focus back, so that the operator's keys reach that application;
 - the dialog's title bar drags it, onto the other monitor too;
 - a second operator's question, after the first was permitted by a click:
   its window is named after the second operator, stands centred over the
-  dialog on that other monitor, belongs to the dialog (WM_TRANSIENT_FOR; under
-  openbox a click on the dialog leaves it above), has no minimise button, and
-  a Return key pressed as it opens answers nothing;
+  dialog on that other monitor, above it, leaves the keyboard focus where it
+  was, belongs to the dialog (WM_TRANSIENT_FOR; under openbox a click on the
+  dialog leaves it above), has no minimise button, and a Return key pressed
+  as it opens answers nothing;
 - under openbox the dialog's minimise button iconifies it.
 Screenshots of each state go to the output folder.
 
@@ -75,8 +77,12 @@ def main():
             expected = (dialog[1] + (dialog[3] - BOX[0]) // 2, dialog[2] + (dialog[4] - BOX[1]) // 2) + BOX
             checks.check(cw.near(box[1:], expected), "consent: the question is centred over the dialog (%s, expected %s)"
                          % (box[1:], expected))
-            focus = e2e.wait_until(lambda: cw.focused_window(d) == box[0] and box[0], 10, "focus on the question")
-            checks.check(focus == box[0], "consent: the question has the keyboard focus")
+            check_no_focus_taken(checks, d, "consent", box[0], probe_id)
+            check_above(checks, d, "consent", box[0], dialog[0], "the dialog")
+            if MODE == "bare":
+                # Under a window manager an override-redirect window such as
+                # the test window stands above every managed one.
+                check_above(checks, d, "consent", box[0], probe_id, "the test window")
         s.screenshot("two_monitors")
 
         first_box_name = windows[boxes[0][0]][0] if len(boxes) == 1 else None
@@ -124,6 +130,20 @@ def main():
     return checks.finish()
 
 
+def check_no_focus_taken(checks, d, what, box, before):
+    """The question that came up on its own leaves the keyboard focus on
+    `before`, the window that had it (a moment is left for a late change)."""
+    time.sleep(1.0)
+    focused = cw.focused_window(d)
+    checks.check(focused == before and focused != box, "%s: the question does not take the keyboard focus, it stays "
+                 "on %s (focus on %s, question %s)" % (what, before, focused, box))
+
+
+def check_above(checks, d, what, box, other, name):
+    above, seen = cw.stands_above(d, box, other)
+    checks.check(above, "%s: the question stands above %s (%s)" % (what, name, seen))
+
+
 def drag_dialog(d, checks, dialog, target, what):
     """Drags the dialog by its title bar so that its top-left corner goes to `target`."""
     grip = (dialog[1] + 100, dialog[2] + 20)
@@ -162,6 +182,9 @@ def second_operator(s, checks, first, first_box_name):
     known = len(s.codes())
     first.quit()
     code = s.wait_code(60, known)
+    # The person has left the client alone since the drags: the question comes up on its own.
+    cw.wait_quiet()
+    before = cw.focused_window(d)
     operator = session_checks.CppOperator(s, e2e.shown_code(code), None, label="second_operator")
     whole = (0, 0, e2e.SCREEN[0], e2e.SCREEN[1])
     try:
@@ -177,8 +200,8 @@ def second_operator(s, checks, first, first_box_name):
     if not checks.check(dialog and len(boxes) == 1, "second: one question window besides the dialog (%s)" % windows):
         return
     box = boxes[0]  # (id, name, x, y, width, height)
-    focus = e2e.wait_until(lambda: cw.focused_window(d) == box[0] and box[0], 10, "focus on the second question")
-    checks.check(focus == box[0], "second: the question has the keyboard focus")
+    check_no_focus_taken(checks, d, "second", box[0], before)
+    check_above(checks, d, "second", box[0], dialog[0], "the dialog")
 
     # Return, held as a person holds it, with the pointer away from every window.
     os.system("DISPLAY=%s xdotool mousemove 8 %d keydown Return sleep 0.12 keyup Return" % (d, e2e.LEFT[3] - 8))

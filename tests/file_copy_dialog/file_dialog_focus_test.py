@@ -2,13 +2,19 @@
 """Where the keyboard focus goes when the file copy dialog's questions are
 answered, without a window manager ("bare") or under openbox.
 
-A test window (another program) has the focus. A transfer's dialog takes it
-and gives it back when the transfer ends. A question that comes up with the
-dialog (an overwrite question when nothing else is listed) goes with the
-dialog in the same frame once answered: the focus goes back to the test
-window, never to the root window, whether the question was declined by
-"Нет", by Escape or by the window system's close request; the same for
+A test window (another program) has the focus. A transfer's dialog, and the
+overwrite question that a transfer raises with it, come up without taking
+it. A question that comes up with the dialog (an overwrite question when
+nothing else is listed) goes with the dialog in the same frame once answered
+(a person's click or key gives it the focus first): the focus goes back to
+the test window, never to the root window, whether the question was declined
+by "Нет", by Escape or by the window system's close request; the same for
 cancel-all answered "Да", which ends the transfer.
+
+The questions a person asks for by a click on the dialog, cancel-all (its
+"Отменить все" button) and close (its title bar's close button), come up with
+the focus; once answered "Нет" the focus is the dialog's again, and when the
+transfer ends it goes back to the test window.
 
 Usage: file_dialog_focus_test.py <file_dialog_states> <x_session_probe> <x_close_window> <output folder> <bare|openbox>
 """
@@ -29,6 +35,8 @@ CHECKS = Checks()
 check = CHECKS.check
 DIALOG = "Передача файлов"
 QUESTION = "Подтверждение"
+# The outline of the dialog's plain buttons (views/palette.h).
+OUTLINE = (88, 122, 176)
 PROBE_RECT = (40, 40, 300, 200)
 
 
@@ -38,16 +46,38 @@ def send(proc, output, step):
     return output.wait_for("STEP " + step, 60)
 
 
-def focus_on(display, wid, what):
-    """Waits for the focus to be on `wid`; checks it, naming `what`."""
+def focus_on(display, wid, what, whose="the other program's window"):
+    """Waits for the focus to be on `wid` (`whose`); checks it, naming `what`."""
     deadline = time.monotonic() + generous(30)
     while cw.focused_window(display) != wid and time.monotonic() < deadline:
         time.sleep(0.2)
     focused = cw.focused_window(display)
     root = subprocess.run(["xdotool", "search", "--maxdepth", "0", "--name", ""], env=dict(os.environ, DISPLAY=display),
                           capture_output=True, text=True, timeout=20).stdout.split()
-    check(focused == wid, "%s: the focus is back on the other program's window (focus on %r%s)" %
-          (what, focused, ", the root window" if focused in root else ""))
+    check(focused == wid, "%s: the focus is back on %s (focus on %r%s)" %
+          (what, whose, focused, ", the root window" if focused in root else ""))
+
+
+def keeps_focus(display, wid, what):
+    """Checks that `wid` still has the focus a moment after `what` came up."""
+    time.sleep(1.0)
+    focused = cw.focused_window(display)
+    check(focused == wid, "%s takes no focus from the other program's window (focus on %r, expected %r)" %
+          (what, focused, wid))
+
+
+def cancel_all_button(display, dialog):
+    """The centre of the dialog's "Отменить все" button, found on the screen by
+    its outline near the dialog's foot, or None."""
+    from PIL import ImageGrab
+    _, x, y, w, h = dialog
+    image = ImageGrab.grab(xdisplay=display).convert("RGB")
+    found = [(px, py) for py in range(y + h - 100, y + h) for px in range(x, x + w // 2)
+             if image.getpixel((px, py)) == OUTLINE]
+    if len(found) < 40:
+        return None
+    xs, ys = [p[0] for p in found], [p[1] for p in found]
+    return ((min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2)
 
 
 def question_shown(display):
@@ -82,9 +112,52 @@ def decline(display, env, box, how):
     if how == "Escape":
         cw.settle(display, box[1] + box[3] // 2, box[2] + 60)
         subprocess.run(["xdotool", "key", "Escape"], env=env, timeout=20)
+        cw.acted()
         return True
     subprocess.run([CLOSER, box[0]], env=env, check=True, timeout=20)  # the close request
     return True
+
+
+def asked_by_click(display, env, home, probe_id, asked):
+    """A person clicks the dialog's "Отменить все" or close button: the
+    question comes up with the focus; "Нет" gives it back to the dialog, and
+    the transfer's end to the other program's window."""
+    cw.focus(display, probe_id)
+    proc = subprocess.Popen([PROGRAM, "progress", os.path.join(home, "down")], env=env, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, stdin=subprocess.PIPE)
+    output = Output(proc)
+    try:
+        dialog = cw.wait_windows(display, lambda w: cw.named(w, DIALOG), 60, "the dialog")
+        if asked == "close":
+            at = (dialog[1] + dialog[3] - 20, dialog[2] + 20)
+        else:
+            at = wait_for(lambda: cancel_all_button(display, dialog), "the dialog's 'Отменить все' button")
+        cw.click(display, *at)
+        box = cw.wait_windows(display, lambda w: cw.named(w, QUESTION), 60, "the %s question" % asked)
+        deadline = time.monotonic() + generous(30)
+        while cw.focused_window(display) != box[0] and time.monotonic() < deadline:
+            time.sleep(0.1)
+        check(cw.focused_window(display) == box[0], "%s asked by a click on the dialog: the question has the focus "
+              "(focus on %r, question %r)" % (asked, cw.focused_window(display), box[0]))
+        check(press_button(display, box, "second"), "%s: 'Нет' answers the question" % asked)
+        focus_on(display, dialog[0], "%s answered 'Нет'" % asked, "the dialog")
+        send(proc, output, "finish")
+        both_gone(display)
+        focus_on(display, probe_id, "%s answered 'Нет', then the transfer ended" % asked)
+    except cw.WaitError as e:
+        check(False, "%s asked by a click: %s" % (asked, e))
+    finally:
+        stop(proc)
+
+
+def wait_for(predicate, what, timeout=30):
+    deadline = time.monotonic() + generous(timeout)
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.3)
+    raise cw.WaitError("no %s within %.0f s" % (what, generous(timeout)))
 
 
 def main():
@@ -113,14 +186,23 @@ def main():
             send(proc, output, "finish")
             both_gone(display)
             focus_on(display, probe_id, "the transfer ended")
+            # The program's first window takes the focus, as the client's
+            # connection dialog does at start; the next transfer's does not.
+            send(proc, output, "add")
+            cw.wait_windows(display, lambda w: cw.named(w, DIALOG), 60, "the next transfer's dialog")
+            keeps_focus(display, probe_id, "the next transfer's dialog")
+            send(proc, output, "finish")
+            both_gone(display)
             for how in ("Нет", "Escape", "the close request"):
                 cw.focus(display, probe_id)
+                cw.wait_quiet()
                 send(proc, output, "overwrite")
                 try:
                     _, box = question_shown(display)
                 except cw.WaitError as e:
                     check(False, "%s: %s" % (how, e))
                     continue
+                keeps_focus(display, probe_id, "the overwrite question (to be declined by %s)" % how)
                 check(decline(display, env, box, how), "%s declines the overwrite question" % how)
                 try:
                     both_gone(display)
@@ -144,6 +226,9 @@ def main():
             check(False, "cancel-all: %s" % e)
         finally:
             stop(proc)
+
+        for asked in ("cancel-all", "close"):
+            asked_by_click(display, env_client, home, probe_id, asked)
     finally:
         for other in others:
             other.kill()

@@ -5,8 +5,11 @@ published on the root window as a panel's manager would) or under openbox:
 
 - the dialog is a 400 x 500 window in the bottom-right corner of the main
   monitor's work area (the monitor the client's hidden host window lies on);
-- each question is a 400 x 170 window centred over the dialog and has the
-  keyboard focus;
+- each question is a 400 x 170 window centred over the dialog; the ones a
+  transfer raises on its own (overwrite, disk full) take no keyboard focus
+  (the program's first window, the dialog, stands for the client's dialog at
+  start and takes it; file_dialog_focus_test.py and file_dialog_keys_test.py
+  look at the focus with another program in front);
 - the host window is never shown;
 - the buttons answer clicks: "Нет" on the overwrite question sends
   CANCEL_RECEIVING (code 2), "Нет" on the close and cancel-all questions closes
@@ -49,6 +52,8 @@ DIALOG = "Передача файлов"
 QUESTION = "Подтверждение"
 BOX = (400, 170)
 
+# The questions a transfer raises on its own, which must not take the focus.
+UNASKED = {"overwrite", "diskfull"}
 # state: (button to click: "first"/"second"/None, what the click must bring)
 STATES = {
     "progress": None,
@@ -161,9 +166,10 @@ def run_state(display, env, home, state, expected_dialog):
             expected_box = (dialog[1] + (dialog[3] - BOX[0]) // 2, dialog[2] + (dialog[4] - BOX[1]) // 2) + BOX
             check(cw.near(box[1:], expected_box), "%s: the question is centred over the dialog (%s, expected %s)" %
                   (state, box[1:], expected_box))
+        if box and state in UNASKED:
             focused = cw.focused_window(display)
-            check(focused == box[0], "%s: the question has the keyboard focus (%s, question %s)" %
-                  (state, focused, box[0]))
+            check(focused != box[0], "%s: the question, raised by the transfer, takes no keyboard focus (focus on %s, "
+                  "question %s)" % (state, focused, box[0]))
         # The first frames may take a moment to reach the screen, and a window
         # the window manager has just mapped is black until it is drawn again.
         deadline = time.monotonic() + generous(20)
@@ -317,6 +323,9 @@ def drag_and_minimise(display, dialog):
     """The title bar drags the dialog; under openbox, minimise iconifies it."""
     wid, x, y = dialog[0], dialog[1], dialog[2]
     target = (x - 300, y - 120)
+    # A window takes a press once it has been on the screen for a second: the
+    # person looks at the dialog, just shown again, before dragging it.
+    time.sleep(cw.READ_SECONDS)
 
     def arrived():
         now = cw.named(cw.visible_windows(display), DIALOG)

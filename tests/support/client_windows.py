@@ -8,6 +8,7 @@ bare X server.
 Every wait is bounded; a failed wait raises WaitError with what was seen.
 """
 import os
+import re
 import subprocess
 import time
 
@@ -84,6 +85,69 @@ def net_wm_state(display, wid):
     return _run(display, ["xprop", "-id", wid, "_NET_WM_STATE"]).stdout
 
 
+def has_window_manager(display):
+    return "window id" in _run(display, ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]).stdout
+
+
+def stacking(display):
+    """The root window's children bottom to top: the X server's stacking
+    order of the top-level windows (a window manager's frames, and
+    override-redirect windows, which no manager stacks)."""
+    # xwininfo lists the children top first.
+    out = _run(display, ["xwininfo", "-root", "-children"]).stdout
+    return [str(int(v, 16)) for v in reversed(re.findall(r"^\s+(0x[0-9a-fA-F]+)\s", out, re.M))]
+
+
+def toplevel(display, wid):
+    """The root window's child that holds window `wid` (its window manager's
+    frame, or the window itself), or None when it is gone."""
+    for _ in range(16):
+        out = _run(display, ["xwininfo", "-children", "-id", wid]).stdout
+        root = re.search(r"Root window id: (0x[0-9a-fA-F]+)", out)
+        parent = re.search(r"Parent window id: (0x[0-9a-fA-F]+)", out)
+        if not root or not parent:
+            return None
+        if parent.group(1) == root.group(1):
+            return wid
+        wid = str(int(parent.group(1), 16))
+    return None
+
+
+def stands_above(display, upper, lower):
+    """(whether window `upper` stands above window `lower`, what was seen):
+    in the X server's stacking order of their top-level windows and, for the
+    windows a window manager manages, in its own list as well."""
+    order = stacking(display)
+    tops = (toplevel(display, upper), toplevel(display, lower))
+    above = all(t in order for t in tops) and order.index(tops[0]) > order.index(tops[1])
+    seen = "top-level windows %s over %s, %s in the server's order bottom to top %s" % (
+        tops[0], tops[1], "above" if above else "not above", order)
+    if has_window_manager(display):
+        managed = window_ids(_run(display, ["xprop", "-root", "_NET_CLIENT_LIST_STACKING"]).stdout)
+        if upper in managed and lower in managed:
+            listed = managed.index(upper) > managed.index(lower)
+            above = above and listed
+            seen += "; the manager's list bottom to top %s" % managed
+    return above, seen
+
+
+def geometry(display, wid):
+    """(x, y, width, height) of a window on the screen (inside a window
+    manager's frame), or None when it is gone."""
+    out = _run(display, ["xwininfo", "-id", wid]).stdout
+    values = dict(re.findall(r"^\s*(Absolute upper-left X|Absolute upper-left Y|Width|Height):\s+(-?\d+)", out,
+                             re.M))
+    if len(values) != 4:
+        return None
+    return tuple(int(values[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
+
+def covers(outer, inner):
+    """Whether rectangle `outer` (x, y, width, height) covers all of `inner`."""
+    return (outer[0] <= inner[0] and outer[1] <= inner[1] and outer[0] + outer[2] >= inner[0] + inner[2] and
+            outer[1] + outer[3] >= inner[1] + inner[3])
+
+
 def set_workarea(display, x, y, width, height):
     """Publishes a work area on the root window, as a window manager with a
     panel would."""
@@ -110,12 +174,31 @@ def start_window_manager(display, log_path):
     raise WaitError("openbox did not start on %s (see %s)" % (display, log_path))
 
 
-# A window of the client takes no press until it has been shown and has held
-# the keyboard focus for a second with no key pressed (views/button_focus.h),
-# as a person reads a window before answering it. A click meant to press a
-# button first gives the window under the pointer the focus and waits this
-# long, with room for a loaded machine's slow frames.
+# A window of the client takes a click once it has been on the screen for a
+# second, and keys once the person gave it the focus and it has held it for a
+# second with no key pressed (views/button_focus.h), as a person reads a
+# window before answering it. A click meant to press a button first gives the
+# window under the pointer the focus and waits this long, with room for a
+# loaded machine's slow frames.
 READ_SECONDS = 2.5
+
+
+# A window that the person opens by an act in the client (a click or key in
+# one of its windows, within three seconds) takes the keyboard focus; one the
+# client shows on its own never does. A test that wants a window shown on its
+# own lets this long pass after its last act in the client (`acted`).
+QUIET_SECONDS = 3.5
+_last_act = [float("-inf")]
+
+
+def acted():
+    """Notes a click or key of the person in one of the client's windows."""
+    _last_act[0] = time.monotonic()
+
+
+def wait_quiet():
+    """Returns once the person's last act in the client is QUIET_SECONDS ago."""
+    time.sleep(max(0.0, _last_act[0] + QUIET_SECONDS - time.monotonic()))
 
 
 def window_ids(text):
@@ -159,6 +242,15 @@ def focus(display, wid, timeout=120):
         time.sleep(0.1)
 
 
+def bring_forward(display, wid):
+    """The person turns to window `wid`: it is raised above the others and
+    given the focus (a window manager raises the window it activates; without
+    one, it is raised here)."""
+    if not has_window_manager(display):
+        _run(display, ["xdotool", "windowraise", wid])
+    focus(display, wid)
+
+
 def settle(display, x, y):
     """Readies a click at (x, y): the window there has the focus and has held
     it for READ_SECONDS."""
@@ -174,6 +266,7 @@ def click(display, x, y, read_first=True):
     if read_first:
         settle(display, x, y)
     _run(display, ["xdotool", "mousemove", str(x), str(y), "click", "1"])
+    acted()
 
 
 def drag(display, start, end, arrived, steps=8, timeout=20):
@@ -194,3 +287,4 @@ def drag(display, start, end, arrived, steps=8, timeout=20):
             time.sleep(0.2)
     finally:
         _run(display, ["xdotool", "mouseup", "1"])
+        acted()
