@@ -43,11 +43,11 @@ run: setup build/release/build.ninja
 
 test: test-nounity test-ci test-tsan
 
-# Each source file of the libraries (base/ and libs/) compiles on its own,
-# so that it includes what it uses: checked for diagnostics only, nothing
-# linked.
+# Each source file of the libraries (base/ and libs/) and of the benchmarks
+# (bench/, which the sanitizer builds leave out) compiles on its own, so that
+# it includes what it uses: checked for diagnostics only, nothing linked.
 test-nounity: setup build/nounity/build.ninja
-	cmake --build build/nounity -j $(JOBS) --target library_objects
+	cmake --build build/nounity -j $(JOBS) --target library_objects benchmark_objects
 
 test-ci: setup build/ci/build.ninja
 	cmake --build build/ci -j $(JOBS)
