@@ -199,7 +199,11 @@ endif()
 # of KOVU_TEST_UNITY_BATCH files (in the order given), so helpers in unnamed
 # namespaces need names of their own within each program; a file that is
 # better left alone gets the source property SKIP_UNITY_BUILD_INCLUSION.
-set(KOVU_TEST_UNITY_BATCH 4 CACHE STRING "Files per unity batch of a test program (1: no batches)")
+# Most programs fit in one batch of 16: the libraries' headers are parsed and
+# the assertion and mock templates they instantiate are generated once per
+# program, which takes about a third less time than batches of four (the
+# record tests: 60 CPU-seconds against 94).
+set(KOVU_TEST_UNITY_BATCH 16 CACHE STRING "Files per unity batch of a test program (1: no batches)")
 set(KOVU_TEST_CASE_TIMEOUT 30 CACHE STRING "Seconds a suite's time limit grows by per case")
 set(_kovu_gtest_suites_script "${CMAKE_CURRENT_LIST_DIR}/kovu_gtest_suites.cmake")
 function(kovu_tests name)
