@@ -26,10 +26,11 @@ build/ci/build.ninja: | setup
 build/tsan/build.ninja: | setup
 	$(CMAKE) -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVU_SANITIZER=thread
 
-# Without unity batches, unoptimised and without debug information: only
-# whether each file compiles on its own matters here.
+# Without unity batches and without object code (-fsyntax-only, the object
+# files are empty stamps): only whether each file compiles on its own matters
+# here, and nothing built there runs.
 build/nounity/build.ninja: | setup
-	$(CMAKE) -S . -B build/nounity -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-O0 -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DKOVU_UNITY_BUILD=OFF
+	$(CMAKE) -S . -B build/nounity -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-O0 -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DKOVU_UNITY_BUILD=OFF -DKOVU_SYNTAX_ONLY=ON
 
 build-release: setup build/release/build.ninja
 	cmake --build build/release -j $(JOBS)
@@ -42,10 +43,11 @@ run: setup build/release/build.ninja
 
 test: test-nounity test-ci test-tsan
 
-# Each source file of the libraries (base/ and libs/) compiles on its own,
-# so that it includes what it uses: their object files, nothing linked.
+# Each source file of the libraries (base/ and libs/) and of the benchmarks
+# (bench/, which the sanitizer builds leave out) compiles on its own, so that
+# it includes what it uses: checked for diagnostics only, nothing linked.
 test-nounity: setup build/nounity/build.ninja
-	cmake --build build/nounity -j $(JOBS) --target library_objects
+	cmake --build build/nounity -j $(JOBS) --target library_objects benchmark_objects
 
 test-ci: setup build/ci/build.ninja
 	cmake --build build/ci -j $(JOBS)

@@ -38,12 +38,17 @@ function(kovu_unity target)
   endif()
 endfunction()
 
-# kovu_objects_target(<name> FOLDERS dir...): a target that compiles the
-# object files of every library declared in the folders and their
-# sub-folders, and links nothing. Built with KOVU_UNITY_BUILD off, it checks
-# that each of those files compiles on its own (`make test` does this).
+# kovu_objects_target(<name> FOLDERS dir... [PROGRAMS]): a target that
+# compiles the object files of every library (with PROGRAMS: also of every
+# program) declared in the folders and their sub-folders, and links nothing.
+# Built with KOVU_UNITY_BUILD off, it checks that each of those files compiles
+# on its own (`make test` does this, with KOVU_SYNTAX_ONLY).
 function(kovu_objects_target name)
-  cmake_parse_arguments(ARG "" "" "FOLDERS" ${ARGN})
+  cmake_parse_arguments(ARG "PROGRAMS" "" "FOLDERS" ${ARGN})
+  set(types "STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY")
+  if(ARG_PROGRAMS)
+    string(APPEND types "|EXECUTABLE")
+  endif()
   set(prefixes)
   foreach(folder IN LISTS ARG_FOLDERS)
     get_filename_component(folder "${folder}" ABSOLUTE)
@@ -68,7 +73,7 @@ function(kovu_objects_target name)
     get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
     foreach(t IN LISTS targets)
       get_target_property(type ${t} TYPE)
-      if(type MATCHES "^(STATIC|SHARED|MODULE|OBJECT)_LIBRARY$")
+      if(type MATCHES "^(${types})$")
         list(APPEND objects $<TARGET_OBJECTS:${t}>)
       endif()
     endforeach()
@@ -194,7 +199,11 @@ endif()
 # of KOVU_TEST_UNITY_BATCH files (in the order given), so helpers in unnamed
 # namespaces need names of their own within each program; a file that is
 # better left alone gets the source property SKIP_UNITY_BUILD_INCLUSION.
-set(KOVU_TEST_UNITY_BATCH 4 CACHE STRING "Files per unity batch of a test program (1: no batches)")
+# Most programs fit in one batch of 16: the libraries' headers are parsed and
+# the assertion and mock templates they instantiate are generated once per
+# program, which takes about a third less time than batches of four (the
+# record tests: 60 CPU-seconds against 94).
+set(KOVU_TEST_UNITY_BATCH 16 CACHE STRING "Files per unity batch of a test program (1: no batches)")
 set(KOVU_TEST_CASE_TIMEOUT 30 CACHE STRING "Seconds a suite's time limit grows by per case")
 set(_kovu_gtest_suites_script "${CMAKE_CURRENT_LIST_DIR}/kovu_gtest_suites.cmake")
 function(kovu_tests name)
@@ -294,14 +303,19 @@ endfunction()
 
 # kovu_benchmark(<name> SOURCES f... LIBS lib...)
 # A Google Benchmark program; `make bench` runs every one of them.
+# No test runs a benchmark, so the sanitizer configurations leave them out of
+# their default target (`make test` checks that their files compile with the
+# libraries' in build/nounity, target benchmark_objects); building one there
+# by name still works, its own code compiled as the tests' is.
 function(kovu_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark Threads::Threads)
-  # The sanitizer builds only check that the benchmarks build: their own code
-  # compiles as the tests' does.
-  if(KOVU_SANITIZER AND KOVU_TEST_OPTIMIZATION)
-    target_compile_options(${name} PRIVATE ${KOVU_TEST_OPTIMIZATION})
+  if(KOVU_SANITIZER)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    if(KOVU_TEST_OPTIMIZATION)
+      target_compile_options(${name} PRIVATE ${KOVU_TEST_OPTIMIZATION})
+    endif()
   endif()
   set_property(GLOBAL APPEND PROPERTY KOVU_BENCHMARKS ${name})
 endfunction()
