@@ -332,6 +332,20 @@ TEST_F(X11BackendTest, ErrorsOfOurConnectionsAreTrappedOthersPassOn) {
     XSync(foreign, False);
     EXPECT_EQ(g_foreign_errors, 1);
     XCloseDisplay(foreign);
+
+    // A toolkit resets the default handler (as it does while it makes a
+    // window) while a request of ours is under way: its error neither ends
+    // the process nor escapes its trap, and one outside a trap is dropped.
+    {
+      x11::ErrorTrap trap(ours->display());
+      XSetErrorHandler(nullptr);
+      XFreePixmap(ours->display(), bogus);
+      EXPECT_EQ(trap.Finish(), BadPixmap);
+    }
+    XSetErrorHandler(nullptr);
+    XFreePixmap(ours->display(), bogus);
+    XSync(ours->display(), False);
+    EXPECT_EQ(g_foreign_errors, 1);
   }
   XSetErrorHandler(before);
 }

@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
+#include <dlfcn.h>
 
 #include <atomic>
 #include <map>
@@ -41,6 +42,18 @@ int HandleError(Display* display, XErrorEvent* event) {
   return previous ? previous(display, event) : 0;
 }
 
+using SetErrorHandlerFunction = XErrorHandler (*)(XErrorHandler);
+
+// Xlib's own XSetErrorHandler (the one below stands in front of it).
+SetErrorHandlerFunction RealSetErrorHandler() {
+  static const SetErrorHandlerFunction real =
+      reinterpret_cast<SetErrorHandlerFunction>(dlsym(RTLD_NEXT, "XSetErrorHandler"));
+  return real;
+}
+
+// Set once our handler was first put in place.
+std::atomic<bool> g_handler_set{false};
+
 // Puts our handler in place, again if somebody replaced it meanwhile (a
 // window toolkit may set its own for a while and then reset the default).
 void EnsureHandler() {
@@ -52,8 +65,9 @@ void EnsureHandler() {
   });
   static std::mutex mutex;
   std::lock_guard<std::mutex> lock(mutex);
-  const XErrorHandler previous = XSetErrorHandler(HandleError);
+  const XErrorHandler previous = RealSetErrorHandler()(HandleError);
   if (previous != HandleError) g_previous_handler = previous;
+  g_handler_set = true;
 }
 
 }  // namespace
@@ -179,3 +193,16 @@ Point GlobalOrigin(const std::vector<Monitor>& monitors) {
 }
 
 }  // namespace vuri::os::x11
+
+// A window toolkit resets the process-wide handler to Xlib's default (which
+// ends the process) each time it has trapped errors of its own, as it does
+// while it makes a window. An error that another thread's connection reads
+// in that moment would end the client. Once our handler has been put in
+// place, a reset to the default puts ours back instead; any other handler is
+// set as asked.
+extern "C" XErrorHandler XSetErrorHandler(XErrorHandler handler) {
+  const auto real = vuri::os::x11::RealSetErrorHandler();
+  if (!real) return nullptr;
+  if (!handler && vuri::os::x11::g_handler_set) handler = vuri::os::x11::HandleError;
+  return real(handler);
+}

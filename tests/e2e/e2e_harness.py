@@ -230,9 +230,32 @@ class Session:
             raise
         return self
 
-    def __exit__(self, *exc):
+    def __exit__(self, exc_type, exc, tb):
+        failed = exc_type is not None or any(c.failures for c in _CHECKS)
+        client = self.client
+        ended = client.proc.poll() if client else None
+        x_ended = self.xvfb.poll() if self.xvfb else None
         self.stop()
+        if failed:
+            if x_ended is not None:
+                print("the X server had ended with exit %s" % x_ended, flush=True)
+            self.print_client_tail(client, ended)
         return False
+
+    def print_client_tail(self, client, ended, lines=40):
+        """After a failure: whether the client was still running when the
+        session ended, and the last lines of its output and of its own log."""
+        if client is None:
+            print("the client never started", flush=True)
+            return
+        print("the client %s" % ("was running until the session ended" if ended is None
+                                 else "had ended with exit %s" % ended), flush=True)
+        print("its last output lines:\n  " + "\n  ".join(client.lines[-lines:]), flush=True)
+        with open(os.path.join(self.out_dir, "%s_client.log" % self.name), "rb") as f:  # saved by stop()
+            log = f.read().decode("utf-8", "replace").splitlines()
+        warnings = [line for line in log if "\tWARNING\t" in line or "\tERROR\t" in line][-lines:]
+        print("its log's last warnings and errors:\n  " + "\n  ".join(line[:400] for line in warnings), flush=True)
+        print("its log's last lines:\n  " + "\n  ".join(line[:400] for line in log[-lines:]), flush=True)
 
     def start_display(self):
         self.xvfb, self.display = xvfb_server.start_xvfb("%dx%dx24" % SCREEN)
@@ -536,11 +559,17 @@ def decode_h264(path):
     return frames
 
 
+# Every Checks of this run: a session that ends after a failed check prints
+# what the client said last (CI shows a failing test's output, not its files).
+_CHECKS = []
+
+
 class Checks:
     """Collects failed checks so one run reports all of them."""
 
     def __init__(self):
         self.failures = []
+        _CHECKS.append(self)
 
     def check(self, condition, what):
         print(("ok: " if condition else "FAILED: ") + what, flush=True)

@@ -98,7 +98,7 @@ def check_step(checks, what, step):
     try:
         step()
         return checks.check(True, what)
-    except e2e.WaitError as e:
+    except AssertionError as e:  # a WaitError of the harness or of client_windows
         return checks.check(False, "%s: %s" % (what, e))
 
 
