@@ -62,6 +62,14 @@ class Flooder:
                 while not self._stop.is_set():
                     await ws.send(text)
                     self.sent += 1
+                    # A send that the socket takes whole returns without
+                    # giving the event loop a turn: the reader gets one here.
+                    await asyncio.sleep(0)
+                # What the server sent before the flood stopped may still be
+                # on its way.
+                deadline = time.monotonic() + e2e.generous(10)
+                while not self.errors and not reader.done() and time.monotonic() < deadline:
+                    await asyncio.sleep(0.1)
                 reader.cancel()
         except Exception as e:  # reported by the test's checks
             self.failure = repr(e)
