@@ -19,6 +19,7 @@ transfer ends it goes back to the test window.
 Usage: file_dialog_focus_test.py <file_dialog_states> <x_session_probe> <x_close_window> <output folder> <bare|openbox>
 """
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -234,6 +235,7 @@ def main():
             other.kill()
             other.wait()
         xvfb_server.stop_xvfb(xvfb)
+        shutil.rmtree(home, ignore_errors=True)
     return CHECKS.result()
 
 

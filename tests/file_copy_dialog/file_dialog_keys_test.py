@@ -19,6 +19,7 @@ Usage: file_dialog_keys_test.py <file_dialog_states> <x_session_probe> <output f
        <dialog|overwrite>
 """
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -224,6 +225,7 @@ def main():
             other.kill()
             other.wait()
         xvfb_server.stop_xvfb(xvfb)
+        shutil.rmtree(home, ignore_errors=True)
     return CHECKS.result()
 
 

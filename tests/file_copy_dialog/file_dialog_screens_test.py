@@ -7,6 +7,7 @@ must make the receiving side send CANCEL_RECEIVING (code 2).
 Usage: file_dialog_screens_test.py <file_dialog_states> <output folder>
 """
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -87,6 +88,7 @@ def main():
                 print("\n".join(output.lines[-40:]))
     finally:
         xvfb_server.stop_xvfb(xvfb)
+        shutil.rmtree(home, ignore_errors=True)
     return CHECKS.result()
 
 

@@ -28,6 +28,7 @@ Screenshots of every state go to the output folder.
 Usage: file_dialog_windows_test.py <file_dialog_states> <output folder> <bare|openbox>
 """
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -376,6 +377,7 @@ def main():
         if wm:
             stop(wm)
         xvfb_server.stop_xvfb(xvfb)
+        shutil.rmtree(home, ignore_errors=True)
     return CHECKS.result()
 
 
