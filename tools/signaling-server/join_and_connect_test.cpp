@@ -130,6 +130,9 @@ std::string Request(const std::string& target) {
 std::string Result(const std::string& id) {
   return R"({"value0":11,"value1":{"value0":{"value0":")" + id + R"(","value1":{},"value2":{"nullopt":true}}}})";
 }
+std::string Watch(const std::string& name) {
+  return R"({"value0": 18, "value1": {"value0": ")" + name + R"("}})";
+}
 std::string Refused(int code) { return R"({"value0":9,"value1":{"value0":)" + std::to_string(code) + "}}"; }
 
 // Sends `text` and then a message of a deprecated type, which the server
@@ -141,6 +144,18 @@ std::vector<std::string> Exchange(Peer& peer, const std::string& text, std::size
   std::vector<std::string> answer;
   for (std::string frame; answer.size() <= most && (frame = peer.Receive()) != Refused(9);) answer.push_back(frame);
   return answer;
+}
+
+// Sends a message of a deprecated type and reads until its refusal: the
+// server has then handled all that `peer` sent before. The frames read
+// before the refusal, pings included.
+std::vector<std::string> Settle(Peer& peer) {
+  peer.Send(R"({"value0": 17, "value1": {}})");
+  std::vector<std::string> before;
+  for (std::string frame; (frame = peer.Receive()) != Refused(9) && frame.rfind("(nothing", 0) != 0;) {
+    before.push_back(frame);
+  }
+  return before;
 }
 
 // Replaces each "$NAME" of `text` by its value.
@@ -330,6 +345,61 @@ TEST(SignalingServerTest, AReceiverIsClosedForRelaysOnlyWhenItTakesNothing) {
     }
     EXPECT_EQ(server.Count("OUTBOX STALLED " + to + ":"), c.closed ? 1 : 0) << c.name;
     EXPECT_EQ(server.Count("CLOSE " + to), c.closed ? 1 : 0) << c.name;
+  }
+}
+
+// Parties join a name that another one watches: each join that moves the
+// name tells the watcher, as one notification counted against the joiner's
+// share of the watcher's outbox. A party that joins the same name again
+// tells nothing new; two that move it back and forth while the watcher reads
+// nothing are refused past their shares, and the watcher keeps its
+// connection.
+TEST(SignalingServerTest, JoinsReachAWatcherOnlyWithinTheJoinersShare) {
+  using signaling_server::Outbox;
+  struct Case {
+    const char* name;
+    bool alternate;      // two parties take turns; else one joins again and again
+    std::size_t joins;
+    bool watcherReads;   // else its socket's buffers are small and it reads nothing
+  };
+  const Case cases[] = {
+      {"one party joins the same name again and again", false, 20, true},
+      {"two parties move the name back and forth", true, 3 * Outbox::kMaxMessages, false},
+  };
+  for (const Case& c : cases) {
+    // A watcher that reads nothing is closed only after a stall limit that this test never reaches.
+    signaling_server::testing::LocalServerProcess server(SIGNALING_SERVER_PATH, {"--stall-limit-ms", "600000"});
+    const std::string port = server.WsPort();
+    ASSERT_FALSE(port.empty()) << c.name << ": the server did not start";
+    Peer watcher(port, c.watcherReads ? 0 : 4096), first(port), second(port);
+    const std::string watcherId = watcher.Register();
+    ASSERT_EQ(watcherId.size(), 9u) << c.name;
+    ASSERT_EQ(first.Register().size(), 9u) << c.name;
+    ASSERT_EQ(second.Register().size(), 9u) << c.name;
+    const std::string name = "desk-7f3a";
+    ASSERT_TRUE(watcher.Send(Watch(name))) << c.name;
+    if (c.watcherReads) {
+      EXPECT_NE(watcher.Receive().find(R"("value0":23)"), std::string::npos) << c.name << ": the watch's answer";
+    }
+
+    for (std::size_t i = 0; i < c.joins; ++i) {
+      Peer& joiner = c.alternate && i % 2 == 1 ? second : first;
+      ASSERT_TRUE(joiner.Send(Join(name))) << c.name << ": join " << i;
+    }
+    // Each party's messages are handled in order: once its joins have
+    // been, the notifications they caused wait for the watcher.
+    Settle(first);
+    Settle(second);
+
+    if (c.watcherReads) {
+      std::size_t told = 0;
+      for (const std::string& frame : Settle(watcher)) told += frame.find(R"("value0":23)") != std::string::npos;
+      EXPECT_EQ(told, 1u) << c.name << ": the first join moved the name, the others nothing";
+    } else {
+      EXPECT_GT(server.Count("NOTIFICATION REFUSED "), 0) << c.name;
+      EXPECT_EQ(server.Count("OUTBOX FULL " + watcherId + ":"), 0) << c.name;
+      EXPECT_EQ(server.Count("CLOSE " + watcherId), 0) << c.name;
+    }
   }
 }
 

@@ -5,7 +5,8 @@
 // connection and TURN-server requests, relays relayed requests verbatim to the
 // connection registered under their receiver, tells a connection that
 // watches a code (ConnectionGuidRequest {code, ""}) who joined it
-// (GuidNotification {[id], code}: at once, and again at every join), records
+// (GuidNotification {[id], code}: at once, and again at every join that
+// moves the code to another connection), records
 // "connected successfully" reports and pings each registered connection periodically.
 // Each connection is known by a code of nine decimal digits, drawn at random
 // when it opens and again when it registers anew (CodeBook). Names joined
@@ -20,7 +21,10 @@
 // cannot take now is refused to its sender with error 2 (SEND_TO_RECEIVER_ERROR)
 // and logged as "RELAY REFUSED <from> <to>: ..."; the receiver keeps its
 // connection unless it takes nothing for the stall limit (30 s) after such a
-// refusal ("OUTBOX STALLED <id>: ...; closing"). Each message is logged
+// refusal ("OUTBOX STALLED <id>: ...; closing"). A join's notifications
+// count against the joiner's share in the same way; one that does not fit is
+// dropped and logged as "NOTIFICATION REFUSED <joiner> <watcher>: <code>".
+// Each message is logged
 // with at most its first kMaxLoggedBytes bytes.
 //
 //   signaling-server --state-dir DIR [--ws-port N] [--wss-port N]
@@ -356,13 +360,25 @@ class Server {
       }
       case kGuidJoinRequest: {
         const auto guid = StringAt(body, 0);
+        const std::optional<std::string> before = guid ? codes_.Joined(*guid) : std::nullopt;
         if (!guid || !codes_.Join(*guid, c.id)) return Error(c, kUnableToJoinGuid);
         Log("JOIN " + c.id + " " + *guid);
-        // Everyone watching the code learns who joined it.
+        // Joined again by the same connection: its watchers know already.
+        if (before == c.id) return;
+        // Everyone watching the code learns who joined it. The joiner causes
+        // the notification, so it counts against the joiner's share of each
+        // watcher's outbox, as a message it relays would: a party that moves
+        // a name back and forth cannot fill a watcher's outbox and so cut it
+        // off. One past that share is dropped and logged; the joiner's next
+        // ones reach a watcher that reads.
+        const std::string notification = Notification(*guid);
         for (const auto& [watcher, code] : watchers_) {
           if (code != *guid) continue;
           auto found = connections_.find(watcher);
-          if (found != connections_.end()) Send(*found->second, Notification(*guid));
+          if (found == connections_.end()) continue;
+          if (!found->second->Relay(notification, c.number)) {
+            Log("NOTIFICATION REFUSED " + c.id + " " + watcher + ": " + *guid);
+          }
         }
         return;
       }
