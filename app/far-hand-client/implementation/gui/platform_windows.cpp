@@ -19,6 +19,7 @@
 #include <X11/extensions/Xrandr.h>
 
 #include "app/far-hand-client/implementation/gui/window_focus_x11.h"
+#include "app/far-hand-client/implementation/gui/window_presence_x11.h"
 #include "app/far-hand-client/implementation/logging/client_log.h"
 #include "libs/os-layer/x11_connection.h"
 
@@ -687,7 +688,10 @@ void PlatformWindows::Render(ImDrawData* data) {
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL2_RenderDrawData(&own);
-    glfwSwapBuffers(entry->window);
+    // Another program may have destroyed the window during the frame, before
+    // its DestroyNotify comes: the driver may then have found it a size of
+    // nothing and must not put the frame (see window_presence_x11.h).
+    if (WindowExists(glfwGetX11Display(), glfwGetX11Window(entry->window))) glfwSwapBuffers(entry->window);
   }
   glfwMakeContextCurrent(current);
 }
