@@ -1,15 +1,20 @@
 # The README's commands. Each does its own set-up first.
 #   make run    set-up, release build, start the signaling server (unless
 #               one answers) and the client against it
-#   make test   set-up, the libraries' files compiled one by one, the
-#               AddressSanitizer+UBSan build and every test, then the
-#               ThreadSanitizer build and the tests labelled tsan
+#   make test   set-up, the AddressSanitizer+UBSan build and every test,
+#               beside them the libraries' files compiled one by one and the
+#               ThreadSanitizer build, then the tests labelled tsan
 #   make bench  set-up, release build, every benchmark program
 .PHONY: setup run test test-nounity test-ci test-tsan bench build-release clean
 
 JOBS   ?= $(shell nproc)
+# The end-to-end tests (label e2e) spend most of their time waiting: for a
+# window to come up, through a person's pause between keys, for a countdown
+# or a peer (about a tenth of a core each). They run first, four to a core;
+# the other tests keep a core busy and run one to a core.
+E2E_JOBS ?= $(shell echo $$(( $(JOBS) * 4 )))
 CMAKE  := cmake -G Ninja -Wno-dev
-CTEST  := ctest --output-on-failure --no-tests=error -j $(JOBS)
+CTEST  := ctest --output-on-failure --no-tests=error
 export CCACHE_DIR ?= $(or $(XDG_CACHE_HOME),$(HOME)/.cache)/ccache
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
@@ -41,20 +46,45 @@ run: setup build/release/build.ninja
 	cmake --build build/release -j $(JOBS) --target far-hand-client signaling-server operator
 	scripts/run-client $(ARGS)
 
-test: test-nounity test-ci test-tsan
+# The whole check. Once the AddressSanitizer+UBSan build is done, its tests
+# run, and beside them, at the lowest priority, the include-alone check and
+# the ThreadSanitizer build take what the tests leave of the cores: the
+# end-to-end tests spend most of their time waiting. The output of those two
+# follows the tests'. Then the ThreadSanitizer tests.
+test: setup build/nounity/build.ninja build/ci/build.ninja build/tsan/build.ninja
+	cmake --build build/ci -j $(JOBS)
+	@{ nice -n 19 $(MAKE) --no-print-directory check-nounity build-tsan > build/beside-tests.log 2>&1; \
+	   echo $$? > build/beside-tests.status; } & \
+	 $(MAKE) --no-print-directory run-ci-tests; tests=$$?; wait; \
+	 echo "--- beside the tests: the include-alone check and the ThreadSanitizer build"; \
+	 cat build/beside-tests.log; test $$tests = 0 && test "$$(cat build/beside-tests.status)" = 0
+	$(MAKE) --no-print-directory run-tsan-tests
 
 # Each source file of the libraries (base/ and libs/) and of the benchmarks
 # (bench/, which the sanitizer builds leave out) compiles on its own, so that
 # it includes what it uses: checked for diagnostics only, nothing linked.
 test-nounity: setup build/nounity/build.ninja
-	cmake --build build/nounity -j $(JOBS) --target library_objects benchmark_objects
+	$(MAKE) --no-print-directory check-nounity
 
 test-ci: setup build/ci/build.ninja
 	cmake --build build/ci -j $(JOBS)
-	cd build/ci && $(CTEST)
+	$(MAKE) --no-print-directory run-ci-tests
 
 test-tsan: setup build/tsan/build.ninja
+	$(MAKE) --no-print-directory build-tsan run-tsan-tests
+
+# The steps of the targets above, without their set-up.
+.PHONY: check-nounity run-ci-tests build-tsan run-tsan-tests
+check-nounity:
+	cmake --build build/nounity -j $(JOBS) --target library_objects benchmark_objects
+
+run-ci-tests:
+	cd build/ci && { $(CTEST) -j $(E2E_JOBS) -L e2e; e2e=$$?; $(CTEST) -j $(JOBS) -LE e2e && exit $$e2e; }
+
+build-tsan:
 	cmake --build build/tsan -j $(JOBS) --target tsan_tests
+
+run-tsan-tests:
 	cd build/tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure --no-tests=ignore -j $(JOBS) -L tsan
 
 bench: build-release
