@@ -168,6 +168,16 @@ set(KOVU_TEST_COMPILE_OPTIONS -pthread)
 if(KOVU_TEST_OPTIMIZATION AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
   list(APPEND KOVU_TEST_COMPILE_OPTIONS ${KOVU_TEST_OPTIMIZATION})
 endif()
+# In the sanitizer builds the test programs' own code carries no debug
+# information (KOVU_TEST_DEBUG_INFO, default -g0): a sanitizer's report still
+# names every frame, and the libraries' frames keep their lines, while a test
+# program compiles in about a quarter less time (the signaling tests: 18.0 s
+# against 24.4 s at -g1). A test's own failures give their file and line
+# either way.
+set(KOVU_TEST_DEBUG_INFO "-g0" CACHE STRING "Debug information of the test programs' own code in the sanitizer builds (empty: the configuration's)")
+if(KOVU_SANITIZER AND KOVU_TEST_DEBUG_INFO)
+  list(APPEND KOVU_TEST_COMPILE_OPTIONS ${KOVU_TEST_DEBUG_INFO})
+endif()
 if(KOVU_TEST_PCH)
   set(_kovu_pch_main "${CMAKE_BINARY_DIR}/kovu_test_pch_main.cpp")
   if(NOT EXISTS "${_kovu_pch_main}")
