@@ -10,9 +10,10 @@
 JOBS   ?= $(shell nproc)
 # The end-to-end tests (label e2e) spend most of their time waiting: for a
 # window to come up, through a person's pause between keys, for a countdown
-# or a peer (about a tenth of a core each). They run first, four to a core;
-# the other tests keep a core busy and run one to a core.
-E2E_JOBS ?= $(shell echo $$(( $(JOBS) * 4 )))
+# or a peer. They run first, four to a core (at most eight at once: each
+# holds an X server and sanitizer-built programs, about a gigabyte); the
+# other tests keep a core busy and run one to a core.
+E2E_JOBS ?= $(shell n=$$(( $(JOBS) * 4 )); echo $$(( n < 8 ? n : 8 )))
 CMAKE  := cmake -G Ninja -Wno-dev
 CTEST  := ctest --output-on-failure --no-tests=error
 export CCACHE_DIR ?= $(or $(XDG_CACHE_HOME),$(HOME)/.cache)/ccache
