@@ -72,7 +72,9 @@ TEST(MemoryAheadTest, StepsOnSetsOfEveryShapeChangeNothing) {
     const bool laid_out = format && format->LayoutIfMade() != nullptr;
     all_steps(c.set);
     EXPECT_EQ(before, ToString(c.set)) << c.name;
-    if (format) EXPECT_EQ(laid_out, format->LayoutIfMade() != nullptr) << c.name;
+    if (format) {
+      EXPECT_EQ(laid_out, format->LayoutIfMade() != nullptr) << c.name;
+    }
   }
 }
 

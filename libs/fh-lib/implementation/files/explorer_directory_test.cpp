@@ -102,11 +102,13 @@ TEST_F(ExplorerDirectoryTest, TheActiveWindowsClassIsLoggedAndNoFolderIsAnswered
     EXPECT_EQ(os::FocusedWindowClassName(server.name()), c.expected) << c.name;
     if (c.setup == Setup::kNamedClass) {
       // xprop, independently of our reader, sees the same active window and class.
-      const auto active = os::testing::RunTool({"xprop", "-root", "_NET_ACTIVE_WINDOW"}, {server.name()});
+      os::testing::ToolOptions on_server;
+      on_server.x_display = server.name();
+      const auto active = os::testing::RunTool({"xprop", "-root", "_NET_ACTIVE_WINDOW"}, on_server);
       const std::size_t hash = active.output.find("# ");
       ASSERT_NE(hash, std::string::npos) << active.output;
       const std::string id = active.output.substr(hash + 2, active.output.find_first_of(",\n", hash) - hash - 2);
-      const auto cls = os::testing::RunTool({"xprop", "-id", id, "WM_CLASS"}, {server.name()});
+      const auto cls = os::testing::RunTool({"xprop", "-id", id, "WM_CLASS"}, on_server);
       EXPECT_NE(cls.output.find("\"Org.gnome.Nautilus\""), std::string::npos) << cls.output;
     }
 
