@@ -14,10 +14,12 @@ import sys
 ALLOWED_PREFIXES = ("_init", "_fini", "__bss_start", "_edata", "_end",
                     "typeinfo for std::", "typeinfo name for std::", "vtable for std::",
                     "guard variable for std::")
-# A standard template's instantiation, after the plain return type that the
-# demangler puts in front of a function template's name ("char*& std::...").
-# Which of them the compiler emits out of line depends on the optimisation.
-STANDARD_TEMPLATE = re.compile(r"^(?:[\w*&]+\s+)*(?:std|__gnu_cxx)::")
+# A standard template's instantiation, after the return type that the
+# demangler puts in front of a function template's name: a plain one
+# ("char*& std::...") or a decltype expression ("decltype (__miter_base(...))
+# std::__miter_base<char*>(...)"). Which of them the compiler emits out of
+# line depends on the optimisation.
+STANDARD_TEMPLATE = re.compile(r"^(?:decltype \(.*\)\s+|[\w*&]+\s+)*(?:std|__gnu_cxx)::")
 # Plain C names the library exports on purpose: QuickExit is called by the
 # client's entry point under this unmangled name.
 ALLOWED_NAMES = {"QuickExit"}
