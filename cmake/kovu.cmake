@@ -343,11 +343,6 @@ function(kovu_test_tool target)
   endif()
   if(KOVU_SANITIZER AND KOVU_TEST_OPTIMIZATION)
     target_compile_options(${target} PRIVATE ${KOVU_TEST_OPTIMIZATION})
-    # Unoptimised, Asio's handler fences (std_fenced_block) stay calls that
-    # GCC warns about under ThreadSanitizer, which does not model fences.
-    if(KOVU_SANITIZER STREQUAL "thread")
-      target_compile_options(${target} PRIVATE -Wno-tsan)
-    endif()
   endif()
 endfunction()
 

@@ -33,9 +33,10 @@ TEST_F(DisplayManagerX11Test, ListsTheMonitorsPrimaryFirst) {
   EXPECT_EQ(manager.GetPrimaryDisplay(), DisplayInfo(0, 0, 1920, 1200, 32, 0, 1920, 1200, true));
   // A panel of 40 pixels at the bottom of the desktop, as a window manager
   // publishes it (set here with xprop, not through our own code).
+  vuri::os::testing::ToolOptions on_server;
+  on_server.x_display = server.name();
   const auto set = vuri::os::testing::RunTool(
-      {"xprop", "-root", "-format", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA", "0,0,3840,1160"},
-      {server.name()});
+      {"xprop", "-root", "-format", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA", "0,0,3840,1160"}, on_server);
   ASSERT_TRUE(set.finished && set.exit_code == 0) << "xprop failed";
   EXPECT_EQ(manager.GetPrimaryDisplay(), DisplayInfo(0, 0, 1920, 1200, 32, 0, 1920, 1160, true));
 }
