@@ -201,9 +201,13 @@ TEST_F(FhServerTest, RelaysReachTheReceiverAndFalseSendersAreRefused) {
   ASSERT_TRUE(RunUntil([&] { return received.has_value(); }));
   EXPECT_EQ(received->peer.id, *id);
   EXPECT_EQ(received->turnServer.password, "turn-secret");
+  // The server logs the relay as it sends it: the receiver may have the
+  // message before the line has come through the server's output.
+  const std::string relayed = "SEND " + *otherId;
+  EXPECT_TRUE(RunUntil([&] { return local.Count(relayed, "[message 4: TURN credentials not logged]") >= 1; }));
   std::string lines;
   for (const auto& l : local.Lines()) lines += l + "\n";
-  EXPECT_EQ(local.Count("SEND " + *otherId, "[message 4: TURN credentials not logged]"), 1) << lines;
+  EXPECT_EQ(local.Count(relayed, "[message 4: TURN credentials not logged]"), 1) << lines;
   EXPECT_EQ(local.Count("", "turn-secret"), 0);
   receiver.Stop();
   other.reset();
