@@ -53,7 +53,7 @@ run: setup build/release/build.ninja
 # end-to-end tests spend most of their time waiting. The output of those two
 # follows the tests'. Then the ThreadSanitizer tests.
 test: setup build/nounity/build.ninja build/ci/build.ninja build/tsan/build.ninja
-	cmake --build build/ci -j $(JOBS)
+	$(MAKE) --no-print-directory build-ci
 	@{ nice -n 19 $(MAKE) --no-print-directory check-nounity build-tsan > build/beside-tests.log 2>&1; \
 	   echo $$? > build/beside-tests.status; } & \
 	 $(MAKE) --no-print-directory run-ci-tests; tests=$$?; wait; \
@@ -68,16 +68,18 @@ test-nounity: setup build/nounity/build.ninja
 	$(MAKE) --no-print-directory check-nounity
 
 test-ci: setup build/ci/build.ninja
-	cmake --build build/ci -j $(JOBS)
-	$(MAKE) --no-print-directory run-ci-tests
+	$(MAKE) --no-print-directory build-ci run-ci-tests
 
 test-tsan: setup build/tsan/build.ninja
 	$(MAKE) --no-print-directory build-tsan run-tsan-tests
 
 # The steps of the targets above, without their set-up.
-.PHONY: check-nounity run-ci-tests build-tsan run-tsan-tests
+.PHONY: check-nounity build-ci run-ci-tests build-tsan run-tsan-tests
 check-nounity:
 	cmake --build build/nounity -j $(JOBS) --target library_objects benchmark_objects
+
+build-ci:
+	cmake --build build/ci -j $(JOBS)
 
 run-ci-tests:
 	cd build/ci && { $(CTEST) -j $(E2E_JOBS) -L e2e; e2e=$$?; $(CTEST) -j $(JOBS) -LE e2e && exit $$e2e; }

@@ -333,16 +333,14 @@ endfunction()
 # kovu_test_tool(<target>)
 # For a program that serves the tests (a local server, a test peer): in the
 # sanitizer builds its own code compiles as the tests' does (at
-# KOVU_TEST_OPTIMIZATION, with KOVU_TEST_DEBUG_INFO). The local signaling server's and the operator's
-# sources expand Boost.Beast, Asio and the client's pipeline templates, which
-# take two to three times as long at -O1 under the sanitizers; the release
-# build, which `make run` uses, keeps its level.
+# KOVU_TEST_OPTIMIZATION, with KOVU_TEST_DEBUG_INFO). The local signaling
+# server's and the operator's sources expand Boost.Beast, Asio and the
+# client's pipeline templates, which take two to three times as long at -O1
+# under the sanitizers; the release build, which `make run` uses, keeps its
+# level.
 function(kovu_test_tool target)
-  if(KOVU_SANITIZER AND KOVU_TEST_DEBUG_INFO)
-    target_compile_options(${target} PRIVATE ${KOVU_TEST_DEBUG_INFO})
-  endif()
-  if(KOVU_SANITIZER AND KOVU_TEST_OPTIMIZATION)
-    target_compile_options(${target} PRIVATE ${KOVU_TEST_OPTIMIZATION})
+  if(KOVU_SANITIZER)
+    target_compile_options(${target} PRIVATE ${KOVU_TEST_OPTIMIZATION} ${KOVU_TEST_DEBUG_INFO})
   endif()
 endfunction()
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "app/far-hand-client/implementation/gui/window_presence_x11.h"
 #include "app/far-hand-client/implementation/logging/client_log.h"
 
 namespace vuri {
@@ -78,7 +79,9 @@ std::unique_ptr<GraphicsDeviceOpenGL2> GraphicsDeviceOpenGL2::Create(WindowGLFW&
 
 void GraphicsDeviceOpenGL2::Present() {
   glFinish();
-  glfwSwapBuffers(window_.Handle());
+  // The host window, when shown, as the platform windows: not swapped once
+  // another program has destroyed it (see window_presence_x11.h).
+  SwapIfWindowExists(window_.Handle());
 }
 
 void GraphicsDeviceOpenGL2::Clear(const float (&c)[4]) {

@@ -691,7 +691,7 @@ void PlatformWindows::Render(ImDrawData* data) {
     // Another program may have destroyed the window during the frame, before
     // its DestroyNotify comes: the driver may then have found it a size of
     // nothing and must not put the frame (see window_presence_x11.h).
-    if (WindowExists(glfwGetX11Display(), glfwGetX11Window(entry->window))) glfwSwapBuffers(entry->window);
+    SwapIfWindowExists(entry->window);
   }
   glfwMakeContextCurrent(current);
 }

@@ -15,11 +15,18 @@
 // os::x11::ReportErrors): asking for a window that has gone is one.
 #include <X11/Xlib.h>
 
+struct GLFWwindow;
+
 namespace vuri {
 namespace farhand {
 
 // A round trip; false for None.
 bool WindowExists(Display* display, ::Window window);
+
+// Swaps the buffers of `window`, one of the toolkit's, unless its X window
+// has gone (every swap of the client's windows goes through here); false
+// when it has.
+bool SwapIfWindowExists(GLFWwindow* window);
 
 }  // namespace farhand
 }  // namespace vuri
