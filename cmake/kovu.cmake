@@ -25,7 +25,7 @@ endfunction()
 # they are. -DKOVU_UNITY_BUILD=OFF compiles every file on its own, which is
 # also how to check that each file includes what it uses.
 option(KOVU_UNITY_BUILD "Compile opted-in libraries in unity batches" ON)
-set(KOVU_UNITY_BATCH 8 CACHE STRING "Files per unity batch")
+set(KOVU_UNITY_BATCH 16 CACHE STRING "Files per unity batch")
 
 # kovu_unity(<target>): compiles the sources that kovu_sources() adds to
 # <target> from now on in unity batches (when KOVU_UNITY_BUILD is on).

@@ -44,17 +44,24 @@ def main():
         s.wait_screen(lambda im: e2e.consent_buttons(im) is None, 10, "the consent box closing", name="refused")
 
         # A request nobody answers.
+        # The countdown starts between the request and the moment the box is
+        # seen on a screenshot, which on a loaded machine may be many seconds
+        # later: the request bounds its length from above, the box from below.
         known = len(s.codes())
+        requested = time.monotonic()
         operator = session_checks.CppOperator(s, second, None, label="unanswered_operator",
                                               timeout_s=COUNTDOWN_SECONDS + 60)
         session_checks.consent(s, "unanswered_asked")
-        asked = time.monotonic()
-        checks.check(refused(s, operator, "countdown's end", COUNTDOWN_SECONDS + 30),
+        seen = time.monotonic()
+        operator.process.wait_line(operator.refused, COUNTDOWN_SECONDS + 30)
+        ended = time.monotonic()
+        checks.check(refused(s, operator, "countdown's end", 10),
                      "an unanswered request stops the operator without a session")
-        waited = time.monotonic() - asked
-        print("the unanswered request ended after %.1f s" % waited, flush=True)
-        checks.check(COUNTDOWN_SECONDS - 5 <= waited <= COUNTDOWN_SECONDS + 15,
-                     "it ends when the countdown runs out (%.1f s)" % waited)
+        print("the unanswered request ended %.1f s after it was sent, %.1f s after the box was seen" %
+              (ended - requested, ended - seen), flush=True)
+        checks.check(ended - requested >= COUNTDOWN_SECONDS - 5 and ended - seen <= COUNTDOWN_SECONDS + 15,
+                     "it ends when the countdown runs out (%.1f s after the request, %.1f s after the box)" %
+                     (ended - requested, ended - seen))
         third = s.wait_code(30, known)
         checks.check(third not in (first, second), "after the countdown the client registers with a new code")
 

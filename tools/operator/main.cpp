@@ -21,6 +21,7 @@
 // packets are appended to the --save-packets file as they come.
 // Exit code: 0 after a connected session, 1 otherwise.
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -99,10 +100,17 @@ class Operator {
     while (!done_ && std::chrono::steady_clock::now() < deadline) {
       auto batch = queue_.TakeAll();
       for (auto& closure : batch) closure();
-      if (batch.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
       if (waitUntil_ && std::chrono::steady_clock::now() >= *waitUntil_) {
         waitUntil_.reset();
         RunPending();
+        continue;
+      }
+      if (batch.empty()) {
+        // A queued closure ends the wait at once. The stop flag may be set
+        // off the queue, so it is looked at every 50 ms.
+        auto until = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(50));
+        if (waitUntil_) until = std::min(until, *waitUntil_);
+        queue_.WaitWhileIdleUntil(until, [this] { return done_.load(); });
       }
     }
     transfers_.reset();

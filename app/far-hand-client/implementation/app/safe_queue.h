@@ -5,6 +5,7 @@
 // the mutex (see LogicThreadPolicy). Lock order: the application mutex
 // before this queue's mutex.
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -77,6 +78,13 @@ class SafeQueue {
   void WaitWhileIdle(Pred stop) {
     std::unique_lock<std::mutex> lock(mutex_);
     cv_.wait(lock, [&] { return !idle_ || stop(); });
+  }
+
+  // As WaitWhileIdle, returning at `deadline` at the latest.
+  template <class Pred>
+  void WaitWhileIdleUntil(std::chrono::steady_clock::time_point deadline, Pred stop) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    cv_.wait_until(lock, deadline, [&] { return !idle_ || stop(); });
   }
 
   // Runs `change` under the queue's mutex, then wakes every waiter; for a
