@@ -46,7 +46,8 @@ def main():
         # A request nobody answers.
         # The countdown starts between the request and the moment the box is
         # seen on a screenshot, which on a loaded machine may be many seconds
-        # later: the request bounds its length from above, the box from below.
+        # later: its length lies between the time since the box was seen and
+        # the time since the request, and that range must meet the expected one.
         known = len(s.codes())
         requested = time.monotonic()
         operator = session_checks.CppOperator(s, second, None, label="unanswered_operator",
@@ -57,11 +58,12 @@ def main():
         ended = time.monotonic()
         checks.check(refused(s, operator, "countdown's end", 10),
                      "an unanswered request stops the operator without a session")
+        longest, shortest = ended - requested, ended - seen
         print("the unanswered request ended %.1f s after it was sent, %.1f s after the box was seen" %
-              (ended - requested, ended - seen), flush=True)
-        checks.check(ended - requested >= COUNTDOWN_SECONDS - 5 and ended - seen <= COUNTDOWN_SECONDS + 15,
+              (longest, shortest), flush=True)
+        checks.check(longest >= COUNTDOWN_SECONDS - 5 and shortest <= COUNTDOWN_SECONDS + 15,
                      "it ends when the countdown runs out (%.1f s after the request, %.1f s after the box)" %
-                     (ended - requested, ended - seen))
+                     (longest, shortest))
         third = s.wait_code(30, known)
         checks.check(third not in (first, second), "after the countdown the client registers with a new code")
 

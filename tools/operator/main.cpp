@@ -105,13 +105,10 @@ class Operator {
         RunPending();
         continue;
       }
-      if (batch.empty()) {
-        // A queued closure ends the wait at once. The stop flag may be set
-        // off the queue, so it is looked at every 50 ms.
-        auto until = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(50));
-        if (waitUntil_) until = std::min(until, *waitUntil_);
-        queue_.WaitWhileIdleUntil(until, [this] { return done_.load(); });
-      }
+      // Everything that can stop the run comes through the queue (other
+      // threads raise their events through it) or through a `wait` command's
+      // end, so nothing else needs looking at while the queue is empty.
+      if (batch.empty()) queue_.WaitWhileIdleUntil(waitUntil_ ? std::min(deadline, *waitUntil_) : deadline);
     }
     transfers_.reset();
     pipeline_.reset();

@@ -80,11 +80,10 @@ class SafeQueue {
     cv_.wait(lock, [&] { return !idle_ || stop(); });
   }
 
-  // As WaitWhileIdle, returning at `deadline` at the latest.
-  template <class Pred>
-  void WaitWhileIdleUntil(std::chrono::steady_clock::time_point deadline, Pred stop) {
+  // Waits while the idle flag is set, until `deadline` at the latest.
+  void WaitWhileIdleUntil(std::chrono::steady_clock::time_point deadline) {
     std::unique_lock<std::mutex> lock(mutex_);
-    cv_.wait_until(lock, deadline, [&] { return !idle_ || stop(); });
+    cv_.wait_until(lock, deadline, [&] { return !idle_; });
   }
 
   // Runs `change` under the queue's mutex, then wakes every waiter; for a
