@@ -108,7 +108,9 @@ class Operator {
       // Everything that can stop the run comes through the queue (other
       // threads raise their events through it) or through a `wait` command's
       // end, so nothing else needs looking at while the queue is empty.
-      if (batch.empty()) queue_.WaitWhileIdleUntil(waitUntil_ ? std::min(deadline, *waitUntil_) : deadline);
+      if (batch.empty()) {
+        queue_.WaitWhileIdleUntil(waitUntil_ ? std::min(deadline, *waitUntil_) : deadline);
+      }
     }
     transfers_.reset();
     pipeline_.reset();
