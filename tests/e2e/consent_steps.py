@@ -140,10 +140,13 @@ def ask(s, code, label):
 
 def give_focus_by_click(s, box):
     """A person's click on the question's text (no button there), as one
-    gives a window the focus; returns once the question has it, with the
-    time the click was sent."""
+    gives a window the focus, once the question has been read: the client
+    shows it as a window that takes no input, and only a click it takes (not
+    one within its first second) gives it the keyboard. Returns once the
+    question has the focus, with the time the click was sent."""
     d = s.display
     _, _, x, y, w, _ = box
+    time.sleep(cw.READ_SECONDS)
     clicked = time.monotonic()
     subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + TEXT_DY), "click", "1"], env=s.x_env(),
                    timeout=20)

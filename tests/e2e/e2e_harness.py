@@ -458,9 +458,9 @@ PANEL = 28  # the bare runs' panel along the bottom edge of the screen
 
 
 class WindowManagerSession(Session):
-    """A session whose X server has a window manager (`mode` "openbox", started
-    by the session) or none ("bare"), with a work area published on the root
-    window as a panel would."""
+    """A session whose X server has a window manager (`mode` "openbox" or
+    "metacity", started by the session) or none ("bare", with a work area
+    published on the root window as a panel would)."""
 
     wm = None
     mode = "bare"
@@ -471,12 +471,14 @@ class WindowManagerSession(Session):
 
     def start_display(self):
         super().start_display()
-        if self.mode == "openbox":
-            self.wm = Process("openbox", client_windows.OPENBOX, env=self.x_env(),
-                              log_path=os.path.join(self.out_dir, "%s_openbox.log" % self.name))
+        if self.mode in client_windows.WINDOW_MANAGERS:
+            # metacity keeps its settings in memory: no settings service runs here.
+            self.wm = Process(self.mode, client_windows.WINDOW_MANAGERS[self.mode],
+                              env=dict(self.x_env(), GSETTINGS_BACKEND="memory"),
+                              log_path=os.path.join(self.out_dir, "%s_%s.log" % (self.name, self.mode)))
             self.others.append(self.wm)
             wait_until(lambda: "window id" in os.popen(
-                "DISPLAY=%s xprop -root _NET_SUPPORTING_WM_CHECK" % self.display).read(), 60, "openbox")
+                "DISPLAY=%s xprop -root _NET_SUPPORTING_WM_CHECK" % self.display).read(), 60, self.mode)
         else:
             client_windows.set_workarea(self.display, 0, 0, SCREEN[0], SCREEN[1] - PANEL)
 

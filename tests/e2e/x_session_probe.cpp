@@ -3,17 +3,21 @@
 // keyboard focus and has its own cursor shape (a crosshair), so that the
 // operator's cursor message has something to report.
 //
-//   x_session_probe X Y WIDTH HEIGHT [managed]
+//   x_session_probe X Y WIDTH HEIGHT [managed [NAME]]
 //
 // By default the window is override-redirect: it lies above every window a
 // window manager manages. With "managed" it is an ordinary program's window
 // that a window manager places, stacks and focuses (at X Y, as the user's
-// own choice).
+// own choice). NAME names the window (x_session_probe by default).
 //
 // Standard input, one command a line: "square X Y" moves the square (window
-// coordinates) and answers "MOVED X Y" once the server has drawn it.
+// coordinates) and answers "MOVED X Y" once the server has drawn it;
+// "fullscreen on" and "fullscreen off" enter and leave full screen as a
+// presentation does (asked of the window manager; without one the window
+// covers the screen and is raised itself) and answer "FULLSCREEN on|off".
 // Standard output: "READY" once mapped, "BUTTON <n> <x> <y>" per button press,
 // "KEY <keysym name>" per key press (window coordinates). Ends on end of input.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
@@ -55,12 +59,51 @@ unsigned long Colour(Display* display, unsigned short r, unsigned short g, unsig
   return colour.pixel;
 }
 
+// Enters or leaves full screen: through the window manager's state where one
+// runs, else by covering the screen (the window's rectangle `normal` again on
+// leaving).
+void FullScreen(Probe& p, bool on, const XRectangle& normal) {
+  Display* d = p.display;
+  const Window root = DefaultRootWindow(d);
+  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool managed = check != None &&
+                       XGetWindowProperty(d, root, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                                          &data) == Success &&
+                       count == 1;
+  if (data) XFree(data);
+  if (managed) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = p.window;
+    event.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = on ? 1 : 0;
+    event.xclient.data.l[1] = static_cast<long>(XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False));
+    event.xclient.data.l[3] = 1;
+    XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  } else if (on) {
+    p.width = DisplayWidth(d, DefaultScreen(d));
+    p.height = DisplayHeight(d, DefaultScreen(d));
+    XMoveResizeWindow(d, p.window, 0, 0, static_cast<unsigned>(p.width), static_cast<unsigned>(p.height));
+    XRaiseWindow(d, p.window);
+  } else {
+    p.width = normal.width;
+    p.height = normal.height;
+    XMoveResizeWindow(d, p.window, normal.x, normal.y, normal.width, normal.height);
+  }
+  XSync(d, False);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool managed = argc == 6 && std::strcmp(argv[5], "managed") == 0;
+  const bool managed = (argc == 6 || argc == 7) && std::strcmp(argv[5], "managed") == 0;
   if (argc != 5 && !managed) {
-    std::fprintf(stderr, "usage: x_session_probe X Y WIDTH HEIGHT [managed]\n");
+    std::fprintf(stderr, "usage: x_session_probe X Y WIDTH HEIGHT [managed [NAME]]\n");
     return 2;
   }
   Probe p;
@@ -83,7 +126,9 @@ int main(int argc, char** argv) {
   p.window = XCreateWindow(p.display, RootWindow(p.display, screen), x, y, p.width, p.height, 0, CopyFromParent,
                            InputOutput, CopyFromParent,
                            CWOverrideRedirect | CWBackPixel | CWEventMask | CWCursor, &attributes);
-  XStoreName(p.display, p.window, "x_session_probe");
+  XStoreName(p.display, p.window, argc == 7 ? argv[6] : "x_session_probe");
+  const XRectangle normal{static_cast<short>(x), static_cast<short>(y), static_cast<unsigned short>(p.width),
+                          static_cast<unsigned short>(p.height)};
   if (managed) {
     XSizeHints* hints = XAllocSizeHints();
     hints->flags = USPosition | USSize;
@@ -107,6 +152,9 @@ int main(int argc, char** argv) {
         p.Draw();
         ready = true;
         std::printf("READY\n");
+      } else if (event.type == ConfigureNotify) {
+        p.width = event.xconfigure.width;
+        p.height = event.xconfigure.height;
       } else if (event.type == Expose) {
         p.Draw();
       } else if (event.type == ButtonPress) {
@@ -130,7 +178,12 @@ int main(int argc, char** argv) {
         const std::string line = input.substr(0, end);
         input.erase(0, end + 1);
         int sx = 0, sy = 0;
-        if (std::sscanf(line.c_str(), "square %d %d", &sx, &sy) == 2) {
+        if (line == "fullscreen on" || line == "fullscreen off") {
+          const bool on = line == "fullscreen on";
+          FullScreen(p, on, normal);
+          std::printf("FULLSCREEN %s\n", on ? "on" : "off");
+          std::fflush(stdout);
+        } else if (std::sscanf(line.c_str(), "square %d %d", &sx, &sy) == 2) {
           p.square_x = sx;
           p.square_y = sy;
           p.Draw();

@@ -8,7 +8,8 @@ it. A question that comes up with the dialog (an overwrite question when
 nothing else is listed) goes with the dialog in the same frame once answered
 (a person's click or key gives it the focus first): the focus goes back to
 the test window, never to the root window, whether the question was declined
-by "Нет", by Escape or by the window system's close request; the same for
+by "Нет", by Escape (after a click on it gives it the keyboard) or by the
+window system's close request; the same for
 cancel-all answered "Да", which ends the transfer.
 
 The questions a person asks for by a click on the dialog, cancel-all (its
@@ -111,7 +112,12 @@ def decline(display, env, box, how):
     if how == "Нет":
         return press_button(display, box, "second")
     if how == "Escape":
-        cw.settle(display, box[1] + box[3] // 2, box[2] + 60)
+        # The question took no input: a click on its text gives it the keyboard.
+        cw.click(display, box[1] + box[3] // 2, box[2] + 60)
+        deadline = time.monotonic() + generous(30)
+        while cw.focused_window(display) != box[0] and time.monotonic() < deadline:
+            time.sleep(0.1)
+        time.sleep(cw.READ_SECONDS)
         subprocess.run(["xdotool", "key", "Escape"], env=env, timeout=20)
         cw.acted()
         return True

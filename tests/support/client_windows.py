@@ -18,6 +18,12 @@ HOST_NAME = "FarhandClient"
 # openbox with its defaults (an empty configuration file would be an error it shows in a window).
 OPENBOX = ["openbox", "--sm-disable", "--config-file",
            os.path.join(os.path.dirname(os.path.abspath(__file__)), "openbox-rc.xml")]
+# The window managers a test may run under, by name: openbox, and metacity
+# (another focus model) without its compositor.
+WINDOW_MANAGERS = {
+    "openbox": OPENBOX,
+    "metacity": ["metacity", "--sm-disable", "--compositor=none"],
+}
 
 
 class WaitError(AssertionError):
@@ -183,10 +189,11 @@ def start_window_manager(display, log_path):
 READ_SECONDS = 2.5
 
 
-# A window that the person opens by an act in the client (a click or key in
-# one of its windows, within three seconds) takes the keyboard focus; one the
-# client shows on its own never does. A test that wants a window shown on its
-# own lets this long pass after its last act in the client (`acted`).
+# A window that the person opens by an act in the client (a question asked by
+# a click on its dialog) takes the keyboard focus; one the client shows on its
+# own takes no input until a click on it. A test that asks for a question
+# lets this long pass after its last act in the client (`acted`), as a
+# person who left the client alone.
 QUIET_SECONDS = 3.5
 _last_act = [float("-inf")]
 
@@ -251,11 +258,19 @@ def bring_forward(display, wid):
     focus(display, wid)
 
 
+def takes_input(display, wid):
+    """Whether window `wid` takes input (the input field of its WM_HINTS; a
+    window without the field takes it). The client shows a window it opens on
+    its own as one that takes none, until a click on it that it takes."""
+    return "input focus: False" not in _run(display, ["xprop", "-id", wid, "WM_HINTS"]).stdout
+
+
 def settle(display, x, y):
-    """Readies a click at (x, y): the window there has the focus and has held
-    it for READ_SECONDS."""
+    """Readies a click at (x, y): the window there has the focus (unless it
+    takes no input: the click gives it the keyboard) and has been read for
+    READ_SECONDS."""
     wid = window_at(display, x, y)
-    if wid and wid != "0":
+    if wid and wid != "0" and takes_input(display, wid):
         focus(display, wid)
     time.sleep(READ_SECONDS)
 

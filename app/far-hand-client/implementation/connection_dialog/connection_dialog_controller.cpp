@@ -91,6 +91,7 @@ void ConnectionDialogController::Redraw() { mContext.events.Emit<Events::System:
 
 void ConnectionDialogController::OnCloseButtonClicked(const CDV::CloseButtonClickedEvent&) {
   if (mModel.mIsConnected) {
+    mModel.mCloseBox.mAskedByPerson = true;
     mModel.mCloseBox.mShow = true;
   } else {
     mContext.events.Emit<CDV::CloseDecision<true>>();
@@ -104,6 +105,7 @@ void ConnectionDialogController::OnCloseDeclined(const CDV::CloseDecision<false>
 }
 
 void ConnectionDialogController::OnDisconnectButtonClicked(const CDV::DisconnectButtonClickedEvent&) {
+  mModel.mDisconnectBox.mAskedByPerson = true;
   mModel.mDisconnectBox.mShow = true;
   Redraw();
 }

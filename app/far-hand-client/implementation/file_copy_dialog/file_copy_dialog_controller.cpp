@@ -78,6 +78,7 @@ FileCopyDialogController::FileCopyDialogController(AppContext& context, IReceivi
   // either answer; "yes" also abandons the transfer and empties the list.
   auto connect_question = [this, &s](auto clicked, auto no, auto yes, auto& question) {
     s.template Connect<decltype(clicked)>([this, &question](const auto&) {
+      question.mAskedByPerson = true;
       question.mShow = true;
       Redraw();
     });

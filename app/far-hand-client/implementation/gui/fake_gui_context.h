@@ -44,13 +44,20 @@ class FakeWindow final : public Window {
 
   // A platform window as the test sets it: shown by the view kit, mapped
   // once shown unless the test says otherwise, focused only when the test
-  // gives it the focus (a person's click, a window manager's switcher).
+  // gives it the window system's focus (a window manager's switcher or
+  // fallback) or a press its guard took gives it the keyboard. It holds the
+  // keyboard only while it takes input: shown by a person's act, or given
+  // the keyboard by such a press.
   struct PlatformWindow {
     std::uint32_t id = 0;
     bool shown = false;
     bool viewable = false;
+    unsigned seen = 0;  // the test counts up when it uncovers the window
     bool focused = false;
+    bool takesInput = false;
+    FocusPolicy::Opener opener = FocusPolicy::Opener::kClient;  // at the last show
     int shows = 0;
+    int keyboardTaken = 0;  // presses its guard took that gave it the keyboard
   };
   // Interface windows get platform windows (off by default). GUI thread only.
   bool platform_windows = false;
@@ -73,18 +80,31 @@ class FakeWindow final : public Window {
     const auto found = platform_.find(id);
     return found == platform_.end() ? nullptr : const_cast<PlatformWindow*>(&found->second);
   }
-  void ShowPlatformWindow(void* native) override {
+  void ShowPlatformWindow(void* native, FocusPolicy::Opener opener) override {
     if (!native) return;
     PlatformWindow& w = *static_cast<PlatformWindow*>(native);
     w.shown = true;
+    w.opener = opener;
+    w.takesInput = opener != FocusPolicy::Opener::kClient;
     ++w.shows;
     if (map_on_show) w.viewable = true;
   }
+  void TakeKeyboard(void* native) override {
+    if (!native) return;
+    PlatformWindow& w = *static_cast<PlatformWindow*>(native);
+    if (w.takesInput) return;
+    w.takesInput = true;
+    w.focused = true;
+    ++w.keyboardTaken;
+  }
+  unsigned SeenCount(void* native) const override { return native ? static_cast<PlatformWindow*>(native)->seen : 0; }
   bool IsShown(void* native) const override { return native && static_cast<PlatformWindow*>(native)->shown; }
   bool IsOnScreen(void* native) const override {
     return native && static_cast<PlatformWindow*>(native)->viewable;
   }
-  bool IsFocused(void* native) const override { return native && static_cast<PlatformWindow*>(native)->focused; }
+  bool IsFocused(void* native) const override {
+    return native && static_cast<PlatformWindow*>(native)->focused && static_cast<PlatformWindow*>(native)->takesInput;
+  }
 
   // What a click on the window's close control does.
   void RequestClose() {

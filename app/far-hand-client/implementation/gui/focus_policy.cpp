@@ -5,26 +5,22 @@
 namespace vuri {
 namespace farhand {
 
-void FocusPolicy::NoteAct(Act act, double now) {
-  hasAct_ = true;
-  act_ = act;
-  actAt_ = now;
+bool FocusPolicy::TakesFocusOnShow(Opener opener, Holder holder) const {
+  switch (opener) {
+    case Opener::kClient:
+      return false;
+    case Opener::kStart:
+      return true;
+    case Opener::kPerson:
+      return holder != Holder::kOtherProgram || lastAct_ == Act::kCloseRequest || !leftSinceAct_;
+  }
+  return false;
 }
 
-bool FocusPolicy::TakesFocusOnShow(double now, Holder holder) {
-  if (!started_) {
-    // The window the client opens as it starts: the person just started it.
-    started_ = true;
-    hasAct_ = false;
-    return true;
-  }
-  if (!hasAct_ || now < actAt_ || now - actAt_ > kActWindow) return false;
-  // A close request is the person's act on our window wherever the focus
-  // is (a task bar's menu); a click or key in our window leaves the focus
-  // with us, unless the person has gone to another program since.
-  if (act_ != Act::kCloseRequest && holder == Holder::kOtherProgram) return false;
-  hasAct_ = false;
-  return true;
+FocusPolicy::PressFocus FocusPolicy::FocusAfterPress(bool takesInput, bool pressTaken, bool windowManager,
+                                                    bool alreadyFocused) {
+  if (!takesInput) return pressTaken ? PressFocus::kTakeInputAndFocus : PressFocus::kNone;
+  return !windowManager && !alreadyFocused ? PressFocus::kFocus : PressFocus::kNone;
 }
 
 unsigned long FocusPolicy::FocusTarget(const OurWindow& from, const std::vector<OurWindow>& ours,

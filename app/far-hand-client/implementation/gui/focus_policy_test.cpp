@@ -11,44 +11,75 @@ namespace {
 
 using Act = FocusPolicy::Act;
 using Holder = FocusPolicy::Holder;
+using Opener = FocusPolicy::Opener;
+using PressFocus = FocusPolicy::PressFocus;
 
-// Each row: the person's last act in the client (none, or what and how
-// long before the show), who has the focus, and whether a window shown then
-// takes it. The client's first window has been shown already.
+// Each row: who opened the window, the person's last act in the client
+// (none, or its kind), who has the focus when it is shown, and whether it
+// takes the focus. Time plays no part: a click a moment before does not
+// hand the keyboard to a question an operator raises.
 TEST(FocusPolicyTest, OnlyAWindowThePersonOpenedTakesTheFocus) {
   struct Case {
     const char* name;
+    Opener opener;
     std::optional<Act> act;
-    double before;  // seconds from the act to the show
     Holder holder;
     bool takes;
+    bool leftSince;  // the focus went from our windows to another program after the act
   } cases[] = {
-      {"shown on its own while another program has the focus", std::nullopt, 0, Holder::kOtherProgram, false},
-      {"shown on its own while a window of ours has the focus", std::nullopt, 0, Holder::kOurs, false},
-      {"shown on its own while nobody has the focus", std::nullopt, 0, Holder::kNobody, false},
-      {"a click in the client opens it", Act::kPointer, 0.1, Holder::kOurs, true},
-      {"a key in the client opens it", Act::kKey, 0.1, Holder::kOurs, true},
-      {"a click, slow on a loaded machine", Act::kPointer, 2.5, Holder::kOurs, true},
-      {"a click long ago", Act::kPointer, 10.0, Holder::kOurs, false},
-      {"a click, then the person went to another program", Act::kPointer, 0.5, Holder::kOtherProgram, false},
-      {"a close request while another program has the focus", Act::kCloseRequest, 0.5, Holder::kOtherProgram,
+      {"the dialog at start, another program has the focus", Opener::kStart, std::nullopt, Holder::kOtherProgram,
+       true, false},
+      {"the dialog at start, nobody has the focus", Opener::kStart, std::nullopt, Holder::kNobody, true, false},
+      {"shown on its own while another program has the focus", Opener::kClient, std::nullopt,
+       Holder::kOtherProgram, false, false},
+      {"shown on its own while a window of ours has the focus", Opener::kClient, std::nullopt, Holder::kOurs,
+       false, false},
+      {"shown on its own while nobody has the focus", Opener::kClient, std::nullopt, Holder::kNobody, false, false},
+      {"shown on its own right after a click in the client", Opener::kClient, Act::kPointer, Holder::kOurs, false,
+       false},
+      {"shown on its own right after a key in the client", Opener::kClient, Act::kKey, Holder::kOurs, false, false},
+      {"shown on its own right after a close request", Opener::kClient, Act::kCloseRequest, Holder::kOtherProgram,
+       false, false},
+      {"a click in the client opens it", Opener::kPerson, Act::kPointer, Holder::kOurs, true, false},
+      {"a key in the client opens it", Opener::kPerson, Act::kKey, Holder::kOurs, true, false},
+      {"a click opens it, the focus fell to nobody", Opener::kPerson, Act::kPointer, Holder::kNobody, true, false},
+      {"a click on our window that takes no input: the focus is still the other program's", Opener::kPerson,
+       Act::kPointer, Holder::kOtherProgram, true, false},
+      {"a click, then the person went to another program", Opener::kPerson, Act::kPointer, Holder::kOtherProgram,
+       false, true},
+      {"a key, then the person went to another program", Opener::kPerson, Act::kKey, Holder::kOtherProgram, false,
        true},
-      {"a close request long ago", Act::kCloseRequest, 10.0, Holder::kOtherProgram, false},
+      {"a close request while another program has the focus", Opener::kPerson, Act::kCloseRequest,
+       Holder::kOtherProgram, true, true},
   };
   for (const Case& c : cases) {
     FocusPolicy policy;
-    ASSERT_TRUE(policy.TakesFocusOnShow(1.0, Holder::kOtherProgram)) << "the first window at start";
-    if (c.act) policy.NoteAct(*c.act, 100.0);
-    EXPECT_EQ(policy.TakesFocusOnShow(100.0 + c.before, c.holder), c.takes) << c.name;
-    // What the act opened took it: a window shown on its own right after takes nothing.
-    EXPECT_FALSE(policy.TakesFocusOnShow(100.0 + c.before + 0.1, c.holder)) << c.name << ": the next window";
+    policy.NoteFocusLeft();  // before the act: forgotten by it
+    if (c.act) policy.NoteAct(*c.act);
+    if (c.leftSince) policy.NoteFocusLeft();
+    EXPECT_EQ(policy.TakesFocusOnShow(c.opener, c.holder), c.takes) << c.name;
   }
 }
 
-TEST(FocusPolicyTest, ThePersonsClickFocusesAWindowOnlyWhereNoManagerDoes) {
-  EXPECT_TRUE(FocusPolicy::FocusOnClick(false, false));
-  EXPECT_FALSE(FocusPolicy::FocusOnClick(false, true));
-  EXPECT_FALSE(FocusPolicy::FocusOnClick(true, false));
+// What a press on a window of ours gives it once the button is up.
+TEST(FocusPolicyTest, OnlyATakenPressGivesTheKeyboardToAWindowThatTakesNoInput) {
+  struct Case {
+    const char* name;
+    bool takesInput, pressTaken, windowManager, focused;
+    PressFocus expected;
+  } cases[] = {
+      {"no input, refused press, bare", false, false, false, false, PressFocus::kNone},
+      {"no input, refused press, managed", false, false, true, false, PressFocus::kNone},
+      {"no input, taken press, bare", false, true, false, false, PressFocus::kTakeInputAndFocus},
+      {"no input, taken press, managed", false, true, true, false, PressFocus::kTakeInputAndFocus},
+      {"takes input, bare, not focused", true, false, false, false, PressFocus::kFocus},
+      {"takes input, bare, focused already", true, true, false, true, PressFocus::kNone},
+      {"takes input, managed: the manager focuses it", true, true, true, false, PressFocus::kNone},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FocusPolicy::FocusAfterPress(c.takesInput, c.pressTaken, c.windowManager, c.focused), c.expected)
+        << c.name;
+  }
 }
 
 // Where the focus goes when a window of ours that has it goes. Windows

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/far-hand-client/implementation/gui/focus_policy.h"
 #include "app/far-hand-client/implementation/gui/key_mapper.h"
 #include "app/far-hand-client/implementation/views/fonts.h"
 #include "libs/devices-generic/codecs/texture_format.h"
@@ -83,21 +84,29 @@ class Window {
   virtual bool IsShown(void* /*native*/) const { return false; }
   // Minimises that platform window.
   virtual void Iconify(void* /*native*/) {}
-  // Shows that platform window. It takes the keyboard focus only when the
-  // person opened it by an act in the client (a click, a key, a close
-  // request in one of its windows) or it is the first window the client
-  // shows; a window the client shows on its own never takes the keyboard
-  // from another program. A focus it took is given back when the window is
-  // hidden again.
-  virtual void ShowPlatformWindow(void* /*native*/) {}
-  // Whether that platform window is mapped and viewable (not iconified).
+  // Shows that platform window. `opener` says who opened it: it takes the
+  // keyboard focus only when the person did, by an act in the client (a
+  // click on a window of the client, its close request) or by starting the
+  // client (its first window); a window the client shows on its own takes no
+  // input until a press on it that its guard takes (TakeKeyboard). A focus
+  // it took is given back when the window is hidden again.
+  virtual void ShowPlatformWindow(void* /*native*/, FocusPolicy::Opener /*opener*/) {}
+  // A press on that platform window that its guard took: a window that took
+  // no input takes it from now on and gets the keyboard focus.
+  virtual void TakeKeyboard(void* /*native*/) {}
+  // Whether that platform window can be seen: mapped, not iconified and not
+  // fully covered by other windows.
   virtual bool IsOnScreen(void* /*native*/) const { return false; }
+  // How many times it came to be seen (mapped, uncovered, restored): a
+  // change tells that it was out of sight in between.
+  virtual unsigned SeenCount(void* /*native*/) const { return 0; }
   // Moves and sizes it (screen coordinates).
   virtual void SetRect(void* /*native*/, int /*x*/, int /*y*/, int /*width*/, int /*height*/) {}
   // Its position and size; false when there is none.
   virtual bool GetRect(void* /*native*/, int& /*x*/, int& /*y*/, int& /*width*/, int& /*height*/) const {
     return false;
   }
+  // Whether it holds the keyboard: the window system's focus, and it takes input.
   virtual bool IsFocused(void* /*native*/) const { return false; }
   virtual bool IsIconified(void* /*native*/) const { return false; }
   // Whether the window system asked to close it (its close button, a close

@@ -18,6 +18,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
+#include "app/far-hand-client/implementation/gui/window_facts.h"
 #include "app/far-hand-client/implementation/gui/window_focus_x11.h"
 #include "app/far-hand-client/implementation/gui/window_presence_x11.h"
 #include "app/far-hand-client/implementation/logging/client_log.h"
@@ -38,15 +39,14 @@ struct PlatformWindows::Entry {
   unsigned long focusBefore = 0;  // the X window that had the focus when it was shown
   std::string title;      // the name the window system knows it by
   GLFWwindow* owner = nullptr;  // the window it is transient for
-  bool destroyed = false;  // another client destroyed the X window: made anew when asked for again
-  // Kept from the events of our own connection (see TakeWindowEvents).
-  bool mapped = false;
-  bool iconic = false;    // the window manager holds it iconified
-  bool focused = false;
-  int width = 0;          // the window's size as last configured
-  int height = 0;
-  unsigned long topLevel = 0;  // the window itself, or the frame a window manager put it in; 0: not known
-  bool unmapped = false;  // reported unmapped since the last look
+  // Who opened it when it was last shown; the next show takes it.
+  FocusPolicy::Opener opener = FocusPolicy::Opener::kClient;
+  bool takesInput = true;  // mapped as a window that takes input (see FocusPolicy)
+  bool keyboardPending = false;  // a press its guard took: it takes the keyboard once the buttons are up
+  bool focusAsked = false;  // the window was given the focus after such a press; no focus change seen since
+  // Kept from the events of our own connection (see TakeWindowEvents); its
+  // X window destroyed by another client: made anew when asked for again.
+  WindowFacts facts;
 };
 
 namespace {
@@ -54,26 +54,6 @@ namespace {
 PlatformWindows* Owner(GLFWwindow* window) {
   return static_cast<PlatformWindows*>(glfwGetWindowUserPointer(window));
 }
-
-// Tells the window manager that the window's place and size are the
-// program's own choice (centred, over its dialog, in a corner), as it would
-// be told for a place the user chose, so that it does not place the window by
-// its own rules when the window is mapped.
-void GiveOwnPlace(Display* display, ::Window window, const ScreenRect& rect) {
-  XSizeHints* hints = XAllocSizeHints();
-  if (!hints) return;
-  long supplied = 0;
-  XGetWMNormalHints(display, window, hints, &supplied);
-  hints->flags |= USPosition | USSize;
-  hints->x = rect.x;
-  hints->y = rect.y;
-  hints->width = rect.width;
-  hints->height = rect.height;
-  XSetWMNormalHints(display, window, hints);
-  XFree(hints);
-}
-
-double Now() { return glfwGetTime(); }
 
 bool Overlaps(const ImGuiWindow* a, const ImGuiWindow* b) {
   return ImRect(a->Pos.x, a->Pos.y, a->Pos.x + a->Size.x, a->Pos.y + a->Size.y)
@@ -131,7 +111,7 @@ PlatformWindows::Entry* PlatformWindows::Find(GLFWwindow* window) const {
 
 GLFWwindow* PlatformWindows::Attach(std::uint32_t id, const std::string& title) {
   for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-    if ((*it)->id == id && (*it)->destroyed) {
+    if ((*it)->id == id && (*it)->facts.destroyed) {
       // Its X window is gone: the toolkit's window goes too (its requests on
       // the dead window fail and are logged), and a new one takes its place.
       Forget(**it);
@@ -168,7 +148,7 @@ GLFWwindow* PlatformWindows::Attach(std::uint32_t id, const std::string& title) 
     // Our own connection learns when another program destroys the window,
     // and when it is mapped, unmapped, moved, focused or iconified.
     XSelectInput(focus_->display(), glfwGetX11Window(window),
-                 StructureNotifyMask | FocusChangeMask | PropertyChangeMask);
+                 StructureNotifyMask | FocusChangeMask | PropertyChangeMask | VisibilityChangeMask);
     XFlush(focus_->display());
   }
   glfwSetWindowUserPointer(window, this);
@@ -187,8 +167,8 @@ GLFWwindow* PlatformWindows::Attach(std::uint32_t id, const std::string& title) 
   entry->window = window;
   entry->used = true;
   entry->title = title;
-  entry->width = 64;
-  entry->height = 64;
+  entry->facts.width = 64;
+  entry->facts.height = 64;
   entries_.push_back(std::move(entry));
   return window;
 }
@@ -230,7 +210,7 @@ void PlatformWindows::OnMouseButton(GLFWwindow* window, int button, int action, 
   if (PlatformWindows* self = Owner(window)) {
     if (action == GLFW_PRESS) {
       self->pressed_ = window;
-      self->policy_.NoteAct(FocusPolicy::Act::kPointer, Now());
+      self->policy_.NoteAct(FocusPolicy::Act::kPointer);
       // Where the press happened: the frame that sees it must see it there,
       // not where later motion of the same batch took the pointer (a drag of
       // the title bar would lose its first step).
@@ -241,7 +221,7 @@ void PlatformWindows::OnMouseButton(GLFWwindow* window, int button, int action, 
         self->pressPending_ = true;
       }
     } else if (action == GLFW_RELEASE && self->pressed_ == window) {
-      self->FocusOnClick(window);
+      self->FocusAfterPress(window);
     }
   }
   ImGui_ImplGlfw_MouseButtonCallback(window, button, action, mods);
@@ -259,7 +239,7 @@ void PlatformWindows::OnKey(GLFWwindow* window, int key, int scancode, int actio
   if (self && key >= 0) {
     if (action == GLFW_PRESS) {
       self->releases_.NotePress();
-      self->policy_.NoteAct(FocusPolicy::Act::kKey, Now());
+      self->policy_.NoteAct(FocusPolicy::Act::kKey);
     } else if (action == GLFW_RELEASE && self->releases_.Hold(window, key, scancode, mods)) {
       return;
     }
@@ -269,16 +249,35 @@ void PlatformWindows::OnKey(GLFWwindow* window, int key, int scancode, int actio
 
 void PlatformWindows::OnClose(GLFWwindow* window) {
   // The flag the view reads (TakeCloseRequest) is set by the toolkit.
-  if (PlatformWindows* self = Owner(window)) self->policy_.NoteAct(FocusPolicy::Act::kCloseRequest, Now());
+  if (PlatformWindows* self = Owner(window)) self->policy_.NoteAct(FocusPolicy::Act::kCloseRequest);
 }
 
-void PlatformWindows::FocusOnClick(GLFWwindow* window) {
+void PlatformWindows::FocusAfterPress(GLFWwindow* window) {
   Entry* entry = Find(window);
   if (!entry || entry->tooltip || !focus_) return;
   Display* display = focus_->display();
-  if (FocusPolicy::FocusOnClick(HasWindowManager(display, focus_->root()), entry->focused)) {
+  const FocusPolicy::PressFocus what = FocusPolicy::FocusAfterPress(
+      entry->takesInput, entry->keyboardPending, HasWindowManager(display, focus_->root()), entry->facts.focused);
+  entry->keyboardPending = false;
+  if (what == FocusPolicy::PressFocus::kFocus) {
     GiveFocusOnClick(display, glfwGetX11Window(window));
+  } else if (what == FocusPolicy::PressFocus::kTakeInputAndFocus) {
+    FH_LOG(kInfo, L"A click on a window of the client gives it the keyboard");
+    entry->takesInput = true;
+    GiveKeyboard(glfwGetX11Display(), display, focus_->root(), glfwGetX11Window(window));
+    entry->focusAsked = true;
   }
+}
+
+void PlatformWindows::TakeKeyboard(GLFWwindow* window) {
+  Entry* entry = Find(window);
+  if (!entry || entry->tooltip || entry->takesInput) return;
+  entry->keyboardPending = true;
+  // The guard decides in the frame that sees the press; its release may have
+  // come in the same batch of events, before the frame. Else the release does it.
+  bool down = false;
+  for (int i = 0; i < 3; ++i) down = down || glfwGetMouseButton(window, i) == GLFW_PRESS;
+  if (!down) FocusAfterPress(window);
 }
 
 void PlatformWindows::TakeWindowEvents() {
@@ -312,63 +311,23 @@ void PlatformWindows::TakeWindowEvents() {
     }
     Entry* entry = nullptr;
     for (auto& candidate : entries_) {
-      if (!candidate->destroyed && glfwGetX11Window(candidate->window) == window) entry = candidate.get();
+      if (!candidate->facts.destroyed && glfwGetX11Window(candidate->window) == window) entry = candidate.get();
     }
     if (!entry) continue;
-    switch (event.type) {
-      case DestroyNotify:
-        FH_LOG(kWarning, L"Another program destroyed a window of the client; it is made anew when next shown");
-        entry->destroyed = true;
-        entry->shown = false;
-        entry->showPending = false;
-        entry->mapped = false;
-        entry->focused = false;
-        break;
-      case MapNotify:
-        entry->mapped = true;
-        break;
-      case UnmapNotify:
-        entry->mapped = false;
-        entry->unmapped = true;
-        break;
-      case ConfigureNotify:
-        entry->width = event.xconfigure.width;
-        entry->height = event.xconfigure.height;
-        break;
-      case ReparentNotify:
-        entry->topLevel = 0;
-        break;
-      case PropertyNotify:
-        if (event.xproperty.atom == wmStateAtom_) ReadIconic(*entry);
-        break;
-      case FocusIn:
-      case FocusOut:
-        focusStale_ = true;
-        break;
-      default:
-        break;
+    if (event.type == DestroyNotify) {
+      FH_LOG(kWarning, L"Another program destroyed a window of the client; it is made anew when next shown");
+      entry->shown = false;
+      entry->showPending = false;
     }
+    const unsigned followup = entry->facts.Take(event, wmStateAtom_);
+    if (followup & WindowFacts::kReadIconic) ReadIconic(*entry);
+    if (followup & WindowFacts::kReadFocus) focusStale_ = true;
   }
   if (focusStale_) ReadFocus();
 }
 
 void PlatformWindows::ReadIconic(Entry& entry) {
-  // As the toolkit reads it: the first item of the WM_STATE property.
-  Display* display = focus_->display();
-  os::x11::ErrorTrap trap(display, false);
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  long state = WithdrawnState;
-  if (XGetWindowProperty(display, glfwGetX11Window(entry.window), wmStateAtom_, 0, 2, False, wmStateAtom_, &type,
-                         &format, &count, &after, &data) == Success &&
-      data) {
-    if (format == 32 && count >= 1) state = reinterpret_cast<const long*>(data)[0];
-    XFree(data);
-  }
-  trap.Finish(false);
-  entry.iconic = state == IconicState;
+  entry.facts.SetIconic(IsIconic(focus_->display(), glfwGetX11Window(entry.window), wmStateAtom_));
 }
 
 void PlatformWindows::ReadFocus() {
@@ -376,7 +335,14 @@ void PlatformWindows::ReadFocus() {
   ::Window focused = 0;
   int revert = 0;
   XGetInputFocus(focus_->display(), &focused, &revert);
-  for (auto& entry : entries_) entry->focused = !entry->destroyed && glfwGetX11Window(entry->window) == focused;
+  bool had = false;
+  for (auto& entry : entries_) {
+    had = had || entry->facts.focused;
+    entry->focusAsked = false;
+    entry->facts.focused = !entry->facts.destroyed && glfwGetX11Window(entry->window) == focused;
+  }
+  // The person went from the client to another program (or the focus fell to none).
+  if (had && !IsOurs(focused)) policy_.NoteFocusLeft();
 }
 
 void PlatformWindows::RefreshScreenLayout() {
@@ -399,19 +365,25 @@ void PlatformWindows::Forget(const Entry& entry) {
   releases_.Retarget(entry.window, host_);
 }
 
-void PlatformWindows::Show(GLFWwindow* window) {
+void PlatformWindows::Show(GLFWwindow* window, FocusPolicy::Opener opener) {
   Entry* entry = Find(window);
   if (!entry) return;
+  entry->opener = opener;
   // Done once the frame is drawn, in the interface's stacking order: a
   // question box, drawn inside its dialog's content, still comes out above
   // the dialog.
   entry->showPending = true;
 }
 
+unsigned PlatformWindows::SeenCount(GLFWwindow* window) const {
+  const Entry* entry = Find(window);
+  return entry && focus_ ? entry->facts.seen : 0;
+}
+
 bool PlatformWindows::IsOnScreen(GLFWwindow* window) const {
   const Entry* entry = Find(window);
   if (!entry) return false;
-  return focus_ ? entry->mapped && !entry->iconic : glfwGetWindowAttrib(window, GLFW_VISIBLE) != 0;
+  return focus_ ? entry->facts.CanBeSeen() : glfwGetWindowAttrib(window, GLFW_VISIBLE) != 0;
 }
 
 void PlatformWindows::ShowNow(Entry* entry) {
@@ -432,14 +404,30 @@ void PlatformWindows::ShowNow(Entry* entry) {
   // Other programs' windows that had the focus, latest last: the focus goes
   // back to an earlier one when the latest has gone meanwhile.
   if (holder == FocusPolicy::Holder::kOtherProgram) FocusPolicy::Remember(focusHistory_, entry->focusBefore);
-  const bool takesFocus = policy_.TakesFocusOnShow(Now(), holder);
+  // A window of ours that a click just gave the keyboard holds it, though
+  // the window manager may not have moved the focus yet.
+  for (const auto& other : entries_) {
+    if (other.get() != entry && other->focusAsked && other->shown && !other->facts.destroyed) {
+      entry->focusBefore = glfwGetX11Window(other->window);
+      holder = FocusPolicy::Holder::kOurs;
+    }
+  }
+  const bool takesFocus = policy_.TakesFocusOnShow(entry->opener, holder);
+  // The next show (the client's state shows it again, or it is made anew)
+  // is the client's own unless the view says otherwise again.
+  entry->opener = FocusPolicy::Opener::kClient;
   if (!takesFocus) {
-    FH_LOG(kInfo, L"A window of the client comes up without taking the keyboard focus from %1%",
-           holder == FocusPolicy::Holder::kOtherProgram ? L"another program" : L"nobody");
+    FH_LOG(kInfo, L"A window of the client comes up without taking the keyboard focus from %1%; a click on it "
+                  L"gives it the keyboard",
+           holder == FocusPolicy::Holder::kOtherProgram ? L"another program"
+           : holder == FocusPolicy::Holder::kOurs       ? L"the client"
+                                                        : L"nobody");
   }
   Display* display = glfwGetX11Display();
   const ::Window x = glfwGetX11Window(window);
   GiveOwnPlace(display, x, entry->rect);
+  entry->takesInput = takesFocus;
+  entry->keyboardPending = false;
   PrepareMap(display, x, takesFocus);
   glfwShowWindow(window);
   if (takesFocus) {
@@ -471,8 +459,8 @@ void PlatformWindows::SetRect(GLFWwindow* window, int x, int y, int width, int h
   entry->rect = rect;
   // What the window is drawn at until its ConfigureNotify says otherwise (a
   // window manager may give it another size).
-  entry->width = width;
-  entry->height = height;
+  entry->facts.width = width;
+  entry->facts.height = height;
 }
 
 bool PlatformWindows::GetRect(GLFWwindow* window, int& x, int& y, int& width, int& height) const {
@@ -488,13 +476,14 @@ bool PlatformWindows::GetRect(GLFWwindow* window, int& x, int& y, int& width, in
 bool PlatformWindows::IsFocused(GLFWwindow* window) const {
   const Entry* entry = Find(window);
   if (!entry) return false;
-  return focus_ ? entry->focused : glfwGetWindowAttrib(window, GLFW_FOCUSED) != 0;
+  if (!entry->takesInput) return false;
+  return focus_ ? entry->facts.focused : glfwGetWindowAttrib(window, GLFW_FOCUSED) != 0;
 }
 
 bool PlatformWindows::IsIconified(GLFWwindow* window) const {
   const Entry* entry = Find(window);
   if (!entry) return false;
-  return focus_ ? entry->iconic : glfwGetWindowAttrib(window, GLFW_ICONIFIED) != 0;
+  return focus_ ? entry->facts.iconic : glfwGetWindowAttrib(window, GLFW_ICONIFIED) != 0;
 }
 
 void PlatformWindows::Iconify(GLFWwindow* window) {
@@ -581,7 +570,7 @@ GLFWwindow* PlatformWindows::WindowUnder(unsigned long top) const {
     // top-level window it lies in, looked up again after it was reparented.
     ::Window window = glfwGetX11Window(entry->window);
     if (window == top) return entry->window;
-    if (!entry->topLevel || !focus_) {
+    if (!entry->facts.topLevel || !focus_) {
       for (int depth = 0; window && depth < 8; ++depth) {
         ::Window rootOfTree = 0, parent = 0, *children = nullptr;
         unsigned int count = 0;
@@ -590,9 +579,9 @@ GLFWwindow* PlatformWindows::WindowUnder(unsigned long top) const {
         if (parent == rootOfTree) break;
         window = parent;
       }
-      entry->topLevel = window;
+      entry->facts.topLevel = window;
     }
-    if (entry->topLevel == top) return entry->window;
+    if (entry->facts.topLevel == top) return entry->window;
   }
   return nullptr;
 }
@@ -645,9 +634,9 @@ void PlatformWindows::Render(ImDrawData* data) {
   // again on its own (restored from an icon) is withdrawn again.
   std::vector<Entry*> going;
   for (auto& entry : entries_) {
-    if (entry->used || entry->destroyed) continue;
+    if (entry->used || entry->facts.destroyed) continue;
     entry->showPending = false;
-    const bool mapped = focus_ ? entry->mapped : glfwGetWindowAttrib(entry->window, GLFW_VISIBLE) != 0;
+    const bool mapped = focus_ ? entry->facts.mapped : glfwGetWindowAttrib(entry->window, GLFW_VISIBLE) != 0;
     if (entry->shown || mapped) going.push_back(entry.get());
   }
   if (!going.empty()) HideAll(going);
@@ -657,7 +646,7 @@ void PlatformWindows::Render(ImDrawData* data) {
     if (!entry->used) continue;
     entry->used = false;
     ImGuiWindow* root = ImGui::FindWindowByID(entry->id);
-    if (entry->destroyed || !root || !entry->shown || IsIconified(entry->window)) continue;
+    if (entry->facts.destroyed || !root || !entry->shown || IsIconified(entry->window)) continue;
     ImVector<ImDrawList*> lists;
     int vertices = 0, indices = 0;
     for (int i = 0; data && i < data->CmdListsCount; ++i) {
@@ -679,7 +668,7 @@ void PlatformWindows::Render(ImDrawData* data) {
     own.DisplayPos = root->Pos;
     own.DisplaySize = root->Size;
     // Its size as last configured (the frame buffer's, at a scale of 1).
-    int width = entry->width, height = entry->height;
+    int width = entry->facts.width, height = entry->facts.height;
     if (!focus_) glfwGetFramebufferSize(entry->window, &width, &height);
     own.FramebufferScale = ImVec2(root->Size.x > 0 ? width / root->Size.x : 1.0f,
                                   root->Size.y > 0 ? height / root->Size.y : 1.0f);
@@ -699,17 +688,19 @@ void PlatformWindows::Render(ImDrawData* data) {
 void PlatformWindows::MapAgainIfWithdrawn() {
   Display* display = glfwGetX11Display();
   for (auto& entry : entries_) {
-    if (!entry->unmapped) continue;
-    entry->unmapped = false;
-    if (!entry->used || !entry->shown || entry->tooltip || entry->destroyed || entry->mapped) continue;
+    if (!entry->facts.unmapped) continue;
+    entry->facts.unmapped = false;
+    if (!entry->used || !entry->shown || entry->tooltip || entry->facts.destroyed || entry->facts.mapped) continue;
     // Unmapped and not iconified: withdrawn behind the client's back (by
     // another program, or by a window manager that finished a withdrawal of
     // ours after the window had been shown again). It is mapped again where
     // it stood, without taking the focus. The iconic state is read afresh:
     // a window manager may announce it just after the unmapping.
     ReadIconic(*entry);
-    if (entry->iconic) continue;
+    if (entry->facts.iconic) continue;
     GiveOwnPlace(display, glfwGetX11Window(entry->window), entry->rect);
+    entry->takesInput = false;
+    entry->keyboardPending = false;
     PrepareMap(display, glfwGetX11Window(entry->window), false);
     XMapWindow(display, glfwGetX11Window(entry->window));
     XFlush(display);
@@ -749,7 +740,7 @@ void PlatformWindows::HideAll(const std::vector<Entry*>& going) {
 unsigned long PlatformWindows::FocusTarget(const Entry& from, const std::vector<Entry*>& going) const {
   std::vector<FocusPolicy::OurWindow> ours;
   for (const auto& entry : entries_) {
-    if (entry->destroyed) continue;
+    if (entry->facts.destroyed) continue;
     FocusPolicy::OurWindow w;
     w.window = glfwGetX11Window(entry->window);
     w.focusBefore = entry->focusBefore;
@@ -774,7 +765,7 @@ void PlatformWindows::Hide(Entry& entry) {
   XWithdrawWindow(display, glfwGetX11Window(entry.window), DefaultScreen(display));
   XFlush(display);
   // Its UnmapNotify may come a few frames later: it is not withdrawn again meanwhile.
-  entry.mapped = false;
+  entry.facts.NoteWithdrawn();
   entry.shown = false;
   entry.showPending = false;
   if (pressed_ == entry.window) pressed_ = nullptr;

@@ -61,15 +61,24 @@ class PlatformWindows {
   // Whether the window is shown, or asked to be shown in this frame.
   bool IsShown(GLFWwindow* window) const;
   // Shows the window after this frame, remembering who had the keyboard
-  // focus. It takes the focus only when the person opened it by an act in
-  // the client (FocusPolicy); one the client shows on its own is kept above
-  // the other programs' windows without the focus.
-  void Show(GLFWwindow* window);
-  // Whether the window is mapped (and not iconified), as its events tell.
+  // focus. It takes the focus only when `opener` is the person
+  // (FocusPolicy); one the client shows on its own takes no input and is
+  // kept above the other programs' windows without the focus.
+  void Show(GLFWwindow* window, FocusPolicy::Opener opener);
+  // A press on the window that its guard took: a window that takes no
+  // input takes it from now on and gets the keyboard focus once the
+  // buttons are up.
+  void TakeKeyboard(GLFWwindow* window);
+  // Whether the window can be seen: mapped, not iconified and not fully
+  // covered, as its events tell (WindowFacts).
   bool IsOnScreen(GLFWwindow* window) const;
+  // How many times the window came to be seen (WindowFacts::seen).
+  unsigned SeenCount(GLFWwindow* window) const;
   // Moves and sizes the window when that differs from what it was last given.
   void SetRect(GLFWwindow* window, int x, int y, int width, int height);
   bool GetRect(GLFWwindow* window, int& x, int& y, int& width, int& height) const;
+  // Whether the window holds the keyboard: it has the window system's focus
+  // and takes input.
   bool IsFocused(GLFWwindow* window) const;
   bool IsIconified(GLFWwindow* window) const;
   void Iconify(GLFWwindow* window);
@@ -123,12 +132,14 @@ class PlatformWindows {
   static void OnKey(GLFWwindow* window, int key, int scancode, int action, int mods);
   // A close request of the window system: the person's act in the client.
   static void OnClose(GLFWwindow* window);
-  // Without a window manager nobody else focuses a window that the person
-  // clicks: the client does, once the button is up. Where the focus is the
-  // root, the window under the pointer holds it for the X server; taken
-  // while the button is down, the toolkit would see that window lose it and
-  // let the button go, ending a drag of the title bar as it starts.
-  void FocusOnClick(GLFWwindow* window);
+  // Once the button of a press on `window` is up, what FocusPolicy says:
+  // without a window manager nobody else focuses a window that takes input,
+  // and a window that takes no input gets the keyboard only from a press
+  // its guard took. Where the focus is the root, the window under the
+  // pointer holds it for the X server; taken while the button is down, the
+  // toolkit would see that window lose it and let the button go, ending a
+  // drag of the title bar as it starts.
+  void FocusAfterPress(GLFWwindow* window);
   // Maps again each window in use and shown that was unmapped since the last
   // frame without being iconified, so that a window its view draws does not
   // stay off the screen until the view skips it and shows it anew.

@@ -1,11 +1,43 @@
 #include "app/far-hand-client/implementation/gui/window_focus_x11.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
 #include "libs/os-layer/x11_connection.h"
 
 namespace vuri {
 namespace farhand {
+
+void GiveOwnPlace(Display* display, ::Window window, const ScreenRect& rect) {
+  XSizeHints* hints = XAllocSizeHints();
+  if (!hints) return;
+  long supplied = 0;
+  XGetWMNormalHints(display, window, hints, &supplied);
+  hints->flags |= USPosition | USSize;
+  hints->x = rect.x;
+  hints->y = rect.y;
+  hints->width = rect.width;
+  hints->height = rect.height;
+  XSetWMNormalHints(display, window, hints);
+  XFree(hints);
+}
+
+bool IsIconic(Display* display, ::Window window, Atom wmState) {
+  os::x11::ErrorTrap trap(display, false);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  long state = WithdrawnState;
+  if (XGetWindowProperty(display, window, wmState, 0, 2, False, wmState, &type, &format, &count, &after, &data) ==
+          Success &&
+      data) {
+    if (format == 32 && count >= 1) state = reinterpret_cast<const long*>(data)[0];
+    XFree(data);
+  }
+  trap.Finish(false);
+  return state == IconicState;
+}
 
 bool HasWindowManager(Display* display, ::Window root) {
   return os::x11::WindowProperty(display, root, "_NET_SUPPORTING_WM_CHECK") != None;
@@ -28,6 +60,7 @@ bool RequestActivation(Display* display, ::Window root, ::Window window) {
 void PrepareMap(Display* display, ::Window window, bool takesFocus) {
   const Atom userTime = XInternAtom(display, "_NET_WM_USER_TIME", False);
   const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+  SetTakesInput(display, window, takesFocus);
   if (takesFocus) {
     XDeleteProperty(display, window, userTime);
     XDeleteProperty(display, window, state);
@@ -43,6 +76,23 @@ void PrepareMap(Display* display, ::Window window, bool takesFocus) {
   // that took the focus since (raised with it) may stand above this one:
   // without a window manager nobody else raises it.
   XRaiseWindow(display, window);
+}
+
+void SetTakesInput(Display* display, ::Window window, bool takesInput) {
+  XWMHints* hints = XGetWMHints(display, window);
+  XWMHints fresh{};
+  XWMHints* target = hints ? hints : &fresh;
+  target->flags |= InputHint;
+  target->input = takesInput ? True : False;
+  XSetWMHints(display, window, target);
+  if (hints) XFree(hints);
+}
+
+void GiveKeyboard(Display* own, Display* display, ::Window root, ::Window window) {
+  SetTakesInput(own, window, true);
+  XSync(own, False);
+  GiveFocusTo(display, root, window);
+  XFlush(display);
 }
 
 void GiveFocusTo(Display* display, ::Window root, ::Window window) {

@@ -8,8 +8,21 @@
 
 #include <X11/Xlib.h>
 
+#include "app/far-hand-client/implementation/gui/screen_areas.h"
+
 namespace vuri {
 namespace farhand {
+
+// Tells the window manager that the window's place and size are the
+// program's own choice (centred, over its dialog, in a corner), as it would
+// be told for a place the user chose, so that it does not place the window by
+// its own rules when the window is mapped.
+void GiveOwnPlace(Display* display, ::Window window, const ScreenRect& rect);
+
+// Whether the window manager holds `window` iconified, as the toolkit reads
+// it: the first item of its WM_STATE property (`wmState`). A window that has
+// gone is not (the error is trapped).
+bool IsIconic(Display* display, ::Window window, Atom wmState);
 
 // Whether a window manager runs on the display: one names its check window
 // on the root window.
@@ -20,13 +33,24 @@ bool HasWindowManager(Display* display, ::Window root);
 bool RequestActivation(Display* display, ::Window root, ::Window window);
 
 // Tells a window manager, before `window` is mapped, whether it takes the
-// focus. One that does is mapped as any. One that does not has no user
-// activity to show for (a user time of 0, so that a manager gives it no
-// focus either) and asks to be kept above the other programs' windows and
-// for attention, as a manager may otherwise keep an unfocused new window
-// below the focused one; it is raised above its siblings, as nobody else
-// raises it where no manager runs.
+// focus. One that does is mapped as any. One that does not takes no input
+// (WM_HINTS input false), so that a manager neither focuses it on a click
+// nor gives it the focus when the focused window closes or in its switcher;
+// it has no user activity to show for (a user time of 0), and asks to be
+// kept above the other programs' windows and for attention, as a manager may
+// otherwise keep an unfocused new window below the focused one; it is raised
+// above its siblings, as nobody else raises it where no manager runs.
 void PrepareMap(Display* display, ::Window window, bool takesFocus);
+
+// Sets whether `window` takes input (the input field of its WM_HINTS), the
+// other hints kept.
+void SetTakesInput(Display* display, ::Window window, bool takesInput);
+
+// Makes our `window`, which took no input, take it (on `own`, the toolkit's
+// connection that set its hints) and gives it the focus (GiveFocusTo, on
+// `display`). The manager learns of the new hints first: it would refuse to
+// activate a window that takes no input.
+void GiveKeyboard(Display* own, Display* display, ::Window root, ::Window window);
 
 // Gives `window` the keyboard focus: one a window manager manages is
 // activated through it, as a pager would; any other directly. Nothing

@@ -56,8 +56,14 @@ void* WindowGLFW::PlatformWindowFor(std::uint32_t id, const std::string& title) 
 void WindowGLFW::Iconify(void* native) {
   if (native) platform_->Iconify(static_cast<GLFWwindow*>(native));
 }
-void WindowGLFW::ShowPlatformWindow(void* native) {
-  if (native) platform_->Show(static_cast<GLFWwindow*>(native));
+void WindowGLFW::ShowPlatformWindow(void* native, FocusPolicy::Opener opener) {
+  if (native) platform_->Show(static_cast<GLFWwindow*>(native), opener);
+}
+void WindowGLFW::TakeKeyboard(void* native) {
+  if (native) platform_->TakeKeyboard(static_cast<GLFWwindow*>(native));
+}
+unsigned WindowGLFW::SeenCount(void* native) const {
+  return native ? platform_->SeenCount(static_cast<GLFWwindow*>(native)) : 0;
 }
 void WindowGLFW::SetRect(void* native, int x, int y, int width, int height) {
   if (native) platform_->SetRect(static_cast<GLFWwindow*>(native), x, y, width, height);

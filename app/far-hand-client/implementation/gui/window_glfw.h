@@ -38,8 +38,10 @@ class WindowGLFW final : public Window {
   bool HasPlatformWindows() const override { return true; }
   void* PlatformWindowFor(std::uint32_t id, const std::string& title) override;
   void Iconify(void* native) override;
-  void ShowPlatformWindow(void* native) override;
+  void ShowPlatformWindow(void* native, FocusPolicy::Opener opener) override;
+  void TakeKeyboard(void* native) override;
   bool IsOnScreen(void* native) const override;
+  unsigned SeenCount(void* native) const override;
   void SetRect(void* native, int x, int y, int width, int height) override;
   bool GetRect(void* native, int& x, int& y, int& width, int& height) const override;
   bool IsFocused(void* native) const override;

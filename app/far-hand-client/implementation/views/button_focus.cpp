@@ -94,7 +94,7 @@ bool AnyKeyActivity() {
   return io.InputQueueCharacters.Size > 0;
 }
 
-void BeginButtonFocus(ButtonFocus& focus, bool appearing, const PlatformState& platform) {
+bool BeginButtonFocus(ButtonFocus& focus, bool appearing, const PlatformState& platform) {
   const FrameInput& input = Input();
   const double now = ImGui::GetTime();
   // The window itself or its child windows; a question box opened from it
@@ -110,8 +110,11 @@ void BeginButtonFocus(ButtonFocus& focus, bool appearing, const PlatformState& p
     focus.mKeysSince = now;
     focus.mPressTaken = false;
   }
-  // Not on the screen yet (or no more): the delay starts once it is.
-  if (!shown || !focus.mHadShown) focus.mShownSince = now;
+  // Not to be seen yet (or no more), or out of sight since the last frame:
+  // the delay starts once it can be seen.
+  if (!shown || !focus.mHadShown || platform.seen != focus.mSeen) focus.mShownSince = now;
+  focus.mSeen = platform.seen;
+  bool taken = false;
   if (keys && !focus.mHadKeys) focus.mKeysSince = now;
   focus.mHadShown = shown;
   focus.mHadKeys = keys;
@@ -122,6 +125,7 @@ void BeginButtonFocus(ButtonFocus& focus, bool appearing, const PlatformState& p
     // taken starts the delay again.
     const double since = std::max(focus.mShownSince, input.keysBefore);
     focus.mPressTaken = shown && input.mouseDown - since >= ButtonFocus::kArmDelay;
+    taken = focus.mPressTaken;
     if (!focus.mPressTaken) {
       // A person whose click seems lost can learn why from the log.
       FH_LOG(kInfo, L"A click was not taken: the window was shown %1% s and a key was pressed %2% s before the "
@@ -138,6 +142,7 @@ void BeginButtonFocus(ButtonFocus& focus, bool appearing, const PlatformState& p
   // Keys that come before the window is armed move nothing.
   if (focus.mKeysArmed) TakeKeys(focus);
   Scopes().push_back(&focus);
+  return taken;
 }
 
 void RestartButtonFocus(ButtonFocus& focus) {

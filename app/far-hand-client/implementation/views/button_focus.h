@@ -20,16 +20,21 @@
 //
 // The guard, which keeps typing or clicking meant for another program from
 // answering a window that came up under it:
-// - the mouse: a press counts when the window had been shown (its platform
-//   window mapped, focused or not) for kArmDelay seconds before the button
-//   went down, with no key pressed in the client meanwhile; a press on the
-//   window that is not taken starts the delay again, so a series of quick
-//   clicks, or a double click, never answers;
-// - the keyboard: keys count only in a window that has the keyboard focus
-//   (its platform window's, which only the person gives it, and the
-//   interface's) and only once it has held that focus for kArmDelay seconds
-//   with no key pressed meanwhile (each key starts the delay again). Keys
-//   that come before move nothing: neither the focus nor a press.
+// - the mouse: a press counts when the window could be seen (its platform
+//   window mapped, not iconified and not fully covered by other windows,
+//   focused or not) for kArmDelay seconds before the button went down, with
+//   no key pressed in the client meanwhile; the delay starts again each time
+//   the window comes to be seen again (another program's full-screen window
+//   over it, and gone), and a press on the window that is not taken starts
+//   it again too, so a series of quick clicks, or a double click, never
+//   answers. A press taken on a window that took no input gives it the
+//   keyboard (the platform windows do that); a press not taken gives it
+//   nothing;
+// - the keyboard: keys count only in a window that holds the keyboard (its
+//   platform window's focus, which only the person gives it, and the
+//   interface's) and only once it has held it for kArmDelay seconds with no
+//   key pressed meanwhile (each key starts the delay again). Keys that come
+//   before move nothing: neither the focus nor a press.
 //
 // Time is the interface's clock (ImGui::GetTime()). GUI thread only.
 
@@ -50,7 +55,8 @@ struct ButtonFocus {
   bool mStartNext = false;        // the next button drawn is the start button
   ImGuiID mActivate = 0;          // pressed by the keyboard in this frame
   bool mEscape = false;           // Escape went down in this frame (and counts)
-  double mShownSince = 0.0;       // shown last, or a press on it refused last
+  double mShownSince = 0.0;       // came to be seen last, or a press on it refused last
+  unsigned mSeen = 0;             // the platform window's count of times it came to be seen
   double mKeysSince = 0.0;        // took the keyboard focus last
   bool mHadShown = false;
   bool mHadKeys = false;
@@ -61,8 +67,9 @@ struct ButtonFocus {
 // What the window system tells of a kit window's platform window.
 struct PlatformState {
   bool own = false;      // the window has a platform window of its own
-  bool viewable = false;  // it is mapped and viewable
-  bool focused = false;   // it has the window system's keyboard focus
+  bool viewable = false;  // it can be seen: mapped, not iconified, not fully covered
+  unsigned seen = 0;      // how many times it came to be seen
+  bool focused = false;   // it holds the window system's keyboard focus (and takes input)
 };
 
 // Starts the window's frame and makes `focus` the current scope: `appearing`
@@ -70,8 +77,8 @@ struct PlatformState {
 // both delays; a window with a platform window of its own counts as shown
 // only while that is viewable, and takes keys only while it has the window
 // system's focus as well as the interface's. Call right after the window is
-// begun.
-void BeginButtonFocus(ButtonFocus& focus, bool appearing, const PlatformState& platform);
+// begun. True when a press on the window was taken in this frame.
+bool BeginButtonFocus(ButtonFocus& focus, bool appearing, const PlatformState& platform);
 // Forgets the focused button and starts the guard's delays again, as when
 // the window appears: for a window that stays open but now asks something
 // else.

@@ -50,6 +50,11 @@ struct MessageBoxTexts {
 
 struct MessageBoxState {
   bool mShow = false;
+  // The person asked for the question by an act in the client (a click on
+  // its dialog, the dialog's close request): the box takes the keyboard when
+  // it opens. A question the client asks on its own takes it only from a
+  // click on the box.
+  bool mAskedByPerson = false;
   MessageBoxTexts mTexts;
 };
 
@@ -86,6 +91,7 @@ class MessageBoxView final : public IView {
     if (mState.mShow && !ImGui::IsPopupOpen(mId.c_str())) {
       ImGui::OpenPopup(mId.c_str(),
                        ImGuiPopupFlags_NoOpenOverExistingPopup | ImGuiPopupFlags_NoOpenOverItems);
+      mWindow.mOpener = mState.mAskedByPerson ? FocusPolicy::Opener::kPerson : FocusPolicy::Opener::kClient;
       queuer.Emit<Events::System::RedrawUiEvent>();
     }
     // Another question in a box that stays open (asked as the last one was

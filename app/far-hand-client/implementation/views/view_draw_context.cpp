@@ -132,10 +132,11 @@ std::int32_t ViewDrawContext::BeginWindow(std::int32_t kind, const std::string& 
       }
       platform.own = state.mPlatformHandle != nullptr;
       platform.viewable = platform.own && mWindow.IsOnScreen(state.mPlatformHandle);
+      platform.seen = platform.own ? mWindow.SeenCount(state.mPlatformHandle) : 0;
       platform.focused = platform.own && mWindow.IsFocused(state.mPlatformHandle);
       // The person gave the platform window the keyboard (a click, a window
-      // manager's switcher): its interface window takes the keys too,
-      // unless a question box holds them.
+      // manager's switcher, where the window takes input): its interface
+      // window takes the keys too, unless a question box holds them.
       if (platform.focused && !state.mButtons.mHadKeys &&
           !ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) &&
           !ImGui::GetTopMostPopupModal()) {
@@ -146,7 +147,10 @@ std::int32_t ViewDrawContext::BeginWindow(std::int32_t kind, const std::string& 
     // has been shown, and no key until it has been focused, for a while (see
     // button_focus.h).
     const bool appearing = ImGui::IsWindowAppearing() || (state.mPlatformHandle && !state.mShownOnce);
-    BeginButtonFocus(state.mButtons, appearing, platform);
+    // A press the guard took gives a window that took no input the keyboard.
+    if (BeginButtonFocus(state.mButtons, appearing, platform) && platform.own) {
+      mWindow.TakeKeyboard(state.mPlatformHandle);
+    }
     focusScope = true;
     // Escape answers a question box as its close button does.
     if (kind == 3 && state.mButtons.mEscape) result |= kWindowClosed;
@@ -299,7 +303,8 @@ std::int32_t ViewDrawContext::SyncPlatformWindow(WindowState& state, bool visibl
   state.mLastPos = window->Pos;
   state.mLastSize = window->Size;
   if (!state.mShownOnce) {
-    mWindow.ShowPlatformWindow(platform);
+    mWindow.ShowPlatformWindow(platform, state.mOpener);
+    state.mOpener = FocusPolicy::Opener::kClient;
     state.mShownOnce = true;
   }
   const bool focused = mWindow.IsFocused(platform);

@@ -12,6 +12,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "app/far-hand-client/implementation/gui/focus_policy.h"
 #include "app/far-hand-client/implementation/views/button_focus.h"
 #include "app/far-hand-client/implementation/views/fonts.h"
 #include "app/far-hand-client/implementation/views/vuri_buttons.h"
@@ -49,6 +50,9 @@ struct WindowState {
   float mTitleWidthLimit = 0.0f;
   bool mTitleWidthLimitOn = false;
   void* mPlatformHandle = nullptr;
+  // Who opens the window at its next show (taken by that show): the view says
+  // so when a person's act opened it; every other show is the client's own.
+  FocusPolicy::Opener mOpener = FocusPolicy::Opener::kClient;
   // The keyboard focus among the window's buttons and their press guard.
   ButtonFocus mButtons;
 };

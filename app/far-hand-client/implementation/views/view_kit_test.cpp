@@ -139,34 +139,54 @@ TEST_F(ViewKitTest, TitleOverItsLimitIsCutAndShownWhole) {
   }
 }
 
-// A window that the person gives the keyboard focus with a window manager's
-// switcher (no click in it) takes the keys, though another window of the
-// client came up after it and holds the interface's focus.
-TEST_F(ViewKitTest, WindowFocusedBySwitcherTakesTheKeys) {
-  window.platform_windows = true;
-  WindowState first, second;
-  int firstPresses = 0, secondPresses = 0;
-  std::int32_t firstResult = 0;
-  const auto frame = [&] {
-    firstResult |= draw.BeginDialogWindow("Первое##probe_first", "Первое", 300, 150, first, true, [&] {
-      draw.NextButtonStartsKeyboardFocus();
-      if (draw.DrawButton("Кнопка", false, VuriButtons::kNormal, {}, "first_button")) ++firstPresses;
-    }, ImGuiCond_Always);
-    draw.BeginDialogWindow("Второе##probe_second", "Второе", 300, 150, second, true, [&] {
-      if (draw.DrawButton("Кнопка", false, VuriButtons::kNormal, {}, "second_button")) ++secondPresses;
-    }, ImGuiCond_Always);
+// A window that the window system gives the keyboard focus with no click in
+// it (a window manager's switcher) takes the keys when it takes input (the
+// dialog the person started), though another window of the client came up
+// after it and holds the interface's focus. A window the client showed on its
+// own takes none: the window system's focus there (a manager's fallback, keys
+// sent to the window under the pointer) counts for nothing.
+TEST_F(ViewKitTest, WindowFocusedWithoutAClickTakesTheKeysOnlyWhenItTakesInput) {
+  struct Case {
+    const char* name;
+    FocusPolicy::Opener opener;
+    int presses;
+  } cases[] = {
+      {"the dialog the person started, focused by a switcher", FocusPolicy::Opener::kStart, 1},
+      {"a question the person asked for, focused by a switcher", FocusPolicy::Opener::kPerson, 1},
+      {"a window the client showed on its own, focused by a manager's fallback", FocusPolicy::Opener::kClient, 0},
   };
-  imgui.Wait(frame, 1.5f);
-  ImGuiWindow* w = HeadlessImGui::FindWindow("probe_first");
-  ASSERT_NE(w, nullptr);
-  window.PlatformFor(w->ID)->focused = true;
-  imgui.Wait(frame, 1.5f);
-  imgui.Key(frame, HeadlessImGui::kTab);
-  imgui.Wait(frame, 1.5f);
-  imgui.Key(frame, HeadlessImGui::kEnter);
-  imgui.Frames(frame, 2);
-  EXPECT_EQ(firstPresses, 1) << "the window the switcher focused (its title bar: " << firstResult << ")";
-  EXPECT_EQ(secondPresses, 0);
+  window.platform_windows = true;
+  for (const Case& c : cases) {
+    WindowState first, second;
+    first.mOpener = c.opener;
+    int firstPresses = 0, secondPresses = 0;
+    std::int32_t firstResult = 0;
+    const std::string firstId = std::string("Первое##probe_first_") + std::to_string(&c - cases);
+    const auto frame = [&] {
+      firstResult |= draw.BeginDialogWindow(firstId, "Первое", 300, 150, first, true, [&] {
+        draw.NextButtonStartsKeyboardFocus();
+        if (draw.DrawButton("Кнопка", false, VuriButtons::kNormal, {}, "first_button")) ++firstPresses;
+      }, ImGuiCond_Always);
+      draw.BeginDialogWindow("Второе##probe_second", "Второе", 300, 150, second, true, [&] {
+        if (draw.DrawButton("Кнопка", false, VuriButtons::kNormal, {}, "second_button")) ++secondPresses;
+      }, ImGuiCond_Always);
+    };
+    imgui.Wait(frame, 1.5f);
+    ImGuiWindow* w = HeadlessImGui::FindWindow(firstId.c_str());
+    ASSERT_NE(w, nullptr) << c.name;
+    EXPECT_EQ(window.PlatformFor(w->ID)->opener, c.opener) << c.name;
+    window.PlatformFor(w->ID)->focused = true;
+    imgui.Wait(frame, 1.5f);
+    imgui.Key(frame, HeadlessImGui::kTab);
+    imgui.Wait(frame, 1.5f);
+    imgui.Key(frame, HeadlessImGui::kEnter);
+    imgui.Frames(frame, 2);
+    EXPECT_EQ(firstPresses, c.presses) << c.name << " (its title bar: " << firstResult << ")";
+    EXPECT_EQ(secondPresses, 0) << c.name;
+    // Both windows go; the next row shows them anew.
+    imgui.Frames([] {}, 2);
+    window.PlatformFor(w->ID)->focused = false;
+  }
 }
 
 struct BoxYes {};
@@ -582,7 +602,113 @@ class PlatformQuestionBoxTest : public QuestionBoxTest {
     imgui.Frame(Drawer(), at, true);
     imgui.Frame(Drawer(), at, false);
   }
+  // Another program's full-screen window covers the box, or goes.
+  void Cover() { BoxWindow()->viewable = false; }
+  void Uncover() {
+    BoxWindow()->viewable = true;
+    ++BoxWindow()->seen;
+  }
 };
+
+// The second before a click counts runs from when the box can be seen: a box
+// mapped under another program's full-screen window, or covered by one
+// later, takes no click until it has been in sight for a second again. A
+// cover and an uncover between two frames count as well.
+TEST_F(PlatformQuestionBoxTest, ClickCountsOnceTheBoxWasInSightForASecond) {
+  const ImVec2 at = LocateConsent();
+  ASSERT_GE(at.x, 0);
+  Close();
+  // A step: "cover", "uncover", "flash" (covered and uncovered between two
+  // frames), or "click"; each then waits `wait` seconds.
+  struct Step {
+    const char* what;
+    float wait;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    int yes;
+  } cases[] = {
+      {"in sight for a second", {{"click", 0}}, 1},
+      {"covered as it opens, uncovered, a click 0.3 s later", {{"cover", 3.0f}, {"uncover", 0.3f}, {"click", 0}}, 0},
+      {"covered as it opens, uncovered, a click 1.2 s later", {{"cover", 3.0f}, {"uncover", 1.2f}, {"click", 0}}, 1},
+      {"covered again, uncovered, a click 0.5 s later",
+       {{"cover", 0.5f}, {"uncover", 1.5f}, {"cover", 1.0f}, {"uncover", 0.5f}, {"click", 0}}, 0},
+      {"covered and uncovered between two frames, a click 0.5 s later", {{"flash", 0.5f}, {"click", 0}}, 0},
+      {"a refused click after the uncover, then another a second later",
+       {{"cover", 2.0f}, {"uncover", 0.5f}, {"click", 1.2f}, {"click", 0}}, 1},
+  };
+  for (const Case& c : cases) {
+    yes = no = closed = 0;
+    Open(c.name);
+    imgui.Wait(Drawer(), 1.2f);
+    for (const Step& step : c.steps) {
+      const std::string what = step.what;
+      if (what == "cover") Cover();
+      if (what == "uncover") Uncover();
+      if (what == "flash") ++BoxWindow()->seen;
+      if (what == "click") ClickAt(at, false);
+      imgui.Wait(Drawer(), step.wait);
+    }
+    imgui.Frames(Drawer(), 2);
+    Pump();
+    EXPECT_EQ(yes, c.yes) << c.name;
+    EXPECT_EQ(no + closed, 0) << c.name;
+    Close();
+  }
+}
+
+// A box the client showed on its own takes no input: only a click on it that
+// its guard takes gives it the keyboard. The window system's focus reaching
+// it otherwise (a manager's fallback or switcher, keys sent to the window
+// under the pointer) and a click the guard refused give it nothing: keys then
+// count for nothing.
+TEST_F(PlatformQuestionBoxTest, OnlyATakenClickGivesTheBoxTheKeyboard) {
+  struct Case {
+    const char* name;
+    float clickAfter;     // seconds from the opening to a click on its text; negative: no click
+    bool systemFocus;     // the window system focuses it with no click
+    int keyboardTaken;    // how many times the box took the keyboard
+    int yes;
+  } cases[] = {
+      {"the manager's fallback focuses it, no click", -1, true, 0, 0},
+      {"a click within the first second (refused)", 0.2f, false, 0, 0},
+      {"a refused click and the manager's click-to-focus", 0.2f, true, 0, 0},
+      {"a click a second after it shows", 1.5f, false, 1, 1},
+  };
+  for (const Case& c : cases) {
+    yes = no = closed = 0;
+    Open(c.name);
+    EXPECT_FALSE(BoxWindow()->takesInput) << c.name << ": shown on its own, it takes no input";
+    EXPECT_EQ(BoxWindow()->opener, FocusPolicy::Opener::kClient) << c.name;
+    if (c.systemFocus) BoxWindow()->focused = true;
+    if (c.clickAfter >= 0) {
+      imgui.Wait(Drawer(), c.clickAfter);
+      ClickAt(OnText(), false);
+    }
+    // Tab, a pause, Shift+Tab, a pause, Return: the consent where keys count.
+    Type({{0, false, 1.5f}, {H::kTab, false, 1.5f}, {H::kTab, true, 1.5f}, {H::kEnter, false, 0}});
+    EXPECT_EQ(BoxWindow()->keyboardTaken, c.keyboardTaken) << c.name;
+    EXPECT_EQ(yes, c.yes) << c.name;
+    EXPECT_EQ(no + closed, 0) << c.name;
+    Close();
+  }
+}
+
+// A question the person asked for (a click on its dialog, the dialog's close
+// request) takes the keyboard as it shows; one the client asks on its own
+// does not, whatever the person did a moment before.
+TEST_F(PlatformQuestionBoxTest, OnlyAQuestionThePersonAskedForOpensWithTheKeyboard) {
+  for (const bool byPerson : {true, false}) {
+    yes = no = closed = 0;
+    state.mAskedByPerson = byPerson;
+    Open(byPerson ? "asked by the person" : "asked by the client");
+    EXPECT_EQ(BoxWindow()->opener, byPerson ? FocusPolicy::Opener::kPerson : FocusPolicy::Opener::kClient);
+    EXPECT_EQ(BoxWindow()->takesInput, byPerson);
+    Close();
+  }
+  state.mAskedByPerson = false;
+}
 
 // The mouse answers the box whether or not it has the keyboard focus, once
 // it has been on the screen for a second; a press it does not take starts

@@ -1,0 +1,59 @@
+#pragma once
+
+// What the client knows of one of its platform windows from the X events of
+// its own connection: whether another program destroyed it, whether it is
+// mapped, iconified by the window manager, focused, fully covered by other
+// windows, its size and the top-level window it lies in. The platform
+// windows keep one per window and ask the X server only what an event tells
+// them to read again.
+//
+// A window can be seen while it is mapped, not iconified and not fully
+// covered. The X server reports coverage (VisibilityNotify) for a viewable
+// window; where it reports none, or reports every window unobscured (a
+// compositing manager), a mapped window counts as seen. Each time the window
+// comes to be seen (mapped, uncovered, restored) `seen` counts up, so that a
+// cover and an uncover between two looks are not lost.
+//
+// Pure bookkeeping over XEvent structures; no X calls. Main thread only.
+
+#include <X11/Xlib.h>
+
+namespace vuri {
+namespace farhand {
+
+struct WindowFacts {
+  // What an event asks the caller to read from the X server.
+  enum Followup : unsigned { kNothing = 0, kReadIconic = 1, kReadFocus = 2 };
+
+  // Takes an event of the window; `wmState` is the WM_STATE atom. Returns
+  // Followup bits.
+  unsigned Take(const XEvent& event, Atom wmState);
+  // The iconic state as read from the window manager's property.
+  void SetIconic(bool value);
+  // The client withdrew the window: it counts as unmapped at once, before
+  // its UnmapNotify comes.
+  void NoteWithdrawn();
+
+  // Mapped, not iconified and not fully covered.
+  bool CanBeSeen() const { return !destroyed && mapped && !iconic && visibility != VisibilityFullyObscured; }
+
+  bool destroyed = false;
+  bool mapped = false;
+  bool unmapped = false;  // reported unmapped since the last look (cleared by the caller)
+  bool iconic = false;    // the window manager holds it iconified
+  bool focused = false;   // set by the caller from the X server's answer
+  int width = 0;          // the window's size as last configured
+  int height = 0;
+  unsigned long topLevel = 0;  // the window itself, or the frame a window manager put it in; 0: not known
+  int visibility = kVisibilityUnknown;  // the last VisibilityNotify's state since the map
+  unsigned seen = 0;      // how many times the window came to be seen
+
+  static constexpr int kVisibilityUnknown = -1;
+
+ private:
+  void Recount();
+  bool wasSeen_ = false;
+};
+
+}  // namespace farhand
+}  // namespace vuri

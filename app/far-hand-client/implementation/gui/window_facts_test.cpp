@@ -1,0 +1,120 @@
+#include "app/far-hand-client/implementation/gui/window_facts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vuri {
+namespace farhand {
+namespace {
+
+constexpr Atom kWmState = 77;
+
+// One recorded event, as the X server sends it, by a short name.
+XEvent Recorded(const std::string& name) {
+  XEvent event{};
+  if (name == "map") {
+    event.type = MapNotify;
+  } else if (name == "unmap") {
+    event.type = UnmapNotify;
+  } else if (name == "destroy") {
+    event.type = DestroyNotify;
+  } else if (name == "reparent") {
+    event.type = ReparentNotify;
+  } else if (name == "unobscured" || name == "partly" || name == "covered") {
+    event.type = VisibilityNotify;
+    event.xvisibility.state = name == "unobscured" ? VisibilityUnobscured
+                              : name == "partly"   ? VisibilityPartiallyObscured
+                                                   : VisibilityFullyObscured;
+  } else if (name == "configure") {
+    event.type = ConfigureNotify;
+    event.xconfigure.width = 400;
+    event.xconfigure.height = 170;
+  } else if (name == "wm_state") {
+    event.type = PropertyNotify;
+    event.xproperty.atom = kWmState;
+  } else if (name == "other_property") {
+    event.type = PropertyNotify;
+    event.xproperty.atom = kWmState + 1;
+  } else if (name == "focus_in") {
+    event.type = FocusIn;
+  } else if (name == "focus_out") {
+    event.type = FocusOut;
+  } else {
+    ADD_FAILURE() << "no recorded event named " << name;
+  }
+  return event;
+}
+
+// Each row: the events a window's connection received in order ("iconic" and
+// "restored" stand for the WM_STATE read that a "wm_state" event asks for,
+// "withdrawn" for the client's own withdrawal), whether the window can be seen
+// after them, and how many times it came to be seen.
+TEST(WindowFactsTest, AWindowCanBeSeenWhenMappedUncoveredAndNotIconified) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> events;
+    bool canBeSeen;
+    unsigned seen;
+  } cases[] = {
+      {"never mapped", {}, false, 0},
+      {"mapped, no coverage reported (no visibility from the server)", {"map"}, true, 1},
+      {"mapped and unobscured", {"map", "unobscured"}, true, 1},
+      {"mapped and partly covered", {"map", "partly"}, true, 1},
+      {"mapped under a full-screen window", {"map", "covered"}, false, 1},
+      {"mapped under a full-screen window, which goes", {"map", "covered", "unobscured"}, true, 2},
+      {"covered and uncovered twice", {"map", "unobscured", "covered", "partly", "covered", "unobscured"}, true, 3},
+      {"a reparenting manager maps the frame after the window", {"reparent", "map", "unobscured"}, true, 1},
+      {"covered, unmapped, mapped again: coverage reported anew", {"map", "covered", "unmap", "map"}, true, 2},
+      {"iconified", {"map", "unobscured", "wm_state", "iconic", "unmap"}, false, 1},
+      {"iconified and restored", {"map", "wm_state", "iconic", "unmap", "wm_state", "restored", "map"}, true, 2},
+      {"withdrawn by the client", {"map", "unobscured", "withdrawn"}, false, 1},
+      {"destroyed by another program", {"map", "unobscured", "destroy"}, false, 1},
+      {"focus and configure change nothing of it", {"map", "focus_in", "configure", "focus_out"}, true, 1},
+  };
+  for (const Case& c : cases) {
+    WindowFacts facts;
+    for (const std::string& e : c.events) {
+      if (e == "iconic" || e == "restored") {
+        facts.SetIconic(e == "iconic");
+      } else if (e == "withdrawn") {
+        facts.NoteWithdrawn();
+      } else {
+        facts.Take(Recorded(e), kWmState);
+      }
+    }
+    EXPECT_EQ(facts.CanBeSeen(), c.canBeSeen) << c.name;
+    EXPECT_EQ(facts.seen, c.seen) << c.name;
+  }
+}
+
+// What each event asks the caller to read again, and what it keeps.
+TEST(WindowFactsTest, EventsAskForTheReadsTheyNeed) {
+  struct Case {
+    const char* event;
+    unsigned followup;
+  } cases[] = {
+      {"wm_state", WindowFacts::kReadIconic}, {"other_property", WindowFacts::kNothing},
+      {"focus_in", WindowFacts::kReadFocus},  {"focus_out", WindowFacts::kReadFocus},
+      {"map", WindowFacts::kNothing},         {"configure", WindowFacts::kNothing},
+  };
+  for (const Case& c : cases) {
+    WindowFacts facts;
+    EXPECT_EQ(facts.Take(Recorded(c.event), kWmState), c.followup) << c.event;
+  }
+  WindowFacts facts;
+  facts.topLevel = 5;
+  facts.Take(Recorded("configure"), kWmState);
+  facts.Take(Recorded("map"), kWmState);
+  facts.Take(Recorded("unmap"), kWmState);
+  EXPECT_EQ(facts.width, 400);
+  EXPECT_EQ(facts.height, 170);
+  EXPECT_TRUE(facts.unmapped);
+  facts.Take(Recorded("reparent"), kWmState);
+  EXPECT_EQ(facts.topLevel, 0u) << "the top-level window is looked up again after a reparent";
+}
+
+}  // namespace
+}  // namespace farhand
+}  // namespace vuri
