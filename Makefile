@@ -5,15 +5,24 @@
 #               beside them the libraries' files compiled one by one and the
 #               ThreadSanitizer build, then the tests labelled tsan
 #   make bench  set-up, release build, every benchmark program
-.PHONY: setup run test test-nounity test-ci test-tsan bench build-release clean
+.PHONY: setup run test test-nounity test-ci test-tsan bench build-release clean e2e-jobs
 
 JOBS   ?= $(shell nproc)
 # The end-to-end tests (label e2e) spend most of their time waiting: for a
 # window to come up, through a person's pause between keys, for a countdown
-# or a peer. They run first, four to a core (at most eight at once: each
-# holds an X server and sanitizer-built programs, about a gigabyte); the
-# other tests keep a core busy and run one to a core.
-E2E_JOBS ?= $(shell n=$$(( $(JOBS) * 4 )); echo $$(( n < 8 ? n : 8 )))
+# or a peer. They run first, four to a core, at most eight at once, and at
+# most one per GiB of the memory available when make starts (MemAvailable in
+# /proc/meminfo), but always one: each holds an X server and sanitizer-built
+# programs, about a gigabyte (the client 480 MB, the operator 160 MB), and
+# the ThreadSanitizer build runs beside them. The other tests keep a core
+# busy and run one to a core. `make e2e-jobs` prints the number.
+MEMINFO ?= /proc/meminfo
+ifndef E2E_JOBS
+E2E_JOBS := $(shell n=$$(( $(JOBS) * 4 )); [ $$n -le 8 ] || n=8; \
+  gib=$$(awk '/^MemAvailable:/ { print int($$2 / 1048576) }' $(MEMINFO) 2>/dev/null); \
+  [ -z "$$gib" ] || [ $$gib -ge $$n ] || n=$$gib; [ $$n -ge 1 ] || n=1; echo $$n)
+endif
+export E2E_JOBS
 CMAKE  := cmake -G Ninja -Wno-dev
 CTEST  := ctest --output-on-failure --no-tests=error
 export CCACHE_DIR ?= $(or $(XDG_CACHE_HOME),$(HOME)/.cache)/ccache
@@ -52,7 +61,7 @@ run: setup build/release/build.ninja
 # the ThreadSanitizer build take what the tests leave of the cores: the
 # end-to-end tests spend most of their time waiting. The output of those two
 # follows the tests'. Then the ThreadSanitizer tests.
-test: setup build/nounity/build.ninja build/ci/build.ninja build/tsan/build.ninja
+test: e2e-jobs setup build/nounity/build.ninja build/ci/build.ninja build/tsan/build.ninja
 	$(MAKE) --no-print-directory build-ci
 	@{ nice -n 19 $(MAKE) --no-print-directory check-nounity build-tsan > build/beside-tests.log 2>&1; \
 	   echo $$? > build/beside-tests.status; } & \
@@ -67,11 +76,15 @@ test: setup build/nounity/build.ninja build/ci/build.ninja build/tsan/build.ninj
 test-nounity: setup build/nounity/build.ninja
 	$(MAKE) --no-print-directory check-nounity
 
-test-ci: setup build/ci/build.ninja
+test-ci: e2e-jobs setup build/ci/build.ninja
 	$(MAKE) --no-print-directory build-ci run-ci-tests
 
 test-tsan: setup build/tsan/build.ninja
 	$(MAKE) --no-print-directory build-tsan run-tsan-tests
+
+e2e-jobs:
+	@echo "end-to-end tests: $(E2E_JOBS) at once ($(JOBS) cores, at most four a core and eight in all," \
+	  "one per GiB of $$(awk '/^MemAvailable:/ { printf "%.1f", $$2 / 1048576 }' $(MEMINFO) 2>/dev/null) GiB available)"
 
 # The steps of the targets above, without their set-up.
 .PHONY: check-nounity build-ci run-ci-tests build-tsan run-tsan-tests

@@ -37,6 +37,7 @@ class Flooder:
 
     def __init__(self, url, code):
         self.url, self.code = url, code
+        self.me = None
         self.sent = 0
         self.errors = {}
         self.failure = None
@@ -54,7 +55,7 @@ class Flooder:
             async with websockets.connect(self.url, max_size=None, compression=None) as ws:
                 await ws.send(json.dumps({"value0": 0, "value1": {}}))
                 answer = json.loads(await ws.recv())
-                me = answer["value1"]["value0"]
+                me = self.me = answer["value1"]["value0"]
                 reader = asyncio.ensure_future(self._read(ws))
                 candidate = {"value0": "a" * CANDIDATE_BYTES, "value1": "0"}
                 text = json.dumps({"value0": 8, "value1": {"value0": me, "value1": self.code, "value2": candidate}})
@@ -93,8 +94,9 @@ def main():
         flooder = Flooder(s.server_url, code)
         flooder.started.wait(e2e.generous(30))
         began = time.monotonic()
-        # The flood is on once the client's outbox has refused the party.
-        refused = "^RELAY REFUSED [0-9]+ %s: " % code
+        # The flood is on once the client's outbox has refused the party (the
+        # server counts the refusals and writes them once a second).
+        refused = "^RELAY REFUSED %s: [0-9]+ messages, " % flooder.me
         flooding = session_checks.check_step(checks, "the party's relays fill its share of the client's outbox",
                                              lambda: s.server.wait_line(refused, 30))
         operator = session_checks.CppOperator(s, code, None, label="operator")

@@ -4,6 +4,7 @@
 // party that floods the server with joins and never reads the answers.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -352,8 +353,8 @@ TEST(SignalingServerTest, AReceiverIsClosedForRelaysOnlyWhenItTakesNothing) {
 // name tells the watcher, as one notification counted against the joiner's
 // share of the watcher's outbox. A party that joins the same name again
 // tells nothing new; two that move it back and forth while the watcher reads
-// nothing are refused past their shares, and the watcher keeps its
-// connection.
+// nothing are held at their shares (the latest notification kept), and the
+// watcher keeps its connection.
 TEST(SignalingServerTest, JoinsReachAWatcherOnlyWithinTheJoinersShare) {
   using signaling_server::Outbox;
   struct Case {
@@ -396,10 +397,109 @@ TEST(SignalingServerTest, JoinsReachAWatcherOnlyWithinTheJoinersShare) {
       for (const std::string& frame : Settle(watcher)) told += frame.find(R"("value0":23)") != std::string::npos;
       EXPECT_EQ(told, 1u) << c.name << ": the first join moved the name, the others nothing";
     } else {
-      EXPECT_GT(server.Count("NOTIFICATION REFUSED "), 0) << c.name;
+      EXPECT_GT(server.Count("NOTIFICATION KEPT "), 0) << c.name;
       EXPECT_EQ(server.Count("OUTBOX FULL " + watcherId + ":"), 0) << c.name;
       EXPECT_EQ(server.Count("CLOSE " + watcherId), 0) << c.name;
     }
+  }
+}
+
+std::string Relay(const std::string& from, const std::string& to, const std::string& candidate) {
+  return Fill(R"({"value0": 8, "value1": {"value0": "$FROM", "value1": "$TO", "value2": {"value0": ")",
+              {{"FROM", from}, {"TO", to}}) +
+         candidate + R"(", "value1": "0"}}})";
+}
+
+// The holder named by a GuidNotification frame ("" when the frame is none or
+// names no one).
+std::string Holder(const std::string& frame) {
+  rapidjson::Document doc;
+  doc.Parse(frame.c_str());
+  if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("value0") || !doc["value0"].IsUint() ||
+      doc["value0"].GetUint() != 23) {
+    return {};
+  }
+  const rapidjson::Value& ids = doc["value1"]["value0"];
+  return ids.IsArray() && ids.Size() == 1 && ids[0].IsString() ? ids[0].GetString() : "";
+}
+
+// Two parties move a watched name back and forth while the first holds its
+// whole share of the watcher's outbox (a large relay the watcher has not
+// read): the first's notifications do not fit and are kept, and the watcher,
+// once it reads, is told the latest holder last.
+TEST(SignalingServerTest, AWatcherIsToldTheLatestHolderOfANameAfterNotificationsWereKept) {
+  using signaling_server::Outbox;
+  signaling_server::testing::LocalServerProcess server(SIGNALING_SERVER_PATH);
+  const std::string port = server.WsPort();
+  ASSERT_FALSE(port.empty()) << "the server did not start";
+  Peer watcher(port, /*socketBuffers=*/4096), first(port), second(port);
+  const std::string watcherId = watcher.Register(), firstId = first.Register(), secondId = second.Register();
+  ASSERT_EQ(watcherId.size(), 9u);
+  const std::string name = "desk-7f3a";
+  ASSERT_TRUE(watcher.Send(Watch(name)));
+  ASSERT_EQ(Holder(watcher.Receive()), "") << "no one holds the name yet";
+  const std::string large = Relay(firstId, watcherId, std::string(Outbox::kMaxMessageBytes - 200, 'a'));
+  ASSERT_TRUE(first.Send(large));
+  Settle(first);
+  for (Peer* joiner : {&second, &first, &second, &first}) {
+    ASSERT_TRUE(joiner->Send(Join(name)));
+    Settle(*joiner);
+  }
+  EXPECT_EQ(server.Count("NOTIFICATION KEPT " + firstId + " " + watcherId + ": " + name), 2);
+
+  EXPECT_EQ(watcher.ReceiveSlowly(64 * 1024, std::chrono::milliseconds(0)), large.size());
+  // The kept notification is queued once the large relay is written whole,
+  // which is before the first settling's answer is.
+  std::vector<std::string> told;
+  for (int i = 0; i < 2; ++i) {
+    for (const std::string& frame : Settle(watcher)) told.push_back(Holder(frame));
+  }
+  EXPECT_EQ(told, (std::vector<std::string>{secondId, secondId, firstId})) << "first is " << firstId;
+}
+
+// A party relays one message to a receiver that reads nothing, then
+// thousands that are refused. The log names the relayed one by its head and
+// counts the refused ones, at most a line a second; no body is logged.
+TEST(SignalingServerTest, AFloodOfRefusedRelaysCostsTheLogALineASecond) {
+  using signaling_server::Outbox;
+  signaling_server::testing::LocalServerProcess server(SIGNALING_SERVER_PATH);
+  const std::string port = server.WsPort();
+  ASSERT_FALSE(port.empty()) << "the server did not start";
+  Peer receiver(port, /*socketBuffers=*/4096), flooder(port);
+  const std::string to = receiver.Register(), from = flooder.Register();
+  ASSERT_EQ(to.size(), 9u);
+  const std::string large = Relay(from, to, std::string(Outbox::kMaxMessageBytes - 200, 'q'));
+  const std::string small = Relay(from, to, "body-not-logged");
+  constexpr unsigned long kRefused = 2000;
+  const auto began = std::chrono::steady_clock::now();
+  ASSERT_TRUE(flooder.Send(large));
+  for (unsigned long i = 0; i < kRefused; ++i) ASSERT_TRUE(flooder.Send(small)) << i;
+  // "RELAY REFUSED <from>: N messages, M bytes in the last second"
+  unsigned long messages = 0, bytes = 0;
+  std::size_t refusedLines = 0;
+  const auto counted = [&] {
+    messages = bytes = refusedLines = 0;
+    for (const std::string& line : server.Lines()) {
+      unsigned long n = 0, m = 0;
+      if (std::sscanf(line.c_str(), ("RELAY REFUSED " + from + ": %lu messages, %lu bytes in the last second").c_str(),
+                      &n, &m) == 2) {
+        messages += n;
+        bytes += m;
+        ++refusedLines;
+      }
+    }
+    return messages == kRefused;
+  };
+  ASSERT_TRUE(vuri::farhand::testing::WaitUntil(counted)) << messages << " of " << kRefused << " counted";
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began);
+  EXPECT_EQ(bytes, kRefused * small.size());
+  EXPECT_LE(refusedLines, static_cast<std::size_t>(seconds.count()) + 1) << "in " << seconds.count() << " s";
+  EXPECT_EQ(server.Count("RELAY " + from + " " + to + ": message 8, " + std::to_string(large.size()) + " bytes"), 1);
+  const std::vector<std::string> lines = server.Lines();
+  EXPECT_LT(lines.size(), 100u);
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.find("body-not-logged"), std::string::npos) << line;
+    EXPECT_LT(line.size(), 200u) << line.substr(0, 200);
   }
 }
 

@@ -17,15 +17,20 @@
 // What waits to be sent on each connection is bounded (Outbox): a connection
 // that does not take the server's own messages, so that one would pass the
 // bound, is closed and logged as "OUTBOX FULL <id>: <n> messages, <bytes>
-// bytes waiting; closing". A relayed message that the receiver's outbox
-// cannot take now is refused to its sender with error 2 (SEND_TO_RECEIVER_ERROR)
-// and logged as "RELAY REFUSED <from> <to>: ..."; the receiver keeps its
-// connection unless it takes nothing for the stall limit (30 s) after such a
-// refusal ("OUTBOX STALLED <id>: ...; closing"). A join's notifications
-// count against the joiner's share in the same way; one that does not fit is
-// dropped and logged as "NOTIFICATION REFUSED <joiner> <watcher>: <code>".
-// Each message is logged
-// with at most its first kMaxLoggedBytes bytes.
+// bytes waiting; closing". Relayed messages share the receiver's room evenly
+// among their senders and go out round-robin across them; one that the
+// receiver's outbox cannot take now is refused to its sender with error 2
+// (SEND_TO_RECEIVER_ERROR), and the refusals are logged as a count per
+// sender and second ("RELAY REFUSED <from>: <n> messages, <bytes> bytes in
+// the last second"); the receiver keeps its connection unless it takes
+// nothing for the stall limit (30 s) after such a refusal ("OUTBOX STALLED
+// <id>: ...; closing"). A join's notifications count against the joiner's
+// share in the same way; one that does not fit is kept, the latest for each
+// name, and sent once room allows ("NOTIFICATION KEPT <joiner> <watcher>:
+// <code>" when one is kept where none was).
+// A relayed message is logged by its head only ("RELAY <from> <to>: message
+// <index>, <bytes> bytes"), never its body; any other message with at most
+// its first kMaxLoggedBytes bytes.
 //
 //   signaling-server --state-dir DIR [--ws-port N] [--wss-port N]
 //       [--ping-interval-ms N] [--ping-count N] [--photo-link URL]
@@ -66,6 +71,7 @@
 #include "tools/signaling-server/local_ca.h"
 #include "tools/signaling-server/message_head.h"
 #include "tools/signaling-server/outbox.h"
+#include "tools/signaling-server/refusal_tally.h"
 
 namespace net = boost::asio;
 namespace ssl = boost::asio::ssl;
@@ -262,6 +268,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
   virtual bool Relay(std::string text, signaling_server::Outbox::Sender sender) = 0;
   // Whether Relay would take a message of `bytes` from `sender` now.
   virtual bool CanRelay(std::size_t bytes, signaling_server::Outbox::Sender sender) const = 0;
+  // Queues the notification `text` that `name` has a new holder, counted as
+  // relayed by `sender` (Outbox::PushNotification); when it does not fit
+  // now, it is kept until it does. kKept when it was kept and none was for
+  // `name` before.
+  enum class Notified { kQueued, kKept, kKeptAgain };
+  virtual Notified Notify(const std::string& name, std::string text, signaling_server::Outbox::Sender sender) = 0;
+  // Drops the notifications kept (the connection is told who holds a name
+  // anew).
+  virtual void ForgetKeptNotifications() = 0;
   virtual void Start() = 0;
   std::string id;
   // A number no other connection of this server has, kept for its lifetime
@@ -273,7 +288,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
 class Server {
  public:
-  Server(net::io_context& io, Options options) : io_(io), options_(std::move(options)), pingTimer_(io) {}
+  Server(net::io_context& io, Options options)
+      : io_(io), options_(std::move(options)), pingTimer_(io), refusalTimer_(io) {}
 
   const Options& options() const { return options_; }
 
@@ -311,7 +327,6 @@ class Server {
     // A relayed message is routed by its head (see Relay).
     const signaling_server::MessageHead head = signaling_server::ReadMessageHead(text);
     if (head.index && IsRelay(*head.index)) {
-      Log("RECV " + c.id + " " + Logged(text, head.index));
       if (!c.registered) return Error(c, kSenderNotRegistered);
       return Relay(c, *head.index, head, text);
     }
@@ -369,15 +384,15 @@ class Server {
         // the notification, so it counts against the joiner's share of each
         // watcher's outbox, as a message it relays would: a party that moves
         // a name back and forth cannot fill a watcher's outbox and so cut it
-        // off. One past that share is dropped and logged; the joiner's next
-        // ones reach a watcher that reads.
+        // off. One past that share is kept, the latest for the name only,
+        // and reaches the watcher once it has read enough.
         const std::string notification = Notification(*guid);
         for (const auto& [watcher, code] : watchers_) {
           if (code != *guid) continue;
           auto found = connections_.find(watcher);
           if (found == connections_.end()) continue;
-          if (!found->second->Relay(notification, c.number)) {
-            Log("NOTIFICATION REFUSED " + c.id + " " + watcher + ": " + *guid);
+          if (found->second->Notify(*guid, notification, c.number) == Connection::Notified::kKept) {
+            Log("NOTIFICATION KEPT " + c.id + " " + watcher + ": " + *guid);
           }
         }
         return;
@@ -389,6 +404,8 @@ class Server {
         if (!guid || guid->empty()) return Error(c, kDataIncorrect);
         watchers_[c.id] = *guid;
         Log("WATCH " + c.id + " " + *guid);
+        // The answer names the holder now: what was kept is older.
+        c.ForgetKeptNotifications();
         return Send(c, Notification(*guid));
       }
       case kConnectionRequest: {
@@ -434,6 +451,19 @@ class Server {
       default:
         return Error(c, kUnknownDataType);
     }
+  }
+
+  // Notes a relayed message of `bytes` refused to `sender`; the count is
+  // logged within a second.
+  void NoteRefusal(const std::string& sender, std::size_t bytes) {
+    const bool counting = !refusals_.empty();
+    refusals_.Note(sender, bytes);
+    if (counting) return;
+    refusalTimer_.expires_after(std::chrono::seconds(1));
+    refusalTimer_.async_wait([this](beast::error_code ec) {
+      if (ec) return;
+      for (const std::string& line : refusals_.TakeLines()) Log(line);
+    });
   }
 
   void StartPings() {
@@ -510,15 +540,21 @@ class Server {
       if (doc.HasParseError()) return Error(c, kDataIncorrect);
     }
     if (!receiver.Relay(text, c.number)) {
-      Log("RELAY REFUSED " + c.id + " " + receiver.id + ": " + std::to_string(text.size()) + " bytes");
-      return Error(c, kSendToReceiverError);
+      // Counted, not logged one by one: a flood of them costs the log a
+      // line a second.
+      NoteRefusal(c.id, text.size());
+      Out out(kSignalingError);
+      return c.Send(out.Int(kSendToReceiverError).Text());
     }
-    Log("SEND " + receiver.id + " " + Logged(text, index));
+    Log("RELAY " + c.id + " " + receiver.id + ": message " + std::to_string(index) + ", " +
+        std::to_string(text.size()) + " bytes");
   }
 
   net::io_context& io_;
   Options options_;
   net::steady_timer pingTimer_;
+  signaling_server::RefusalTally refusals_;
+  net::steady_timer refusalTimer_;
   signaling_server::CodeBook codes_;
   std::map<std::string, std::shared_ptr<Connection>> connections_;
   // Connection id -> the code it watches.
@@ -565,6 +601,17 @@ class Session final : public Connection {
   bool CanRelay(std::size_t bytes, signaling_server::Outbox::Sender sender) const override {
     return !closed_ && outbox_.FitsRelayed(bytes, sender);
   }
+  Notified Notify(const std::string& name, std::string text, signaling_server::Outbox::Sender sender) override {
+    if (closed_) return Notified::kQueued;  // nothing more reaches it
+    const bool kept = outbox_.Keeps(name);
+    if (!outbox_.PushNotification(name, std::move(text), sender, std::chrono::steady_clock::now())) {
+      WatchForStall();
+      return kept ? Notified::kKeptAgain : Notified::kKept;
+    }
+    if (outbox_.size() == 1) Write();
+    return Notified::kQueued;
+  }
+  void ForgetKeptNotifications() override { outbox_.ForgetKept(); }
 
  private:
   void Handshake();

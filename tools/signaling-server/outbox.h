@@ -1,5 +1,5 @@
 // What waits to be sent on one connection of the local signaling server:
-// whole messages in the order given, of two kinds counted apart.
+// whole messages, of two kinds counted apart.
 //
 // The server's own messages (answers, notifications, pings) are bounded in
 // number and in bytes, so that a party that sends requests and never reads
@@ -7,14 +7,32 @@
 // pass either bound is refused, and the server then closes the connection
 // (main.cpp): a party that does not take what it is sent cannot be served.
 //
-// Messages that other parties relay have room of their own, of the same
+// Messages that other parties relay have a room of their own, of the same
 // bounds. A relayed message that does not fit now is refused and the sender
-// told so; the receiver keeps its connection. One sender may hold at most
-// half of the room that the other senders leave, in bytes and in number, so
-// that a party that floods a receiver leaves room for everyone else's
-// messages. A receiver is closed for relayed messages only when it stalls: a
-// relayed message was refused and it has taken nothing for kStallLimit since
-// (the server counts each write of its socket that moved bytes as taken).
+// told so; the receiver keeps its connection. The room is split evenly among
+// the senders that hold something in it, the one offering a message counted
+// among them, and one share more: with n such senders each may hold at most
+// 1/(n+1) of the room, in bytes and in number, and a sender that holds
+// something already may fill the room only up to the last share. So N senders
+// that flood a receiver hold at most N/(N+1) of it between them and leave a
+// sender that holds nothing yet (an operator's next message) 1/(N+1). Senders
+// that came while the room had fewer may hold more than their share for a
+// while; they take nothing more until they are below it.
+//
+// Messages go out one sender at a time, round-robin: the server's own
+// messages count as one sender, and a sender's next message goes after one of
+// every other sender that has something waiting, so that one with little to
+// send does not wait behind another's megabytes. Each sender's messages keep
+// their order.
+//
+// A notification of who holds a name (a join that moved it) counts against
+// the share of the one who joined, as a relayed message, and goes out in
+// the server's own turn, in the order of the joins; one that does not fit is
+// kept, the latest for each name only, and queued as soon as room allows.
+//
+// A receiver is closed for relayed messages only when it stalls: a relayed
+// message was refused and it has taken nothing for kStallLimit since (the
+// server counts each write of its socket that moved bytes as taken).
 //
 // Used on the server's one I/O thread; time is given by the caller.
 #pragma once
@@ -26,7 +44,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <utility>
 
 namespace signaling_server {
 
@@ -52,54 +69,33 @@ class Outbox {
 
   // Appends the server's own `text`; false, and nothing changes, when the
   // server's messages would then pass kMaxMessages or kMaxBytes.
-  bool Push(std::string text) {
-    if (own_.messages >= kMaxMessages || text.size() > kMaxBytes - own_.bytes) return false;
-    Add(std::move(text), kServer);
-    return true;
-  }
+  bool Push(std::string text);
 
   // Appends `text` relayed by `sender` (never 0); false, nothing queued and
-  // the refusal noted at `now` (see Stalled), when the relayed messages would
-  // then pass kMaxMessages or kMaxBytes, or when the sender would hold more
-  // than half of the room the other senders leave.
-  bool PushRelayed(std::string text, Sender sender, Clock::time_point now) {
-    if (!FitsRelayed(text.size(), sender)) {
-      if (!refusedSince_) refusedSince_ = now;
-      return false;
-    }
-    Add(std::move(text), sender);
-    return true;
-  }
-  // Whether PushRelayed would take a message of `bytes` from `sender` now.
-  bool FitsRelayed(std::size_t bytes, Sender sender) const {
-    const Held mine = HeldBy(sender);
-    const Held others{relayed_.messages - mine.messages, relayed_.bytes - mine.bytes};
-    return bytes <= kMaxBytes && 2 * (mine.messages + 1) <= kMaxMessages - others.messages &&
-           2 * (mine.bytes + bytes) <= kMaxBytes - others.bytes;
-  }
+  // the refusal noted at `now` (see Stalled), when it does not fit (FitsRelayed).
+  bool PushRelayed(std::string text, Sender sender, Clock::time_point now);
+  // Whether PushRelayed would take a message of `bytes` from `sender` now:
+  // the room's bounds, the sender's share and, for a sender that holds
+  // something, the share left for a newcomer.
+  bool FitsRelayed(std::size_t bytes, Sender sender) const;
 
-  // The oldest message; it stays, and counts, until Pop (while it is being
-  // written). Only when not empty.
-  const std::string& Front() const { return messages_.front().text; }
-  void Pop() {
-    const Entry& entry = messages_.front();
-    Held& held = entry.sender == kServer ? own_ : relayed_;
-    held.messages -= 1;
-    held.bytes -= entry.text.size();
-    if (entry.sender != kServer) {
-      auto it = senders_.find(entry.sender);
-      it->second.messages -= 1;
-      it->second.bytes -= entry.text.size();
-      if (it->second.messages == 0) senders_.erase(it);
-    }
-    messages_.pop_front();
-  }
-  void Clear() {
-    messages_.clear();
-    senders_.clear();
-    own_ = relayed_ = Held{};
-    refusedSince_.reset();
-  }
+  // Appends the notification `text` that `name` has a new holder, counted
+  // as relayed by `sender` (who joined it). What was kept for `name` is
+  // dropped: `text` is newer. When it does not fit, it is kept (replacing
+  // what was) and the refusal noted at `now`; it is queued by the Pop that
+  // leaves room for it. True when queued now.
+  bool PushNotification(const std::string& name, std::string text, Sender sender, Clock::time_point now);
+  // Drops every kept notification (the watcher is told the holder anew).
+  void ForgetKept() { kept_.clear(); }
+  // Whether a notification about `name` is kept.
+  bool Keeps(const std::string& name) const { return kept_.count(name) != 0; }
+
+  // The message to write next; it stays, and counts, until Pop (while it is
+  // being written). Only when not empty.
+  const std::string& Front() const;
+  // Drops the message Front gave, and queues what was kept and fits now.
+  void Pop();
+  void Clear();
 
   // The connection took some of what waited (its socket took bytes): a
   // refusal before does not count towards a stall any more.
@@ -114,12 +110,12 @@ class Outbox {
     return *refusedSince_ + stallLimit_;
   }
 
-  bool empty() const { return messages_.empty(); }
-  std::size_t size() const { return messages_.size(); }
+  bool empty() const { return turns_.empty(); }
+  std::size_t size() const { return own_.messages + relayed_.messages; }
   std::size_t bytes() const { return own_.bytes + relayed_.bytes; }
   std::size_t relayedBytes() const { return relayed_.bytes; }
   // Bytes of relayed messages waiting from `sender`.
-  std::size_t BytesFrom(Sender sender) const { return HeldBy(sender).bytes; }
+  std::size_t BytesFrom(Sender sender) const;
 
  private:
   static constexpr Sender kServer = 0;
@@ -127,31 +123,31 @@ class Outbox {
     std::size_t messages = 0;
     std::size_t bytes = 0;
   };
+  // A message waiting, and whose share it counts against (kServer: the
+  // server's own room).
   struct Entry {
+    std::string text;
+    Sender countedAs;
+  };
+  struct Kept {
     std::string text;
     Sender sender;
   };
 
-  void Add(std::string text, Sender sender) {
-    Held& held = sender == kServer ? own_ : relayed_;
-    held.messages += 1;
-    held.bytes += text.size();
-    if (sender != kServer) {
-      Held& mine = senders_[sender];
-      mine.messages += 1;
-      mine.bytes += text.size();
-    }
-    messages_.push_back(Entry{std::move(text), sender});
-  }
-  Held HeldBy(Sender sender) const {
-    const auto it = senders_.find(sender);
-    return it == senders_.end() ? Held{} : it->second;
-  }
+  void Add(std::string text, Sender turn, Sender countedAs);
+  void QueueKept();
 
   Clock::duration stallLimit_;
-  std::deque<Entry> messages_;
   Held own_, relayed_;
-  std::map<Sender, Held> senders_;
+  // What each sender holds of the room for relayed messages.
+  std::map<Sender, Held> holders_;
+  // Each sender's waiting messages (the server's own and notifications
+  // under kServer), and the senders that have some in the order of their
+  // turns.
+  std::map<Sender, std::deque<Entry>> queues_;
+  std::deque<Sender> turns_;
+  // Notifications that did not fit, by name.
+  std::map<std::string, Kept> kept_;
   // The first refusal of a relayed message since the last bytes taken.
   std::optional<Clock::time_point> refusedSince_;
 };

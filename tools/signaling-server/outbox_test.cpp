@@ -1,5 +1,6 @@
 #include "tools/signaling-server/outbox.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -67,8 +68,8 @@ TEST(OutboxTest, KeepsOrderAndGivesRoomBackOnPopAndClear) {
 
 // Steps on one outbox: the server's own messages ('o'), messages relayed by a
 // sender ('r'), and the oldest message written ('p'), each `times` times.
-TEST(OutboxTest, OneSenderHoldsAtMostHalfOfTheRoomOthersLeave) {
-  constexpr std::size_t kLargest = Outbox::kMaxMessageBytes, kMiB = 1024 * 1024;
+TEST(OutboxTest, SendersShareTheRoomEvenlyAndLeaveAShareForANewcomer) {
+  constexpr std::size_t kLargest = Outbox::kMaxMessageBytes, kRoom = Outbox::kMaxBytes, kMiB = 1024 * 1024;
   struct Step {
     char what;
     Outbox::Sender sender;
@@ -81,31 +82,52 @@ TEST(OutboxTest, OneSenderHoldsAtMostHalfOfTheRoomOthersLeave) {
     std::vector<Step> steps;
   };
   const Case cases[] = {
-      {"a sender's largest message, then nothing more of it",
+      {"a lone sender's largest message, then nothing more of it",
        {{'r', 1, kLargest, true}, {'r', 1, 1, false}, {'r', 1, kLargest, false}}},
-      {"a second sender takes half of what the first leaves, a third half of the rest",
-       {{'r', 1, kLargest, true},
-        {'r', 2, 2 * kMiB + 1, false},
-        {'r', 2, 2 * kMiB, true},
-        {'r', 2, 1, false},
-        {'r', 3, kMiB, true},
+      {"three senders hold a quarter each, a fourth a fifth, a fifth what is left",
+       {{'r', 1, 1, true},
+        {'r', 2, 1, true},
+        {'r', 3, 1, true},
+        {'r', 1, kRoom / 4 - 1, true},
+        {'r', 1, 1, false},
+        {'r', 2, kRoom / 4 - 1, true},
+        {'r', 3, kRoom / 4 - 1, true},
         {'r', 3, 1, false},
-        {'r', 4, 512 * 1024, true}}},
-      {"a small request gets through while a flooder holds its share",
-       {{'r', 1, kLargest, true}, {'r', 1, kLargest, false, 100}, {'r', 2, 3000, true}, {'r', 1, kLargest, false}}},
-      {"a flooder of small messages holds half of their number",
+        {'r', 4, kRoom / 5 + 1, false},
+        {'r', 4, kRoom / 5, true},
+        {'r', 4, 1, false},
+        {'r', 5, kRoom / 4 - kRoom / 5 + 1, false},
+        {'r', 5, kRoom / 4 - kRoom / 5, true}}},
+      {"a sender that holds something leaves the last share to a newcomer",
+       {{'r', 1, kLargest, true},
+        {'r', 2, 1, true},
+        {'r', 2, kRoom - kRoom / 3 - kLargest - 1, true},
+        {'r', 2, 1, false},
+        {'r', 3, 2 * kMiB, true},
+        {'r', 4, 1024, true}}},
+      {"a small message gets through while fourteen flood the room",
+       {{'r', 1, 64 * 1024, true, 1}, {'r', 2, 64 * 1024, true, 1}, {'r', 3, 64 * 1024, true, 1},
+        {'r', 4, 64 * 1024, true, 1}, {'r', 5, 64 * 1024, true, 1}, {'r', 6, 64 * 1024, true, 1},
+        {'r', 7, 64 * 1024, true, 1}, {'r', 8, 64 * 1024, true, 1}, {'r', 9, 64 * 1024, true, 1},
+        {'r', 10, 64 * 1024, true, 1}, {'r', 11, 64 * 1024, true, 1}, {'r', 12, 64 * 1024, true, 1},
+        {'r', 13, 64 * 1024, true, 1}, {'r', 14, 64 * 1024, true, 1},
+        // Each now holds up to a fifteenth of the room: eight of its messages.
+        {'r', 1, 64 * 1024, true, 7}, {'r', 1, 64 * 1024, false}, {'r', 14, 64 * 1024, true, 7},
+        {'r', 14, 64 * 1024, false}, {'r', 15, 1024, true}}},
+      {"a flooder of small messages holds half of their number, a second what leaves a third",
        {{'r', 1, 10, true, Outbox::kMaxMessages / 2},
         {'r', 1, 10, false},
-        {'r', 2, 10, true, Outbox::kMaxMessages / 4},
-        {'r', 2, 10, false}}},
+        {'r', 2, 10, true, Outbox::kMaxMessages - Outbox::kMaxMessages / 3 - Outbox::kMaxMessages / 2},
+        {'r', 2, 10, false},
+        {'r', 3, 10, true}}},
       {"a sender's room comes back as its messages are written",
        {{'r', 1, kLargest, true}, {'r', 1, 1, false}, {'p', 0, 0, true}, {'r', 1, kLargest, true}}},
       {"a message larger than the largest read",
-       {{'r', 1, kLargest + 1, false}, {'r', 1, Outbox::kMaxBytes + 1, false}, {'r', 2, kLargest, true}}},
+       {{'r', 1, kLargest + 1, false}, {'r', 1, kRoom + 1, false}, {'r', 2, kLargest, true}}},
       {"the server's own messages have room of their own",
        {{'r', 1, kLargest, true},
         {'r', 2, 2 * kMiB, true},
-        {'o', 0, Outbox::kMaxBytes, true},
+        {'o', 0, kRoom, true},
         {'o', 0, 1, false},
         {'r', 3, kMiB, true}}},
       {"relayed messages have room of their own",
@@ -123,8 +145,144 @@ TEST(OutboxTest, OneSenderHoldsAtMostHalfOfTheRoomOthersLeave) {
         if (s.what == 'r') taken = outbox.PushRelayed(std::string(s.size, 'x'), s.sender, now);
         if (s.what == 'p') outbox.Pop();
         ASSERT_EQ(taken, s.taken) << c.name << ", step " << step << ", time " << i + 1;
+        ASSERT_LE(outbox.relayedBytes(), kRoom) << c.name << ", step " << step;
       }
     }
+  }
+}
+
+// Writes everything that waits, in order.
+std::vector<std::string> Drain(Outbox& outbox) {
+  std::vector<std::string> written;
+  for (; !outbox.empty(); outbox.Pop()) written.push_back(outbox.Front());
+  return written;
+}
+
+TEST(OutboxTest, SendsOneMessageOfEachSenderInTurn) {
+  Outbox outbox;
+  const auto now = Outbox::Clock::now();
+  for (const char* text : {"a1", "a2", "a3"}) ASSERT_TRUE(outbox.PushRelayed(text, 1, now));
+  for (const char* text : {"b1", "b2"}) ASSERT_TRUE(outbox.PushRelayed(text, 2, now));
+  ASSERT_TRUE(outbox.Push("own1"));
+  ASSERT_TRUE(outbox.PushRelayed("c1", 3, now));
+  ASSERT_EQ(outbox.Front(), "a1");
+  outbox.Pop();
+  // A sender that comes while others wait takes its turn after them.
+  ASSERT_TRUE(outbox.PushRelayed("d1", 4, now));
+  ASSERT_TRUE(outbox.Push("own2"));
+  EXPECT_EQ(Drain(outbox), (std::vector<std::string>{"b1", "own1", "c1", "a2", "d1", "b2", "own2", "a3"}));
+}
+
+// A party floods a receiver that reads 16 KiB every 100 ms from N connections
+// with 2 KiB relays, each offering more until one is refused, while an
+// operator relays 1 KiB every 200 ms: each is taken, and read whole within a
+// second, since it waits behind one message of each flooding connection at
+// most. Ten seconds, in steps of 100 ms.
+TEST(OutboxTest, AnOperatorsRelaysPassBesideAPartyFloodingFromManyConnections) {
+  using std::chrono::milliseconds;
+  constexpr std::size_t kFloodBytes = 2 * 1024, kOperatorBytes = 1024, kReadBytes = 16 * 1024;
+  constexpr Outbox::Sender kOperator = 1000;
+  for (const std::size_t connections : {1, 8, 14}) {
+    SCOPED_TRACE(std::to_string(connections) + " flooding connections");
+    Outbox outbox;
+    const auto start = Outbox::Clock::now();
+    std::vector<Outbox::Clock::time_point> sent;
+    std::vector<milliseconds> took;
+    std::size_t refused = 0, takenOfFront = 0;
+    for (int step = 0; step < 100; ++step) {
+      const auto now = start + milliseconds(100 * step);
+      for (bool more = true; more;) {
+        more = false;
+        for (Outbox::Sender flooder = 1; flooder <= connections; ++flooder) {
+          more |= outbox.PushRelayed(std::string(kFloodBytes, 'f'), flooder, now);
+        }
+      }
+      if (step % 2 == 0) {
+        if (outbox.PushRelayed("operator " + std::to_string(sent.size()) + std::string(kOperatorBytes - 16, ' '),
+                               kOperator, now)) {
+          sent.push_back(now);
+        } else {
+          ++refused;
+        }
+      }
+      ASSERT_LE(outbox.relayedBytes(), Outbox::kMaxBytes);
+      // The receiver reads; a message counts as delivered once read whole.
+      const auto readAt = now + milliseconds(100);
+      for (std::size_t read = kReadBytes; read > 0 && !outbox.empty();) {
+        const std::string& front = outbox.Front();
+        const std::size_t piece = std::min(read, front.size() - takenOfFront);
+        read -= piece;
+        takenOfFront += piece;
+        if (takenOfFront < front.size()) break;
+        if (front.rfind("operator ", 0) == 0) {
+          EXPECT_EQ(front.rfind("operator " + std::to_string(took.size()) + " ", 0), 0u) << "out of order";
+          took.push_back(std::chrono::duration_cast<milliseconds>(readAt - sent[took.size()]));
+        }
+        outbox.Pop();
+        takenOfFront = 0;
+      }
+    }
+    EXPECT_EQ(refused, 0u);
+    EXPECT_EQ(sent.size(), 50u);
+    ASSERT_GE(took.size(), sent.size() - 1) << "delivered";
+    for (std::size_t i = 0; i < took.size(); ++i) {
+      EXPECT_LE(took[i], milliseconds(1000)) << "relay " << i;
+    }
+  }
+}
+
+// The notification that a name has a new holder counts against the joiner's
+// share; one that does not fit is kept, the latest for its name, and goes
+// out once its joiner has room again, after those queued before it.
+TEST(OutboxTest, KeepsTheLatestNotificationOfANameUntilRoomAllows) {
+  constexpr std::size_t kLargest = Outbox::kMaxMessageBytes;
+  struct Step {
+    char what;  // 'r': relayed, 'n': notification about `name`, 'f': ForgetKept, 'p': the oldest written
+    Outbox::Sender sender;
+    std::string name, text;
+    bool queued = true;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<std::string> written;  // after the steps, every message in order (the large one as "large")
+  };
+  const Case cases[] = {
+      {"moves while the joiner's share is full: the latest is told",
+       {{'r', 1, "", "large"},
+        {'n', 1, "desk", "desk: A", false},
+        {'n', 1, "desk", "desk: B", false},
+        {'n', 1, "other", "other: C", false}},
+       {"large", "desk: B", "other: C"}},
+      {"a newer notification that fits replaces the one kept",
+       {{'r', 1, "", "large"}, {'n', 1, "desk", "desk: A", false}, {'n', 2, "desk", "desk: B"}},
+       {"large", "desk: B"}},
+      {"notifications keep the order of the joins whoever joined",
+       {{'r', 1, "", "large"},
+        {'n', 2, "desk", "desk: B"},
+        {'n', 1, "desk", "desk: A", false},
+        {'n', 2, "desk", "desk: B again"},
+        {'n', 1, "desk", "desk: A again", false}},
+       {"large", "desk: B", "desk: B again", "desk: A again"}},
+      {"a watcher told anew forgets what was kept",
+       {{'r', 1, "", "large"}, {'n', 1, "desk", "desk: A", false}, {'f', 0, "", ""}},
+       {"large"}},
+  };
+  const auto now = Outbox::Clock::now();
+  for (const Case& c : cases) {
+    Outbox outbox;
+    for (const Step& s : c.steps) {
+      if (s.what == 'r') {
+        ASSERT_TRUE(outbox.PushRelayed(s.text + std::string(kLargest - s.text.size(), ' '), s.sender, now)) << c.name;
+      } else if (s.what == 'n') {
+        EXPECT_EQ(outbox.PushNotification(s.name, s.text, s.sender, now), s.queued) << c.name << ": " << s.text;
+      } else if (s.what == 'f') {
+        outbox.ForgetKept();
+      }
+    }
+    std::vector<std::string> written = Drain(outbox);
+    for (std::string& text : written) text = text.substr(0, text.find_last_not_of(' ') + 1);
+    EXPECT_EQ(written, c.written) << c.name;
   }
 }
 

@@ -203,11 +203,11 @@ TEST_F(FhServerTest, RelaysReachTheReceiverAndFalseSendersAreRefused) {
   EXPECT_EQ(received->turnServer.password, "turn-secret");
   // The server logs the relay as it sends it: the receiver may have the
   // message before the line has come through the server's output.
-  const std::string relayed = "SEND " + *otherId;
-  EXPECT_TRUE(RunUntil([&] { return local.Count(relayed, "[message 4: TURN credentials not logged]") >= 1; }));
+  const std::string relayed = "RELAY " + *id + " " + *otherId + ": message 4, ";
+  EXPECT_TRUE(RunUntil([&] { return local.Count(relayed) >= 1; }));
   std::string lines;
   for (const auto& l : local.Lines()) lines += l + "\n";
-  EXPECT_EQ(local.Count(relayed, "[message 4: TURN credentials not logged]"), 1) << lines;
+  EXPECT_EQ(local.Count(relayed), 1) << lines;
   EXPECT_EQ(local.Count("", "turn-secret"), 0);
   receiver.Stop();
   other.reset();
