@@ -5,7 +5,8 @@
 //
 //   operator --server URL (--code ID | --guid CODE) [--bind ADDRESS]
 //            [--ca FILE] [--save-packets FILE] [--timeout-s N]
-//            [--exit-after-connected] [--files-dir DIR] [COMMAND...]
+//            [--exit-after-connected] [--files-dir DIR] [--stop-at-offer]
+//            [COMMAND...]
 // --code asks for the client ID (or the client that joined the code ID), given
 // with or without the spaces the client's window shows ("12 34 56 78 9");
 // --guid watches CODE at the server and asks for the first client other than
@@ -16,14 +17,18 @@
 // client), "wait MS", "quit", and the clipboard and file commands of
 // transfers.h (received files go to --files-dir, by default "received" in the
 // current folder).
+// --stop-at-offer: as the client's offer arrives, prints "OFFER" and stops
+// the whole process (SIGSTOP) before anything answers it: an operator that
+// goes away in the middle of the set-up (a test then kills it).
 // Output lines: "STATUS n", "CONNECTED", "RECV <message type>",
-// "PACKET <size>", "STOPPED", "ERROR <text>". Received "desktop_over_dc"
+// "PACKET <size>", "STOPPED", "ERROR <text>", "OFFER". Received "desktop_over_dc"
 // packets are appended to the --save-packets file as they come.
 // Exit code: 0 after a connected session, 1 otherwise.
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -66,6 +71,7 @@ struct Options {
   std::string filesDir = "received";
   int timeoutSeconds = 60;
   bool exitAfterConnected = false;
+  bool stopAtOffer = false;
   std::vector<std::string> commands;
 };
 
@@ -149,6 +155,14 @@ class Operator {
   }
 
   void Subscribe() {
+    if (options_.stopAtOffer) {
+      // Subscribed before the peer exists, so this runs before the peer's
+      // own handler could answer the offer.
+      watch_.Connect(std::function<void(const TransmitRequest<RtcDescription>&)>([](const auto&) {
+        Out("OFFER");
+        std::raise(SIGSTOP);
+      }));
+    }
     watch_.Connect(std::function<void(const Events::Network::Status&)>(
         [](const Events::Network::Status& s) { Out("STATUS " + std::to_string(s.status)); }));
     watch_.Connect(std::function<void(const Events::Network::Connected&)>([this](const auto&) {
@@ -299,12 +313,13 @@ int main(int argc, char** argv) {
     else if (arg == "--timeout-s") options.timeoutSeconds = std::stoi(value());
     else if (arg == "--exit-after-connected") options.exitAfterConnected = true;
     else if (arg == "--files-dir") options.filesDir = value();
+    else if (arg == "--stop-at-offer") options.stopAtOffer = true;
     else options.commands.push_back(arg);
   }
   if (options.server.empty() || options.code.empty() == options.guid.empty()) {
     std::cerr << "usage: operator --server URL (--code ID | --guid CODE) [--bind ADDRESS] [--ca FILE]\n"
                  "                [--save-packets FILE] [--timeout-s N] [--exit-after-connected] [--files-dir DIR]\n"
-                 "                [COMMAND...]\n";
+                 "                [--stop-at-offer] [COMMAND...]\n";
     return 2;
   }
   return vuri::farhand::Operator(options).Run();

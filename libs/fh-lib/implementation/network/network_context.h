@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "libs/fh-lib/implementation/network/log_excerpt.h"
 #include "libs/fh-lib/implementation/network/peer/channel_processors.h"
 #include "libs/fh-lib/implementation/network/peer/fh_peer.h"
 #include "libs/fh-lib/implementation/network/signaling/fh_server.h"
@@ -55,6 +56,16 @@ struct NetworkContext {
     return mMainChannel && mDesktopChannel;
   }
 
+  // Forgets kept connection data that is not addressed to the own id: an
+  // operator asked for a code that the client no longer holds (it registered
+  // anew since), and could never connect. Logged at INFO.
+  void ForgetConnectionDataForAnotherId() {
+    if (!mConnectionData || mConnectionData->to == mLocalId) return;
+    FH_LOG(kInfo, L"Dropping connection data from \"%1%\" kept for \"%2%\": the client's code is now \"%3%\"",
+           LogExcerpt(mConnectionData->from), LogExcerpt(mConnectionData->to), LogExcerpt(mLocalId));
+    mConnectionData.reset();
+  }
+
   std::optional<FhServer> mServer;
   ConnectionID mLocalId;
   EmptyRecord mReserved;
@@ -74,7 +85,9 @@ struct NetworkContext {
   // The client's relayed consent, kept by the operator's WaitForAuth from the
   // stage's construction on: it may arrive before that stage runs.
   std::optional<ConnectionAuth> mConnectionAuth;
-  std::optional<ConnectionData> mConnectionData;
+  // An operator's connection data that the client's WaitForPeer has not
+  // taken yet, with its sender and addressee.
+  std::optional<TransmitRequest<ConnectionData>> mConnectionData;
   std::vector<std::string> mGuidList;
 };
 

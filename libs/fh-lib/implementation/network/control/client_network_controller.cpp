@@ -66,7 +66,8 @@ bool IsValidGuid(const std::string& guid) {
   return true;
 }
 
-ClientNetwork::ClientNetwork(AppContext& context, std::chrono::steady_clock::duration reconnectDelay)
+ClientNetwork::ClientNetwork(AppContext& context, std::chrono::steady_clock::duration reconnectDelay,
+                             Stage::TimerFactory makeTimer)
     : context_(context) {
   const ProgramOptionsData& options = context.options;
   if (options.guid) {
@@ -95,7 +96,8 @@ ClientNetwork::ClientNetwork(AppContext& context, std::chrono::steady_clock::dur
 
   ClientPipeline::Stages stages;
   std::get<0>(stages) =
-      std::make_unique<Stage::ServerConnectReconnect>(context, mContext, mServerAddress, 5, mCaFile, reconnectDelay);
+      std::make_unique<Stage::ServerConnectReconnect>(context, mContext, mServerAddress, 5, mCaFile, reconnectDelay,
+                                                      makeTimer);
   std::get<1>(stages) = std::make_unique<Stage::ServerRegister>(context, mContext);
   if (mSessionId) std::get<2>(stages) = std::make_unique<Stage::GetProfileData>(context, mContext, *mSessionId);
   if (mGuid) {
@@ -103,7 +105,10 @@ ClientNetwork::ClientNetwork(AppContext& context, std::chrono::steady_clock::dur
         std::make_unique<Stage::GuidJoin>(context, mContext, *mGuid, true, mService ? Utf8(*mService) : "");
   }
   std::get<4>(stages) = std::make_unique<Stage::WaitForPeer>(context, mContext, mPeerConfiguration);
-  if (!mGuid) std::get<5>(stages) = std::make_unique<Stage::ProcessAuth>(context, mContext);
+  if (!mGuid) {
+    std::get<5>(stages) =
+        std::make_unique<Stage::ProcessAuth>(context, mContext, Stage::ProcessAuth::kSetUpTimeout, makeTimer);
+  }
   std::get<6>(stages) = std::make_unique<Stage::SendProfileData>(context, mContext);
   std::get<7>(stages) = std::make_unique<Stage::CreateChannels>(context, mContext);
   std::get<8>(stages) = std::make_unique<Stage::ProcessNetwork<NetworkProcessor>>(context, mContext);
@@ -113,7 +118,8 @@ ClientNetwork::ClientNetwork(AppContext& context, std::chrono::steady_clock::dur
 ClientNetwork::~ClientNetwork() { mPipeline.reset(); }
 
 ClientNetworkController::ClientNetworkController(AppContext& context,
-                                                 std::chrono::steady_clock::duration reconnectDelay)
+                                                 std::chrono::steady_clock::duration reconnectDelay,
+                                                 Stage::TimerFactory makeTimer)
     : context_(context), subscriptions_(context.events) {
   SetRtcLogLevel(context.options.debug ? RtcLogLevel::Verbose : RtcLogLevel::Debug);
   EventSystem& events = context.events;
@@ -136,9 +142,9 @@ ClientNetworkController::ClientNetworkController(AppContext& context,
     subscriptions_.Connect(std::function<void(const Events::Network::StopConnection&)>(
         [&events](const auto&) { events.Emit<Events::Network::UpdateRegistration>(); }));
   }
-  context.queue.Emplace([this, reconnectDelay] {
+  context.queue.Emplace([this, reconnectDelay, makeTimer = std::move(makeTimer)] {
     try {
-      mNetwork = std::make_unique<ClientNetwork>(context_, reconnectDelay);
+      mNetwork = std::make_unique<ClientNetwork>(context_, reconnectDelay, makeTimer);
     } catch (const std::exception& e) {
       FH_LOG(kError, L"Could not create the client network: %1%", ExceptionText(e));
     }

@@ -33,6 +33,7 @@
 #include "app/far-hand-client/implementation/events/event_subscription_list.h"
 #include "libs/fh-lib/implementation/network/network_context.h"
 #include "libs/fh-lib/implementation/network/peer/rtc_peer_connection.h"
+#include "libs/fh-lib/implementation/network/stages/deadline.h"
 #include "libs/quillet/quillet/utils/pipeline.h"
 
 namespace vuri {
@@ -51,7 +52,10 @@ bool IsValidGuid(const std::string& guid);
 class ClientNetwork {
  public:
   // `reconnectDelay`: the wait before a new attempt after a server failure.
-  ClientNetwork(AppContext& context, std::chrono::steady_clock::duration reconnectDelay);
+  // `makeTimer`: makes the stages' "ReconnectTimer" and "SetUpTimer" (empty
+  // for plain Sleepers; a test gives timers that it fires).
+  ClientNetwork(AppContext& context, std::chrono::steady_clock::duration reconnectDelay,
+                Stage::TimerFactory makeTimer = {});
   ~ClientNetwork();
   ClientNetwork(const ClientNetwork&) = delete;
   ClientNetwork& operator=(const ClientNetwork&) = delete;
@@ -76,7 +80,8 @@ class ClientNetwork {
 class ClientNetworkController final : public IController {
  public:
   explicit ClientNetworkController(
-      AppContext& context, std::chrono::steady_clock::duration reconnectDelay = std::chrono::seconds(5));
+      AppContext& context, std::chrono::steady_clock::duration reconnectDelay = std::chrono::seconds(5),
+      Stage::TimerFactory makeTimer = {});
   ~ClientNetworkController() override;
   void Draw() override {}
 

@@ -5,7 +5,7 @@
 # one operator after another does.
 set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/libs/rtc/loopback_namespace.sh")
 kovu_tests(fh_connection_tests LIBS fh-lib LABELS e2e
-  SOURCES ${FH_DIR}/client_network_test.cpp)
+  SOURCES ${FH_DIR}/client_network_test.cpp ${FH_DIR}/../stages/client_stages_test.cpp)
 unset(CMAKE_CROSSCOMPILING_EMULATOR)
 target_compile_definitions(fh_connection_tests PRIVATE SIGNALING_SERVER_PATH="$<TARGET_FILE:signaling-server>"
   OPERATOR_PATH="$<TARGET_FILE:operator>")

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <utility>
 
 #include "app/far-hand-client/implementation/app/app_context.h"
@@ -41,7 +42,8 @@ constexpr std::size_t kMaxCodeLength = 64;
 // is shown, and never a code that shows as nothing (all whitespace).
 bool IsPlausibleCode(const std::string& code);
 
-// Owns the socket and, after it, the processor of its frames.
+// Owns the socket and, after it, the processor of its frames; remembers the
+// newest message it relayed.
 class FhSignalServerProcessor {
  public:
   FhSignalServerProcessor(AppContext& context, std::shared_ptr<RtcWebSocketConnection>&& socket)
@@ -56,8 +58,18 @@ class FhSignalServerProcessor {
   template <class TMessage>
   void TransmitMessageToRemote(const ConnectionID& from, const ConnectionID& to, TMessage&& message) {
     FH_LOG(kTrace, L"TRANSMIT TO REMOTE %1%...", ReadableTypeName(typeid(std::decay_t<TMessage>)));
+    mLastRelay = Relay{&typeid(std::decay_t<TMessage>), to};
     processor_.Send(TransmitRequest<std::decay_t<TMessage>>{from, to, std::forward<TMessage>(message)});
   }
+
+  // The newest message relayed on this connection: its type and addressee.
+  // The server answers a relay it cannot pass on with an error that names
+  // neither; this is what such an error is about.
+  struct Relay {
+    const std::type_info* type;
+    ConnectionID to;
+  };
+  const std::optional<Relay>& LastRelay() const { return mLastRelay; }
 
   // What the sent messages hold while the server has not taken them; for
   // diagnostics and tests.
@@ -66,6 +78,7 @@ class FhSignalServerProcessor {
  private:
   std::shared_ptr<RtcWebSocketConnection> socket_;
   ConnectionProcessor<RtcWebSocketConnection, SignalingSerialization> processor_;
+  std::optional<Relay> mLastRelay;
 };
 
 class FhServer {

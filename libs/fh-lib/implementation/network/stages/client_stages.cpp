@@ -78,20 +78,23 @@ void WaitForPeer::OnConnectionData(const TransmitRequest<ConnectionData>& reques
            LogExcerpt(request.to));
     return;
   }
-  network_.mConnectionData = request.payload;
+  network_.mConnectionData = request;
   context_.events.Emit<ConnectionDataArrived>();
 }
 
 void WaitForPeer::Do() {
   context_.events.Emit<Events::Network::Status>(Events::Network::Status{6});
   FH_LOG(kInfo, L"WAITING FOR PEER CONNECTION...");
+  // Kept connection data are taken only while their addressee is still the
+  // client's code.
+  network_.ForgetConnectionDataForAnotherId();
   if (network_.mConnectionData) {
     FH_LOG(kDebug, L"Peer connection data already comes before");
   } else {
     EventCoAwaiter<ConnectionDataArrived> arrived(context_);
     arrived.Await();
   }
-  ConnectionData data = std::move(*network_.mConnectionData);
+  ConnectionData data = std::move(network_.mConnectionData->payload);
   network_.mConnectionData.reset();
   if (network_.mRemote) {
     network_.mRemote->id = data.peer.id;
@@ -120,6 +123,23 @@ void WaitForPeer::Do() {
 void WaitForPeer::Reset() { network_.ResetPeer(); }
 
 
+ProcessAuth::ProcessAuth(AppContext& context, NetworkContext& network, std::chrono::steady_clock::duration setUpTimeout,
+                         TimerFactory makeTimer)
+    : StageBase(context, network),
+      subscriptions_(context.events),
+      mSetUp(context, L"SetUpTimer", setUpTimeout, [this] { OnSetUpTimeout(); }, std::move(makeTimer)) {
+  subscriptions_
+      .Connect<Events::Network::Connected>([this](const Events::Network::Connected&) { mSetUp.Stop(); })
+      .Connect<Events::Network::StopConnection>([this](const Events::Network::StopConnection&) { mSetUp.Stop(); })
+      .Connect<Events::Network::Reconnect>([this](const Events::Network::Reconnect&) { mSetUp.Stop(); });
+}
+
+void ProcessAuth::OnSetUpTimeout() {
+  FH_LOG(kWarning, L"The session with \"%1%\" did not connect within %2% of the user's permission: ending the attempt",
+         network_.mRemote ? LogExcerpt(network_.mRemote->id) : std::wstring(), TimeoutText(mSetUp.Timeout()));
+  EventQueuer(context_.queue, context_.events).Emit<Events::Network::StopConnection>();
+}
+
 void ProcessAuth::Do() {
   context_.events.Emit<Events::Network::Status>(Events::Network::Status{10});
   FH_LOG(kInfo, L"AUTH REQUEST...");
@@ -140,6 +160,7 @@ void ProcessAuth::Do() {
     EventQueuer(context_.queue, context_.events).Emit<Events::Network::StopConnection>();
     throw std::runtime_error("AUTH DENIED");
   }
+  mSetUp.Start();
   FH_LOG(kInfo, L"AUTH DONE!");
 }
 

@@ -4,8 +4,11 @@
 // pipeline; stages 0 and 1 are in server_stages.h):
 //   2 GetProfileData   the own profile, once, by the session id
 //   3 GuidJoin         join by connection identity
-//   4 WaitForPeer      the operator's connection data, then the peer
-//   5 ProcessAuth      the user's consent (fails closed)
+//   4 WaitForPeer      the operator's connection data, then the peer;
+//                      data kept from earlier only while still addressed
+//                      to the client's code
+//   5 ProcessAuth      the user's consent (fails closed); bounds the set-up
+//                      that follows a permission (30 s)
 //   6 SendProfileData  the own profile to the operator
 //   7 CreateChannels   "main" and "desktop_over_dc", their endpoints ("main"
 //                      held: it keeps what the operator sends)
@@ -92,12 +95,32 @@ class WaitForPeer : public StageBase<WaitForPeer> {
   PeerConnectionConfiguration mConfiguration;
 };
 
+// Asks the user's consent. Once the user has allowed the connection its
+// set-up is bounded: when the session has not connected
+// (Events::Network::Connected) within kSetUpTimeout of the permission, the
+// attempt ends as on the loss of the peer (Events::Network::StopConnection,
+// logged at WARNING), so that an operator that went away during the set-up
+// does not hold the client on a code that nobody can reach. Any end of the
+// attempt before that (StopConnection, Reconnect, a rollback) drops the bound.
 class ProcessAuth : public StageBase<ProcessAuth> {
  public:
-  using StageBase::StageBase;
+  static constexpr std::chrono::steady_clock::duration kSetUpTimeout = std::chrono::seconds(30);
+
+  // `setUpTimeout`: kSetUpTimeout except in tests; `makeTimer` makes its
+  // "SetUpTimer" (empty for a plain Sleeper).
+  ProcessAuth(AppContext& context, NetworkContext& network,
+              std::chrono::steady_clock::duration setUpTimeout = kSetUpTimeout, TimerFactory makeTimer = {});
   // Only the decision 0 (allowed) goes on; anything else, or no decision,
   // relays the refusal (1), stops the connection and throws "AUTH DENIED".
   void Do();
+  // Drops the set-up's bound.
+  void Reset() { mSetUp.Stop(); }
+
+ private:
+  void OnSetUpTimeout();
+
+  EventSubscriptionList subscriptions_;
+  Deadline mSetUp;
 };
 
 class SendProfileData : public StageBase<SendProfileData> {

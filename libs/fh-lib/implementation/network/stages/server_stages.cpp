@@ -1,11 +1,11 @@
 #include "libs/fh-lib/implementation/network/stages/server_stages.h"
 
-#include <atomic>
 #include <stdexcept>
 #include <utility>
 
 #include "app/far-hand-client/implementation/events/event_queuer.h"
 #include "base/codecs/encoding.h"
+#include "libs/fh-lib/implementation/network/log_excerpt.h"
 
 namespace vuri {
 namespace farhand {
@@ -79,14 +79,10 @@ void ServerConnectReconnect::OnRegistrationFailed(const RegistrationFailed& fail
       FH_LOG(kError, L"SIGNALING CONNECTION FAILED: the server sent an error right after the registration (%1%)",
              std::wstring(name.begin(), name.end()));
       break;
-    case RegistrationFailed::Reason::Unanswered: {
-      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(failure.waited).count();
-      const std::wstring waited =
-          ms % 1000 == 0 ? std::to_wstring(ms / 1000) + L" s" : std::to_wstring(ms) + L" ms";
+    case RegistrationFailed::Reason::Unanswered:
       FH_LOG(kError, L"SIGNALING CONNECTION FAILED: the server did not answer %1% within %2%",
-             std::wstring(failure.what), waited);
+             std::wstring(failure.what), TimeoutText(failure.waited));
       break;
-    }
   }
   EndFailedAttempt();
 }
@@ -109,45 +105,12 @@ void ServerConnectReconnect::OnUpdate() {
   mReconnectCount = 0;
 }
 
-namespace {
-
-// Raised by the call of an AnswerTimer's Sleeper for request `request`.
-struct RequestUnanswered {
-  std::uint64_t request;
-};
-
-// Numbers every request of every AnswerTimer: the call of a timer made for
-// one request never matches another.
-std::atomic<std::uint64_t> gLastRequest{0};
-
-}  // namespace
-
 AnswerTimer::AnswerTimer(AppContext& context, std::chrono::steady_clock::duration timeout, const wchar_t* what)
-    : context_(context), subscriptions_(context.events), mTimeout(timeout), mWhat(what) {
-  subscriptions_.Connect<RequestUnanswered>([this](const RequestUnanswered& e) {
-    if (mRequest == 0 || e.request != mRequest) return;
-    mRequest = 0;
-    EventQueuer(context_.queue, context_.events)
-        .Emit<RegistrationFailed>(RegistrationFailed{SignalingErrorType::REGISTER_FAIL,
-                                                     RegistrationFailed::Reason::Unanswered, mTimeout, mWhat});
-  });
-}
-
-AnswerTimer::~AnswerTimer() { Stop(); }
-
-void AnswerTimer::Start() {
-  Stop();
-  mRequest = ++gLastRequest;
-  mTimer = std::make_unique<Sleeper>(L"AnswerTimer");
-  const EventQueuer queuer(context_.queue, context_.events);
-  mTimer->Run([queuer, request = mRequest] { queuer.Emit<RequestUnanswered>(RequestUnanswered{request}); },
-              mTimeout);
-}
-
-void AnswerTimer::Stop() {
-  mRequest = 0;
-  mTimer.reset();
-}
+    : mDeadline(context, L"AnswerTimer", timeout, [&context, timeout, what] {
+        EventQueuer(context.queue, context.events)
+            .Emit<RegistrationFailed>(RegistrationFailed{SignalingErrorType::REGISTER_FAIL,
+                                                         RegistrationFailed::Reason::Unanswered, timeout, what});
+      }) {}
 
 ServerRegister::ServerRegister(AppContext& context, NetworkContext& network,
                                std::chrono::steady_clock::duration answerTimeout)
@@ -160,9 +123,18 @@ ServerRegister::ServerRegister(AppContext& context, NetworkContext& network,
       .Connect<Events::Network::UpdateRegistration>(
           [this](const Events::Network::UpdateRegistration&) { events_.Emit<Rollback>(); })
       .Connect<FhServer::ServerError>([this](const FhServer::ServerError& e) {
-        // A message this client relayed was refused because its receiver
-        // could not take it now: the connection and the registration stand.
-        if (e.code == SignalingErrorType::SEND_TO_RECEIVER_ERROR) return;
+        if (e.code == SignalingErrorType::RECEIVER_NOT_REGISTERED ||
+            e.code == SignalingErrorType::SEND_TO_RECEIVER_ERROR) {
+          const FhSignalServerProcessor* processor =
+              network_.mServer ? network_.mServer->GetSignalServerProcessor() : nullptr;
+          if (processor && processor->LastRelay()) {
+            OnRelayRefused(e.code, *processor->LastRelay());
+            return;
+          }
+          // Nothing relayed on this connection: a refusal of this kind
+          // leaves the connection and the registration as they are.
+          if (e.code == SignalingErrorType::SEND_TO_RECEIVER_ERROR) return;
+        }
         EventQueuer queuer(context_.queue, context_.events);
         // The error answers the registration: the attempt failed, and stage 0
         // registers again on a new connection after the reconnect delay
@@ -192,6 +164,22 @@ ServerRegister::ServerRegister(AppContext& context, NetworkContext& network,
       });
 }
 
+void ServerRegister::OnRelayRefused(SignalingErrorType code, const FhSignalServerProcessor::Relay& relay) {
+  const std::string name = SignalingErrorName(code);  // ASCII
+  // The error names neither the message nor its addressee; the client
+  // relays to one party at a time, the newest relay's.
+  FH_LOG(kWarning, L"SIGNALING RELAY FAILED: the server did not pass on a message relayed to \"%1%\" (%2%); "
+         L"the newest relayed: %3%",
+         LogExcerpt(relay.to), std::wstring(name.begin(), name.end()), ReadableTypeName(*relay.type));
+  // The operator of this attempt has gone, or cannot take what the attempt
+  // needs it to have: the attempt ends as on the loss of the peer, once, and
+  // the client registers again on this connection. Refusals that come while
+  // it registers again, or that concern an earlier operator, end nothing.
+  if (mRegistering || mStopRequested || !network_.mRemote || network_.mRemote->id != relay.to) return;
+  mStopRequested = true;
+  EventQueuer(context_.queue, context_.events).Emit<Events::Network::StopConnection>();
+}
+
 void ServerRegister::Reset() {
   // The registration was given up (the connection failed meanwhile).
   mRegistering = false;
@@ -209,6 +197,7 @@ void ServerRegister::Do() {
   mAnswerTimer.Start();
   network_.mLocalId = network_.mServer->Register();
   mAnswerTimer.Stop();
+  network_.ForgetConnectionDataForAnotherId();
   events_.Emit<Events::Network::LocalIdChange>(Events::Network::LocalIdChange{network_.mLocalId});
   FH_LOG(kInfo, L"LOCAL ID %1%", DecodeString(network_.mLocalId, Encoding::UTF8));
   mStopRequested = false;

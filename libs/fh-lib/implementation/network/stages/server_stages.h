@@ -32,9 +32,18 @@
 // failed attempt too ("the server sent an error right after the
 // registration"), so a server that fails every registration as soon as it has
 // taken it gets one new registration per reconnect delay, not one per answer.
-// SEND_TO_RECEIVER_ERROR is none of these: it tells that a message the client
-// relayed was refused because its receiver could not take it now, and leaves
-// the connection and the registration as they are.
+// RECEIVER_NOT_REGISTERED and SEND_TO_RECEIVER_ERROR after the client has
+// relayed a message on the connection are none of these: they answer that
+// relay (the receiver has gone, or cannot take it now), never the
+// registration. They are logged as "SIGNALING RELAY FAILED: ..." with the
+// relay's addressee (WARNING); one that concerns the operator of the current
+// attempt ends the attempt as the loss of the peer does (StopConnection,
+// once), so that the client registers again on the same connection at once;
+// one that comes while the client registers again, or concerns an earlier
+// operator, ends nothing. Without a relay on the connection,
+// SEND_TO_RECEIVER_ERROR leaves the connection and the registration as they
+// are. A new registration forgets kept connection data that were addressed
+// to the client's former code (NetworkContext::ForgetConnectionDataForAnotherId).
 //
 // Threads: the logic thread, except the timer's call (it only queues).
 
@@ -52,6 +61,7 @@
 #include "app/far-hand-client/implementation/events/network_events.h"
 #include "app/far-hand-client/implementation/gui/sleeper.h"
 #include "libs/fh-lib/implementation/network/network_context.h"
+#include "libs/fh-lib/implementation/network/stages/deadline.h"
 
 namespace vuri {
 namespace farhand {
@@ -73,30 +83,20 @@ struct RegistrationFailed {
 
 // Fails a request to the server that has gone unanswered for a time-out:
 // queues RegistrationFailed (Unanswered), a failed attempt of the connection.
-// Start() as the request goes out, Stop() once it is answered or given up;
-// the timer's call after a Stop (a stopped Sleeper calls at once) fails
-// nothing. Logic thread, except the timer's call (it only queues).
+// Start() as the request goes out, Stop() once it is answered or given up.
+// Logic thread, except the timer's call (it only queues).
 class AnswerTimer {
  public:
   static constexpr std::chrono::steady_clock::duration kTimeout = std::chrono::seconds(30);
 
   // `what` names the request in the log line and must have static lifetime.
   AnswerTimer(AppContext& context, std::chrono::steady_clock::duration timeout, const wchar_t* what);
-  ~AnswerTimer();
-  AnswerTimer(const AnswerTimer&) = delete;
-  AnswerTimer& operator=(const AnswerTimer&) = delete;
 
-  void Start();
-  void Stop();
+  void Start() { mDeadline.Start(); }
+  void Stop() { mDeadline.Stop(); }
 
  private:
-  AppContext& context_;
-  EventSubscriptionList subscriptions_;
-  std::chrono::steady_clock::duration mTimeout;
-  const wchar_t* mWhat;
-  // The request waited for, 0 for none.
-  std::uint64_t mRequest = 0;
-  std::unique_ptr<Sleeper> mTimer;
+  Deadline mDeadline;
 };
 
 class ServerConnectReconnect {
@@ -105,7 +105,7 @@ class ServerConnectReconnect {
   static constexpr bool Repeatable = true;
   static constexpr std::chrono::steady_clock::duration kReconnectDelay = std::chrono::seconds(5);
   // Makes the "ReconnectTimer"; a test gives one whose firing it controls.
-  using TimerFactory = std::function<std::unique_ptr<Sleeper>(std::wstring_view name)>;
+  using TimerFactory = Stage::TimerFactory;
 
   // `socket`: how the signaling socket connects (the CA file for a wss
   // server). `reconnectDelay`: kReconnectDelay except in tests.
@@ -155,13 +155,18 @@ class ServerRegister {
   void Reset();
 
  private:
+  // A relayed message of the client was refused (RECEIVER_NOT_REGISTERED or
+  // SEND_TO_RECEIVER_ERROR); `relay` is the newest one relayed.
+  void OnRelayRefused(SignalingErrorType code, const FhSignalServerProcessor::Relay& relay);
+
   AppContext& context_;
   EventSystem& events_;
   EventSubscriptionList subscriptions_;
   NetworkContext& network_;
   // True while Do() waits for the registration's answer.
   bool mRegistering = false;
-  // Set by the first loss of the peer after a registration.
+  // Set by the first loss of the peer (or refused relay to it) after a
+  // registration.
   bool mStopRequested = false;
   // When a server error after the registration last stopped the connection.
   std::optional<std::chrono::steady_clock::time_point> mLastErrorStop;

@@ -9,9 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
-#include <future>
 #include <memory>
-#include <mutex>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -21,6 +19,7 @@
 #include "app/far-hand-client/implementation/testing/fake_app_context.h"
 #include "app/far-hand-client/implementation/testing/log_capture.h"
 #include "libs/fh-lib/implementation/network/stages/client_stages.h"
+#include "libs/fh-lib/implementation/network/testing/manual_timers.h"
 #include "libs/quillet/quillet/utils/pipeline.h"
 #include "libs/rtc/test_ports.h"
 #include "libs/rtc/test_web_socket_server.h"
@@ -43,57 +42,7 @@ struct Registered {
 using ServerPipeline = Pipeline<Stage::ServerConnectReconnect, Stage::ServerRegister, Registered>;
 using rtc::testing::ScriptedServer;
 
-// Reconnect timers that the test fires: each records the delay it was given
-// and waits until it is stopped, which makes its call at once.
-class ManualTimers {
- public:
-  Stage::ServerConnectReconnect::TimerFactory Factory() {
-    return [this](std::wstring_view name) { return std::make_unique<Timer>(name, *this); };
-  }
-  // Delays of the timers started so far.
-  std::vector<Sleeper::Duration> Delays() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return delays_;
-  }
-  // Fires the newest timer that is still there; false when there is none.
-  bool FireNewest() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (live_.empty()) return false;
-    live_.back()->Stop();
-    return true;
-  }
-
- private:
-  class Timer : public Sleeper {
-   public:
-    Timer(std::wstring_view name, ManualTimers& owner) : Sleeper(name), owner_(owner) {
-      std::lock_guard<std::mutex> lock(owner_.mutex_);
-      owner_.live_.push_back(this);
-    }
-    ~Timer() override {
-      Stop();
-      Join();
-      std::lock_guard<std::mutex> lock(owner_.mutex_);
-      owner_.live_.erase(std::find(owner_.live_.begin(), owner_.live_.end(), this));
-    }
-
-   protected:
-    std::future_status Wait(const std::function<void()>& call, Duration period) override {
-      {
-        std::lock_guard<std::mutex> lock(owner_.mutex_);
-        owner_.delays_.push_back(period);
-      }
-      return WaitOnce(call, std::chrono::hours(24));
-    }
-
-   private:
-    ManualTimers& owner_;
-  };
-
-  std::mutex mutex_;
-  std::vector<Timer*> live_;
-  std::vector<Sleeper::Duration> delays_;
-};
+using testing::ManualTimers;
 
 // Connect and register against the local server, with a short reconnect
 // delay.
