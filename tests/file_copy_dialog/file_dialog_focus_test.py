@@ -193,8 +193,8 @@ def main():
             send(proc, output, "finish")
             both_gone(display)
             focus_on(display, probe_id, "the transfer ended")
-            # The program's first window takes the focus, as the client's
-            # connection dialog does at start; the next transfer's does not.
+            # A transfer's dialog is a window the client shows on its own: the
+            # first transfer's and the next one's take no focus.
             send(proc, output, "add")
             cw.wait_windows(display, lambda w: cw.named(w, DIALOG), 60, "the next transfer's dialog")
             keeps_focus(display, probe_id, "the next transfer's dialog")

@@ -7,9 +7,9 @@ published on the root window as a panel's manager would) or under openbox:
   monitor's work area (the monitor the client's hidden host window lies on);
 - each question is a 400 x 170 window centred over the dialog; the ones a
   transfer raises on its own (overwrite, disk full) take no keyboard focus
-  (the program's first window, the dialog, stands for the client's dialog at
-  start and takes it; file_dialog_focus_test.py and file_dialog_keys_test.py
-  look at the focus with another program in front);
+  (nor does the dialog, which a transfer shows on its own;
+  file_dialog_focus_test.py and file_dialog_keys_test.py look at the focus
+  with another program in front);
 - the host window is never shown;
 - the buttons answer clicks: "Нет" on the overwrite question sends
   CANCEL_RECEIVING (code 2), "Нет" on the close and cancel-all questions closes
