@@ -58,6 +58,7 @@ class FakeWindow final : public Window {
     FocusPolicy::Opener opener = FocusPolicy::Opener::kClient;  // at the last show
     int shows = 0;
     int keyboardTaken = 0;  // presses its guard took that gave it the keyboard
+    int keyboardReleased = 0;  // the keyboard given up for a new question
   };
   // Interface windows get platform windows (off by default). GUI thread only.
   bool platform_windows = false;
@@ -96,6 +97,14 @@ class FakeWindow final : public Window {
     w.takesInput = true;
     w.focused = true;
     ++w.keyboardTaken;
+  }
+  void ReleaseKeyboard(void* native) override {
+    if (!native) return;
+    PlatformWindow& w = *static_cast<PlatformWindow*>(native);
+    if (!w.takesInput) return;
+    w.takesInput = false;
+    w.focused = false;
+    ++w.keyboardReleased;
   }
   unsigned SeenCount(void* native) const override { return native ? static_cast<PlatformWindow*>(native)->seen : 0; }
   bool IsShown(void* native) const override { return native && static_cast<PlatformWindow*>(native)->shown; }

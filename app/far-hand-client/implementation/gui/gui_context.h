@@ -94,6 +94,10 @@ class Window {
   // A press on that platform window that its guard took: a window that took
   // no input takes it from now on and gets the keyboard focus.
   virtual void TakeKeyboard(void* /*native*/) {}
+  // The client asks something new in that platform window, as if it showed
+  // it on its own again: it takes no input until the next press its guard
+  // takes, and a focus it holds goes back to where it came from.
+  virtual void ReleaseKeyboard(void* /*native*/) {}
   // Whether that platform window can be seen: mapped, not iconified and not
   // fully covered by other windows.
   virtual bool IsOnScreen(void* /*native*/) const { return false; }

@@ -280,6 +280,19 @@ void PlatformWindows::TakeKeyboard(GLFWwindow* window) {
   if (!down) FocusAfterPress(window);
 }
 
+void PlatformWindows::ReleaseKeyboard(GLFWwindow* window) {
+  Entry* entry = Find(window);
+  if (!entry || entry->tooltip || !entry->takesInput) return;
+  entry->takesInput = false;
+  entry->keyboardPending = false;
+  entry->focusAsked = false;
+  SetTakesInput(glfwGetX11Display(), glfwGetX11Window(window), false);
+  XFlush(glfwGetX11Display());
+  if (!focus_ || !entry->facts.focused) return;
+  const unsigned long target = FocusTarget(*entry, {entry});
+  if (target) GiveFocusTo(focus_->display(), focus_->root(), target);
+}
+
 void PlatformWindows::TakeWindowEvents() {
   if (!focus_) return;
   Display* display = focus_->display();

@@ -69,6 +69,9 @@ class PlatformWindows {
   // input takes it from now on and gets the keyboard focus once the
   // buttons are up.
   void TakeKeyboard(GLFWwindow* window);
+  // The window takes no input again (as one the client shows on its own);
+  // a focus it holds goes back as when it is hidden (FocusTarget).
+  void ReleaseKeyboard(GLFWwindow* window);
   // Whether the window can be seen: mapped, not iconified and not fully
   // covered, as its events tell (WindowFacts).
   bool IsOnScreen(GLFWwindow* window) const;

@@ -62,6 +62,9 @@ void WindowGLFW::ShowPlatformWindow(void* native, FocusPolicy::Opener opener) {
 void WindowGLFW::TakeKeyboard(void* native) {
   if (native) platform_->TakeKeyboard(static_cast<GLFWwindow*>(native));
 }
+void WindowGLFW::ReleaseKeyboard(void* native) {
+  if (native) platform_->ReleaseKeyboard(static_cast<GLFWwindow*>(native));
+}
 unsigned WindowGLFW::SeenCount(void* native) const {
   return native ? platform_->SeenCount(static_cast<GLFWwindow*>(native)) : 0;
 }

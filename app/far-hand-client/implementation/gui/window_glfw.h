@@ -40,6 +40,7 @@ class WindowGLFW final : public Window {
   void Iconify(void* native) override;
   void ShowPlatformWindow(void* native, FocusPolicy::Opener opener) override;
   void TakeKeyboard(void* native) override;
+  void ReleaseKeyboard(void* native) override;
   bool IsOnScreen(void* native) const override;
   unsigned SeenCount(void* native) const override;
   void SetRect(void* native, int x, int y, int width, int height) override;

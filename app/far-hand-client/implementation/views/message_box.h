@@ -98,9 +98,13 @@ class MessageBoxView final : public IView {
     // answered, with no frame between) is read anew: no press counts until
     // the guard's delay has passed again. The countdown is not a new question.
     const MessageBoxTexts& texts = mState.mTexts;
+    // A question the client asks on its own in a box that a click gave the
+    // keyboard is shown anew as far as the keyboard goes: the box gives it
+    // up until the next click on it.
     if (mState.mShow && std::tie(texts.mTitle, texts.mText, texts.mYes, texts.mNo) !=
                             std::tie(mAsked.mTitle, mAsked.mText, mAsked.mYes, mAsked.mNo)) {
       RestartButtonFocus(mWindow.mButtons);
+      if (mWindow.mShownOnce && !mState.mAskedByPerson) mDraw.ReleaseKeyboard(mWindow);
       mAsked = texts;
     }
     mDraw.CenterNextWindow(ImVec2(kWidth, kHeight));

@@ -321,6 +321,8 @@ bool ViewDrawContext::DrawButton(const std::string& label, bool accent, std::int
   return VuriButtons::Button(label, id, mode, accent, size).Draw();
 }
 
+void ViewDrawContext::ReleaseKeyboard(const WindowState& state) { mWindow.ReleaseKeyboard(state.mPlatformHandle); }
+
 void ViewDrawContext::NextButtonStartsKeyboardFocus() {
   if (ButtonFocus* focus = CurrentButtonFocus()) focus->mStartNext = true;
 }

@@ -104,6 +104,9 @@ class ViewDrawContext {
   // The next button drawn in this window is where the first keyboard move
   // lands (the choice that changes nothing); otherwise the first button.
   void NextButtonStartsKeyboardFocus();
+  // The window asks something new on the client's own: its platform window
+  // gives up the keyboard until the next click on it that the guard takes.
+  void ReleaseKeyboard(const WindowState& state);
 
   // Width of the title bar's buttons of a window of `kind`: close, and
   // minimise unless it is a question box (kind 3), and maximise when the

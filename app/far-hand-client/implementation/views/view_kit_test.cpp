@@ -662,19 +662,22 @@ TEST_F(PlatformQuestionBoxTest, ClickCountsOnceTheBoxWasInSightForASecond) {
 // its guard takes gives it the keyboard. The window system's focus reaching
 // it otherwise (a manager's fallback or switcher, keys sent to the window
 // under the pointer) and a click the guard refused give it nothing: keys then
-// count for nothing.
+// count for nothing. A new question in the open box gives the keyboard up
+// again, as a box shown anew.
 TEST_F(PlatformQuestionBoxTest, OnlyATakenClickGivesTheBoxTheKeyboard) {
   struct Case {
     const char* name;
     float clickAfter;     // seconds from the opening to a click on its text; negative: no click
     bool systemFocus;     // the window system focuses it with no click
+    bool newQuestion;     // the client asks another question in the box after the click
     int keyboardTaken;    // how many times the box took the keyboard
     int yes;
   } cases[] = {
-      {"the manager's fallback focuses it, no click", -1, true, 0, 0},
-      {"a click within the first second (refused)", 0.2f, false, 0, 0},
-      {"a refused click and the manager's click-to-focus", 0.2f, true, 0, 0},
-      {"a click a second after it shows", 1.5f, false, 1, 1},
+      {"the manager's fallback focuses it, no click", -1, true, false, 0, 0},
+      {"a click within the first second (refused)", 0.2f, false, false, 0, 0},
+      {"a refused click and the manager's click-to-focus", 0.2f, true, false, 0, 0},
+      {"a click a second after it shows", 1.5f, false, false, 1, 1},
+      {"a click a second after it shows, then another question", 1.5f, false, true, 1, 0},
   };
   for (const Case& c : cases) {
     yes = no = closed = 0;
@@ -685,6 +688,12 @@ TEST_F(PlatformQuestionBoxTest, OnlyATakenClickGivesTheBoxTheKeyboard) {
     if (c.clickAfter >= 0) {
       imgui.Wait(Drawer(), c.clickAfter);
       ClickAt(OnText(), false);
+    }
+    if (c.newQuestion) {
+      state.mTexts.mTitle = "Другой вопрос";
+      imgui.Frames(Drawer(), 1);
+      EXPECT_EQ(BoxWindow()->keyboardReleased, 1) << c.name;
+      EXPECT_FALSE(BoxWindow()->takesInput) << c.name;
     }
     // Tab, a pause, Shift+Tab, a pause, Return: the consent where keys count.
     Type({{0, false, 1.5f}, {H::kTab, false, 1.5f}, {H::kTab, true, 1.5f}, {H::kEnter, false, 0}});
