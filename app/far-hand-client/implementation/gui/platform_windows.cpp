@@ -44,6 +44,7 @@ struct PlatformWindows::Entry {
   bool takesInput = true;  // mapped as a window that takes input (see FocusPolicy)
   bool keyboardPending = false;  // a press its guard took: it takes the keyboard once the buttons are up
   bool focusAsked = false;  // the window was given the focus after such a press; no focus change seen since
+  void ResetInput(bool takes) { takesInput = takes; keyboardPending = false; focusAsked = false; }
   // Kept from the events of our own connection (see TakeWindowEvents); its
   // X window destroyed by another client: made anew when asked for again.
   WindowFacts facts;
@@ -53,6 +54,12 @@ namespace {
 
 PlatformWindows* Owner(GLFWwindow* window) {
   return static_cast<PlatformWindows*>(glfwGetWindowUserPointer(window));
+}
+
+// Whether one of the mouse buttons the interface uses is down in `window`.
+bool AnyButtonDown(GLFWwindow* window) {
+  return glfwGetMouseButton(window, 0) == GLFW_PRESS || glfwGetMouseButton(window, 1) == GLFW_PRESS ||
+         glfwGetMouseButton(window, 2) == GLFW_PRESS;
 }
 
 bool Overlaps(const ImGuiWindow* a, const ImGuiWindow* b) {
@@ -275,22 +282,17 @@ void PlatformWindows::TakeKeyboard(GLFWwindow* window) {
   entry->keyboardPending = true;
   // The guard decides in the frame that sees the press; its release may have
   // come in the same batch of events, before the frame. Else the release does it.
-  bool down = false;
-  for (int i = 0; i < 3; ++i) down = down || glfwGetMouseButton(window, i) == GLFW_PRESS;
-  if (!down) FocusAfterPress(window);
+  if (!AnyButtonDown(window)) FocusAfterPress(window);
 }
 
 void PlatformWindows::ReleaseKeyboard(GLFWwindow* window) {
   Entry* entry = Find(window);
   if (!entry || entry->tooltip || !entry->takesInput) return;
-  entry->takesInput = false;
-  entry->keyboardPending = false;
-  entry->focusAsked = false;
+  entry->ResetInput(false);
   SetTakesInput(glfwGetX11Display(), glfwGetX11Window(window), false);
   XFlush(glfwGetX11Display());
   if (!focus_ || !entry->facts.focused) return;
-  const unsigned long target = FocusTarget(*entry, {entry});
-  if (target) GiveFocusTo(focus_->display(), focus_->root(), target);
+  if (const unsigned long target = FocusTarget(*entry, {entry})) GiveFocusTo(focus_->display(), focus_->root(), target);
 }
 
 void PlatformWindows::TakeWindowEvents() {
@@ -430,17 +432,14 @@ void PlatformWindows::ShowNow(Entry* entry) {
   // is the client's own unless the view says otherwise again.
   entry->opener = FocusPolicy::Opener::kClient;
   if (!takesFocus) {
+    static const wchar_t* const kHolders[] = {L"the client", L"nobody", L"another program"};  // by Holder
     FH_LOG(kInfo, L"A window of the client comes up without taking the keyboard focus from %1%; a click on it "
-                  L"gives it the keyboard",
-           holder == FocusPolicy::Holder::kOtherProgram ? L"another program"
-           : holder == FocusPolicy::Holder::kOurs       ? L"the client"
-                                                        : L"nobody");
+                  L"gives it the keyboard", kHolders[static_cast<int>(holder)]);
   }
   Display* display = glfwGetX11Display();
   const ::Window x = glfwGetX11Window(window);
   GiveOwnPlace(display, x, entry->rect);
-  entry->takesInput = takesFocus;
-  entry->keyboardPending = false;
+  entry->ResetInput(takesFocus);
   PrepareMap(display, x, takesFocus);
   glfwShowWindow(window);
   if (takesFocus) {
@@ -534,11 +533,8 @@ void PlatformWindows::UpdateInput() {
 
   // A window that took a press keeps the pointer until every button is up
   // (the X server grabs the pointer for it meanwhile).
-  if (pressed_) {
-    bool down = false;
-    for (int i = 0; i < 3; ++i) down = down || glfwGetMouseButton(pressed_, i) == GLFW_PRESS;
-    if (!down && !io.MouseDown[0] && !io.MouseDown[1] && !io.MouseDown[2]) pressed_ = nullptr;
-  }
+  const bool up = !io.MouseDown[0] && !io.MouseDown[1] && !io.MouseDown[2];
+  if (pressed_ && up && !AnyButtonDown(pressed_)) pressed_ = nullptr;
   io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
   if (pressPending_) {
     // This frame sees the press where it happened; the next one (asked for
@@ -712,8 +708,7 @@ void PlatformWindows::MapAgainIfWithdrawn() {
     ReadIconic(*entry);
     if (entry->facts.iconic) continue;
     GiveOwnPlace(display, glfwGetX11Window(entry->window), entry->rect);
-    entry->takesInput = false;
-    entry->keyboardPending = false;
+    entry->ResetInput(false);
     PrepareMap(display, glfwGetX11Window(entry->window), false);
     XMapWindow(display, glfwGetX11Window(entry->window));
     XFlush(display);
