@@ -154,6 +154,26 @@ def focus_comes_to(s, wid, seconds=8.0):
     return True
 
 
+# A click meant to come within the question's first second in sight goes at
+# most this long after the question came into sight; on a loaded machine a
+# row whose click went later and answered proves nothing and is made again.
+CLICK_WITHIN = 0.8
+ATTEMPTS = 3
+# Where the permit button stands in the question (learnt from a question in sight).
+PERMIT_OFFSET = []
+
+
+def made_again(s, operator, sent, since, what):
+    """Whether the row's click, sent `sent` seconds after `since`, came too
+    late and answered: then the row is made again (its operator ended)."""
+    time.sleep(cs.SETTLE_SECONDS)
+    if sent - since <= CLICK_WITHIN or not sum(answers(operator)):
+        return False
+    print("%s: the click went %.2f s after the question came into sight: made again" % (what, sent - since),
+          flush=True)
+    return True
+
+
 def click(s, x, y):
     subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], env=s.x_env(), timeout=20)
     cw.acted()
@@ -195,11 +215,19 @@ def row_switcher(s, checks, a, b, code):
 
 def row_refused_click(s, checks, a, code):
     """The question comes up where the person clicks in A 0.2 s later."""
-    a.focus()
-    operator, box = ask(s, code, "operator_refused_click")
-    time.sleep(0.2)
-    click(s, box[2] + box[4] // 2, box[3] + cs.TEXT_DY)
+    for _ in range(ATTEMPTS):
+        a.focus()
+        operator, box = ask(s, code, "operator_refused_click")
+        seen = time.monotonic()
+        time.sleep(0.2)
+        click(s, box[2] + box[4] // 2, box[3] + cs.TEXT_DY)
+        if not made_again(s, operator, time.monotonic(), seen, "the refused click"):
+            break
+        code = answer_and_wait(s, operator)
     s.screenshot("unfocused")
+    if not PERMIT_OFFSET and question_window(s.display):
+        permit = permit_at(s, box)
+        PERMIT_OFFSET.extend((permit[0] - box[2], permit[1] - box[3]))
     time.sleep(KEY_PAUSE)
     mark = a.mark()
     typed = ks.type_steps(s.display, UP_UP_RETURN)
@@ -234,22 +262,31 @@ def row_dialog_click(s, checks, a, code):
 def row_full_screen(s, checks, b, code):
     """B in full screen over the question, then back; a click 0.3 s later
     where the permit button stands, then one a second later."""
-    b.focus()
-    if MANAGED:
-        b.full_screen(True)
-        operator, box = ask(s, code, "operator_full_screen")
-    else:
-        operator, box = ask(s, code, "operator_full_screen")
-        b.full_screen(True)
-    time.sleep(0.5)
-    image = s.screenshot("hidden")
-    checks.check(e2e.consent_buttons(image) is None, "the question stands under B in full screen (%s_hidden.png)" %
-                 s.name)
-    time.sleep(3.0 - 0.5)
-    b.full_screen(False)
-    permit = permit_at(s, box)
-    time.sleep(0.3)
-    click(s, *permit)
+    for _ in range(ATTEMPTS):
+        b.focus()
+        if MANAGED:
+            b.full_screen(True)
+            operator, box = ask(s, code, "operator_full_screen")
+        else:
+            operator, box = ask(s, code, "operator_full_screen")
+            b.full_screen(True)
+        time.sleep(0.5)
+        image = s.screenshot("hidden")
+        checks.check(e2e.consent_buttons(image) is None,
+                     "the question stands under B in full screen (%s_hidden.png)" % s.name)
+        time.sleep(3.0 - 0.5)
+        # Where the permit button will stand, known before it can be seen.
+        permit = (box[2] + PERMIT_OFFSET[0], box[3] + PERMIT_OFFSET[1]) if PERMIT_OFFSET else None
+        b.full_screen(False)
+        revealed = time.monotonic()
+        if permit is None:
+            permit = permit_at(s, box)
+        time.sleep(0.3)
+        click(s, *permit)
+        if not made_again(s, operator, time.monotonic(), revealed, "the click after the full screen"):
+            break
+        operator.quit()
+        code = s.wait_code(120, operator.known)
     nothing_answered(s, checks, "a click 0.3 s after B left full screen", operator)
     time.sleep(1.2)
     click(s, *permit)
