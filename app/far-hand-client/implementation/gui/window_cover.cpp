@@ -182,9 +182,15 @@ WindowCover CoverOf(const TopLevelWindows& windows, unsigned long id, const std:
   WindowCover cover;
   const std::vector<TopLevelWindow>& all = windows.Windows();
   const auto self = std::find_if(all.begin(), all.end(), [id](const TopLevelWindow& w) { return w.id == id; });
-  if (self == all.end() || !self->mapped || Empty(self->rect)) return cover;
+  if (self == all.end()) return cover;
   cover.known = true;
   cover.rect = self->rect;
+  if (!self->mapped || Empty(self->rect)) {
+    // Our window may be mapped inside a frame that is not (a window manager
+    // that holds it back): nothing of it can be seen.
+    cover.partly = cover.fully = true;
+    return cover;
+  }
   for (auto it = self + 1; it != all.end(); ++it) {
     if (!it->mapped || it->unlisted || (it->attributesKnown && it->inputOnly)) continue;
     if (coversNothing && coversNothing(it->id)) continue;

@@ -77,7 +77,7 @@ class TopLevelWindows {
 
 // What cannot be seen of one top-level window.
 struct WindowCover {
-  bool known = false;  // the window is among the top-level windows and mapped
+  bool known = false;  // the window is among the top-level windows (unmapped: nothing of it can be seen)
   ScreenRect rect;     // the window's rectangle on the screen
   // The windows above it that overlap it, each clipped to `rect`, top first:
   // a change of any of them (one moves, goes, comes or is restacked) is a

@@ -133,7 +133,8 @@ TEST(WindowCoverTest, WhatCoversAWindowFollowsTheStackingOrderAndTheMonitors) {
       {"an unmapped window above", {Known(kBox, kBoxRect), Known(2, whole, false)}, {}, true, false, false, 0},
       {"an InputOnly window above", {Known(kBox, kBoxRect), Known(2, whole, true, true)}, {}, true, false, false, 0},
       {"its own tooltip above", {Known(kBox, kBoxRect), Known(2, whole)}, {}, true, false, false, 0, kBox, 2},
-      {"unmapped: nothing known", {Known(kBox, kBoxRect, false)}, {}, false, false, false, 0},
+      {"unmapped (a frame a window manager holds back)", {Known(kBox, kBoxRect, false)}, {}, true, true, true, 0},
+      {"its frame mapped later", {Known(kBox, kBoxRect, false)}, {Map(kBox)}, true, false, false, 0},
       {"not a top-level window", {Known(2, whole)}, {}, false, false, false, 0},
 
       // Another program's popup (override-redirect), a menu or a notification.

@@ -107,6 +107,8 @@ TEST(WindowFactsTest, EachChangeOfWhatCoversASeenWindowCountsAsComingIntoSight) 
   WindowCover hidden = free;
   hidden.partly = hidden.fully = true;
   hidden.covering = {{100, 100, 400, 200}};
+  WindowCover heldBack = hidden;
+  heldBack.covering.clear();
   WindowCover moved = free;
   moved.rect.x = 300;
   struct Case {
@@ -123,6 +125,7 @@ TEST(WindowFactsTest, EachChangeOfWhatCoversASeenWindowCountsAsComingIntoSight) 
       {"hidden whole, though reported unobscured", {&hidden}, false, 1},
       {"hidden whole, then uncovered", {&hidden, &free}, true, 2},
       {"moved", {&free, &moved}, true, 3},
+      {"its frame unmapped, then mapped", {&heldBack, &free}, true, 2},
   };
   for (const Case& c : cases) {
     WindowFacts facts;
