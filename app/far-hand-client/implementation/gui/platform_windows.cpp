@@ -312,7 +312,10 @@ void PlatformWindows::TakeWindowEvents() {
     }
     const ::Window window = event.xany.window;
     if (window == root) {
+      // Each change is given on its own, so that a raise of our window is
+      // told apart from what else the same batch of events did.
       coverStale_ = cover_->Take(event) || coverStale_;
+      UpdateCovers(cover_->LastRaised());
       if (event.type == ConfigureNotify && event.xconfigure.window == root) {
         XRRUpdateConfiguration(&event);  // the screen's size as the connection gives it
         layoutStale_ = true;
@@ -345,7 +348,7 @@ void PlatformWindows::TakeWindowEvents() {
   coverStale_ = cover_->ReadMissing() || coverStale_;
 }
 
-void PlatformWindows::UpdateCovers() {
+void PlatformWindows::UpdateCovers(unsigned long raised) {
   if (!focus_ || !coverStale_) return;
   coverStale_ = false;
   // Our tooltips show what our windows hold and never carry another program's click.
@@ -356,7 +359,8 @@ void PlatformWindows::UpdateCovers() {
   for (auto& entry : entries_) {
     if (entry->tooltip || entry->facts.destroyed) continue;
     if (!entry->facts.topLevel) entry->facts.topLevel = TopLevelOf(focus_->display(), glfwGetX11Window(entry->window));
-    entry->facts.SetCover(cover_->CoverOf(entry->facts.topLevel, layout_.monitors, tooltip));
+    entry->facts.SetCover(cover_->CoverOf(entry->facts.topLevel, layout_.monitors, tooltip),
+                          raised && raised == entry->facts.topLevel);
   }
 }
 

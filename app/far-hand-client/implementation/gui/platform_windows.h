@@ -130,8 +130,9 @@ class PlatformWindows {
   // event marked them (always without a connection of our own).
   void RefreshScreenLayout();
   // Gives each window what covers it, when the screen's top-level windows,
-  // ours or the monitors changed since the last time.
-  void UpdateCovers();
+  // ours or the monitors changed since the last time; `raised`: the
+  // top-level window that the last change raised (WindowFacts::SetCover).
+  void UpdateCovers(unsigned long raised = 0);
   // Reads the window manager's state of `entry`'s window: whether it is iconic.
   void ReadIconic(Entry& entry);
   // Asks the X server which window has the focus and marks ours accordingly.

@@ -55,6 +55,10 @@ class TopLevelWindows {
   // substructure; returns whether the stack or a window's geometry or map
   // state changed. Events of other windows, and synthetic ones, are ignored.
   bool Take(const XEvent& event, unsigned long root);
+  // The window that the last event taken raised among its siblings without
+  // moving or resizing it (a window manager raises a window for a click on
+  // it); 0 when the last event did anything else.
+  unsigned long LastRaised() const { return lastRaised_; }
   // Mapped windows whose attributes are still to be read, each once.
   std::vector<unsigned long> NeedsAttributes() const;
   // What the caller read of window `id`: its rectangle, map state and class,
@@ -73,6 +77,7 @@ class TopLevelWindows {
   void PlaceAbove(std::size_t index, unsigned long sibling);
 
   std::vector<TopLevelWindow> windows_;  // bottom to top
+  unsigned long lastRaised_ = 0;
 };
 
 // What cannot be seen of one top-level window.

@@ -34,6 +34,8 @@ class CoverWatchX11 {
   // leaves out of the root's children); call after a batch of events.
   // True when something was read.
   bool ReadMissing();
+  // The window the last event taken raised in place (TopLevelWindows::LastRaised).
+  unsigned long LastRaised() const { return windows_.LastRaised(); }
   // What covers the top-level window `topLevel` (see CoverOf).
   WindowCover CoverOf(::Window topLevel, const std::vector<ScreenRect>& monitors,
                       const std::function<bool(unsigned long)>& coversNothing) const;

@@ -1,5 +1,7 @@
 #include "app/far-hand-client/implementation/gui/window_facts.h"
 
+#include <algorithm>
+
 namespace vuri {
 namespace farhand {
 
@@ -59,10 +61,15 @@ void WindowFacts::NoteWithdrawn() {
   Recount();
 }
 
-void WindowFacts::SetCover(const WindowCover& value) {
+void WindowFacts::SetCover(const WindowCover& value, bool raisedItself) {
   const bool changed = value != cover;
+  const bool onlyUncovered =
+      value.known && cover.known && value.rect == cover.rect &&
+      std::all_of(value.covering.begin(), value.covering.end(), [this](const ScreenRect& r) {
+        return std::find(cover.covering.begin(), cover.covering.end(), r) != cover.covering.end();
+      });
   cover = value;
-  Recount(changed);
+  Recount(changed && !(raisedItself && onlyUncovered));
 }
 
 void WindowFacts::Recount(bool changed) {

@@ -39,8 +39,12 @@ struct WindowFacts {
   // its UnmapNotify comes.
   void NoteWithdrawn();
   // What covers the window's top-level window, as computed again after the
-  // screen's top-level windows changed.
-  void SetCover(const WindowCover& value);
+  // screen's top-level windows changed; `raisedItself`: the change was that
+  // top-level window raised among its siblings. Such a raise, which only
+  // uncovers parts of a window still in the same place, is not a change of
+  // what covers it: a window manager raises a window for a click on it, and
+  // that click must count by what was in sight before it.
+  void SetCover(const WindowCover& value, bool raisedItself = false);
 
   // Mapped, not iconified and not fully covered.
   bool CanBeSeen() const {

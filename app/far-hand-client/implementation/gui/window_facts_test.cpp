@@ -137,6 +137,45 @@ TEST(WindowFactsTest, EachChangeOfWhatCoversASeenWindowCountsAsComingIntoSight) 
   }
 }
 
+// A window manager raises a window for a click on it: the parts that raise
+// uncovers do not start the guard again, or the click that raised it would
+// not count. Anything else the same change did still does.
+TEST(WindowFactsTest, ARaiseOfTheWindowItselfThatOnlyUncoversChangesNothing) {
+  WindowCover titleCovered;
+  titleCovered.known = true;
+  titleCovered.partly = true;
+  titleCovered.rect = {100, 100, 400, 200};
+  titleCovered.covering = {{100, 100, 400, 30}, {100, 250, 400, 50}};
+  WindowCover answersCovered = titleCovered;
+  answersCovered.covering = {{100, 250, 400, 50}};
+  WindowCover free = titleCovered;
+  free.partly = false;
+  free.covering.clear();
+  WindowCover otherCover = titleCovered;
+  otherCover.covering = {{100, 200, 400, 30}};
+  WindowCover moved = free;
+  moved.rect.x = 120;
+  struct Case {
+    const char* name;
+    const WindowCover* after;
+    bool raisedItself;
+    unsigned seen;
+  } cases[] = {
+      {"raised over all that covered it", &free, true, 2},
+      {"raised over a part of what covered it", &answersCovered, true, 2},
+      {"uncovered by another window's going", &free, false, 3},
+      {"raised, and covered elsewhere", &otherCover, true, 3},
+      {"raised and moved", &moved, true, 3},
+  };
+  for (const Case& c : cases) {
+    WindowFacts facts;
+    facts.Take(Recorded("map"), kWmState);
+    facts.SetCover(titleCovered);
+    facts.SetCover(*c.after, c.raisedItself);
+    EXPECT_EQ(facts.seen, c.seen) << c.name;
+  }
+}
+
 // The X server's report that a part of the window was covered or uncovered
 // (without a compositing manager) starts the guard again too.
 TEST(WindowFactsTest, APartCoveredOrUncoveredAsTheServerReportsCounts) {
