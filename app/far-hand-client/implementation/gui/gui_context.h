@@ -101,8 +101,10 @@ class Window {
   // Whether that platform window can be seen: mapped, not iconified and not
   // fully covered by other windows.
   virtual bool IsOnScreen(void* /*native*/) const { return false; }
-  // How many times it came to be seen (mapped, uncovered, restored): a
-  // change tells that it was out of sight in between.
+  // How many times it came to be seen (mapped, uncovered, restored) or what
+  // covers it changed while it could be seen (a part covered or uncovered,
+  // moved, resized): a change tells that it was not in sight, as it stands,
+  // in between.
   virtual unsigned SeenCount(void* /*native*/) const { return 0; }
   // Moves and sizes it (screen coordinates).
   virtual void SetRect(void* /*native*/, int /*x*/, int /*y*/, int /*width*/, int /*height*/) {}

@@ -18,6 +18,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
+#include "app/far-hand-client/implementation/gui/window_cover_x11.h"
 #include "app/far-hand-client/implementation/gui/window_facts.h"
 #include "app/far-hand-client/implementation/gui/window_focus_x11.h"
 #include "app/far-hand-client/implementation/gui/window_presence_x11.h"
@@ -93,7 +94,7 @@ PlatformWindows::PlatformWindows(GLFWwindow* host) : host_(host) {
   workareaAtom_ = XInternAtom(display, "_NET_WORKAREA", False);
   currentDesktopAtom_ = XInternAtom(display, "_NET_CURRENT_DESKTOP", False);
   wmStateAtom_ = XInternAtom(display, "WM_STATE", False);
-  XSelectInput(display, focus_->root(), PropertyChangeMask | StructureNotifyMask);
+  cover_ = std::make_unique<CoverWatchX11>(display, focus_->root(), PropertyChangeMask | StructureNotifyMask);
   int eventBase = 0, errorBase = 0;
   if (XRRQueryExtension(display, &eventBase, &errorBase)) {
     randrEventBase_ = eventBase;
@@ -311,7 +312,8 @@ void PlatformWindows::TakeWindowEvents() {
     }
     const ::Window window = event.xany.window;
     if (window == root) {
-      if (event.type == ConfigureNotify) {
+      coverStale_ = cover_->Take(event) || coverStale_;
+      if (event.type == ConfigureNotify && event.xconfigure.window == root) {
         XRRUpdateConfiguration(&event);  // the screen's size as the connection gives it
         layoutStale_ = true;
       } else if (event.type == PropertyNotify &&
@@ -334,11 +336,28 @@ void PlatformWindows::TakeWindowEvents() {
       entry->shown = false;
       entry->showPending = false;
     }
+    coverStale_ = coverStale_ || event.type == ConfigureNotify || event.type == MapNotify || event.type == ReparentNotify;
     const unsigned followup = entry->facts.Take(event, wmStateAtom_);
     if (followup & WindowFacts::kReadIconic) ReadIconic(*entry);
     if (followup & WindowFacts::kReadFocus) focusStale_ = true;
   }
   if (focusStale_) ReadFocus();
+  coverStale_ = cover_->ReadMissing() || coverStale_;
+}
+
+void PlatformWindows::UpdateCovers() {
+  if (!focus_ || !coverStale_) return;
+  coverStale_ = false;
+  // Our tooltips show what our windows hold and never carry another program's click.
+  const auto tooltip = [this](unsigned long x) {
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [x](const auto& e) { return e->tooltip && glfwGetX11Window(e->window) == x; });
+  };
+  for (auto& entry : entries_) {
+    if (entry->tooltip || entry->facts.destroyed) continue;
+    if (!entry->facts.topLevel) entry->facts.topLevel = TopLevelOf(focus_->display(), glfwGetX11Window(entry->window));
+    entry->facts.SetCover(cover_->CoverOf(entry->facts.topLevel, layout_.monitors, tooltip));
+  }
 }
 
 void PlatformWindows::ReadIconic(Entry& entry) {
@@ -364,6 +383,7 @@ void PlatformWindows::RefreshScreenLayout() {
   if (!layoutStale_) return;
   // Without a connection of our own no event tells of a change: read every frame.
   layoutStale_ = !focus_;
+  coverStale_ = true;
   layout_ = ReadScreenLayout(focus_ ? focus_->display() : glfwGetX11Display());
   glfwGetWindowPos(host_, &hostRect_.x, &hostRect_.y);
   glfwGetWindowSize(host_, &hostRect_.width, &hostRect_.height);
@@ -519,6 +539,7 @@ void PlatformWindows::UpdateInput() {
   }
   if (releases_.Waiting()) glfwPostEmptyEvent();
   RefreshScreenLayout();
+  UpdateCovers();
   const ScreenLayout& layout = layout_;
   io.DisplaySize = ImVec2(static_cast<float>(layout.screen.width), static_cast<float>(layout.screen.height));
   io.DisplayFramebufferScale = ImVec2(1, 1);
@@ -579,17 +600,7 @@ GLFWwindow* PlatformWindows::WindowUnder(unsigned long top) const {
     // top-level window it lies in, looked up again after it was reparented.
     ::Window window = glfwGetX11Window(entry->window);
     if (window == top) return entry->window;
-    if (!entry->facts.topLevel || !focus_) {
-      for (int depth = 0; window && depth < 8; ++depth) {
-        ::Window rootOfTree = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(display, window, &rootOfTree, &parent, &children, &count)) break;
-        if (children) XFree(children);
-        if (parent == rootOfTree) break;
-        window = parent;
-      }
-      entry->facts.topLevel = window;
-    }
+    if (!entry->facts.topLevel || !focus_) entry->facts.topLevel = TopLevelOf(display, window);
     if (entry->facts.topLevel == top) return entry->window;
   }
   return nullptr;
@@ -609,7 +620,7 @@ void PlatformWindows::Render(ImDrawData* data) {
     if (!entry) continue;
     if (!entry->tooltip) {
       entry->tooltip = true;
-      MarkAsTooltip(window);
+      MarkAsTooltip(glfwGetX11Display(), glfwGetX11Window(window));
     }
     SetRect(window, static_cast<int>(w->Pos.x), static_cast<int>(w->Pos.y), static_cast<int>(w->Size.x),
             static_cast<int>(w->Size.y));
@@ -713,22 +724,6 @@ void PlatformWindows::MapAgainIfWithdrawn() {
     XMapWindow(display, glfwGetX11Window(entry->window));
     XFlush(display);
     entry->reassert = true;
-  }
-}
-
-void PlatformWindows::MarkAsTooltip(GLFWwindow* window) {
-  Display* display = glfwGetX11Display();
-  const Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
-  Atom tooltip = XInternAtom(display, "_NET_WM_WINDOW_TYPE_TOOLTIP", False);
-  XChangeProperty(display, glfwGetX11Window(window), type, XA_ATOM, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(&tooltip), 1);
-  // The window manager neither decorates nor focuses it.
-  XWMHints* hints = XAllocWMHints();
-  if (hints) {
-    hints->flags = InputHint;
-    hints->input = False;
-    XSetWMHints(display, glfwGetX11Window(window), hints);
-    XFree(hints);
   }
 }
 

@@ -42,6 +42,8 @@ class Connection;
 }
 namespace farhand {
 
+class CoverWatchX11;
+
 class PlatformWindows {
  public:
   // `host`: the hidden window whose OpenGL context the platform windows share.
@@ -73,9 +75,10 @@ class PlatformWindows {
   // a focus it holds goes back as when it is hidden (FocusTarget).
   void ReleaseKeyboard(GLFWwindow* window);
   // Whether the window can be seen: mapped, not iconified and not fully
-  // covered, as its events tell (WindowFacts).
+  // covered, as the events tell (WindowFacts, WindowCover).
   bool IsOnScreen(GLFWwindow* window) const;
-  // How many times the window came to be seen (WindowFacts::seen).
+  // How many times the window came to be seen or what covers it changed
+  // (WindowFacts::seen).
   unsigned SeenCount(GLFWwindow* window) const;
   // Moves and sizes the window when that differs from what it was last given.
   void SetRect(GLFWwindow* window, int x, int y, int width, int height);
@@ -126,6 +129,9 @@ class PlatformWindows {
   // The screen layout and the host window's rectangle, read again when an
   // event marked them (always without a connection of our own).
   void RefreshScreenLayout();
+  // Gives each window what covers it, when the screen's top-level windows,
+  // ours or the monitors changed since the last time.
+  void UpdateCovers();
   // Reads the window manager's state of `entry`'s window: whether it is iconic.
   void ReadIconic(Entry& entry);
   // Asks the X server which window has the focus and marks ours accordingly.
@@ -147,7 +153,6 @@ class PlatformWindows {
   // frame without being iconified, so that a window its view draws does not
   // stay off the screen until the view skips it and shows it anew.
   void MapAgainIfWithdrawn();
-  static void MarkAsTooltip(GLFWwindow* window);
   static void OnMouseButton(GLFWwindow* window, int button, int action, int mods);
   static void OnCursorPos(GLFWwindow* window, double x, double y);
 
@@ -165,6 +170,7 @@ class PlatformWindows {
   ScreenRect hostRect_;
   bool layoutStale_ = true;
   bool focusStale_ = false;
+  bool coverStale_ = true;
   // What the connection of our own listens for on the root window.
   unsigned long workareaAtom_ = 0;
   unsigned long currentDesktopAtom_ = 0;
@@ -177,6 +183,8 @@ class PlatformWindows {
   // A connection of our own for the focus: its errors (a window that went
   // away) are trapped instead of ending the process.
   std::unique_ptr<os::x11::Connection> focus_;
+  // The screen's top-level windows on that connection, for what covers ours.
+  std::unique_ptr<CoverWatchX11> cover_;
 };
 
 }  // namespace farhand

@@ -5,6 +5,7 @@ namespace farhand {
 
 unsigned WindowFacts::Take(const XEvent& event, Atom wmState) {
   unsigned followup = kNothing;
+  bool changed = false;
   switch (event.type) {
     case DestroyNotify:
       destroyed = true;
@@ -22,6 +23,8 @@ unsigned WindowFacts::Take(const XEvent& event, Atom wmState) {
       visibility = kVisibilityUnknown;
       break;
     case VisibilityNotify:
+      // A part covered or uncovered; the first report after a map tells nothing new.
+      changed = visibility != kVisibilityUnknown && visibility != event.xvisibility.state;
       visibility = event.xvisibility.state;
       break;
     case ConfigureNotify:
@@ -41,7 +44,7 @@ unsigned WindowFacts::Take(const XEvent& event, Atom wmState) {
     default:
       break;
   }
-  Recount();
+  Recount(changed);
   return followup;
 }
 
@@ -56,9 +59,15 @@ void WindowFacts::NoteWithdrawn() {
   Recount();
 }
 
-void WindowFacts::Recount() {
+void WindowFacts::SetCover(const WindowCover& value) {
+  const bool changed = value != cover;
+  cover = value;
+  Recount(changed);
+}
+
+void WindowFacts::Recount(bool changed) {
   const bool now = CanBeSeen();
-  if (now && !wasSeen_) ++seen;
+  if (now && (!wasSeen_ || changed)) ++seen;
   wasSeen_ = now;
 }
 

@@ -2,21 +2,26 @@
 
 // What the client knows of one of its platform windows from the X events of
 // its own connection: whether another program destroyed it, whether it is
-// mapped, iconified by the window manager, focused, fully covered by other
-// windows, its size and the top-level window it lies in. The platform
-// windows keep one per window and ask the X server only what an event tells
-// them to read again.
+// mapped, iconified by the window manager, focused, covered by other windows,
+// its size and the top-level window it lies in. The platform windows keep one
+// per window and ask the X server only what an event tells them to read
+// again.
 //
 // A window can be seen while it is mapped, not iconified and not fully
-// covered. The X server reports coverage (VisibilityNotify) for a viewable
-// window; where it reports none, or reports every window unobscured (a
-// compositing manager), a mapped window counts as seen. Each time the window
-// comes to be seen (mapped, uncovered, restored) `seen` counts up, so that a
-// cover and an uncover between two looks are not lost.
+// covered. What covers it comes from the stacking order of the screen's
+// top-level windows (WindowCover, given with SetCover), the same with a
+// compositing manager or without one; the X server's own report
+// (VisibilityNotify) counts too where it says more. Each time the window
+// comes to be seen (mapped, uncovered, restored), and each time what covers
+// it or its place changes while it can be seen (a part of it covered or
+// uncovered, moved or resized), `seen` counts up, so that a cover and an
+// uncover between two looks are not lost.
 //
 // Pure bookkeeping over XEvent structures; no X calls. Main thread only.
 
 #include <X11/Xlib.h>
+
+#include "app/far-hand-client/implementation/gui/window_cover.h"
 
 namespace vuri {
 namespace farhand {
@@ -33,9 +38,14 @@ struct WindowFacts {
   // The client withdrew the window: it counts as unmapped at once, before
   // its UnmapNotify comes.
   void NoteWithdrawn();
+  // What covers the window's top-level window, as computed again after the
+  // screen's top-level windows changed.
+  void SetCover(const WindowCover& value);
 
   // Mapped, not iconified and not fully covered.
-  bool CanBeSeen() const { return !destroyed && mapped && !iconic && visibility != VisibilityFullyObscured; }
+  bool CanBeSeen() const {
+    return !destroyed && mapped && !iconic && visibility != VisibilityFullyObscured && !(cover.known && cover.fully);
+  }
 
   bool destroyed = false;
   bool mapped = false;
@@ -46,12 +56,15 @@ struct WindowFacts {
   int height = 0;
   unsigned long topLevel = 0;  // the window itself, or the frame a window manager put it in; 0: not known
   int visibility = kVisibilityUnknown;  // the last VisibilityNotify's state since the map
-  unsigned seen = 0;      // how many times the window came to be seen
+  WindowCover cover;      // what covers it, as last given
+  unsigned seen = 0;      // how many times it came to be seen or what covers it changed
 
   static constexpr int kVisibilityUnknown = -1;
 
  private:
-  void Recount();
+  // Counts `seen` up when the window comes to be seen, or can be seen and
+  // what covers it `changed`.
+  void Recount(bool changed = false);
   bool wasSeen_ = false;
 };
 

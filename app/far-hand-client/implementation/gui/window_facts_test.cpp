@@ -89,6 +89,66 @@ TEST(WindowFactsTest, AWindowCanBeSeenWhenMappedUncoveredAndNotIconified) {
   }
 }
 
+// What covers the window, computed from the screen's top-level windows:
+// each change of it while the window can be seen counts as the window coming
+// into sight again (the click guard starts its second again), and a window
+// covered whole cannot be seen, whatever the X server reports of it (under a
+// compositing manager every window is reported unobscured).
+TEST(WindowFactsTest, EachChangeOfWhatCoversASeenWindowCountsAsComingIntoSight) {
+  WindowCover free;
+  free.known = true;
+  free.rect = {100, 100, 400, 200};
+  WindowCover answersCovered = free;
+  answersCovered.partly = true;
+  answersCovered.covering = {{100, 250, 400, 50}};
+  WindowCover titleCovered = free;
+  titleCovered.partly = true;
+  titleCovered.covering = {{100, 100, 400, 30}};
+  WindowCover hidden = free;
+  hidden.partly = hidden.fully = true;
+  hidden.covering = {{100, 100, 400, 200}};
+  WindowCover heldBack = hidden;
+  heldBack.covering.clear();
+  WindowCover moved = free;
+  moved.rect.x = 300;
+  struct Case {
+    const char* name;
+    std::vector<const WindowCover*> covers;  // given one after the other, after the map
+    bool canBeSeen;
+    unsigned seen;  // counted from the map (1) on
+  } cases[] = {
+      {"in sight: the first cover after the map", {&free}, true, 2},
+      {"given the same cover again", {&free, &free, &free}, true, 2},
+      {"its answers covered, then uncovered", {&free, &answersCovered, &free}, true, 4},
+      {"mapped with its answers covered, which stay so", {&answersCovered, &answersCovered}, true, 2},
+      {"another part covered instead", {&answersCovered, &titleCovered}, true, 3},
+      {"hidden whole, though reported unobscured", {&hidden}, false, 1},
+      {"hidden whole, then uncovered", {&hidden, &free}, true, 2},
+      {"moved", {&free, &moved}, true, 3},
+      {"its frame unmapped, then mapped", {&heldBack, &free}, true, 2},
+  };
+  for (const Case& c : cases) {
+    WindowFacts facts;
+    facts.Take(Recorded("map"), kWmState);
+    facts.Take(Recorded("unobscured"), kWmState);
+    for (const WindowCover* cover : c.covers) facts.SetCover(*cover);
+    EXPECT_EQ(facts.CanBeSeen(), c.canBeSeen) << c.name;
+    EXPECT_EQ(facts.seen, c.seen) << c.name;
+  }
+}
+
+// The X server's report that a part of the window was covered or uncovered
+// (without a compositing manager) starts the guard again too.
+TEST(WindowFactsTest, APartCoveredOrUncoveredAsTheServerReportsCounts) {
+  WindowFacts facts;
+  facts.Take(Recorded("map"), kWmState);
+  facts.Take(Recorded("unobscured"), kWmState);
+  EXPECT_EQ(facts.seen, 1u) << "the first report after the map tells nothing new";
+  facts.Take(Recorded("partly"), kWmState);
+  facts.Take(Recorded("unobscured"), kWmState);
+  EXPECT_EQ(facts.seen, 3u);
+}
+
 // What each event asks the caller to read again, and what it keeps.
 TEST(WindowFactsTest, EventsAskForTheReadsTheyNeed) {
   struct Case {

@@ -114,6 +114,13 @@ void GiveFocusOnClick(Display* display, ::Window window) {
   trap.Finish();
 }
 
+void MarkAsTooltip(Display* display, ::Window window) {
+  const Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+  Atom tooltip = XInternAtom(display, "_NET_WM_WINDOW_TYPE_TOOLTIP", False);
+  XChangeProperty(display, window, type, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&tooltip), 1);
+  SetTakesInput(display, window, false);
+}
+
 bool IsStillViewable(Display* display, ::Window window) {
   if (!window) return false;
   os::x11::ErrorTrap trap(display, false);

@@ -61,6 +61,10 @@ void GiveFocusTo(Display* display, ::Window root, ::Window window);
 // where no window manager does it.
 void GiveFocusOnClick(Display* display, ::Window window);
 
+// Makes `window` a tooltip for the window manager: one it neither decorates
+// nor focuses.
+void MarkAsTooltip(Display* display, ::Window window);
+
 // Whether another program's window still exists and is mapped and viewable.
 bool IsStillViewable(Display* display, ::Window window);
 

@@ -126,7 +126,10 @@ bool BeginButtonFocus(ButtonFocus& focus, bool appearing, const PlatformState& p
     const double since = std::max(focus.mShownSince, input.keysBefore);
     focus.mPressTaken = shown && input.mouseDown - since >= ButtonFocus::kArmDelay;
     taken = focus.mPressTaken;
-    if (!focus.mPressTaken) {
+    if (focus.mPressTaken) {
+      FH_LOG(kInfo, L"A click was taken: the window was in sight %1% s before the button went down",
+             input.mouseDown - since);
+    } else {
       // A person whose click seems lost can learn why from the log.
       FH_LOG(kInfo, L"A click was not taken: the window was shown %1% s and a key was pressed %2% s before the "
                     L"button went down; the window takes a click a second from now",

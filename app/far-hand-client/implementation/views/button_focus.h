@@ -24,10 +24,12 @@
 //   window mapped, not iconified and not fully covered by other windows,
 //   focused or not) for kArmDelay seconds before the button went down, with
 //   no key pressed in the client meanwhile; the delay starts again each time
-//   the window comes to be seen again (another program's full-screen window
-//   over it, and gone), and a press on the window that is not taken starts
-//   it again too, so a series of quick clicks, or a double click, never
-//   answers. A press taken on a window that took no input gives it the
+//   the window comes to be seen again and each time what covers it changes
+//   while it can be seen (any part of it covered or uncovered by another
+//   window or the monitors' edge, the window moved or resized: a popup over
+//   its answers that the first press of a double click closes), and a press
+//   on the window that is not taken starts it again too, so a series of
+//   quick clicks, or a double click, never answers. A press taken on a window that took no input gives it the
 //   keyboard (the platform windows do that); a press not taken gives it
 //   nothing;
 // - the keyboard: keys count only in a window that holds the keyboard (its
@@ -68,7 +70,7 @@ struct ButtonFocus {
 struct PlatformState {
   bool own = false;      // the window has a platform window of its own
   bool viewable = false;  // it can be seen: mapped, not iconified, not fully covered
-  unsigned seen = 0;      // how many times it came to be seen
+  unsigned seen = 0;      // how many times it came to be seen or what covers it changed
   bool focused = false;   // it holds the window system's keyboard focus (and takes input)
 };
 
