@@ -35,10 +35,12 @@ program it focused:
   nothing; a click a second later permits. Bare, also B going full screen
   over the question once it shows.
 
-A row whose click must be refused learns from the client's log whether its
-guard refused it ("A click was not taken"); one the client took (a loaded
-machine delivered it late) or that another window got is made again with a
-fresh request.
+Each row learns from the client's log whether its guard refused or took a
+click ("A click was not taken", "A click was taken"), not from the test's
+clock; a row whose click the client met otherwise than the row needs (a
+loaded machine delivered it late, or the client learnt late what came into
+sight), or that another window got, is made again with a fresh request, and
+fails when the client does so every time.
 
 And the ways that answer: one click on "Разрешить" 1.5 s after the question
 came permits, also while a window kept above (another program's, with the
@@ -279,45 +281,34 @@ def settle(s, operator):
                    120, "the operator answered or the question open")
 
 
-def refused_row(s, checks, what, attempt, code):
-    """Makes a row whose press the client must refuse: `attempt(code)` asks
-    for `code`, presses and returns (operator, press_heard's answer). A press
-    the client took, or that reached no window of the client, makes the row
-    again with a fresh request, up to ATTEMPTS times. Returns (operator,
-    whether it was refused, the code it asked for)."""
+def made_row(s, checks, what, needs, attempt, code):
+    """Makes a row up to ATTEMPTS times, each time with a fresh request:
+    `attempt(code)` asks for `code`, presses and returns (operator, None)
+    when the client met every press as the row needs, else (operator, what
+    it did instead): a loaded machine may deliver a press late, or the
+    client learn late what came into sight. A fault the client makes every
+    time fails the row, named by `what` and what the client `needs` to do.
+    Returns (operator, whether the client met the presses so, the code last
+    asked for)."""
     for n in range(ATTEMPTS):
-        operator, (heard, said) = attempt(code)
-        if heard == "refused":
+        operator, miss = attempt(code)
+        if miss is None:
             return operator, True, code
-        print("%s: the press was %s (%s): made again" % (what, heard, said or "the client said nothing of it"),
-              flush=True)
+        print("%s: %s: made again" % (what, miss), flush=True)
         settle(s, operator)
         if n + 1 < ATTEMPTS:
             code = answer_and_wait(s, operator)
-    checks.check(False, "%s: the client refuses the press (%d tries: %s, %s; permitted %d, refused %d)" %
-                 ((what, ATTEMPTS, heard, said) + answers(operator)))
+    checks.check(False, "%s: the client %s (%d tries, the last: %s; permitted %d, refused %d)" %
+                 ((what, needs, ATTEMPTS, miss) + answers(operator)))
     return operator, False, code
 
 
-def click_taken(s, checks, operator, at, what, pause=1.2):
-    """A click at `at` that the client must take (a person clicks again when
-    the first seems lost: again `pause` s later when its guard refused it).
-    Returns whether it was taken."""
-    for _ in range(ATTEMPTS):
-        heard, said = press_heard(s, operator, lambda: click(s, *at))
-        if heard == "taken":
-            return True
-        print("%s: the click was %s (%s): once more" % (what, heard, said), flush=True)
-        time.sleep(pause)
-    return checks.check(False, "%s: the client takes the click (%d tries, the last %s: %s)" %
-                        (what, ATTEMPTS, heard, said))
-
-
-def click_permits(s, checks, operator, at, what):
-    """A click at `at` that the client takes and that permits the operator."""
-    if click_taken(s, checks, operator, at, what):
-        session_checks.check_step(checks, "%s permits" % what,
-                                  lambda: operator.process.wait_line(operator.connected, 120))
+def met(wanted, heard):
+    """None when press_heard's answer `heard` is `wanted`, else what the
+    client did instead."""
+    if heard[0] == wanted:
+        return None
+    return "the press was %s (%s)" % (heard[0], heard[1] or "the client said nothing of it")
 
 
 # ------------------------------------------------------------------ the rows
@@ -363,11 +354,12 @@ def row_refused_click(s, checks, a, code):
         operator, box = ask(s, code, "operator_refused_click")
         time.sleep(0.2)
         mark = a.mark()
-        return operator, press_heard(s, operator, lambda: click(s, box[2] + box[4] // 2, box[3] + cs.TEXT_DY),
-                                     lambda: a.process.count("^BUTTON ", mark))
+        return operator, met("refused", press_heard(s, operator, lambda: click(s, box[2] + box[4] // 2,
+                                                                               box[3] + cs.TEXT_DY),
+                                                    lambda: a.process.count("^BUTTON ", mark)))
 
     what = "a click 0.2 s after the question came"
-    operator, refused, code = refused_row(s, checks, what, attempt, code)
+    operator, refused, code = made_row(s, checks, what, "refuses it", attempt, code)
     if not refused:
         return answer_and_wait(s, operator)
     s.screenshot("unfocused")
@@ -447,9 +439,9 @@ def row_popup(s, checks, a, code, part, shot):
                             lambda: a.process.count("^POPUP pressed ", mark) > 1)
         session_checks.check_step(checks, "%s: the first press closes the popup" % what,
                                   lambda: a.process.wait_line("^POPUP closed$", 20, mark))
-        return operator, heard
+        return operator, met("refused", heard)
 
-    operator, refused, code = refused_row(s, checks, what, attempt, code)
+    operator, refused, code = made_row(s, checks, what, "refuses the second press", attempt, code)
     if refused:
         nothing_answered(s, checks, what, operator)
     return answer_and_wait(s, operator)
@@ -466,26 +458,44 @@ def row_permit_click(s, checks, b, code, covered):
         keeper.above(True)
     what = "a click on 'Разрешить' 1.5 s after the question came%s" % (
         " under a window kept above over its title" if covered else "")
-    b.focus()
-    operator, box = ask(s, code, "operator_permit%s" % ("_covered" if covered else ""))
-    came = time.monotonic()
-    if keeper is not None:
-        try:
-            e2e.wait_until(lambda: cw.stands_above(s.display, keeper.id, box[0])[0], 20, "the keeper above")
-        except e2e.WaitError:
-            pass
-        above, order = cw.stands_above(s.display, keeper.id, box[0])
-        checks.check(above, "the window kept above stands over the question (%s)" % order)
-        image = s.screenshot("covered")
-        checks.check(e2e.consent_buttons(image, (box[2], box[3], box[2] + box[4], box[3] + box[5])) is not None and
-                     box_pixels(image, box, TITLE_BAND, 0, TITLE_COVER) < box[4],
-                     "the question's title stands under the window kept above, its answers in sight "
-                     "(%s_covered.png)" % s.name)
-    wait_seconds_after(came, 1.5)
-    click_permits(s, checks, operator, permit_of(box), what)
+
+    def attempt(code):
+        b.focus()
+        operator, box = ask(s, code, "operator_permit%s" % ("_covered" if covered else ""))
+        came = time.monotonic()
+        if keeper is not None:
+            title_covered(s, checks, keeper, box)
+        wait_seconds_after(came, 1.5)
+        heard = press_heard(s, operator, lambda: click(s, *permit_of(box)))
+        if keeper is not None and heard[0] != "taken":
+            above, order = cw.stands_above(s.display, keeper.id, box[0])
+            print("after the click the window kept above stands %s the question (%s)" %
+                  ("over" if above else "under", order), flush=True)
+        return operator, met("taken", heard)
+
+    operator, taken, code = made_row(s, checks, what, "takes it", attempt, code)
+    if taken:
+        session_checks.check_step(checks, "%s permits" % what,
+                                  lambda: operator.process.wait_line(operator.connected, 120))
     if keeper is not None:
         keeper.close()
     return answer_and_wait(s, operator)
+
+
+def title_covered(s, checks, keeper, box):
+    """Checks that the window `keeper` kept above covers the title of the
+    question `box`, its answers in sight (<name>_covered.png)."""
+    try:
+        e2e.wait_until(lambda: cw.stands_above(s.display, keeper.id, box[0])[0], 20, "the window kept above on top")
+    except e2e.WaitError:
+        pass
+    above, order = cw.stands_above(s.display, keeper.id, box[0])
+    checks.check(above, "the window kept above stands over the question (%s)" % order)
+    image = s.screenshot("covered")
+    checks.check(e2e.consent_buttons(image, (box[2], box[3], box[2] + box[4], box[3] + box[5])) is not None and
+                 box_pixels(image, box, TITLE_BAND, 0, TITLE_COVER) < box[4],
+                 "the question's title stands under the window kept above, its answers in sight (%s_covered.png)" %
+                 s.name)
 
 
 def row_full_screen(s, checks, b, code, before):
@@ -516,30 +526,41 @@ def row_full_screen(s, checks, b, code, before):
             b.above(False)
         time.sleep(0.3)
         mark = b.mark()
-        return operator, press_heard(s, operator, lambda: click(s, *permit_of(box)),
-                                     lambda: b.process.count("^BUTTON ", mark))
+        miss = met("refused", press_heard(s, operator, lambda: click(s, *permit_of(box)),
+                                          lambda: b.process.count("^BUTTON ", mark)))
+        if miss:
+            return operator, miss
+        nothing_answered(s, checks, what, operator)
+        time.sleep(1.2)
+        miss = met("taken", press_heard(s, operator, lambda: click(s, *permit_of(box))))
+        return operator, miss and "then a click a second later: %s" % miss
 
-    operator, refused, code = refused_row(s, checks, what, attempt, code)
-    if not refused:
-        return answer_and_wait(s, operator)
-    nothing_answered(s, checks, what, operator)
-    time.sleep(1.2)
-    box = question_window(s.display)
-    if box is not None:
-        click_permits(s, checks, operator, permit_of(box), "a click on 'Разрешить' a second after the question can "
-                      "be seen")
+    operator, met_so, code = made_row(s, checks, what, "refuses it and takes a click a second later", attempt, code)
+    if met_so:
+        session_checks.check_step(checks, "a click on 'Разрешить' a second after the question can be seen permits",
+                                  lambda: operator.process.wait_line(operator.connected, 120))
     return answer_and_wait(s, operator)
 
 
 def keyboard_after_click(s, checks, a, code):
     """A click on the question, Tab, a pause, Shift+Tab, a pause, Return; then
     the disconnect question opened by a click, answered by the keyboard."""
-    a.focus()
-    operator, box = ask(s, code, "operator_keyboard")
-    s.wait_screen(e2e.consent_buttons, 120, "the question's buttons")
-    time.sleep(cw.READ_SECONDS)
-    click_taken(s, checks, operator, (box[2] + box[4] // 2, box[3] + cs.TEXT_DY), "a click on the question's text",
-                pause=cw.READ_SECONDS)
+    asked = {}
+
+    def attempt(code):
+        a.focus()
+        operator, box = ask(s, code, "operator_keyboard")
+        asked["box"] = box
+        s.wait_screen(e2e.consent_buttons, 120, "the question's buttons")
+        time.sleep(cw.READ_SECONDS)
+        return operator, met("taken", press_heard(s, operator, lambda: click(s, box[2] + box[4] // 2,
+                                                                             box[3] + cs.TEXT_DY)))
+
+    what = "a click on the question's text once it was read"
+    operator, taken, code = made_row(s, checks, what, "takes it", attempt, code)
+    if not taken:
+        return answer_and_wait(s, operator)
+    box = asked["box"]
     e2e.wait_until(lambda: cw.focused_window(s.display) == box[0], 20, "the focus on the clicked question")
     time.sleep(cw.READ_SECONDS)
     ks.press(s.display, "Tab")
