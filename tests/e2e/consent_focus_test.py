@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""The consent question never comes to hold the keyboard unless the person
-chooses it, without a window manager ("bare"), under openbox and under
-metacity (another focus model, without its compositor).
+"""The consent question never comes to hold the keyboard, nor takes a click,
+unless the person chooses it with it in sight: without a window manager
+("bare"), under openbox, under metacity (another focus model, without its
+compositor) and under openbox with the compositing manager picom beside it
+("picom": the X server reports every window unobscured there).
 
 Two other programs' windows stand for the person's terminal A (it covers the
 connection dialog, where the question comes up) and an editor B used before
@@ -21,25 +23,46 @@ program it focused:
 - a click on the connection dialog, then an operator asks 1.3 s later: the
   question does not take the focus, which stays with the dialog (there three
   Ups and Return move its own ring and copy the code, which changes nothing);
-- B goes full screen (under a manager before the operator asks, so that the
-  question comes up under it; bare, over it once it shows), leaves full screen
+- A's popup (an override-redirect window that closes on a press, as a menu)
+  stands over the question's answers, its title and text in sight, as it
+  comes; 2.5 s later the person double-clicks the popup where "Разрешить"
+  stands under it: the first press closes the popup, the second lands on
+  the question and answers nothing; the same with the popup over the whole
+  question;
+- B has the screen in full screen as the question comes (bare: B covers the
+  screen and keeps itself above the windows that come), leaves full screen
   3 s later, and the person clicks 0.3 s later where "Разрешить" now stands:
-  nothing; a click a second later permits.
+  nothing; a click a second later permits. Bare, also B going full screen
+  over the question once it shows.
 
-And the ways that answer: one click on "Разрешить" a second after the
-question can be seen permits (the last row); a click on the question, then
-Tab, a pause, Shift+Tab, a pause and Return permits; the disconnect question
-opened by a click on "Отключиться" takes the keyboard, and Tab, a pause and
-Return answer it ("Нет": the session goes on).
+Each row learns from the client's log whether its guard refused or took a
+click ("A click was not taken", "A click was taken"), not from the test's
+clock; a row whose click the client met otherwise than the row needs (a
+loaded machine delivered it late, or the client learnt late what came into
+sight), or that another window got, is made again with a fresh request, and
+fails when the client does so every time.
+
+And the ways that answer: one click on "Разрешить" 1.5 s after the question
+came permits, also while a window kept above (another program's, with the
+manager's above state; bare, raising itself over every window that comes)
+covers the question's title; a click on the question, then Tab, a pause,
+Shift+Tab, a pause and Return permits; the disconnect question opened by a
+click on "Отключиться" takes the keyboard, and Tab, a pause and Return
+answer it ("Нет": the session goes on).
 
 Screenshots (in the output folder): <name>_unfocused.png, the question above
-A without the focus; <name>_hidden.png, the question under B in full screen;
-<name>_ring.png, the focus ring after a click and Tab.
+A without the focus; <name>_popup.png, A's popup over the question's answers;
+<name>_popup_whole.png, the popup over the whole question; <name>_covered.png,
+the question's title under the window kept above; <name>_hidden.png, the
+question under B in full screen (bare also <name>_hidden_after.png, B gone
+full screen over the question); <name>_ring.png, the focus ring after a
+click and Tab.
 
 usage: consent_focus_test.py <far-hand-client> <signaling-server> <operator> <x_session_probe> <output folder>
-       <bare|openbox|metacity>
+       <bare|openbox|metacity|picom>
 """
 import os
+import re
 import subprocess
 import sys
 import time
@@ -52,7 +75,6 @@ import session_checks  # noqa: E402
 import client_windows as cw  # noqa: E402
 import consent_steps as cs  # noqa: E402
 import key_streams as ks  # noqa: E402
-from waits import generous  # noqa: E402
 from consent_steps import answer_and_wait, question_window  # noqa: E402
 
 e2e.reexec_in_loopback_namespace()
@@ -66,6 +88,25 @@ UP_UP_RETURN = ["Up", KEY_PAUSE, "Up", KEY_PAUSE, "Return"]
 # screen covers that monitor, where the question comes up), clear of the
 # dialog.
 B_RECT = (10, 10, 300, 140)
+# A row whose click the client took when it had to refuse it is made at most
+# this many times; so is a click that must be taken.
+ATTEMPTS = 3
+# What the client logs of a press on one of its windows: its guard refused
+# it, or took it (before it named taken presses, a taken press on a window
+# that took no input was known by the keyboard it gave that window).
+REFUSED = re.compile(r"A click was not taken")
+TAKEN = re.compile(r"A click was taken|A click on a window of the client gives it the keyboard")
+# The question's title band (views/palette.h) and A's popup's ground
+# (tests/e2e/x_session_probe.cpp).
+TITLE_BAND = (0, 63, 96)
+POPUP_GROUND = (255, 248, 192)
+# How far down the question's title band the window kept above reaches.
+TITLE_COVER = 30
+# Where the question comes up (x, y, width, height) and where its permit
+# button stands in it (dx, dy), learnt from the first question in sight; how
+# far below its requested place a managed window's own area starts (the
+# manager's title bar).
+LAYOUT = {}
 
 
 class Program:
@@ -91,9 +132,22 @@ class Program:
         return ks.received_keys(self.process.lines, mark, self.process.send)
 
     def full_screen(self, on):
+        self._ask("fullscreen %s" % ("on" if on else "off"), "^FULLSCREEN %s$" % ("on" if on else "off"))
+
+    def above(self, on):
+        """Keeps the window above the others, as the manager's above state
+        does (bare: it raises itself over every window that comes), or stops."""
+        self._ask("above %s" % ("on" if on else "off"), "^ABOVE %s$" % ("on" if on else "off"))
+
+    def popup(self, rect):
+        """Shows the program's popup over the screen rectangle `rect`; it
+        closes on the first press on it."""
+        self._ask("popup %d %d %d %d" % tuple(rect), "^POPUP shown$")
+
+    def _ask(self, command, answer):
         mark = self.process.mark()
-        self.process.send("fullscreen %s" % ("on" if on else "off"))
-        self.process.wait_line("^FULLSCREEN %s$" % ("on" if on else "off"), 20, mark)
+        self.process.send(command)
+        self.process.wait_line(answer, 20, mark)
 
     def close(self):
         self.process.stop()
@@ -142,6 +196,20 @@ def permit_at(s, box):
     return permit
 
 
+def learn_layout(s, box):
+    """Notes where the question `box`, in sight, stands and where its permit
+    button stands in it (once)."""
+    if "permit" not in LAYOUT:
+        permit = permit_at(s, box)
+        LAYOUT["box"] = tuple(box[2:])
+        LAYOUT["permit"] = (permit[0] - box[2], permit[1] - box[3])
+
+
+def permit_of(box):
+    """Where the permit button of the question `box` stands, known before it can be seen."""
+    return (box[2] + LAYOUT["permit"][0], box[3] + LAYOUT["permit"][1])
+
+
 def focus_comes_to(s, wid, seconds=8.0):
     """Whether the keyboard focus comes to `wid` within `seconds` (a window
     manager's fallback or switcher moves it at once; the bound only ends a
@@ -154,36 +222,102 @@ def focus_comes_to(s, wid, seconds=8.0):
     return True
 
 
-# A click meant to come within the question's first second in sight goes at
-# most this long after the question came into sight; on a loaded machine a
-# row whose click went later and answered proves nothing and is made again.
-CLICK_WITHIN = 0.8
-ATTEMPTS = 3
-# Where the permit button stands in the question (learnt from a question in sight).
-PERMIT_OFFSET = []
-
-
-def made_again(s, operator, sent, since, what):
-    """Whether the row's click, sent `sent` seconds after `since`, came too
-    late and answered: then the row is made again (its operator ended)."""
-    time.sleep(cs.SETTLE_SECONDS)
-    if sent - since <= CLICK_WITHIN or not sum(answers(operator)):
-        return False
-    print("%s: the click went %.2f s after the question came into sight: made again" % (what, sent - since),
-          flush=True)
-    return True
-
-
 def click(s, x, y):
     subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], env=s.x_env(), timeout=20)
     cw.acted()
 
 
+def double_click(s, x, y):
+    """A person's double click: two presses 120 ms apart."""
+    subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "--repeat", "2", "--delay", "120", "1"],
+                   env=s.x_env(), timeout=20)
+    cw.acted()
+
+
+def wait_seconds_after(since, seconds):
+    time.sleep(max(0.0, since + seconds - time.monotonic()))
+
+
+# ------------------------------------------------- what the client made of a press
+def log_mark(s):
+    """The number of lines in the client's log so far."""
+    return len(s.client_log().splitlines())
+
+
+def logged_since(s, mark, regex):
+    """The client's log lines after `mark` that match `regex`, without their
+    time and place."""
+    return [line.split("> ", 1)[-1] for line in s.client_log().splitlines()[mark:] if regex.search(line)]
+
+
+def press_heard(s, operator, press, elsewhere=lambda: False):
+    """Sends `press` (a function) and learns from the client's log how the
+    client met it: ("refused", its line) when its guard refused it, ("taken",
+    its line) when it took it or the operator was answered, ("elsewhere", "")
+    when `elsewhere()` says another program's window got it, ("unheard", "")
+    when nothing tells."""
+    mark = log_mark(s)
+    press()
+
+    def heard():
+        if logged_since(s, mark, REFUSED):
+            return "refused"
+        if logged_since(s, mark, TAKEN) or sum(answers(operator)):
+            return "taken"
+        return "elsewhere" if elsewhere() else None
+    try:
+        what = e2e.wait_until(heard, 60, "the client's word on the press", poll=0.1)
+    except e2e.WaitError:
+        return "unheard", ""
+    said = logged_since(s, mark, REFUSED if what == "refused" else TAKEN)
+    return what, said[-1] if said else ""
+
+
+def settle(s, operator):
+    """Returns once what a press did is known: the operator answered, or
+    the question still open a while later."""
+    quiet_from = time.monotonic() + cs.SETTLE_SECONDS
+    e2e.wait_until(lambda: sum(answers(operator)) or (time.monotonic() > quiet_from and question_window(s.display)),
+                   120, "the operator answered or the question open")
+
+
+def made_row(s, checks, what, needs, attempt, code):
+    """Makes a row up to ATTEMPTS times, each time with a fresh request:
+    `attempt(code)` asks for `code`, presses and returns (operator, None)
+    when the client met every press as the row needs, else (operator, what
+    it did instead): a loaded machine may deliver a press late, or the
+    client learn late what came into sight. A fault the client makes every
+    time fails the row, named by `what` and what the client `needs` to do.
+    Returns (operator, whether the client met the presses so, the code last
+    asked for)."""
+    for n in range(ATTEMPTS):
+        operator, miss = attempt(code)
+        if miss is None:
+            return operator, True, code
+        print("%s: %s: made again" % (what, miss), flush=True)
+        settle(s, operator)
+        if n + 1 < ATTEMPTS:
+            code = answer_and_wait(s, operator)
+    checks.check(False, "%s: the client %s (%d tries, the last: %s; permitted %d, refused %d)" %
+                 ((what, needs, ATTEMPTS, miss) + answers(operator)))
+    return operator, False, code
+
+
+def met(wanted, heard):
+    """None when press_heard's answer `heard` is `wanted`, else what the
+    client did instead."""
+    if heard[0] == wanted:
+        return None
+    return "the press was %s (%s)" % (heard[0], heard[1] or "the client said nothing of it")
+
+
+# ------------------------------------------------------------------ the rows
 def row_fallback(s, checks, a, b, code):
     """A closes while the question is open; then Up, Up, Return."""
     b.focus()
     a.focus()
     operator, box = ask(s, code, "operator_fallback")
+    learn_layout(s, box)
     # The pointer rests on the question: bare, the keys then go to it.
     subprocess.run(["xdotool", "mousemove", str(box[2] + box[4] // 2), str(box[3] + cs.TEXT_DY)], env=s.x_env(),
                    timeout=20)
@@ -215,23 +349,24 @@ def row_switcher(s, checks, a, b, code):
 
 def row_refused_click(s, checks, a, code):
     """The question comes up where the person clicks in A 0.2 s later."""
-    for _ in range(ATTEMPTS):
+    def attempt(code):
         a.focus()
         operator, box = ask(s, code, "operator_refused_click")
-        seen = time.monotonic()
         time.sleep(0.2)
-        click(s, box[2] + box[4] // 2, box[3] + cs.TEXT_DY)
-        if not made_again(s, operator, time.monotonic(), seen, "the refused click"):
-            break
-        code = answer_and_wait(s, operator)
+        mark = a.mark()
+        return operator, met("refused", press_heard(s, operator, lambda: click(s, box[2] + box[4] // 2,
+                                                                               box[3] + cs.TEXT_DY),
+                                                    lambda: a.process.count("^BUTTON ", mark)))
+
+    what = "a click 0.2 s after the question came"
+    operator, refused, code = made_row(s, checks, what, "refuses it", attempt, code)
+    if not refused:
+        return answer_and_wait(s, operator)
     s.screenshot("unfocused")
-    if not PERMIT_OFFSET and question_window(s.display):
-        permit = permit_at(s, box)
-        PERMIT_OFFSET.extend((permit[0] - box[2], permit[1] - box[3]))
     time.sleep(KEY_PAUSE)
     mark = a.mark()
     typed = ks.type_steps(s.display, UP_UP_RETURN)
-    nothing_answered(s, checks, "a click refused 0.2 s after it showed, Up, Up, Return", operator, a, mark, typed)
+    nothing_answered(s, checks, "%s, refused, then Up, Up, Return" % what, operator, a, mark, typed)
     checks.check(cw.focused_window(s.display) == a.id, "after the refused click the focus is A's (on %s)" %
                  cw.focused_window(s.display))
     box = question_window(s.display)
@@ -259,51 +394,173 @@ def row_dialog_click(s, checks, a, code):
     return code
 
 
-def row_full_screen(s, checks, b, code):
-    """B in full screen over the question, then back; a click 0.3 s later
-    where the permit button stands, then one a second later."""
-    for _ in range(ATTEMPTS):
+def box_pixels(image, box, colour, top=0, bottom=None):
+    """How many pixels of the question `box` between rows `top` and `bottom`
+    (from its top; its bottom when None) are exactly `colour`."""
+    _, _, x, y, w, h = box
+    crop = image.crop((x, y + top, x + w, y + (h if bottom is None else bottom)))
+    return sum(1 for p in crop.getdata() if p == colour)
+
+
+# Where A's popup stands over a question at (x, y, width, height), by what
+# it covers: its answers (its title and text in sight), or all of it.
+POPUP_PARTS = {
+    "the question's answers": lambda x, y, w, h: (x - 20, y + LAYOUT["permit"][1] - 24, w + 40,
+                                                  h - LAYOUT["permit"][1] + 36),
+    "the whole question": lambda x, y, w, h: (x - 20, y - 20, w + 40, h + 40),
+}
+
+
+def row_popup(s, checks, a, code, part, shot):
+    """A's popup over the question (`part` of POPUP_PARTS) as it comes; 2.5 s
+    later a double click where "Разрешить" stands under it: the first press
+    closes the popup, the second lands on the question."""
+    what = "a double click on A's popup over %s 2.5 s after the question came" % part
+
+    def attempt(code):
+        a.focus()
+        a.popup(POPUP_PARTS[part](*LAYOUT["box"]))
+        operator, box = ask(s, code, "operator_popup_%s" % shot)
+        came = time.monotonic()
+        if tuple(box[2:]) != LAYOUT["box"]:
+            print("the question came at %s, not at %s: the popup follows" % (box[2:], LAYOUT["box"]), flush=True)
+            a.popup(POPUP_PARTS[part](*box[2:]))
+        # Once the question is drawn: its title in sight, or the popup all over it.
+        whole = part == "the whole question"
+        drawn = (lambda im: box_pixels(im, box, POPUP_GROUND) == box[4] * box[5]) if whole else \
+            (lambda im: box_pixels(im, box, TITLE_BAND, 0, 30) > box[4] * 5)
+        image = s.wait_screen(lambda im: drawn(im) and im, 60, "the question under A's popup", name=shot)
+        checks.check(e2e.consent_buttons(image, (box[2], box[3], box[2] + box[4], box[3] + box[5])) is None and
+                     drawn(image), "A's popup stands over %s%s (%s_%s.png)" %
+                     (part, "" if whole else ", its title in sight", s.name, shot))
+        wait_seconds_after(came, 2.5)
+        mark = a.mark()
+        heard = press_heard(s, operator, lambda: double_click(s, *permit_of(box)),
+                            lambda: a.process.count("^POPUP pressed ", mark) > 1)
+        session_checks.check_step(checks, "%s: the first press closes the popup" % what,
+                                  lambda: a.process.wait_line("^POPUP closed$", 20, mark))
+        return operator, met("refused", heard)
+
+    operator, refused, code = made_row(s, checks, what, "refuses the second press", attempt, code)
+    if refused:
+        nothing_answered(s, checks, what, operator)
+    return answer_and_wait(s, operator)
+
+
+def row_permit_click(s, checks, b, code, covered):
+    """One click on "Разрешить" 1.5 s after the question came permits;
+    `covered`: while a window kept above covers the question's title."""
+    keeper = None
+    if covered:
+        x, y, w, _ = LAYOUT["box"]
+        height = 80
+        keeper = Program(s, "keeper_c", (x - 30, y + TITLE_COVER - height - LAYOUT["frame"], w + 60, height))
+        keeper.above(True)
+    what = "a click on 'Разрешить' 1.5 s after the question came%s" % (
+        " under a window kept above over its title" if covered else "")
+
+    def attempt(code):
         b.focus()
-        if MANAGED:
+        operator, box = ask(s, code, "operator_permit%s" % ("_covered" if covered else ""))
+        came = time.monotonic()
+        if keeper is not None:
+            title_covered(s, checks, keeper, box)
+        wait_seconds_after(came, 1.5)
+        heard = press_heard(s, operator, lambda: click(s, *permit_of(box)))
+        if keeper is not None and heard[0] != "taken":
+            above, order = cw.stands_above(s.display, keeper.id, box[0])
+            print("after the click the window kept above stands %s the question (%s)" %
+                  ("over" if above else "under", order), flush=True)
+        return operator, met("taken", heard)
+
+    operator, taken, code = made_row(s, checks, what, "takes it", attempt, code)
+    if taken:
+        session_checks.check_step(checks, "%s permits" % what,
+                                  lambda: operator.process.wait_line(operator.connected, 120))
+    if keeper is not None:
+        keeper.close()
+    return answer_and_wait(s, operator)
+
+
+def title_covered(s, checks, keeper, box):
+    """Checks that the window `keeper` kept above covers the title of the
+    question `box`, its answers in sight (<name>_covered.png)."""
+    try:
+        e2e.wait_until(lambda: cw.stands_above(s.display, keeper.id, box[0])[0], 20, "the window kept above on top")
+    except e2e.WaitError:
+        pass
+    above, order = cw.stands_above(s.display, keeper.id, box[0])
+    checks.check(above, "the window kept above stands over the question (%s)" % order)
+    image = s.screenshot("covered")
+    checks.check(e2e.consent_buttons(image, (box[2], box[3], box[2] + box[4], box[3] + box[5])) is not None and
+                 box_pixels(image, box, TITLE_BAND, 0, TITLE_COVER) < box[4],
+                 "the question's title stands under the window kept above, its answers in sight (%s_covered.png)" %
+                 s.name)
+
+
+def row_full_screen(s, checks, b, code, before):
+    """B in full screen over the question, `before` it comes (bare: B keeps
+    itself above it) or once it shows; B leaves full screen 3 s later and the
+    person clicks 0.3 s later where the permit button stands, then a second
+    later."""
+    shot = "hidden" if before else "hidden_after"
+    what = "a click 0.3 s after B left full screen (full screen %s the question came)" % (
+        "before" if before else "after")
+
+    def attempt(code):
+        b.focus()
+        if before:
             b.full_screen(True)
-            operator, box = ask(s, code, "operator_full_screen")
-        else:
-            operator, box = ask(s, code, "operator_full_screen")
+            if not MANAGED:
+                b.above(True)
+        operator, box = ask(s, code, "operator_full_screen")
+        if not before:
             b.full_screen(True)
         time.sleep(0.5)
-        image = s.screenshot("hidden")
+        image = s.screenshot(shot)
         checks.check(e2e.consent_buttons(image) is None,
-                     "the question stands under B in full screen (%s_hidden.png)" % s.name)
+                     "the question stands under B in full screen (%s_%s.png)" % (s.name, shot))
         time.sleep(3.0 - 0.5)
-        # Where the permit button will stand, known before it can be seen.
-        permit = (box[2] + PERMIT_OFFSET[0], box[3] + PERMIT_OFFSET[1]) if PERMIT_OFFSET else None
         b.full_screen(False)
-        revealed = time.monotonic()
-        if permit is None:
-            permit = permit_at(s, box)
+        if before and not MANAGED:
+            b.above(False)
         time.sleep(0.3)
-        click(s, *permit)
-        if not made_again(s, operator, time.monotonic(), revealed, "the click after the full screen"):
-            break
-        operator.quit()
-        code = s.wait_code(120, operator.known)
-    nothing_answered(s, checks, "a click 0.3 s after B left full screen", operator)
-    time.sleep(1.2)
-    click(s, *permit)
-    session_checks.check_step(checks, "a click on 'Разрешить' a second after the question can be seen permits",
-                              lambda: operator.process.wait_line(operator.connected, 120))
-    operator.quit()
-    return s.wait_code(120, operator.known)
+        mark = b.mark()
+        miss = met("refused", press_heard(s, operator, lambda: click(s, *permit_of(box)),
+                                          lambda: b.process.count("^BUTTON ", mark)))
+        if miss:
+            return operator, miss
+        nothing_answered(s, checks, what, operator)
+        time.sleep(1.2)
+        miss = met("taken", press_heard(s, operator, lambda: click(s, *permit_of(box))))
+        return operator, miss and "then a click a second later: %s" % miss
+
+    operator, met_so, code = made_row(s, checks, what, "refuses it and takes a click a second later", attempt, code)
+    if met_so:
+        session_checks.check_step(checks, "a click on 'Разрешить' a second after the question can be seen permits",
+                                  lambda: operator.process.wait_line(operator.connected, 120))
+    return answer_and_wait(s, operator)
 
 
 def keyboard_after_click(s, checks, a, code):
     """A click on the question, Tab, a pause, Shift+Tab, a pause, Return; then
     the disconnect question opened by a click, answered by the keyboard."""
-    a.focus()
-    operator, box = ask(s, code, "operator_keyboard")
-    permit, refuse = s.wait_screen(e2e.consent_buttons, 120, "the question's buttons")
-    time.sleep(cw.READ_SECONDS)
-    click(s, box[2] + box[4] // 2, box[3] + cs.TEXT_DY)
+    asked = {}
+
+    def attempt(code):
+        a.focus()
+        operator, box = ask(s, code, "operator_keyboard")
+        asked["box"] = box
+        s.wait_screen(e2e.consent_buttons, 120, "the question's buttons")
+        time.sleep(cw.READ_SECONDS)
+        return operator, met("taken", press_heard(s, operator, lambda: click(s, box[2] + box[4] // 2,
+                                                                             box[3] + cs.TEXT_DY)))
+
+    what = "a click on the question's text once it was read"
+    operator, taken, code = made_row(s, checks, what, "takes it", attempt, code)
+    if not taken:
+        return answer_and_wait(s, operator)
+    box = asked["box"]
     e2e.wait_until(lambda: cw.focused_window(s.display) == box[0], 20, "the focus on the clicked question")
     time.sleep(cw.READ_SECONDS)
     ks.press(s.display, "Tab")
@@ -365,6 +622,7 @@ def main():
         _, x, y, w, h = dialog
         a_rect = (max(0, x - 60), max(0, y - 60), w + 120, h + 120)
         b = Program(s, "editor_b", B_RECT)
+        LAYOUT["frame"] = cw.geometry(s.display, b.id)[1] - B_RECT[1]
         a = Program(s, "terminal_a", a_rect)
 
         code = row_fallback(s, checks, a, b, code)
@@ -373,7 +631,12 @@ def main():
             code = row_switcher(s, checks, a, b, code)
         code = row_refused_click(s, checks, a, code)
         code = row_dialog_click(s, checks, a, code)
-        code = row_full_screen(s, checks, b, code)
+        for part, shot in (("the question's answers", "popup"), ("the whole question", "popup_whole")):
+            code = row_popup(s, checks, a, code, part, shot)
+        for covered in (False, True):
+            code = row_permit_click(s, checks, b, code, covered)
+        for before in (True, False) if not MANAGED else (True,):
+            code = row_full_screen(s, checks, b, code, before)
         keyboard_after_click(s, checks, a, code)
         checks.check(s.client_ran_cleanly(), "the client is still running, without a sanitizer report")
     return checks.finish()

@@ -458,9 +458,12 @@ PANEL = 28  # the bare runs' panel along the bottom edge of the screen
 
 
 class WindowManagerSession(Session):
-    """A session whose X server has a window manager (`mode` "openbox" or
-    "metacity", started by the session) or none ("bare", with a work area
-    published on the root window as a panel would)."""
+    """A session whose X server has a window manager (`mode` "openbox",
+    "metacity", or "picom": openbox with the compositing manager picom beside
+    it; started by the session, which goes on once the manager announces
+    itself on the root window and the compositing manager owns its
+    selection) or none ("bare", with a work area published on the root
+    window as a panel would)."""
 
     wm = None
     mode = "bare"
@@ -472,13 +475,21 @@ class WindowManagerSession(Session):
     def start_display(self):
         super().start_display()
         if self.mode in client_windows.WINDOW_MANAGERS:
+            manager = client_windows.WINDOW_MANAGERS[self.mode]
             # metacity keeps its settings in memory: no settings service runs here.
-            self.wm = Process(self.mode, client_windows.WINDOW_MANAGERS[self.mode],
-                              env=dict(self.x_env(), GSETTINGS_BACKEND="memory"),
-                              log_path=os.path.join(self.out_dir, "%s_%s.log" % (self.name, self.mode)))
+            self.wm = Process(manager[0], manager, env=dict(self.x_env(), GSETTINGS_BACKEND="memory"),
+                              log_path=os.path.join(self.out_dir, "%s_%s.log" % (self.name, manager[0])))
             self.others.append(self.wm)
             wait_until(lambda: "window id" in os.popen(
-                "DISPLAY=%s xprop -root _NET_SUPPORTING_WM_CHECK" % self.display).read(), 60, self.mode)
+                "DISPLAY=%s xprop -root _NET_SUPPORTING_WM_CHECK" % self.display).read(), 60, manager[0])
+            compositor = client_windows.COMPOSITORS.get(self.mode)
+            if compositor:
+                self.others.append(Process(compositor[0], compositor, env=self.x_env(),
+                                           log_path=os.path.join(self.out_dir, "%s_%s.log" % (self.name,
+                                                                                              compositor[0]))))
+                selection = client_windows.COMPOSITOR_SELECTION
+                wait_until(lambda: client_windows.selection_owner(self.display, selection), 60,
+                           "%s owning %s" % (compositor[0], selection))
         else:
             client_windows.set_workarea(self.display, 0, 0, SCREEN[0], SCREEN[1] - PANEL)
 

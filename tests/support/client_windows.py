@@ -18,12 +18,23 @@ HOST_NAME = "FarhandClient"
 # openbox with its defaults (an empty configuration file would be an error it shows in a window).
 OPENBOX = ["openbox", "--sm-disable", "--config-file",
            os.path.join(os.path.dirname(os.path.abspath(__file__)), "openbox-rc.xml")]
-# The window managers a test may run under, by name: openbox, and metacity
-# (another focus model) without its compositor.
+# The window managers a test may run under, by name: openbox, metacity
+# (another focus model) without its compositor, and "picom": openbox with a
+# compositing manager beside it (COMPOSITORS), under which the X server
+# reports every window as unobscured.
 WINDOW_MANAGERS = {
     "openbox": OPENBOX,
     "metacity": ["metacity", "--sm-disable", "--compositor=none"],
+    "picom": OPENBOX,
 }
+# The compositing manager a mode of WINDOW_MANAGERS runs beside its window
+# manager: picom drawing with XRender, without a configuration file (no
+# shadows, no fading: its defaults).
+COMPOSITORS = {
+    "picom": ["picom", "--backend", "xrender", "--config", "/dev/null"],
+}
+# The selection a compositing manager of screen 0 owns while it runs.
+COMPOSITOR_SELECTION = "_NET_WM_CM_S0"
 
 
 class WaitError(AssertionError):
@@ -152,6 +163,33 @@ def covers(outer, inner):
     """Whether rectangle `outer` (x, y, width, height) covers all of `inner`."""
     return (outer[0] <= inner[0] and outer[1] <= inner[1] and outer[0] + outer[2] >= inner[0] + inner[2] and
             outer[1] + outer[3] >= inner[1] + inner[3])
+
+
+def selection_owner(display, selection):
+    """The window that owns the X selection named `selection` on `display`
+    (0 when none does), asked of the X server through Xlib."""
+    xlib = _xlib()
+    connection = xlib.XOpenDisplay(display.encode())
+    if not connection:
+        return 0
+    try:
+        return xlib.XGetSelectionOwner(connection, xlib.XInternAtom(connection, selection.encode(), False))
+    finally:
+        xlib.XCloseDisplay(connection)
+
+
+def _xlib():
+    import ctypes
+    import ctypes.util
+    xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XGetSelectionOwner.restype = ctypes.c_ulong
+    xlib.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return xlib
 
 
 def set_workarea(display, x, y, width, height):
