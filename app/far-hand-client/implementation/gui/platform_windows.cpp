@@ -111,10 +111,9 @@ PlatformWindows::~PlatformWindows() {
 }
 
 PlatformWindows::Entry* PlatformWindows::Find(GLFWwindow* window) const {
-  for (const auto& entry : entries_) {
-    if (entry->window == window) return entry.get();
-  }
-  return nullptr;
+  const auto same = [window](const auto& e) { return e->window == window; };
+  const auto it = std::find_if(entries_.begin(), entries_.end(), same);
+  return it == entries_.end() ? nullptr : it->get();
 }
 
 GLFWwindow* PlatformWindows::Attach(std::uint32_t id, const std::string& title) {
@@ -182,10 +181,8 @@ GLFWwindow* PlatformWindows::Attach(std::uint32_t id, const std::string& title) 
 }
 
 GLFWwindow* PlatformWindows::FindById(std::uint32_t id) const {
-  for (const auto& entry : entries_) {
-    if (entry->id == id) return entry->window;
-  }
-  return nullptr;
+  const auto it = std::find_if(entries_.begin(), entries_.end(), [id](const auto& e) { return e->id == id; });
+  return it == entries_.end() ? nullptr : (*it)->window;
 }
 
 void PlatformWindows::SetOwner(GLFWwindow* window, GLFWwindow* owner) {
@@ -312,8 +309,7 @@ void PlatformWindows::TakeWindowEvents() {
     }
     const ::Window window = event.xany.window;
     if (window == root) {
-      // Each change is given on its own, so that a raise of our window is
-      // told apart from what else the same batch of events did.
+      // Each change on its own: a raise of ours is told apart from the rest.
       coverStale_ = cover_->Take(event) || coverStale_;
       UpdateCovers(cover_->LastRaised());
       if (event.type == ConfigureNotify && event.xconfigure.window == root) {
@@ -339,7 +335,8 @@ void PlatformWindows::TakeWindowEvents() {
       entry->shown = false;
       entry->showPending = false;
     }
-    coverStale_ = coverStale_ || event.type == ConfigureNotify || event.type == MapNotify || event.type == ReparentNotify;
+    coverStale_ = coverStale_ || event.type == ConfigureNotify || event.type == MapNotify ||
+                  event.type == ReparentNotify;
     const unsigned followup = entry->facts.Take(event, wmStateAtom_);
     if (followup & WindowFacts::kReadIconic) ReadIconic(*entry);
     if (followup & WindowFacts::kReadFocus) focusStale_ = true;
@@ -351,15 +348,20 @@ void PlatformWindows::TakeWindowEvents() {
 void PlatformWindows::UpdateCovers(unsigned long raised) {
   if (!focus_ || !coverStale_) return;
   coverStale_ = false;
-  // Our tooltips show what our windows hold and never carry another program's click.
-  const auto tooltip = [this](unsigned long x) {
-    return std::any_of(entries_.begin(), entries_.end(),
-                       [x](const auto& e) { return e->tooltip && glfwGetX11Window(e->window) == x; });
-  };
+  // Our tooltips show what our windows hold and never carry another program's
+  // click; a window manager keeps a question above the window it asks about,
+  // which covers it only for a moment, as the manager raises both.
+  std::vector<unsigned long> tooltips;
+  for (auto& entry : entries_) {
+    if (!entry->facts.topLevel && !entry->facts.destroyed)
+      entry->facts.topLevel = TopLevelOf(focus_->display(), glfwGetX11Window(entry->window));
+    if (entry->tooltip) tooltips.push_back(entry->facts.topLevel);
+  }
   for (auto& entry : entries_) {
     if (entry->tooltip || entry->facts.destroyed) continue;
-    if (!entry->facts.topLevel) entry->facts.topLevel = TopLevelOf(focus_->display(), glfwGetX11Window(entry->window));
-    entry->facts.SetCover(cover_->CoverOf(entry->facts.topLevel, layout_.monitors, tooltip),
+    std::vector<unsigned long> ignored = tooltips;
+    if (const Entry* owner = entry->owner ? Find(entry->owner) : nullptr) ignored.push_back(owner->facts.topLevel);
+    entry->facts.SetCover(cover_->CoverOf(entry->facts.topLevel, layout_.monitors, ignored),
                           raised && raised == entry->facts.topLevel);
   }
 }
@@ -588,11 +590,8 @@ void PlatformWindows::UpdateInput() {
 }
 
 bool PlatformWindows::IsOurs(unsigned long window) const {
-  if (window == glfwGetX11Window(host_)) return true;
-  for (const auto& entry : entries_) {
-    if (glfwGetX11Window(entry->window) == window) return true;
-  }
-  return false;
+  const auto ours = [window](const auto& e) { return glfwGetX11Window(e->window) == window; };
+  return window == glfwGetX11Window(host_) || std::any_of(entries_.begin(), entries_.end(), ours);
 }
 
 GLFWwindow* PlatformWindows::WindowUnder(unsigned long top) const {

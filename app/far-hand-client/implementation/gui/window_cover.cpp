@@ -185,7 +185,7 @@ void TopLevelWindows::Remove(unsigned long id) {
 }
 
 WindowCover CoverOf(const TopLevelWindows& windows, unsigned long id, const std::vector<ScreenRect>& monitors,
-                    const std::function<bool(unsigned long)>& coversNothing) {
+                    const std::vector<unsigned long>& coversNothing) {
   WindowCover cover;
   const std::vector<TopLevelWindow>& all = windows.Windows();
   const auto self = std::find_if(all.begin(), all.end(), [id](const TopLevelWindow& w) { return w.id == id; });
@@ -200,7 +200,7 @@ WindowCover CoverOf(const TopLevelWindows& windows, unsigned long id, const std:
   }
   for (auto it = self + 1; it != all.end(); ++it) {
     if (!it->mapped || it->unlisted || (it->attributesKnown && it->inputOnly)) continue;
-    if (coversNothing && coversNothing(it->id)) continue;
+    if (std::find(coversNothing.begin(), coversNothing.end(), it->id) != coversNothing.end()) continue;
     const ScreenRect part = Intersection(it->rect, cover.rect);
     if (!Empty(part)) cover.covering.push_back(part);
   }
@@ -216,10 +216,9 @@ WindowCover CoverOf(const TopLevelWindows& windows, unsigned long id, const std:
   for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
     for (std::size_t j = 0; j + 1 < ys.size(); ++j) {
       const int x = xs[i], y = ys[j];
-      const bool onMonitor = monitors.empty() || std::any_of(monitors.begin(), monitors.end(),
-                                                              [x, y](const ScreenRect& m) { return Contains(m, x, y); });
-      const bool covered = std::any_of(cover.covering.begin(), cover.covering.end(),
-                                       [x, y](const ScreenRect& r) { return Contains(r, x, y); });
+      const auto at = [x, y](const ScreenRect& r) { return Contains(r, x, y); };
+      const bool onMonitor = monitors.empty() || std::any_of(monitors.begin(), monitors.end(), at);
+      const bool covered = std::any_of(cover.covering.begin(), cover.covering.end(), at);
       if (onMonitor && !covered) {
         anySeen = true;
       } else {

@@ -26,7 +26,6 @@
 
 #include <X11/Xlib.h>
 
-#include <functional>
 #include <vector>
 
 #include "app/far-hand-client/implementation/gui/screen_areas.h"
@@ -97,10 +96,10 @@ struct WindowCover {
   bool operator!=(const WindowCover& o) const { return !(*this == o); }
 };
 
-// The cover of top-level window `id` among `windows` on `monitors`; windows
-// for which `coversNothing` is true (when given) are left out.
+// The cover of top-level window `id` among `windows` on `monitors`; the
+// windows `coversNothing` names are left out.
 WindowCover CoverOf(const TopLevelWindows& windows, unsigned long id, const std::vector<ScreenRect>& monitors,
-                    const std::function<bool(unsigned long)>& coversNothing = nullptr);
+                    const std::vector<unsigned long>& coversNothing = {});
 
 }  // namespace farhand
 }  // namespace vuri

@@ -145,8 +145,8 @@ TEST(WindowCoverTest, WhatCoversAWindowFollowsTheStackingOrderAndTheMonitors) {
       {"the popup closes", {Known(kBox, kBoxRect)}, {Create(5, lower), Map(5), Unmap(5)}, true, false, false, 0},
       {"the popup is destroyed", {Known(kBox, kBoxRect)}, {Create(5, lower), Map(5), Destroy(5)}, true, false, false,
        0},
-      {"a new window read as InputOnly", {Known(kBox, kBoxRect)}, {Create(5, whole), Map(5), Read(5, whole, true, true)},
-       true, false, false, 0},
+      {"a new window read as InputOnly", {Known(kBox, kBoxRect)},
+       {Create(5, whole), Map(5), Read(5, whole, true, true)}, true, false, false, 0},
       {"a compositing manager's overlay, which the server does not list",
        {Known(kBox, kBoxRect)}, {Create(9, {0, 0, 1800, 800}), Map(9), Read(9, {0, 0, 1800, 800}, false, false)}, true,
        false, false, 0},
@@ -200,7 +200,7 @@ TEST(WindowCoverTest, WhatCoversAWindowFollowsTheStackingOrderAndTheMonitors) {
     windows.Reset(c.snapshot);
     for (const Step& step : c.steps) step(windows);
     const unsigned long ignored = c.ignored;
-    const WindowCover cover = CoverOf(windows, c.id, kMonitors, [ignored](unsigned long x) { return x == ignored; });
+    const WindowCover cover = CoverOf(windows, c.id, kMonitors, {ignored});
     EXPECT_EQ(cover.known, c.known) << c.name;
     EXPECT_EQ(cover.partly, c.partly) << c.name;
     EXPECT_EQ(cover.fully, c.fully) << c.name;

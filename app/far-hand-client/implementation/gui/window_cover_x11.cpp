@@ -71,7 +71,7 @@ bool CoverWatchX11::ReadMissing() {
 }
 
 WindowCover CoverWatchX11::CoverOf(::Window topLevel, const std::vector<ScreenRect>& monitors,
-                                   const std::function<bool(unsigned long)>& coversNothing) const {
+                                   const std::vector<unsigned long>& coversNothing) const {
   return farhand::CoverOf(windows_, topLevel, monitors, coversNothing);
 }
 

@@ -11,7 +11,6 @@
 
 #include <X11/Xlib.h>
 
-#include <functional>
 #include <vector>
 
 #include "app/far-hand-client/implementation/gui/window_cover.h"
@@ -38,7 +37,7 @@ class CoverWatchX11 {
   unsigned long LastRaised() const { return windows_.LastRaised(); }
   // What covers the top-level window `topLevel` (see CoverOf).
   WindowCover CoverOf(::Window topLevel, const std::vector<ScreenRect>& monitors,
-                      const std::function<bool(unsigned long)>& coversNothing) const;
+                      const std::vector<unsigned long>& coversNothing) const;
 
  private:
   Display* display_;

@@ -126,9 +126,9 @@ TEST(CoverWatchTest, KeptFromEventsItEqualsAFreshLookAfterEachStep) {
       watch.Take(event);
     }
     watch.ReadMissing();
-    const WindowCover kept = watch.CoverOf(top, kScreen, nullptr);
+    const WindowCover kept = watch.CoverOf(top, kScreen, {});
     CoverWatchX11 fresh(look, root, 0);
-    const WindowCover looked = fresh.CoverOf(top, kScreen, nullptr);
+    const WindowCover looked = fresh.CoverOf(top, kScreen, {});
     EXPECT_TRUE(kept.known) << step.name;
     EXPECT_EQ(kept.partly, step.partly) << step.name;
     EXPECT_EQ(kept.fully, step.fully) << step.name;

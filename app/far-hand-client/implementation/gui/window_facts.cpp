@@ -7,7 +7,6 @@ namespace farhand {
 
 unsigned WindowFacts::Take(const XEvent& event, Atom wmState) {
   unsigned followup = kNothing;
-  bool changed = false;
   switch (event.type) {
     case DestroyNotify:
       destroyed = true;
@@ -25,8 +24,6 @@ unsigned WindowFacts::Take(const XEvent& event, Atom wmState) {
       visibility = kVisibilityUnknown;
       break;
     case VisibilityNotify:
-      // A part covered or uncovered; the first report after a map tells nothing new.
-      changed = visibility != kVisibilityUnknown && visibility != event.xvisibility.state;
       visibility = event.xvisibility.state;
       break;
     case ConfigureNotify:
@@ -46,7 +43,7 @@ unsigned WindowFacts::Take(const XEvent& event, Atom wmState) {
     default:
       break;
   }
-  Recount(changed);
+  Recount();
   return followup;
 }
 

@@ -11,7 +11,9 @@
 // covered. What covers it comes from the stacking order of the screen's
 // top-level windows (WindowCover, given with SetCover), the same with a
 // compositing manager or without one; the X server's own report
-// (VisibilityNotify) counts too where it says more. Each time the window
+// (VisibilityNotify) counts too where it says the window is fully covered.
+// Its reports of a part covered or uncovered are left to the cover, which
+// tells a raise of the window itself from the rest. Each time the window
 // comes to be seen (mapped, uncovered, restored), and each time what covers
 // it or its place changes while it can be seen (a part of it covered or
 // uncovered, moved or resized), `seen` counts up, so that a cover and an

@@ -176,16 +176,15 @@ TEST(WindowFactsTest, ARaiseOfTheWindowItselfThatOnlyUncoversChangesNothing) {
   }
 }
 
-// The X server's report that a part of the window was covered or uncovered
-// (without a compositing manager) starts the guard again too.
-TEST(WindowFactsTest, APartCoveredOrUncoveredAsTheServerReportsCounts) {
+// The X server's reports of a part covered or uncovered are left to the
+// cover: a window manager's raise of the window for a click on it uncovers
+// a part, and that click must count.
+TEST(WindowFactsTest, APartCoveredOrUncoveredAsTheServerReportsIsLeftToTheCover) {
   WindowFacts facts;
   facts.Take(Recorded("map"), kWmState);
-  facts.Take(Recorded("unobscured"), kWmState);
-  EXPECT_EQ(facts.seen, 1u) << "the first report after the map tells nothing new";
   facts.Take(Recorded("partly"), kWmState);
   facts.Take(Recorded("unobscured"), kWmState);
-  EXPECT_EQ(facts.seen, 3u);
+  EXPECT_EQ(facts.seen, 1u);
 }
 
 // What each event asks the caller to read again, and what it keeps.
