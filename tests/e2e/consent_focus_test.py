@@ -29,6 +29,9 @@ program it focused:
   stands under it: the first press closes the popup, the second lands on
   the question and answers nothing; the same with the popup over the whole
   question;
+- another program moves the question to the screen's bottom edge (a strip of
+  it left on the screen) and back where it stood; a click 0.3 s after it is
+  back, where "Разрешить" stands: nothing;
 - B has the screen in full screen as the question comes (bare: B covers the
   screen and keeps itself above the windows that come), leaves full screen
   3 s later, and the person clicks 0.3 s later where "Разрешить" now stands:
@@ -447,6 +450,33 @@ def row_popup(s, checks, a, code, part, shot):
     return answer_and_wait(s, operator)
 
 
+def row_moved(s, checks, b, code):
+    """Another program moves the question to the screen's bottom edge, a
+    strip of it left on the screen, and back where it stood; a click 0.3 s
+    after it is back, where "Разрешить" stands: refused."""
+    what = "a click 0.3 s after another program moved the question to the screen's edge and back"
+
+    def move(wid, x, y):
+        subprocess.run(["xdotool", "windowmove", wid, str(x), str(y)], env=s.x_env(), timeout=20)
+
+    def attempt(code):
+        b.focus()
+        operator, box = ask(s, code, "operator_moved")
+        wid, x, y = box[0], box[2], box[3]
+        wait_seconds_after(time.monotonic(), 1.5)
+        move(wid, x, e2e.SCREEN[1] - 40)
+        e2e.wait_until(lambda: (cw.geometry(s.display, wid) or (0, y))[1] > y + 100, 20, "the question at the edge")
+        move(wid, x, y)
+        e2e.wait_until(lambda: (cw.geometry(s.display, wid) or (0, 0))[:2] == (x, y), 20, "the question back")
+        time.sleep(0.3)
+        return operator, met("refused", press_heard(s, operator, lambda: click(s, *permit_of(box))))
+
+    operator, refused, code = made_row(s, checks, what, "refuses the press", attempt, code)
+    if refused:
+        nothing_answered(s, checks, what, operator)
+    return answer_and_wait(s, operator)
+
+
 def row_permit_click(s, checks, b, code, covered):
     """One click on "Разрешить" 1.5 s after the question came permits;
     `covered`: while a window kept above covers the question's title."""
@@ -633,6 +663,7 @@ def main():
         code = row_dialog_click(s, checks, a, code)
         for part, shot in (("the question's answers", "popup"), ("the whole question", "popup_whole")):
             code = row_popup(s, checks, a, code, part, shot)
+        code = row_moved(s, checks, b, code)
         for covered in (False, True):
             code = row_permit_click(s, checks, b, code, covered)
         for before in (True, False) if not MANAGED else (True,):
