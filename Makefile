@@ -11,16 +11,20 @@ JOBS   ?= $(shell nproc)
 # The end-to-end tests (label e2e) spend most of their time waiting: for a
 # window to come up, through a person's pause between keys, for a countdown
 # or a peer. They run first, four to a core, at most eight at once, and at
-# most one per GiB of the memory available when make starts (MemAvailable in
-# /proc/meminfo), but always one: each holds an X server and sanitizer-built
-# programs, about a gigabyte (the client 480 MB, the operator 160 MB), and
-# the ThreadSanitizer build runs beside them. The other tests keep a core
-# busy and run one to a core. `make e2e-jobs` prints the number.
+# most one per GiB of the memory available when make starts, but always one:
+# each holds an X server and sanitizer-built programs, about a gigabyte (the
+# client 480 MB, the operator 160 MB), and the ThreadSanitizer build runs
+# beside them. The memory available is the smaller of MemAvailable and what
+# the memory limit of make's cgroup leaves (inside a container MemAvailable
+# shows the host's memory): scripts/e2e-jobs. The other tests keep a core
+# busy and run one to a core. `make e2e-jobs` prints the number and the
+# memory figure it took.
 MEMINFO ?= /proc/meminfo
+CGROUP_ROOT ?= /sys/fs/cgroup
+PROC_CGROUP ?= /proc/self/cgroup
+E2E_JOBS_ARGS = --cores $(JOBS) --meminfo $(MEMINFO) --cgroup-root $(CGROUP_ROOT) --proc-cgroup $(PROC_CGROUP)
 ifndef E2E_JOBS
-E2E_JOBS := $(shell n=$$(( $(JOBS) * 4 )); [ $$n -le 8 ] || n=8; \
-  gib=$$(awk '/^MemAvailable:/ { print int($$2 / 1048576) }' $(MEMINFO) 2>/dev/null); \
-  [ -z "$$gib" ] || [ $$gib -ge $$n ] || n=$$gib; [ $$n -ge 1 ] || n=1; echo $$n)
+E2E_JOBS := $(shell scripts/e2e-jobs $(E2E_JOBS_ARGS) || echo 1)
 endif
 export E2E_JOBS
 CMAKE  := cmake -G Ninja -Wno-dev
@@ -83,8 +87,7 @@ test-tsan: setup build/tsan/build.ninja
 	$(MAKE) --no-print-directory build-tsan run-tsan-tests
 
 e2e-jobs:
-	@echo "end-to-end tests: $(E2E_JOBS) at once ($(JOBS) cores, at most four a core and eight in all," \
-	  "one per GiB of $$(awk '/^MemAvailable:/ { printf "%.1f", $$2 / 1048576 }' $(MEMINFO) 2>/dev/null) GiB available)"
+	@scripts/e2e-jobs $(E2E_JOBS_ARGS) --explain | sed 's/^end-to-end tests: [0-9]* /end-to-end tests: $(E2E_JOBS) /'
 
 # The steps of the targets above, without their set-up.
 .PHONY: check-nounity build-ci run-ci-tests build-tsan run-tsan-tests

@@ -9,10 +9,11 @@
 #    the library calls the kernel's mmap with its six arguments as they are
 #    there; s390x, for one, takes them in a block;
 #  - the build folder's path holds a space or colon (LD_PRELOAD splits there);
-#  - the library does not build, or a compiler run through
-#    ENV_PROGRAM with it does not compile a one-line file.
-# It reads ENV_PROGRAM and CMAKE_C_COMPILER; the library is built into the
-# build folder again only when its source changed.
+#  - the library does not build, or the C compiler or the C++ compiler (which
+#    does most of the work), run through ENV_PROGRAM with it, does not
+#    compile a one-line file.
+# It reads ENV_PROGRAM, CMAKE_C_COMPILER and CMAKE_CXX_COMPILER; the library
+# is built into the build folder again only when its source changed.
 set(_kovu_huge_pages_source "${CMAKE_CURRENT_LIST_DIR}/compiler_huge_pages.c")
 
 function(kovu_compiler_huge_pages out binaryDir)
@@ -40,19 +41,28 @@ function(kovu_compiler_huge_pages out binaryDir)
     message(STATUS "Compilers run without huge pages: ${error}")
     return()
   endif()
-  # A compiler run with the library and the tunable, as the launcher runs it.
+  # Each compiler run with the library and the tunable, as the launcher runs it.
   set(env LD_PRELOAD=${library} GLIBC_TUNABLES=glibc.malloc.hugetlb=1)
   set(check "${binaryDir}/kovu-compiler-huge-pages-check")
-  file(WRITE "${check}.c" "int kovu_compiler_huge_pages_check(void) { return 0; }\n")
-  execute_process(
-    COMMAND ${ENV_PROGRAM} ${env} ${CMAKE_C_COMPILER} -c -o "${check}.o" "${check}.c"
-    RESULT_VARIABLE result
-    OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  file(REMOVE "${check}.c" "${check}.o")
-  if(NOT result EQUAL 0)
-    string(STRIP "${output}" output)
-    message(STATUS "Compilers run without huge pages: a compiler run with them failed (${result}): ${output}")
-    return()
-  endif()
+  foreach(language C CXX)
+    if(language STREQUAL "C")
+      set(name "the C compiler")
+      set(source "${check}.c")
+    else()
+      set(name "the C++ compiler")
+      set(source "${check}.cpp")
+    endif()
+    file(WRITE "${source}" "int kovu_compiler_huge_pages_check(void) { return 0; }\n")
+    execute_process(
+      COMMAND ${ENV_PROGRAM} ${env} ${CMAKE_${language}_COMPILER} -c -o "${check}.o" "${source}"
+      RESULT_VARIABLE result
+      OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    file(REMOVE "${source}" "${check}.o")
+    if(NOT result EQUAL 0)
+      string(STRIP "${output}" output)
+      message(STATUS "Compilers run without huge pages: ${name} run with them failed (${result}): ${output}")
+      return()
+    endif()
+  endforeach()
   set(${out} ${env} PARENT_SCOPE)
 endfunction()

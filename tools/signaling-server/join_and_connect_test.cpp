@@ -2,6 +2,7 @@
 // written here by hand: names joined with GuidJoinRequest and the targets of
 // ConnectionRequest, codes spelled with every kind of space among them, and a
 // party that floods the server with joins and never reads the answers.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +19,9 @@
 #include <rapidjson/document.h>
 
 #include "app/far-hand-client/implementation/testing/wait_until.h"
+#include "tools/signaling-server/code_book.h"
 #include "tools/signaling-server/local_server_process.h"
+#include "tools/signaling-server/log_limiter.h"
 #include "tools/signaling-server/outbox.h"
 
 namespace {
@@ -167,6 +170,49 @@ std::string Fill(std::string text, const std::map<std::string, std::string>& val
   return text;
 }
 
+std::string Relay(const std::string& from, const std::string& to, const std::string& candidate) {
+  return Fill(R"({"value0": 8, "value1": {"value0": "$FROM", "value1": "$TO", "value2": {"value0": ")",
+              {{"FROM", from}, {"TO", to}}) +
+         candidate + R"(", "value1": "0"}}})";
+}
+
+// Relays messages of the largest size from `from` to `to` until the share of
+// the receiver's outbox is full, with a few more for what the sockets take
+// meanwhile; how many were sent.
+std::size_t FillShare(Peer& sender, const std::string& from, const std::string& to) {
+  using signaling_server::Outbox;
+  const std::string head = Relay(from, to, "");
+  const std::string largest = Relay(from, to, std::string(Outbox::kMaxRelayedBytes - head.size(), 'a'));
+  const std::size_t count = Outbox::kMaxBytes / 2 / Outbox::kMaxRelayedBytes + 8;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!sender.Send(largest)) return i;
+  }
+  return count;
+}
+
+// How many of `frames` are refusals of a relay (error 2).
+std::size_t Refusals(const std::vector<std::string>& frames) {
+  std::size_t refused = 0;
+  for (const std::string& frame : frames) refused += frame == Refused(2);
+  return refused;
+}
+
+// The lines of `kind` that name `id` first: those written one by one and
+// those counted ("<kind> <id>: N messages, M bytes in the last second").
+std::size_t Logged(signaling_server::testing::LocalServerProcess& server, const std::string& kind,
+                   const std::string& id) {
+  std::size_t logged = 0;
+  for (const std::string& line : server.Lines()) {
+    unsigned long n = 0;
+    if (std::sscanf(line.c_str(), (kind + " " + id + ": %lu messages").c_str(), &n) == 1) {
+      logged += n;
+    } else if (line.rfind(kind + " " + id + " ", 0) == 0) {
+      logged += 1;
+    }
+  }
+  return logged;
+}
+
 // Three registered connections: the client, another one that joins names,
 // and the operator who asks for targets. The steps run in order on one
 // server; a name joined has no answer.
@@ -248,6 +294,97 @@ TEST(SignalingServerTest, NoSpellingOfAConnectionCodeLetsAStrangerStandForIt) {
   }
 }
 
+// A watched name is a code or a name that a join takes: one longer than a
+// joined name may be is refused (error 6), and what the log quotes of it is
+// short.
+TEST(SignalingServerTest, AWatchedNameIsNoLongerThanAJoinedOne) {
+  signaling_server::testing::LocalServerProcess server(SIGNALING_SERVER_PATH);
+  const std::string port = server.WsPort();
+  ASSERT_FALSE(port.empty()) << "the server did not start";
+  Peer watcher(port);
+  ASSERT_EQ(watcher.Register().size(), 9u);
+  const std::size_t kLongest = signaling_server::CodeBook::kMaxNameBytes;
+  const auto told = [](const std::string& name) {
+    return R"({"value0":23,"value1":{"value0":[],"value1":")" + name + R"("}})";
+  };
+  const struct {
+    const char* name;
+    std::string watched;
+    bool taken;
+  } cases[] = {
+      {"a code", "123456789", true},
+      {"a name", "desk-7f3a", true},
+      {"the longest name a join takes", std::string(kLongest, 'n'), true},
+      {"a byte longer", std::string(kLongest + 1, 'n'), false},
+      {"1 MiB", std::string(1024 * 1024, 'n'), false},
+      {"as long as a message may be", std::string(signaling_server::Outbox::kMaxMessageBytes - 100, 'n'), false},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> expected{c.taken ? told(c.watched) : Refused(6)};
+    EXPECT_EQ(Exchange(watcher, Watch(c.watched), 1), expected) << c.name;
+  }
+  for (const std::string& line : server.Lines()) EXPECT_LT(line.size(), 400u) << line.substr(0, 400);
+}
+
+// A party floods the server with messages of one kind after another, each
+// from a connection of its own: whatever it sends, each line of the log
+// quotes it short, and its connection's lines are at most the limiter's
+// allowance, a few a second more and a count a second of each kind, until it
+// closes; every message is written or counted.
+TEST(SignalingServerTest, AFloodOfAnyKindCostsTheLogAFewShortLinesASecond) {
+  using signaling_server::LogLimiter;
+  signaling_server::testing::LocalServerProcess server(SIGNALING_SERVER_PATH);
+  const std::string port = server.WsPort();
+  ASSERT_FALSE(port.empty()) << "the server did not start";
+  Peer reader(port);
+  const std::string readerId = reader.Register();
+  ASSERT_EQ(readerId.size(), 9u);
+  struct Case {
+    const char* name;
+    std::string message;  // none: a relay of ten bytes to the reader
+    std::size_t count;
+    std::string kind;     // the lines that name each message
+  };
+  const Case cases[] = {
+      {"watches of a name of 1 MiB", Watch(std::string(1024 * 1024, 'n')), 13, "RECV"},
+      {"malformed frames of 4 MiB", std::string(signaling_server::Outbox::kMaxMessageBytes, '{'), 20, "RECV"},
+      {"watches of a short name", Watch("desk-7f3a"), 2000, "WATCH"},
+      {"relays of ten bytes to a reader", "", 20000, "RELAY"},
+  };
+  for (const Case& c : cases) {
+    std::string id;
+    const auto began = std::chrono::steady_clock::now();
+    {
+      Peer party(port);
+      id = party.Register();
+      ASSERT_EQ(id.size(), 9u) << c.name;
+      const bool relays = c.message.empty();
+      const std::string message = relays ? Relay(id, readerId, "0123456789") : c.message;
+      for (std::size_t sent = 0; sent < c.count;) {
+        const std::size_t batch = std::min<std::size_t>(c.count - sent, 1000);
+        for (std::size_t i = 0; i < batch; ++i) ASSERT_TRUE(party.Send(message)) << c.name << ": " << sent + i;
+        if (relays) {
+          for (std::size_t i = 0; i < batch; ++i) ASSERT_EQ(reader.Receive(), message) << c.name << ": " << sent + i;
+        }
+        sent += batch;
+      }
+      EXPECT_EQ(Settle(party).size(), relays ? 0 : c.count) << c.name << ": an answer for each";
+    }
+    ASSERT_TRUE(vuri::farhand::testing::WaitUntil([&] { return server.Count("CLOSE " + id) == 1; })) << c.name;
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began);
+    std::size_t lines = 0;
+    for (const std::string& line : server.Lines()) {
+      EXPECT_LT(line.size(), 300u) << c.name << ": " << line.substr(0, 300);
+      lines += line.find(id) != std::string::npos;
+    }
+    // Its opening and closing, the allowance, and each second four lines
+    // more and a count for each of eight kinds at most.
+    EXPECT_LE(lines, 2 + LogLimiter::kBurst + (LogLimiter::kPerSecond + 8) * (seconds.count() + 1))
+        << c.name << ": in " << seconds.count() << " s";
+    EXPECT_EQ(Logged(server, c.kind, id), c.count + (c.kind == "RECV" ? 2 : 0)) << c.name;
+  }
+}
+
 // A party registers and then floods the server with joins of the client's
 // code (each refused with error 8) and never reads an answer, over a socket
 // whose buffers are small. The server closes that connection once what
@@ -302,17 +439,17 @@ TEST(SignalingServerTest, APartyThatNeverReadsIsClosedWithWhatWaitsForItBounded)
   EXPECT_EQ(late.Register().size(), 9u);
 }
 
-// A party relays two messages that together pass its share of a receiver's
-// outbox: the second is refused to it (error 2). The receiver is closed only
-// when it takes nothing for the stall limit after that; one that takes the
-// first message slowly, far slower than the limit for the whole of it, keeps
-// its connection.
+// A party relays the largest messages to a receiver until its share of the
+// receiver's outbox is full and one is refused to it (error 2). The receiver
+// is closed only when it takes nothing for the stall limit after that; one
+// that takes them slowly, far slower than the limit for the whole of them,
+// keeps its connection.
 TEST(SignalingServerTest, AReceiverIsClosedForRelaysOnlyWhenItTakesNothing) {
   using signaling_server::Outbox;
   using namespace std::chrono_literals;
   struct Case {
     const char* name;
-    bool reads;     // the receiver reads the first message in small pieces
+    bool reads;     // the receiver reads the relays in small pieces
     bool closed;    // the server closes the receiver
   };
   const Case cases[] = {{"a receiver that reads slowly", true, false}, {"a receiver that reads nothing", false, true}};
@@ -326,19 +463,16 @@ TEST(SignalingServerTest, AReceiverIsClosedForRelaysOnlyWhenItTakesNothing) {
     const std::string to = receiver.Register(), from = sender.Register();
     ASSERT_EQ(to.size(), 9u) << c.name;
     ASSERT_EQ(from.size(), 9u) << c.name;
-    // Just under half of the room for relayed messages each: the second
-    // would pass the sender's share.
-    const std::string relay = Fill(R"({"value0": 8, "value1": {"value0": "$FROM", "value1": "$TO", "value2": {"value0": ")",
-                                   {{"FROM", from}, {"TO", to}}) +
-                              std::string(Outbox::kMaxBytes / 2 - 200, 'a') + R"(", "value1": "0"}}})";
-    ASSERT_TRUE(sender.Send(relay)) << c.name;
-    ASSERT_TRUE(sender.Send(relay)) << c.name;
-    ASSERT_EQ(sender.Receive(), Refused(2)) << c.name;
+    const std::size_t sent = FillShare(sender, from, to);
+    const std::size_t refused = Refusals(Settle(sender));
+    ASSERT_GT(refused, 0u) << c.name;
 
     if (c.reads) {
-      // 16 KiB every 20 ms: the message takes seconds, more than the limit.
+      // 16 KiB every 20 ms: the relays take seconds, more than the limit.
       const auto began = std::chrono::steady_clock::now();
-      EXPECT_EQ(receiver.ReceiveSlowly(16 * 1024, 20ms), relay.size()) << c.name;
+      for (std::size_t i = 0; i < sent - refused; ++i) {
+        ASSERT_EQ(receiver.ReceiveSlowly(16 * 1024, 20ms), Outbox::kMaxRelayedBytes) << c.name << ": relay " << i;
+      }
       EXPECT_GT(std::chrono::steady_clock::now() - began, kStallLimit) << c.name << ": read faster than the limit";
     } else {
       ASSERT_TRUE(vuri::farhand::testing::WaitUntil([&] { return server.Count("CLOSE " + to) == 1; }))
@@ -397,17 +531,13 @@ TEST(SignalingServerTest, JoinsReachAWatcherOnlyWithinTheJoinersShare) {
       for (const std::string& frame : Settle(watcher)) told += frame.find(R"("value0":23)") != std::string::npos;
       EXPECT_EQ(told, 1u) << c.name << ": the first join moved the name, the others nothing";
     } else {
-      EXPECT_GT(server.Count("NOTIFICATION KEPT "), 0) << c.name;
+      // Written or counted, which the log says within a second.
+      EXPECT_TRUE(vuri::farhand::testing::WaitUntil([&] { return server.Count("NOTIFICATION KEPT ") > 0; }))
+          << c.name;
       EXPECT_EQ(server.Count("OUTBOX FULL " + watcherId + ":"), 0) << c.name;
       EXPECT_EQ(server.Count("CLOSE " + watcherId), 0) << c.name;
     }
   }
-}
-
-std::string Relay(const std::string& from, const std::string& to, const std::string& candidate) {
-  return Fill(R"({"value0": 8, "value1": {"value0": "$FROM", "value1": "$TO", "value2": {"value0": ")",
-              {{"FROM", from}, {"TO", to}}) +
-         candidate + R"(", "value1": "0"}}})";
 }
 
 // The holder named by a GuidNotification frame ("" when the frame is none or
@@ -424,11 +554,10 @@ std::string Holder(const std::string& frame) {
 }
 
 // Two parties move a watched name back and forth while the first holds its
-// whole share of the watcher's outbox (a large relay the watcher has not
-// read): the first's notifications do not fit and are kept, and the watcher,
-// once it reads, is told the latest holder last.
+// whole share of the watcher's outbox (the largest relays, which the watcher
+// has not read): the first's notifications do not fit and are kept, and the
+// watcher, once it reads, is told the latest holder last.
 TEST(SignalingServerTest, AWatcherIsToldTheLatestHolderOfANameAfterNotificationsWereKept) {
-  using signaling_server::Outbox;
   signaling_server::testing::LocalServerProcess server(SIGNALING_SERVER_PATH);
   const std::string port = server.WsPort();
   ASSERT_FALSE(port.empty()) << "the server did not start";
@@ -438,42 +567,48 @@ TEST(SignalingServerTest, AWatcherIsToldTheLatestHolderOfANameAfterNotifications
   const std::string name = "desk-7f3a";
   ASSERT_TRUE(watcher.Send(Watch(name)));
   ASSERT_EQ(Holder(watcher.Receive()), "") << "no one holds the name yet";
-  const std::string large = Relay(firstId, watcherId, std::string(Outbox::kMaxMessageBytes - 200, 'a'));
-  ASSERT_TRUE(first.Send(large));
-  Settle(first);
+  const std::size_t relayed = FillShare(first, firstId, watcherId);
+  ASSERT_GT(Refusals(Settle(first)), 0u);
   for (Peer* joiner : {&second, &first, &second, &first}) {
     ASSERT_TRUE(joiner->Send(Join(name)));
     Settle(*joiner);
   }
-  EXPECT_EQ(server.Count("NOTIFICATION KEPT " + firstId + " " + watcherId + ": " + name), 2);
+  // Written or counted: the first party has logged its relays.
+  EXPECT_TRUE(vuri::farhand::testing::WaitUntil([&] { return Logged(server, "NOTIFICATION KEPT", firstId) == 2; }))
+      << Logged(server, "NOTIFICATION KEPT", firstId);
+  EXPECT_EQ(server.Count("NOTIFICATION KEPT " + firstId + " " + watcherId + ": " + name) +
+                server.Count("NOTIFICATION KEPT " + firstId + ":"),
+            server.Count("NOTIFICATION KEPT " + firstId));
 
-  EXPECT_EQ(watcher.ReceiveSlowly(64 * 1024, std::chrono::milliseconds(0)), large.size());
-  // The kept notification is queued once the large relay is written whole,
-  // which is before the first settling's answer is.
+  // The kept notification is queued once the first party holds less; the
+  // notifications come in the order of the joins, between the relays.
   std::vector<std::string> told;
-  for (int i = 0; i < 2; ++i) {
-    for (const std::string& frame : Settle(watcher)) told.push_back(Holder(frame));
+  for (std::size_t frames = 0; frames < relayed + 8 && told.size() < 3; ++frames) {
+    const std::string frame = watcher.Receive();
+    ASSERT_EQ(frame.rfind("(nothing", 0), std::string::npos) << "after " << frames << " frames";
+    if (frame.find(R"("value0":23)") != std::string::npos) told.push_back(Holder(frame));
   }
   EXPECT_EQ(told, (std::vector<std::string>{secondId, secondId, firstId})) << "first is " << firstId;
 }
 
-// A party relays one message to a receiver that reads nothing, then
-// thousands that are refused. The log names the relayed one by its head and
-// counts the refused ones, at most a line a second; no body is logged.
+// A party fills its share of a receiver that reads nothing with the largest
+// relays, then relays thousands more that are refused. The log names the
+// relays taken by their heads, written or counted, and counts the refused
+// ones, at most a line a second; no body is logged.
 TEST(SignalingServerTest, AFloodOfRefusedRelaysCostsTheLogALineASecond) {
-  using signaling_server::Outbox;
   signaling_server::testing::LocalServerProcess server(SIGNALING_SERVER_PATH);
   const std::string port = server.WsPort();
   ASSERT_FALSE(port.empty()) << "the server did not start";
   Peer receiver(port, /*socketBuffers=*/4096), flooder(port);
   const std::string to = receiver.Register(), from = flooder.Register();
   ASSERT_EQ(to.size(), 9u);
-  const std::string large = Relay(from, to, std::string(Outbox::kMaxMessageBytes - 200, 'q'));
   const std::string small = Relay(from, to, "body-not-logged");
-  constexpr unsigned long kRefused = 2000;
+  constexpr unsigned long kSmall = 2000;
   const auto began = std::chrono::steady_clock::now();
-  ASSERT_TRUE(flooder.Send(large));
-  for (unsigned long i = 0; i < kRefused; ++i) ASSERT_TRUE(flooder.Send(small)) << i;
+  const std::size_t large = FillShare(flooder, from, to);
+  for (unsigned long i = 0; i < kSmall; ++i) ASSERT_TRUE(flooder.Send(small)) << i;
+  const std::size_t refused = Refusals(Settle(flooder));
+  ASSERT_GE(refused, kSmall);
   // "RELAY REFUSED <from>: N messages, M bytes in the last second"
   unsigned long messages = 0, bytes = 0;
   std::size_t refusedLines = 0;
@@ -488,13 +623,15 @@ TEST(SignalingServerTest, AFloodOfRefusedRelaysCostsTheLogALineASecond) {
         ++refusedLines;
       }
     }
-    return messages == kRefused;
+    return messages == refused;
   };
-  ASSERT_TRUE(vuri::farhand::testing::WaitUntil(counted)) << messages << " of " << kRefused << " counted";
+  ASSERT_TRUE(vuri::farhand::testing::WaitUntil(counted)) << messages << " of " << refused << " counted";
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began);
-  EXPECT_EQ(bytes, kRefused * small.size());
   EXPECT_LE(refusedLines, static_cast<std::size_t>(seconds.count()) + 1) << "in " << seconds.count() << " s";
-  EXPECT_EQ(server.Count("RELAY " + from + " " + to + ": message 8, " + std::to_string(large.size()) + " bytes"), 1);
+  EXPECT_GE(bytes, refused * small.size());
+  EXPECT_LE(bytes, refused * signaling_server::Outbox::kMaxRelayedBytes);
+  EXPECT_TRUE(vuri::farhand::testing::WaitUntil([&] { return Logged(server, "RELAY", from) == large + kSmall - refused; }))
+      << Logged(server, "RELAY", from) << " of " << large + kSmall - refused << " relays logged";
   const std::vector<std::string> lines = server.Lines();
   EXPECT_LT(lines.size(), 100u);
   for (const std::string& line : lines) {

@@ -17,9 +17,10 @@
 // What waits to be sent on each connection is bounded (Outbox): a connection
 // that does not take the server's own messages, so that one would pass the
 // bound, is closed and logged as "OUTBOX FULL <id>: <n> messages, <bytes>
-// bytes waiting; closing". Relayed messages share the receiver's room evenly
-// among their senders and go out round-robin across them; one that the
-// receiver's outbox cannot take now is refused to its sender with error 2
+// bytes waiting; closing". Relayed messages (at most Outbox::kMaxRelayedBytes
+// each) share the receiver's room evenly among their senders and go out in
+// turns by bytes across them; one that the receiver's outbox cannot take now,
+// or a larger one, is refused to its sender with error 2
 // (SEND_TO_RECEIVER_ERROR), and the refusals are logged as a count per
 // sender and second ("RELAY REFUSED <from>: <n> messages, <bytes> bytes in
 // the last second"); the receiver keeps its connection unless it takes
@@ -29,8 +30,12 @@
 // name, and sent once room allows ("NOTIFICATION KEPT <joiner> <watcher>:
 // <code>" when one is kept where none was).
 // A relayed message is logged by its head only ("RELAY <from> <to>: message
-// <index>, <bytes> bytes"), never its body; any other message with at most
-// its first kMaxLoggedBytes bytes.
+// <index>, <bytes> bytes"), never its body; what a line quotes of a party
+// (a message, a name) is cut short with its size (Quoted). Each connection's
+// lines, but for its opening and closing, are limited to a few a second and
+// counted past that ("<kind> <id>: <n> messages, <bytes> bytes in the last
+// second", LogLimiter). A watched name is no longer than a joined one
+// (CodeBook::kMaxNameBytes); a longer one is refused with error 6.
 //
 //   signaling-server --state-dir DIR [--ws-port N] [--wss-port N]
 //       [--ping-interval-ms N] [--ping-count N] [--photo-link URL]
@@ -69,9 +74,10 @@
 
 #include "tools/signaling-server/code_book.h"
 #include "tools/signaling-server/local_ca.h"
+#include "tools/signaling-server/log_limiter.h"
+#include "tools/signaling-server/log_text.h"
 #include "tools/signaling-server/message_head.h"
 #include "tools/signaling-server/outbox.h"
-#include "tools/signaling-server/refusal_tally.h"
 
 namespace net = boost::asio;
 namespace ssl = boost::asio::ssl;
@@ -189,12 +195,6 @@ class Out {
   std::vector<int> n_{0};
 };
 
-std::string OneLine(const std::string& text);
-
-// What the log keeps of one message: enough for any message of the protocol
-// but a flood of the largest ones.
-constexpr std::size_t kMaxLoggedBytes = 16 * 1024;
-
 // The index of a parsed message ({"value0": index, ...}), or nullopt.
 std::optional<unsigned> IndexOf(const rapidjson::Document& doc) {
   const rapidjson::Value* index = doc.HasParseError() ? nullptr : At(doc, 0);
@@ -202,34 +202,11 @@ std::optional<unsigned> IndexOf(const rapidjson::Document& doc) {
   return index->GetUint();
 }
 
-// The form of a message of index `index` (nullopt: not a message) in the
-// log: one line of at most kMaxLoggedBytes of its text (and its size when
-// cut); messages that carry TURN credentials (4, 13, 14) are named by their
-// index only. The index is given, so that a large message is parsed once.
-std::string Logged(const std::string& text, std::optional<unsigned> index) {
-  if (index && (*index == 4 || *index == 13 || *index == 14)) {
-    return "[message " + std::to_string(*index) + ": TURN credentials not logged]";
-  }
-  if (text.size() > kMaxLoggedBytes) {
-    return OneLine(text.substr(0, kMaxLoggedBytes)) + "... [" + std::to_string(text.size()) + " bytes]";
-  }
-  return OneLine(text);
-}
-
-// The same for one of the server's own messages, which are small.
-std::string Logged(const std::string& text) {
+// One of the server's own messages as the log shows it (LoggedMessage).
+std::string LoggedOwn(const std::string& text) {
   rapidjson::Document doc;
   doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-  return Logged(text, IndexOf(doc));
-}
-
-std::string OneLine(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n' || c == '\r') continue;
-    out += c;
-  }
-  return out;
+  return signaling_server::LoggedMessage(text, IndexOf(doc));
 }
 
 // The rate policy of each connection's TCP stream: it limits nothing, and
@@ -289,7 +266,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 class Server {
  public:
   Server(net::io_context& io, Options options)
-      : io_(io), options_(std::move(options)), pingTimer_(io), refusalTimer_(io) {}
+      : io_(io), options_(std::move(options)), pingTimer_(io), countsTimer_(io) {}
 
   const Options& options() const { return options_; }
 
@@ -307,15 +284,17 @@ class Server {
     Log("OPEN " + c->id);
     return true;
   }
-  void Remove(const std::string& id) {
+  void Remove(const Connection& c) {
+    const std::string id = c.id;
     connections_.erase(id);
     ForgetId(id);
     codes_.Release(id);
+    for (const std::string& line : log_.Forget(c.number)) Log(line);
     Log("CLOSE " + id);
   }
 
   void Send(Connection& c, const std::string& text) {
-    Log("SEND " + c.id + " " + Logged(text));
+    Note(c, "SEND", text.size(), [&] { return "SEND " + c.id + " " + LoggedOwn(text); });
     c.Send(text);
   }
   void Error(Connection& c, int code) {
@@ -333,7 +312,8 @@ class Server {
     rapidjson::Document doc;
     doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     const std::optional<unsigned> parsedIndex = IndexOf(doc);
-    Log("RECV " + c.id + " " + Logged(text, parsedIndex));
+    Note(c, "RECV", text.size(),
+         [&] { return "RECV " + c.id + " " + signaling_server::LoggedMessage(text, parsedIndex); });
     const rapidjson::Value* body = doc.HasParseError() ? nullptr : At(doc, 1);
     if (!parsedIndex || !body) return Error(c, kDataIncorrect);
     const unsigned index = *parsedIndex;
@@ -377,7 +357,7 @@ class Server {
         const auto guid = StringAt(body, 0);
         const std::optional<std::string> before = guid ? codes_.Joined(*guid) : std::nullopt;
         if (!guid || !codes_.Join(*guid, c.id)) return Error(c, kUnableToJoinGuid);
-        Log("JOIN " + c.id + " " + *guid);
+        Note(c, "JOIN", text.size(), [&] { return "JOIN " + c.id + " " + signaling_server::Quoted(*guid); });
         // Joined again by the same connection: its watchers know already.
         if (before == c.id) return;
         // Everyone watching the code learns who joined it. The joiner causes
@@ -392,18 +372,23 @@ class Server {
           auto found = connections_.find(watcher);
           if (found == connections_.end()) continue;
           if (found->second->Notify(*guid, notification, c.number) == Connection::Notified::kKept) {
-            Log("NOTIFICATION KEPT " + c.id + " " + watcher + ": " + *guid);
+            Note(c, "NOTIFICATION KEPT", notification.size(), [&] {
+              return "NOTIFICATION KEPT " + c.id + " " + watcher + ": " + signaling_server::Quoted(*guid);
+            });
           }
         }
         return;
       }
       case kConnectionGuidRequest: {
-        // Watch a code: answered at once with who has joined it (maybe no
-        // one), then again at every join.
+        // Watch a code or a name: answered at once with who has joined it
+        // (maybe no one), then again at every join. No longer a name than
+        // a join takes.
         const auto guid = StringAt(body, 0);
-        if (!guid || guid->empty()) return Error(c, kDataIncorrect);
+        if (!guid || guid->empty() || guid->size() > signaling_server::CodeBook::kMaxNameBytes) {
+          return Error(c, kDataIncorrect);
+        }
         watchers_[c.id] = *guid;
-        Log("WATCH " + c.id + " " + *guid);
+        Note(c, "WATCH", text.size(), [&] { return "WATCH " + c.id + " " + signaling_server::Quoted(*guid); });
         // The answer names the holder now: what was kept is older.
         c.ForgetKeptNotifications();
         return Send(c, Notification(*guid));
@@ -444,8 +429,10 @@ class Server {
       }
       case kConnectedSuccessfully: {
         const rapidjson::Value* type = At(*body, 0);
-        Log("CONNECTED SUCCESSFULLY " + c.id + " type " +
-            (type && type->IsUint() ? std::to_string(type->GetUint()) : std::string("?")));
+        Note(c, "CONNECTED SUCCESSFULLY", text.size(), [&] {
+          return "CONNECTED SUCCESSFULLY " + c.id + " type " +
+                 (type && type->IsUint() ? std::to_string(type->GetUint()) : std::string("?"));
+        });
         return;
       }
       default:
@@ -453,16 +440,32 @@ class Server {
     }
   }
 
-  // Notes a relayed message of `bytes` refused to `sender`; the count is
-  // logged within a second.
-  void NoteRefusal(const std::string& sender, std::size_t bytes) {
-    const bool counting = !refusals_.empty();
-    refusals_.Note(sender, bytes);
-    if (counting) return;
-    refusalTimer_.expires_after(std::chrono::seconds(1));
-    refusalTimer_.async_wait([this](beast::error_code ec) {
+  // Writes the line of `kind` that a message of `bytes` from or to `c`
+  // caused, `line()`, or counts it (LogLimiter).
+  template <class Line>
+  void Note(const Connection& c, const char* kind, std::size_t bytes, const Line& line) {
+    if (log_.Admit(c.number, c.id, kind, bytes, std::chrono::steady_clock::now())) return Log(line());
+    WriteCountsWhenDue();
+  }
+
+  // Counts a relayed message of `bytes` refused to `c`; refusals are never
+  // logged one by one.
+  void NoteRefusal(const Connection& c, std::size_t bytes) {
+    log_.Count(c.number, c.id, "RELAY REFUSED", bytes, std::chrono::steady_clock::now());
+    WriteCountsWhenDue();
+  }
+
+  // Writes what LogLimiter counted when it is due.
+  void WriteCountsWhenDue() {
+    const auto due = log_.NextDue();
+    if (countsTimed_ || !due) return;
+    countsTimed_ = true;
+    countsTimer_.expires_at(*due);
+    countsTimer_.async_wait([this](beast::error_code ec) {
+      countsTimed_ = false;
       if (ec) return;
-      for (const std::string& line : refusals_.TakeLines()) Log(line);
+      for (const std::string& line : log_.TakeDue(std::chrono::steady_clock::now())) Log(line);
+      WriteCountsWhenDue();
     });
   }
 
@@ -503,7 +506,7 @@ class Server {
       const std::string old = c.id;
       c.id = fresh;
       connections_[c.id] = self;
-      Log("REREGISTER " + old + " " + c.id);
+      Note(c, "REREGISTER", 0, [&] { return "REREGISTER " + old + " " + c.id; });
     }
     c.registered = true;
     Out out(kRegisterResult);
@@ -540,21 +543,22 @@ class Server {
       if (doc.HasParseError()) return Error(c, kDataIncorrect);
     }
     if (!receiver.Relay(text, c.number)) {
-      // Counted, not logged one by one: a flood of them costs the log a
-      // line a second.
-      NoteRefusal(c.id, text.size());
+      NoteRefusal(c, text.size());
       Out out(kSignalingError);
       return c.Send(out.Int(kSendToReceiverError).Text());
     }
-    Log("RELAY " + c.id + " " + receiver.id + ": message " + std::to_string(index) + ", " +
-        std::to_string(text.size()) + " bytes");
+    Note(c, "RELAY", text.size(), [&] {
+      return "RELAY " + c.id + " " + receiver.id + ": message " + std::to_string(index) + ", " +
+             std::to_string(text.size()) + " bytes";
+    });
   }
 
   net::io_context& io_;
   Options options_;
   net::steady_timer pingTimer_;
-  signaling_server::RefusalTally refusals_;
-  net::steady_timer refusalTimer_;
+  signaling_server::LogLimiter log_;
+  net::steady_timer countsTimer_;
+  bool countsTimed_ = false;
   signaling_server::CodeBook codes_;
   std::map<std::string, std::shared_ptr<Connection>> connections_;
   // Connection id -> the code it watches.
@@ -599,7 +603,7 @@ class Session final : public Connection {
     return true;
   }
   bool CanRelay(std::size_t bytes, signaling_server::Outbox::Sender sender) const override {
-    return !closed_ && outbox_.FitsRelayed(bytes, sender);
+    return !closed_ && outbox_.FitsRelayed(bytes, sender, std::chrono::steady_clock::now());
   }
   Notified Notify(const std::string& name, std::string text, signaling_server::Outbox::Sender sender) override {
     if (closed_) return Notified::kQueued;  // nothing more reaches it
@@ -621,7 +625,7 @@ class Session final : public Connection {
     http::async_read(Layer(), buffer_, request_, [self](beast::error_code ec, std::size_t) {
       if (ec) return;
       if (!websocket::is_upgrade(self->request_) || self->request_.target() != "/signaling/") {
-        Server::Log("REFUSED " + std::string(self->request_.target()));
+        Server::Log("REFUSED " + signaling_server::Quoted(std::string(self->request_.target())));
         return;
       }
       self->ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
@@ -646,7 +650,7 @@ class Session final : public Connection {
     auto self = std::static_pointer_cast<Session>(shared_from_this());
     ws_.async_read_some(frame_, kReadPieceBytes, [self](beast::error_code ec, std::size_t) {
       if (ec || self->closed_) {
-        self->server_.Remove(self->id);
+        self->server_.Remove(*self);
         return;
       }
       if (!self->ws_.is_message_done()) return self->Read();
@@ -668,7 +672,7 @@ class Session final : public Connection {
         self->outbox_.Clear();
         return self->Close();
       }
-      self->outbox_.Pop();
+      self->outbox_.Pop(std::chrono::steady_clock::now());
       if (!self->outbox_.empty()) self->Write();
     });
   }

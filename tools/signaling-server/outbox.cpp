@@ -1,5 +1,6 @@
 #include "tools/signaling-server/outbox.h"
 
+#include <iterator>
 #include <utility>
 
 namespace signaling_server {
@@ -11,7 +12,12 @@ bool Outbox::Push(std::string text) {
 }
 
 bool Outbox::PushRelayed(std::string text, Sender sender, Clock::time_point now) {
-  if (!FitsRelayed(text.size(), sender)) {
+  // A message past the bound says nothing of the receiver, nor of a sender
+  // that relays to it.
+  if (text.size() > kMaxRelayedBytes) return false;
+  const bool fits = FitsRelayed(text.size(), sender, now);
+  Offered(sender, now);
+  if (!fits) {
     if (!refusedSince_) refusedSince_ = now;
     return false;
   }
@@ -19,24 +25,37 @@ bool Outbox::PushRelayed(std::string text, Sender sender, Clock::time_point now)
   return true;
 }
 
-bool Outbox::FitsRelayed(std::size_t bytes, Sender sender) const {
+bool Outbox::FitsRelayed(std::size_t bytes, Sender sender, Clock::time_point now) const {
+  if (bytes > kMaxRelayedBytes) return false;
+  std::size_t others = 0;
+  for (const auto& [other, holder] : holders_) others += other != sender && Counts(holder, now);
+  // The room's senders, this one among them, and one more.
+  const Held share{kMaxMessages / (others + 2), kMaxBytes / (others + 2)};
   const auto mine = holders_.find(sender);
-  const bool holds = mine != holders_.end();
-  // The senders that hold relayed messages, this one among them, and one more.
-  const std::size_t shares = holders_.size() + (holds ? 1 : 2);
-  const std::size_t shareBytes = kMaxBytes / shares;
-  const std::size_t shareMessages = kMaxMessages / shares;
-  const Held held = holds ? mine->second : Held{};
-  if (held.bytes > shareBytes || bytes > shareBytes - held.bytes || held.messages >= shareMessages) return false;
-  // What the room may hold with this message: all of it for a sender that
-  // holds nothing yet, all but the last share for the others.
-  const std::size_t roomBytes = holds ? kMaxBytes - shareBytes : kMaxBytes;
-  const std::size_t roomMessages = holds ? kMaxMessages - shareMessages : kMaxMessages;
-  return relayed_.bytes <= roomBytes && bytes <= roomBytes - relayed_.bytes && relayed_.messages < roomMessages;
+  const bool known = mine != holders_.end() && Counts(mine->second, now);
+  const Held held = mine != holders_.end() ? mine->second.held : Held{};
+  // What this sender would hold.
+  const Held level{held.messages + 1, held.bytes + bytes};
+  if (level.bytes > share.bytes || level.messages > share.messages) return false;
+  // The room left must let each other sender that holds less come up to that
+  // level and, unless this one is a newcomer or would hold little, leave a
+  // newcomer its share.
+  const bool little = level.bytes <= kLittle.bytes && level.messages <= kLittle.messages;
+  Held reserve = known && !little ? share : Held{};
+  for (const auto& [other, holder] : holders_) {
+    if (other == sender || !Counts(holder, now)) continue;
+    const Held& theirs = holder.held;
+    if (theirs.bytes < level.bytes) reserve.bytes += level.bytes - theirs.bytes;
+    if (theirs.messages < level.messages) reserve.messages += level.messages - theirs.messages;
+  }
+  return relayed_.bytes + bytes + reserve.bytes <= kMaxBytes &&
+         relayed_.messages + 1 + reserve.messages <= kMaxMessages;
 }
 
 bool Outbox::PushNotification(const std::string& name, std::string text, Sender sender, Clock::time_point now) {
-  if (!FitsRelayed(text.size(), sender)) {
+  const bool fits = FitsRelayed(text.size(), sender, now);
+  Offered(sender, now);
+  if (!fits) {
     if (!refusedSince_) refusedSince_ = now;
     kept_[name] = Kept{std::move(text), sender};
     return false;
@@ -46,13 +65,10 @@ bool Outbox::PushNotification(const std::string& name, std::string text, Sender 
   return true;
 }
 
-const std::string& Outbox::Front() const { return queues_.at(turns_.front()).front().text; }
+const std::string& Outbox::Front() const { return turns_.Front().text; }
 
-void Outbox::Pop() {
-  const Sender turn = turns_.front();
-  turns_.pop_front();
-  auto queue = queues_.find(turn);
-  const Entry& entry = queue->second.front();
+void Outbox::Pop(Clock::time_point now) {
+  const Entry entry = turns_.Pop();
   const std::size_t size = entry.text.size();
   if (entry.countedAs == kServer) {
     own_.messages -= 1;
@@ -60,24 +76,16 @@ void Outbox::Pop() {
   } else {
     relayed_.messages -= 1;
     relayed_.bytes -= size;
-    auto holder = holders_.find(entry.countedAs);
-    holder->second.messages -= 1;
-    holder->second.bytes -= size;
-    if (holder->second.messages == 0) holders_.erase(holder);
+    Held& held = holders_.at(entry.countedAs).held;
+    held.messages -= 1;
+    held.bytes -= size;
   }
-  queue->second.pop_front();
-  if (queue->second.empty()) {
-    queues_.erase(queue);
-  } else {
-    turns_.push_back(turn);
-  }
-  QueueKept();
+  QueueKept(now);
 }
 
 void Outbox::Clear() {
   holders_.clear();
-  queues_.clear();
-  turns_.clear();
+  turns_.Clear();
   kept_.clear();
   own_ = relayed_ = Held{};
   refusedSince_.reset();
@@ -85,7 +93,7 @@ void Outbox::Clear() {
 
 std::size_t Outbox::BytesFrom(Sender sender) const {
   const auto it = holders_.find(sender);
-  return it == holders_.end() ? 0 : it->second.bytes;
+  return it == holders_.end() ? 0 : it->second.held.bytes;
 }
 
 void Outbox::Add(std::string text, Sender turn, Sender countedAs) {
@@ -93,18 +101,24 @@ void Outbox::Add(std::string text, Sender turn, Sender countedAs) {
   held.messages += 1;
   held.bytes += text.size();
   if (countedAs != kServer) {
-    Held& mine = holders_[countedAs];
+    Held& mine = holders_[countedAs].held;
     mine.messages += 1;
     mine.bytes += text.size();
   }
-  auto [queue, added] = queues_.try_emplace(turn);
-  if (added) turns_.push_back(turn);
-  queue->second.push_back(Entry{std::move(text), countedAs});
+  const std::size_t size = text.size();
+  turns_.Push(turn, Entry{std::move(text), countedAs}, size);
 }
 
-void Outbox::QueueKept() {
+void Outbox::Offered(Sender sender, Clock::time_point now) {
+  for (auto it = holders_.begin(); it != holders_.end();) {
+    it = it->first != sender && !Counts(it->second, now) ? holders_.erase(it) : std::next(it);
+  }
+  holders_[sender].offered = now;
+}
+
+void Outbox::QueueKept(Clock::time_point now) {
   for (auto it = kept_.begin(); it != kept_.end();) {
-    if (FitsRelayed(it->second.text.size(), it->second.sender)) {
+    if (FitsRelayed(it->second.text.size(), it->second.sender, now)) {
       Add(std::move(it->second.text), kServer, it->second.sender);
       it = kept_.erase(it);
     } else {

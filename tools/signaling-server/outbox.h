@@ -8,21 +8,28 @@
 // (main.cpp): a party that does not take what it is sent cannot be served.
 //
 // Messages that other parties relay have a room of their own, of the same
-// bounds. A relayed message that does not fit now is refused and the sender
-// told so; the receiver keeps its connection. The room is split evenly among
-// the senders that hold something in it, the one offering a message counted
-// among them, and one share more: with n such senders each may hold at most
-// 1/(n+1) of the room, in bytes and in number, and a sender that holds
-// something already may fill the room only up to the last share. So N senders
-// that flood a receiver hold at most N/(N+1) of it between them and leave a
-// sender that holds nothing yet (an operator's next message) 1/(N+1). Senders
-// that came while the room had fewer may hold more than their share for a
-// while; they take nothing more until they are below it.
+// bounds, and none of them may be larger than kMaxRelayedBytes. A relayed
+// message that does not fit now is refused and the sender told so; the
+// receiver keeps its connection. The room is split evenly among its senders
+// (those that hold something in it or offered a message within kRemembered),
+// the one offering a message counted among them, and one share more: with n
+// senders each may hold at most 1/(n+1) of the room, in bytes and in number.
+// A sender's message is taken only when the room left after it would still
+// let every other sender that holds less come up to what this one would then
+// hold, and leave a newcomer its share (a newcomer's own message may take
+// that share): each message taken leaves room for those that hold less, so a
+// sender that holds little (an operator whose messages go out as they come)
+// finds room for its next message however fast others refill their shares,
+// and N senders that flood a receiver leave a newcomer (an operator's first
+// message) a share. Senders that came while the room had fewer may hold more
+// than their share for a while; they take nothing more until they are below
+// it.
 //
-// Messages go out one sender at a time, round-robin: the server's own
-// messages count as one sender, and a sender's next message goes after one of
-// every other sender that has something waiting, so that one with little to
-// send does not wait behind another's megabytes. Each sender's messages keep
+// Messages go out in turns by bytes (ByteTurns): the server's own messages
+// count as one sender, and a sender that had nothing waiting goes next with a
+// quantum of bytes, so that one with little to send waits behind the message
+// being written and at most a quantum of each other such sender, never behind
+// whole large messages of every flooding sender. Each sender's messages keep
 // their order.
 //
 // A notification of who holds a name (a join that moved it) counts against
@@ -40,10 +47,11 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <optional>
 #include <string>
+
+#include "tools/signaling-server/byte_turns.h"
 
 namespace signaling_server {
 
@@ -56,14 +64,24 @@ class Outbox {
   // Far more than a party that reads ever has waiting: the server answers
   // each message with at most one, and sends a ping every few seconds.
   static constexpr std::size_t kMaxMessages = 4096;
-  // Twice the largest message the server reads (kMaxMessageBytes), which it
-  // may relay verbatim, so that an empty outbox always takes one, and one
-  // sender alone one at a time.
+  // The largest message the server reads, and twice that for what waits, so
+  // that an empty outbox always takes one of the server's own answers (which
+  // may quote what it read).
   static constexpr std::size_t kMaxMessageBytes = 4 * 1024 * 1024;
   static constexpr std::size_t kMaxBytes = 2 * kMaxMessageBytes;
+  // The largest message relayed. The project's signaling messages are small:
+  // offers and answers under 1 KiB, a candidate 240 bytes, the connection
+  // data with the operator's profile about 500 bytes (the picture comes by
+  // its address). A message being written to a receiver that takes 160 KiB
+  // a second (a slow link) holds the others up for 0.4 s at most.
+  static constexpr std::size_t kMaxRelayedBytes = 64 * 1024;
   // How long a receiver whose relayed messages are refused may take nothing
   // before it is closed: the client's rule for a write that makes no progress.
   static constexpr Clock::duration kStallLimit = std::chrono::seconds(30);
+  // How long a sender that holds nothing stays among the room's senders
+  // after its last offer: one that relays a message now and then keeps its
+  // claim on room beside a flood's connections that hold nothing a moment.
+  static constexpr Clock::duration kRemembered = std::chrono::seconds(10);
 
   explicit Outbox(Clock::duration stallLimit = kStallLimit) : stallLimit_(stallLimit) {}
 
@@ -71,13 +89,14 @@ class Outbox {
   // server's messages would then pass kMaxMessages or kMaxBytes.
   bool Push(std::string text);
 
-  // Appends `text` relayed by `sender` (never 0); false, nothing queued and
-  // the refusal noted at `now` (see Stalled), when it does not fit (FitsRelayed).
+  // Appends `text` relayed by `sender` (never 0) at `now`; false and nothing
+  // queued when it does not fit (FitsRelayed), the refusal noted (see
+  // Stalled) unless the message is larger than kMaxRelayedBytes.
   bool PushRelayed(std::string text, Sender sender, Clock::time_point now);
-  // Whether PushRelayed would take a message of `bytes` from `sender` now:
-  // the room's bounds, the sender's share and, for a sender that holds
-  // something, the share left for a newcomer.
-  bool FitsRelayed(std::size_t bytes, Sender sender) const;
+  // Whether PushRelayed would take a message of `bytes` from `sender` at
+  // `now`: the message's bound, the sender's share, and the room left for the
+  // senders that would then hold less and for a newcomer (see above).
+  bool FitsRelayed(std::size_t bytes, Sender sender, Clock::time_point now) const;
 
   // Appends the notification `text` that `name` has a new holder, counted
   // as relayed by `sender` (who joined it). What was kept for `name` is
@@ -93,8 +112,9 @@ class Outbox {
   // The message to write next; it stays, and counts, until Pop (while it is
   // being written). Only when not empty.
   const std::string& Front() const;
-  // Drops the message Front gave, and queues what was kept and fits now.
-  void Pop();
+  // Drops the message Front gave, written at `now`, and queues what was
+  // kept and fits now.
+  void Pop(Clock::time_point now);
   void Clear();
 
   // The connection took some of what waited (its socket took bytes): a
@@ -123,6 +143,9 @@ class Outbox {
     std::size_t messages = 0;
     std::size_t bytes = 0;
   };
+  // What a sender that holds little holds at most: an operator's messages
+  // of a session's set-up, which may wait for a slow receiver.
+  static constexpr Held kLittle{8, 8 * 1024};
   // A message waiting, and whose share it counts against (kServer: the
   // server's own room).
   struct Entry {
@@ -134,18 +157,29 @@ class Outbox {
     Sender sender;
   };
 
+  // What a sender holds, and when it last offered a message.
+  struct Holder {
+    Held held;
+    Clock::time_point offered;
+  };
+
+  // Whether `holder` still counts among the room's senders at `now`.
+  static bool Counts(const Holder& holder, Clock::time_point now) {
+    return holder.held.messages > 0 || now - holder.offered < kRemembered;
+  }
   void Add(std::string text, Sender turn, Sender countedAs);
-  void QueueKept();
+  // Notes an offer of `sender` at `now`, and forgets the senders that no
+  // longer count.
+  void Offered(Sender sender, Clock::time_point now);
+  void QueueKept(Clock::time_point now);
 
   Clock::duration stallLimit_;
   Held own_, relayed_;
-  // What each sender holds of the room for relayed messages.
-  std::map<Sender, Held> holders_;
-  // Each sender's waiting messages (the server's own and notifications
-  // under kServer), and the senders that have some in the order of their
-  // turns.
-  std::map<Sender, std::deque<Entry>> queues_;
-  std::deque<Sender> turns_;
+  // The room's senders.
+  std::map<Sender, Holder> holders_;
+  // Each sender's waiting messages, the server's own and notifications
+  // under kServer.
+  ByteTurns<Entry> turns_;
   // Notifications that did not fit, by name.
   std::map<std::string, Kept> kept_;
   // The first refusal of a relayed message since the last bytes taken.

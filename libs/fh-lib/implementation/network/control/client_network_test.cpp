@@ -271,7 +271,8 @@ TEST_F(ClientNetworkTest, NoDecisionBeforeConsentAppliesNoInputAndOpensNoChannel
 // A stranger's operator, through the signaling server, sends its connection
 // data and then candidates one at a time, and never an offer, while the
 // client asks its user. The client takes them as a description's candidates:
-// lines past a description's line bound (1 MB each) and candidates past 256
+// lines past a description's line bound (60 KB each, about the largest
+// message the local server relays) and candidates past 256
 // a peer are dropped before the library or the log sees them, the first drop
 // logged once and cut. Nothing of the stranger's text is logged whole, and
 // the library keeps only what the peer took.
@@ -303,10 +304,10 @@ TEST_F(ClientNetworkTest, StrangersTrickledCandidatesBeforeConsentTakeTheBoundsO
     if (line.size() < size) line += " x-pad " + std::string(size - line.size() - 7, 'p');
     return RtcCandidate{line, "0"};
   };
-  // Four of 1 MB, each sent once the one before has reached the client.
-  constexpr std::size_t kLarge = 4;
+  // Four of 60 KB, each sent once the one before has reached the client.
+  constexpr std::size_t kLarge = 4, kLargeBytes = 60000;
   for (std::size_t i = 0; i < kLarge; ++i) {
-    relay.TransmitMessageToRemote(*stranger.id, code, candidate(i, 1000000));
+    relay.TransmitMessageToRemote(*stranger.id, code, candidate(i, kLargeBytes));
     ASSERT_TRUE(run([&] { return arrived == i + 1; })) << i;
   }
   // Then 300 of the usual size, in batches.
@@ -322,7 +323,7 @@ TEST_F(ClientNetworkTest, StrangersTrickledCandidatesBeforeConsentTakeTheBoundsO
   EXPECT_EQ(peer.RemoteCandidatesDropped(), kLarge + kSmall - FhPeer::kMaxRemoteCandidates);
   EXPECT_EQ(log.Count(L"Remote RtcCandidate: "), static_cast<int>(FhPeer::kMaxRemoteCandidates));
   EXPECT_EQ(log.Count(L"Dropping remote RtcCandidates past the bounds"), 1);
-  EXPECT_TRUE(log.Has(L"... (1000000 bytes)"));
+  EXPECT_TRUE(log.Has(L"... (60000 bytes)"));
   EXPECT_FALSE(log.Has(L"dropping the peer's candidates"));  // the library's own bound is never reached
   std::size_t longest = 0;
   for (const std::wstring& line : log.Lines()) longest = std::max(longest, line.size());

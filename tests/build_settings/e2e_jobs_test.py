@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""How many end-to-end tests `make test` runs at once (scripts/e2e-jobs), from
+fake /proc/meminfo, /proc/self/cgroup and cgroup folders: four to a core, at
+most eight, at most one per GiB of the smaller of MemAvailable and what the
+cgroup's memory limit leaves, at least one; and `make e2e-jobs`, which prints
+the number and the memory figure it took.
+
+usage: e2e_jobs_test.py <source folder>
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SOURCE = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "../..")
+SCRIPT = os.path.join(SOURCE, "scripts", "e2e-jobs")
+GIB = 1024 ** 3
+V1_UNLIMITED = "9223372036854771712"
+
+
+def meminfo(gib):
+    return "MemTotal:       %d kB\nMemFree:         1024 kB\nMemAvailable:   %d kB\n" % (
+        64 * 1024 * 1024, int(gib * 1024 * 1024))
+
+
+class Machine:
+    """A fake machine in a temporary folder: its meminfo, its process's
+    /proc/self/cgroup and its cgroup files, each {relative path: text}."""
+
+    def __init__(self, folder, meminfo_text, proc_cgroup, files):
+        self.meminfo = os.path.join(folder, "meminfo")
+        self.proc_cgroup = os.path.join(folder, "proc-self-cgroup")
+        self.root = os.path.join(folder, "cgroup")
+        os.makedirs(self.root)
+        if meminfo_text is not None:
+            with open(self.meminfo, "w") as f:
+                f.write(meminfo_text)
+        with open(self.proc_cgroup, "w") as f:
+            f.write(proc_cgroup)
+        for path, text in files.items():
+            full = os.path.join(self.root, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "w") as f:
+                f.write(text)
+
+    def args(self):
+        return ["--meminfo", self.meminfo, "--cgroup-root", self.root, "--proc-cgroup", self.proc_cgroup]
+
+
+def v2(path, levels):
+    """A v2 hierarchy: the process in `path`; levels: {folder: (max, current)}."""
+    files = {"cgroup.controllers": "cpu memory pids\n"}
+    for folder, (limit, used) in levels.items():
+        files[os.path.join(folder, "memory.max")] = limit + "\n"
+        files[os.path.join(folder, "memory.current")] = "%d\n" % used
+    return "0::%s\n" % path, files
+
+
+def v1(path, levels):
+    """A v1 memory hierarchy beside others, as the hybrid layout has it."""
+    files = {"unified/cgroup.controllers": "\n"}
+    for folder, (limit, used) in levels.items():
+        files[os.path.join("memory", folder, "memory.limit_in_bytes")] = limit + "\n"
+        files[os.path.join("memory", folder, "memory.usage_in_bytes")] = "%d\n" % used
+    return "12:pids:/\n4:memory:%s\n1:name=systemd:/\n0::/\n" % path, files
+
+
+CASES = [
+    # name, cores, MemAvailable GiB (None: no meminfo), (proc cgroup, files), jobs, figure taken
+    ("no limit anywhere (v2 max)", 8, 16.0, v2("/", {"": ("max", 1 * GIB)}), 8, "MemAvailable"),
+    ("a 4 GiB container on a 32 GiB host", 8, 30.0, v2("/", {"": ("%d" % (4 * GIB), GIB // 2)}), 3,
+     "cgroup v2 memory.max less memory.current"),
+    ("a limit on the cgroup above", 8, 30.0,
+     v2("/user.slice/test", {"user.slice/test": ("max", GIB), "user.slice": ("%d" % (2 * GIB), GIB // 4)}), 1,
+     "cgroup v2 memory.max less memory.current"),
+    ("the cgroup's limit above MemAvailable", 8, 2.5, v2("/", {"": ("%d" % (16 * GIB), GIB)}), 2, "MemAvailable"),
+    ("a v1 limit", 8, 30.0, v1("/docker/abc", {"docker/abc": ("%d" % (5 * GIB), GIB)}), 4,
+     "cgroup v1 memory.limit_in_bytes less memory.usage_in_bytes"),
+    ("v1 without a limit", 8, 6.0, v1("/docker/abc", {"docker/abc": (V1_UNLIMITED, GIB), "": (V1_UNLIMITED, GIB)}),
+     6, "MemAvailable"),
+    ("a container that does not see its host's cgroup path", 8, 30.0,
+     v2("/system.slice/docker-abc.scope", {"": ("%d" % (6 * GIB), GIB)}), 5,
+     "cgroup v2 memory.max less memory.current"),
+    ("the limit used up: still one", 8, 30.0, v2("/", {"": ("%d" % GIB, 2 * GIB)}), 1,
+     "cgroup v2 memory.max less memory.current"),
+    ("one core: four", 1, 30.0, v2("/", {"": ("max", 0)}), 4, "MemAvailable"),
+    ("neither figure known: by the cores alone", 2, None, ("", {}), 8, "memory unknown"),
+]
+
+
+class E2eJobsTest(unittest.TestCase):
+    def test_jobs_from_the_smaller_memory_figure(self):
+        for name, cores, available, (proc, files), jobs, taken in CASES:
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                machine = Machine(folder, None if available is None else meminfo(available), proc, files)
+                args = [SCRIPT, "--cores", str(cores)] + machine.args()
+                number = subprocess.run(args, capture_output=True, text=True, check=True).stdout
+                self.assertEqual(number, "%d\n" % jobs)
+                line = subprocess.run(args + ["--explain"], capture_output=True, text=True, check=True).stdout
+                self.assertTrue(line.startswith("end-to-end tests: %d at once (%d cores" % (jobs, cores)), line)
+                self.assertIn(taken, line)
+
+    def test_make_prints_the_number_and_the_figure_taken(self):
+        proc, files = v2("/", {"": ("%d" % (4 * GIB), GIB // 2)})
+        with tempfile.TemporaryDirectory() as folder:
+            machine = Machine(folder, meminfo(30.0), proc, files)
+            env = dict(os.environ)
+            env.pop("E2E_JOBS", None)
+            env.pop("MAKEFLAGS", None)
+            out = subprocess.run(["make", "-s", "--no-print-directory", "-C", SOURCE, "e2e-jobs", "JOBS=8",
+                                  "MEMINFO=" + machine.meminfo, "CGROUP_ROOT=" + machine.root,
+                                  "PROC_CGROUP=" + machine.proc_cgroup],
+                                 capture_output=True, text=True, env=env, check=True).stdout
+            self.assertEqual(out, "end-to-end tests: 3 at once (8 cores, at most four a core and eight in all, one "
+                                  "per GiB of 3.5 GiB available: cgroup v2 memory.max less memory.current "
+                                  "(MemAvailable 30.0 GiB))\n")
+
+
+if __name__ == "__main__":
+    unittest.main()
