@@ -342,7 +342,9 @@ void PlatformWindows::TakeWindowEvents() {
     if (followup & WindowFacts::kReadFocus) focusStale_ = true;
   }
   if (focusStale_) ReadFocus();
-  coverStale_ = cover_->ReadMissing() || coverStale_;
+  std::vector<unsigned long> ours;
+  for (const auto& entry : entries_) ours.push_back(glfwGetX11Window(entry->window));
+  coverStale_ = cover_->ReadMissing(ours) || coverStale_;
 }
 
 void PlatformWindows::UpdateCovers(unsigned long raised) {
@@ -353,6 +355,8 @@ void PlatformWindows::UpdateCovers(unsigned long raised) {
   // which covers it only for a moment, as the manager raises both.
   std::vector<unsigned long> tooltips;
   for (auto& entry : entries_) {
+    // A tooltip's window is override-redirect: never put in a frame.
+    if (entry->tooltip) entry->facts.topLevel = glfwGetX11Window(entry->window);
     if (!entry->facts.topLevel && !entry->facts.destroyed)
       entry->facts.topLevel = TopLevelOf(focus_->display(), glfwGetX11Window(entry->window));
     if (entry->tooltip) tooltips.push_back(entry->facts.topLevel);
@@ -423,8 +427,7 @@ unsigned PlatformWindows::SeenCount(GLFWwindow* window) const {
 
 bool PlatformWindows::IsOnScreen(GLFWwindow* window) const {
   const Entry* entry = Find(window);
-  if (!entry) return false;
-  return focus_ ? entry->facts.CanBeSeen() : glfwGetWindowAttrib(window, GLFW_VISIBLE) != 0;
+  return entry && (focus_ ? entry->facts.CanBeSeen() : glfwGetWindowAttrib(window, GLFW_VISIBLE) != 0);
 }
 
 void PlatformWindows::ShowNow(Entry* entry) {
@@ -520,8 +523,7 @@ bool PlatformWindows::IsFocused(GLFWwindow* window) const {
 
 bool PlatformWindows::IsIconified(GLFWwindow* window) const {
   const Entry* entry = Find(window);
-  if (!entry) return false;
-  return focus_ ? entry->facts.iconic : glfwGetWindowAttrib(window, GLFW_ICONIFIED) != 0;
+  return entry && (focus_ ? entry->facts.iconic : glfwGetWindowAttrib(window, GLFW_ICONIFIED) != 0);
 }
 
 void PlatformWindows::Iconify(GLFWwindow* window) {

@@ -52,9 +52,15 @@ CoverWatchX11::CoverWatchX11(Display* display, ::Window root, long rootMask) : d
 
 bool CoverWatchX11::Take(const XEvent& event) { return windows_.Take(event, root_); }
 
-bool CoverWatchX11::ReadMissing() {
-  const std::vector<unsigned long> missing = windows_.NeedsAttributes();
+bool CoverWatchX11::ReadMissing(const std::vector<unsigned long>& ours) {
+  std::vector<unsigned long> missing = windows_.NeedsAttributes();
   if (missing.empty()) return false;
+  for (unsigned long id : ours) {
+    const TopLevelWindow* w = windows_.Find(id);
+    if (w && !w->attributesKnown) windows_.SetAttributes(id, w->rect, w->mapped, false, true);
+  }
+  missing = windows_.NeedsAttributes();
+  if (missing.empty()) return true;
   os::x11::ErrorTrap trap(display_, false);
   const std::vector<::Window> listed = Children(display_, root_);
   for (unsigned long id : missing) {

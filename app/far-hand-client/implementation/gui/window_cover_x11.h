@@ -31,8 +31,9 @@ class CoverWatchX11 {
   // Reads what no event tells of the windows that came since (whether they
   // are InputOnly, or a compositing manager's overlay, which the server
   // leaves out of the root's children); call after a batch of events.
-  // True when something was read.
-  bool ReadMissing();
+  // Windows named in `ours` (the client's own, InputOutput children of the
+  // root) need no reading. True when something became known.
+  bool ReadMissing(const std::vector<unsigned long>& ours);
   // The window the last event taken raised in place (TopLevelWindows::LastRaised).
   unsigned long LastRaised() const { return windows_.LastRaised(); }
   // What covers the top-level window `topLevel` (see CoverOf).
