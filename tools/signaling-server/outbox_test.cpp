@@ -193,6 +193,29 @@ TEST(OutboxTest, SendsInTurnsByBytes) {
   EXPECT_EQ(written, (std::vector<std::string>{"own1", "own2", "c1", "d1", "b1", "a2", "b2", "a3"}));
 }
 
+// A receiver that reads a socket's worth of the outbox at each Read: it
+// takes `bytes` from the front, the rest of a message it began included;
+// `whole` sees each message it has read whole, before the message is popped
+// at `at`, and `popped` runs after each pop.
+struct SlowReader {
+  std::size_t takenOfFront = 0;
+
+  template <class Whole, class Popped>
+  void Read(Outbox& outbox, std::size_t bytes, Outbox::Clock::time_point at, Whole whole, Popped popped) {
+    for (std::size_t read = bytes; read > 0 && !outbox.empty();) {
+      const std::string& front = outbox.Front();
+      const std::size_t piece = std::min(read, front.size() - takenOfFront);
+      read -= piece;
+      takenOfFront += piece;
+      if (takenOfFront < front.size()) break;
+      whole(front);
+      outbox.Pop(at);
+      takenOfFront = 0;
+      popped();
+    }
+  }
+};
+
 // A party floods a receiver that reads 16 KiB every 100 ms from N connections
 // with 2 KiB relays, each offering more until one is refused, while an
 // operator relays 1 KiB every 200 ms: each is taken, and read whole within a
@@ -208,7 +231,8 @@ TEST(OutboxTest, AnOperatorsRelaysPassBesideAPartyFloodingFromManyConnections) {
     const auto start = Outbox::Clock::now();
     std::vector<Outbox::Clock::time_point> sent;
     std::vector<milliseconds> took;
-    std::size_t refused = 0, takenOfFront = 0;
+    std::size_t refused = 0;
+    SlowReader reader;
     for (int step = 0; step < 100; ++step) {
       const auto now = start + milliseconds(100 * step);
       for (bool more = true; more;) {
@@ -228,19 +252,14 @@ TEST(OutboxTest, AnOperatorsRelaysPassBesideAPartyFloodingFromManyConnections) {
       ASSERT_LE(outbox.relayedBytes(), Outbox::kMaxBytes);
       // The receiver reads; a message counts as delivered once read whole.
       const auto readAt = now + milliseconds(100);
-      for (std::size_t read = kReadBytes; read > 0 && !outbox.empty();) {
-        const std::string& front = outbox.Front();
-        const std::size_t piece = std::min(read, front.size() - takenOfFront);
-        read -= piece;
-        takenOfFront += piece;
-        if (takenOfFront < front.size()) break;
-        if (front.rfind("operator ", 0) == 0) {
-          EXPECT_EQ(front.rfind("operator " + std::to_string(took.size()) + " ", 0), 0u) << "out of order";
-          took.push_back(std::chrono::duration_cast<milliseconds>(readAt - sent[took.size()]));
-        }
-        outbox.Pop(readAt);
-        takenOfFront = 0;
-      }
+      reader.Read(
+          outbox, kReadBytes, readAt,
+          [&](const std::string& front) {
+            if (front.rfind("operator ", 0) != 0) return;
+            EXPECT_EQ(front.rfind("operator " + std::to_string(took.size()) + " ", 0), 0u) << "out of order";
+            took.push_back(std::chrono::duration_cast<milliseconds>(readAt - sent[took.size()]));
+          },
+          [] {});
     }
     EXPECT_EQ(refused, 0u);
     EXPECT_EQ(sent.size(), 50u);
@@ -311,7 +330,8 @@ TEST(OutboxTest, AnOperatorsRelaysPassBesideFloodsOfEverySize) {
       };
       std::vector<Outbox::Clock::time_point> sent;
       std::vector<milliseconds> took;
-      std::size_t refused = 0, takenOfFront = 0;
+      std::size_t refused = 0;
+      SlowReader reader;
       for (int step = 0; step < 200; ++step) {
         now = start + milliseconds(100 * step);
         refill();
@@ -325,17 +345,12 @@ TEST(OutboxTest, AnOperatorsRelaysPassBesideFloodsOfEverySize) {
         ASSERT_LE(outbox.relayedBytes(), Outbox::kMaxBytes);
         // The receiver reads; a message counts as read once read whole.
         const auto readAt = now + milliseconds(100);
-        for (std::size_t read = kReadBytes; read > 0 && !outbox.empty();) {
-          const std::string& front = outbox.Front();
-          const std::size_t piece = std::min(read, front.size() - takenOfFront);
-          read -= piece;
-          takenOfFront += piece;
-          if (takenOfFront < front.size()) break;
-          if (front[0] != 'f') took.push_back(std::chrono::duration_cast<milliseconds>(readAt - sent[took.size()]));
-          outbox.Pop(now);
-          takenOfFront = 0;
-          refill();
-        }
+        reader.Read(
+            outbox, kReadBytes, now,
+            [&](const std::string& front) {
+              if (front[0] != 'f') took.push_back(std::chrono::duration_cast<milliseconds>(readAt - sent[took.size()]));
+            },
+            refill);
       }
       EXPECT_EQ(refused, 0u);
       EXPECT_EQ(took.size(), sent.size()) << "read of " << sent.size();

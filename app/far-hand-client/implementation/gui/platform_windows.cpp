@@ -156,6 +156,7 @@ GLFWwindow* PlatformWindows::Attach(std::uint32_t id, const std::string& title) 
     // and when it is mapped, unmapped, moved, focused or iconified.
     XSelectInput(focus_->display(), glfwGetX11Window(window),
                  StructureNotifyMask | FocusChangeMask | PropertyChangeMask | VisibilityChangeMask);
+    cover_->NoteOurs(glfwGetX11Window(window));
     XFlush(focus_->display());
   }
   glfwSetWindowUserPointer(window, this);
@@ -310,7 +311,7 @@ void PlatformWindows::TakeWindowEvents() {
     const ::Window window = event.xany.window;
     if (window == root) {
       // Each change on its own: a raise of ours is told apart from the rest.
-      coverStale_ = cover_->Take(event) || coverStale_;
+      coverStale_ |= cover_->Take(event);
       UpdateCovers(cover_->LastRaised());
       if (event.type == ConfigureNotify && event.xconfigure.window == root) {
         XRRUpdateConfiguration(&event);  // the screen's size as the connection gives it
@@ -335,16 +336,13 @@ void PlatformWindows::TakeWindowEvents() {
       entry->shown = false;
       entry->showPending = false;
     }
-    coverStale_ = coverStale_ || event.type == ConfigureNotify || event.type == MapNotify ||
-                  event.type == ReparentNotify;
+    coverStale_ |= event.type == ConfigureNotify || event.type == MapNotify || event.type == ReparentNotify;
     const unsigned followup = entry->facts.Take(event, wmStateAtom_);
     if (followup & WindowFacts::kReadIconic) ReadIconic(*entry);
     if (followup & WindowFacts::kReadFocus) focusStale_ = true;
   }
   if (focusStale_) ReadFocus();
-  std::vector<unsigned long> ours;
-  for (const auto& entry : entries_) ours.push_back(glfwGetX11Window(entry->window));
-  coverStale_ = cover_->ReadMissing(ours) || coverStale_;
+  coverStale_ |= cover_->ReadMissing();
 }
 
 void PlatformWindows::UpdateCovers(unsigned long raised) {
@@ -356,10 +354,10 @@ void PlatformWindows::UpdateCovers(unsigned long raised) {
   std::vector<unsigned long> tooltips;
   for (auto& entry : entries_) {
     // A tooltip's window is override-redirect: never put in a frame.
-    if (entry->tooltip) entry->facts.topLevel = glfwGetX11Window(entry->window);
+    const ::Window x = glfwGetX11Window(entry->window);
     if (!entry->facts.topLevel && !entry->facts.destroyed)
-      entry->facts.topLevel = TopLevelOf(focus_->display(), glfwGetX11Window(entry->window));
-    if (entry->tooltip) tooltips.push_back(entry->facts.topLevel);
+      entry->facts.topLevel = entry->tooltip ? x : TopLevelOf(focus_->display(), x);
+    if (entry->tooltip) tooltips.push_back(x);
   }
   for (auto& entry : entries_) {
     if (entry->tooltip || entry->facts.destroyed) continue;

@@ -44,7 +44,10 @@ std::vector<int> Edges(const std::vector<ScreenRect>& rects, int low, int high, 
 
 }  // namespace
 
-void TopLevelWindows::Reset(std::vector<TopLevelWindow> bottomToTop) { windows_ = std::move(bottomToTop); }
+void TopLevelWindows::Reset(std::vector<TopLevelWindow> bottomToTop) {
+  windows_ = std::move(bottomToTop);
+  outOfStep_ = false;
+}
 
 const TopLevelWindow* TopLevelWindows::Find(unsigned long id) const {
   for (const TopLevelWindow& w : windows_) {
@@ -65,6 +68,7 @@ void TopLevelWindows::PlaceAbove(std::size_t index, unsigned long sibling) {
     const auto found = std::find_if(windows_.begin(), windows_.end(),
                                     [sibling](const TopLevelWindow& w) { return w.id == sibling; });
     if (found != windows_.end()) at = found + 1;
+    outOfStep_ = outOfStep_ || found == windows_.end();
   }
   windows_.insert(at, moving);
 }

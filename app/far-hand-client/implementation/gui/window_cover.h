@@ -58,6 +58,10 @@ class TopLevelWindows {
   // moving or resizing it (a window manager raises a window for a click on
   // it); 0 when the last event did anything else.
   unsigned long LastRaised() const { return lastRaised_; }
+  // Whether an event named a sibling that is not known (the stack fell out
+  // of step with the server's, as when events raced the snapshot): the
+  // caller takes a new snapshot (Reset).
+  bool OutOfStep() const { return outOfStep_; }
   // Mapped windows whose attributes are still to be read, each once.
   std::vector<unsigned long> NeedsAttributes() const;
   // What the caller read of window `id`: its rectangle, map state and class,
@@ -77,6 +81,7 @@ class TopLevelWindows {
 
   std::vector<TopLevelWindow> windows_;  // bottom to top
   unsigned long lastRaised_ = 0;
+  bool outOfStep_ = false;
 };
 
 // What cannot be seen of one top-level window.

@@ -272,6 +272,20 @@ TEST(WindowCoverTest, TheLastEventTellsWhichWindowItRaisedInPlace) {
   EXPECT_EQ(windows.LastRaised(), 0u) << "only the last event counts";
 }
 
+// A restack above a sibling that is not known tells the caller that the
+// stack fell out of step with the server's; a new snapshot puts it back.
+TEST(WindowCoverTest, ARestackAboveAnUnknownSiblingIsOutOfStep) {
+  TopLevelWindows windows;
+  windows.Reset({Known(kBox, kBoxRect), Known(2, kBoxRect)});
+  Configure(2, kBoxRect, kBox)(windows);
+  Configure(2, kBoxRect, None)(windows);
+  EXPECT_FALSE(windows.OutOfStep()) << "known siblings and the bottom";
+  Configure(kBox, kBoxRect, 99)(windows);
+  EXPECT_TRUE(windows.OutOfStep());
+  windows.Reset({Known(kBox, kBoxRect)});
+  EXPECT_FALSE(windows.OutOfStep());
+}
+
 // Only mapped windows an event told of are read, each until it was read.
 TEST(WindowCoverTest, OnlyNewMappedWindowsAreRead) {
   TopLevelWindows windows;

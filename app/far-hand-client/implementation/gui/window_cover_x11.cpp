@@ -38,24 +38,36 @@ bool ReadWindow(Display* display, ::Window window, TopLevelWindow& out) {
 CoverWatchX11::CoverWatchX11(Display* display, ::Window root, long rootMask) : display_(display), root_(root) {
   XSelectInput(display, root, rootMask | SubstructureNotifyMask);
   XSync(display, False);
+  Snapshot();
+}
+
+void CoverWatchX11::Snapshot() {
   // Events that come after the selection and before the snapshot are taken
-  // once more afterwards; each carries a whole state, so the stack ends the same.
-  os::x11::ErrorTrap trap(display, false);
+  // once more afterwards; each carries a whole state, so the stack ends the
+  // same, and one that names a window gone meanwhile takes a new snapshot.
+  os::x11::ErrorTrap trap(display_, false);
   std::vector<TopLevelWindow> snapshot;
-  for (::Window child : Children(display, root)) {
+  for (::Window child : Children(display_, root_)) {
     TopLevelWindow w;
-    if (ReadWindow(display, child, w)) snapshot.push_back(w);
+    if (ReadWindow(display_, child, w)) snapshot.push_back(w);
   }
   trap.Finish(false);
   windows_.Reset(std::move(snapshot));
 }
 
-bool CoverWatchX11::Take(const XEvent& event) { return windows_.Take(event, root_); }
+bool CoverWatchX11::Take(const XEvent& event) {
+  const bool changed = windows_.Take(event, root_);
+  if (windows_.OutOfStep()) Snapshot();
+  changedSinceRead_ |= changed;
+  return changed;
+}
 
-bool CoverWatchX11::ReadMissing(const std::vector<unsigned long>& ours) {
+bool CoverWatchX11::ReadMissing() {
+  if (!changedSinceRead_) return false;
+  changedSinceRead_ = false;
   std::vector<unsigned long> missing = windows_.NeedsAttributes();
   if (missing.empty()) return false;
-  for (unsigned long id : ours) {
+  for (unsigned long id : ours_) {
     const TopLevelWindow* w = windows_.Find(id);
     if (w && !w->attributesKnown) windows_.SetAttributes(id, w->rect, w->mapped, false, true);
   }

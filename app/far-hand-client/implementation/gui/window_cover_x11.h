@@ -28,12 +28,15 @@ class CoverWatchX11 {
   // Takes an event of our connection; true when it changed what is known of
   // the top-level windows (events of other windows change nothing).
   bool Take(const XEvent& event);
+  // `window` is one of the client's own (InputOutput, a child of the root
+  // until a window manager frames it): it needs no reading.
+  void NoteOurs(unsigned long window) { ours_.push_back(window); }
   // Reads what no event tells of the windows that came since (whether they
   // are InputOnly, or a compositing manager's overlay, which the server
-  // leaves out of the root's children); call after a batch of events.
-  // Windows named in `ours` (the client's own, InputOutput children of the
-  // root) need no reading. True when something became known.
-  bool ReadMissing(const std::vector<unsigned long>& ours);
+  // leaves out of the root's children); call after a batch of events. Asks
+  // nothing when no event changed the stack since the last call. True when
+  // something became known.
+  bool ReadMissing();
   // The window the last event taken raised in place (TopLevelWindows::LastRaised).
   unsigned long LastRaised() const { return windows_.LastRaised(); }
   // What covers the top-level window `topLevel` (see CoverOf).
@@ -43,7 +46,12 @@ class CoverWatchX11 {
  private:
   Display* display_;
   ::Window root_;
+  // Reads the root's children afresh.
+  void Snapshot();
+
   TopLevelWindows windows_;
+  std::vector<unsigned long> ours_;
+  bool changedSinceRead_ = false;
 };
 
 // The top-level window that `window` lies in on `display`: the window itself

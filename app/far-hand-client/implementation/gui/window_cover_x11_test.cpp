@@ -125,7 +125,7 @@ TEST(CoverWatchTest, KeptFromEventsItEqualsAFreshLookAfterEachStep) {
       XNextEvent(ours, &event);
       watch.Take(event);
     }
-    watch.ReadMissing({});
+    watch.ReadMissing();
     const WindowCover kept = watch.CoverOf(top, kScreen, {});
     CoverWatchX11 fresh(look, root, 0);
     const WindowCover looked = fresh.CoverOf(top, kScreen, {});
