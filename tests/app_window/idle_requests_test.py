@@ -10,11 +10,20 @@ the windows' places, state and focus. After a change of the work area or of
 the monitors the client reads the layout again once, and the frames after
 that again ask nothing.
 
+Under openbox, the cut title of a question is hovered twice: each time its
+tooltip comes up, and the second time, in the frames from the hover on, the
+client's connection for what happens to its windows (not the toolkit's, which
+draws them) asks nothing of the tooltip or of what the window manager does
+meanwhile: neither a window's attributes nor the window tree nor a property.
+The client's own windows are known to it, framed or not, and its tooltips
+are windows no window manager frames.
+
 Usage: idle_requests_test.py <dialog_states> <x_record_requests>
 """
 import os
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 
@@ -35,6 +44,14 @@ CORE_QUIET = {
     40: "TranslateCoordinates",
 }
 
+# Core requests that the client never needs for a window of its own, which a
+# window manager may frame, or for its tooltips.
+OWN_WINDOWS_QUIET = {
+    3: "GetWindowAttributes",
+    15: "QueryTree",
+    20: "GetProperty",
+}
+
 # The changes, each with the request that must read the layout again.
 CHANGES = [
     ("work area", lambda display: cw.set_workarea(display, 0, 0, 1024, 740), ("core", 20)),
@@ -50,7 +67,10 @@ CHANGES = [
 class Recording:
     """The recorder's lines, read on a thread of their own."""
 
-    def __init__(self, env):
+    def __init__(self, env, skip_client=None):
+        """`skip_client`: a client's resource base whose requests are left out
+        (a window manager's)."""
+        self.skip_client = skip_client
         self.proc = subprocess.Popen([RECORDER], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         self.extensions = {}
         while True:
@@ -63,6 +83,7 @@ class Recording:
             self.extensions[words[1]] = int(words[2])
         self.lock = threading.Lock()
         self.requests = []  # (major, minor) of every request but the recorder's own
+        self.clients = []  # the resource base of the client that sent each
         self.thread = threading.Thread(target=self._read, daemon=True)
         self.thread.start()
 
@@ -72,10 +93,11 @@ class Recording:
             if words[0] != "request":
                 continue
             major, minor = int(words[2]), int(words[3])
-            if major == self.extensions["RECORD"]:
+            if major == self.extensions["RECORD"] or int(words[1], 16) == self.skip_client:
                 continue
             with self.lock:
                 self.requests.append((major, minor))
+                self.clients.append(int(words[1], 16))
 
     def count(self):
         with self.lock:
@@ -84,6 +106,10 @@ class Recording:
     def since(self, start):
         with self.lock:
             return self.requests[start:]
+
+    def clients_since(self, start):
+        with self.lock:
+            return self.clients[start:]
 
     def is_frame(self, request):
         major, minor = request
@@ -130,6 +156,58 @@ def quiet_stretch(recording, env, rect, label):
     return named
 
 
+def resource_base(window):
+    """The resource base of the client that made `window` (Xvfb gives each
+    client 2^21 ids)."""
+    return int(window, 0) & ~0x1fffff
+
+
+def tooltip_under_a_window_manager(failures):
+    """The row under openbox: see the module's text."""
+    xvfb, display = xvfb_server.start_xvfb("1024x768x24")
+    env = dict(os.environ, DISPLAY=display)
+    log_dir = tempfile.mkdtemp(prefix="idle-requests-")
+    manager = cw.start_window_manager(display, os.path.join(log_dir, "openbox.log"))
+    proc = subprocess.Popen([PROGRAM, "consent_long"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    recording = None
+    try:
+        check = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, capture_output=True,
+                               text=True, check=True, timeout=20).stdout
+        manager_base = resource_base(check.split()[-1])
+        windows = cw.wait_windows(display, lambda w: w if len(w) == 2 else None, 30, "the dialog and its question")
+        # The question is the smaller window; its title bar is 40 pixels high.
+        _, x, y, width, height = min(windows.values(), key=lambda r: r[3] * r[4])
+        title = (x + 30, y + 10, 60, 20)
+        away = (x + 30, y + height // 2, 60, 20)
+
+        def hover(rect, count, what):
+            move_until(env, rect, lambda: len(cw.visible_windows(display)) == count, what)
+        hover(title, 3, "the tooltip of the question's cut title")
+        hover(away, 2, "the tooltip's going")
+        recording = Recording(env, skip_client=manager_base)
+        start = recording.count()
+        hover(title, 3, "the tooltip of the question's cut title, again")
+        move_until(env, title, lambda: sum(map(recording.is_frame, recording.since(start))) >= FRAMES,
+                   "%d frames with the tooltip" % FRAMES)
+        asked = recording.since(start)
+        # The toolkit's connection made the client's windows.
+        toolkit = resource_base(next(iter(windows)))
+        named = sorted(set(OWN_WINDOWS_QUIET[r[0]] for r, client in zip(asked, recording.clients_since(start))
+                           if r[0] in OWN_WINDOWS_QUIET and client != toolkit))
+        print("a tooltip under openbox: %d requests in %d frames%s" % (
+            len(asked), sum(map(recording.is_frame, asked)), ", of which " + ", ".join(named) if named else ""),
+            flush=True)
+        if named:
+            failures.append("a tooltip under openbox: asked %s" % named)
+    finally:
+        if recording:
+            recording.stop()
+        proc.kill()
+        proc.wait()
+        xvfb_server.stop_process(manager)
+        xvfb_server.stop_xvfb(xvfb)
+
+
 def main():
     xvfb, display = xvfb_server.start_xvfb("1024x768x24")
     env = dict(os.environ, DISPLAY=display)
@@ -172,6 +250,7 @@ def main():
         proc.kill()
         proc.wait()
         xvfb_server.stop_xvfb(xvfb)
+    tooltip_under_a_window_manager(failures)
     for failure in failures:
         print("FAIL: " + failure)
     if failures:

@@ -59,7 +59,11 @@ class FakeWindow final : public Window {
     int shows = 0;
     int keyboardTaken = 0;  // presses its guard took that gave it the keyboard
     int keyboardReleased = 0;  // the keyboard given up for a new question
+    WindowMoments moments{};  // what a stamping window system tells of it
   };
+  // The moments of the frame's input, as a window system that stamps its
+  // events gives them; null (the default): it stamps nothing.
+  const InputMoments* input_moments = nullptr;
   // Interface windows get platform windows (off by default). GUI thread only.
   bool platform_windows = false;
   // Whether a platform window the kit shows is mapped at once.
@@ -105,6 +109,10 @@ class FakeWindow final : public Window {
     w.takesInput = false;
     w.focused = false;
     ++w.keyboardReleased;
+  }
+  const InputMoments* FrameInputMoments() const override { return input_moments; }
+  WindowMoments Moments(void* native) const override {
+    return native ? static_cast<PlatformWindow*>(native)->moments : WindowMoments();
   }
   unsigned SeenCount(void* native) const override { return native ? static_cast<PlatformWindow*>(native)->seen : 0; }
   bool IsShown(void* native) const override { return native && static_cast<PlatformWindow*>(native)->shown; }

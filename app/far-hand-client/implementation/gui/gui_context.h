@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/far-hand-client/implementation/gui/focus_policy.h"
+#include "app/far-hand-client/implementation/gui/input_moments.h"
 #include "app/far-hand-client/implementation/gui/key_mapper.h"
 #include "app/far-hand-client/implementation/views/fonts.h"
 #include "libs/devices-generic/codecs/texture_format.h"
@@ -106,6 +107,11 @@ class Window {
   // moved, resized): a change tells that it was not in sight, as it stands,
   // in between.
   virtual unsigned SeenCount(void* /*native*/) const { return 0; }
+  // A window system that stamps its events (see input_moments.h): the
+  // moments of this frame's input, null for none; and what it tells of that
+  // platform window's sight and of what stood when the frame's press went down.
+  virtual const InputMoments* FrameInputMoments() const { return nullptr; }
+  virtual WindowMoments Moments(void* /*native*/) const { return WindowMoments(); }
   // Moves and sizes it (screen coordinates).
   virtual void SetRect(void* /*native*/, int /*x*/, int /*y*/, int /*width*/, int /*height*/) {}
   // Its position and size; false when there is none.

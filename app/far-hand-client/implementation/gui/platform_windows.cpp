@@ -18,6 +18,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
+#include "app/far-hand-client/implementation/gui/input_times_x11.h"
 #include "app/far-hand-client/implementation/gui/window_cover_x11.h"
 #include "app/far-hand-client/implementation/gui/window_facts.h"
 #include "app/far-hand-client/implementation/gui/window_focus_x11.h"
@@ -49,6 +50,9 @@ struct PlatformWindows::Entry {
   // Kept from the events of our own connection (see TakeWindowEvents); its
   // X window destroyed by another client: made anew when asked for again.
   WindowFacts facts;
+  // The latest moment facts.seen went up last (StampSeen), and the count then.
+  double seenAt = kNeverMoment;
+  unsigned stampedSeen = 0;
 };
 
 namespace {
@@ -101,7 +105,16 @@ PlatformWindows::PlatformWindows(GLFWwindow* host) : host_(host) {
     XRRSelectInput(display, focus_->root(),
                    RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
   }
-  if (host_) XSelectInput(display, glfwGetX11Window(host_), StructureNotifyMask);
+  // The host window's property changes carry the stamps of the server's clock.
+  if (host_) XSelectInput(display, glfwGetX11Window(host_), StructureNotifyMask | PropertyChangeMask);
+  stampAtom_ = XInternAtom(display, "_FAR_HAND_CLIENT_CLOCK", False);
+  xiOpcode_ = SelectRawPresses(display, focus_->root());
+  if (xiOpcode_ < 0) {
+    FH_LOG(kWarning, L"The X server gives no raw presses (XInput 2.2): clicks are judged by when the client's frames "
+                     L"see them");
+  }
+  coreTimes_ = std::make_unique<CoreInputTimes>(glfwGetX11Display());
+  RequestStamp();
   XFlush(display);
 }
 
@@ -177,6 +190,9 @@ GLFWwindow* PlatformWindows::Attach(std::uint32_t id, const std::string& title) 
   entry->title = title;
   entry->facts.width = 64;
   entry->facts.height = 64;
+  // Made a child of the root window: its own top-level window until a
+  // window manager frames it.
+  entry->facts.topLevel = glfwGetX11Window(window);
   entries_.push_back(std::move(entry));
   return window;
 }
@@ -214,6 +230,11 @@ bool PlatformWindows::IsShown(GLFWwindow* window) const {
 
 void PlatformWindows::OnMouseButton(GLFWwindow* window, int button, int action, int mods) {
   if (PlatformWindows* self = Owner(window)) {
+    if (action == GLFW_PRESS && button == GLFW_MOUSE_BUTTON_LEFT) {
+      unsigned long time = 0;
+      const bool known = self->coreTimes_ && self->coreTimes_->Take(ButtonPress, glfwGetX11Window(window), Button1, time);
+      self->presses_.push_back(Stamped{time, known});
+    }
     if (action == GLFW_PRESS) {
       self->pressed_ = window;
       self->policy_.NoteAct(FocusPolicy::Act::kPointer);
@@ -242,6 +263,7 @@ void PlatformWindows::OnCursorPos(GLFWwindow* window, double x, double y) {
 
 void PlatformWindows::OnKey(GLFWwindow* window, int key, int scancode, int action, int mods) {
   PlatformWindows* self = Owner(window);
+  if (self) self->NoteKey(window, key, scancode, action);
   if (self && key >= 0) {
     if (action == GLFW_PRESS) {
       self->releases_.NotePress();
@@ -302,6 +324,11 @@ void PlatformWindows::TakeWindowEvents() {
   while (XPending(display) > 0) {
     XEvent event;
     XNextEvent(display, &event);
+    if (event.type == GenericEvent) {
+      unsigned long time = 0;
+      if (RawLeftPress(display, xiOpcode_, event, time)) NoteRawPress(time);
+      continue;
+    }
     if (randrEventBase_ >= 0 &&
         (event.type == randrEventBase_ + RRScreenChangeNotify || event.type == randrEventBase_ + RRNotify)) {
       XRRUpdateConfiguration(&event);
@@ -310,9 +337,7 @@ void PlatformWindows::TakeWindowEvents() {
     }
     const ::Window window = event.xany.window;
     if (window == root) {
-      // Each change on its own: a raise of ours is told apart from the rest.
       coverStale_ |= cover_->Take(event);
-      UpdateCovers(cover_->LastRaised());
       if (event.type == ConfigureNotify && event.xconfigure.window == root) {
         XRRUpdateConfiguration(&event);  // the screen's size as the connection gives it
         layoutStale_ = true;
@@ -324,6 +349,10 @@ void PlatformWindows::TakeWindowEvents() {
     }
     if (host && window == host) {
       if (event.type == ConfigureNotify || event.type == ReparentNotify) layoutStale_ = true;
+      if (event.type == PropertyNotify && event.xproperty.atom == stampAtom_ && stampPending_) {
+        stampPending_ = false;
+        clock_.NoteStamp(stampSentAt_, event.xproperty.time);
+      }
       continue;
     }
     Entry* entry = nullptr;
@@ -338,14 +367,70 @@ void PlatformWindows::TakeWindowEvents() {
     }
     coverStale_ |= event.type == ConfigureNotify || event.type == MapNotify || event.type == ReparentNotify;
     const unsigned followup = entry->facts.Take(event, wmStateAtom_);
+    if (event.type == ReparentNotify) {
+      // Back to the root, or into a window manager's frame among the root's
+      // children: known without asking; a frame nested deeper is looked up.
+      const ::Window parent = event.xreparent.parent;
+      if (parent == root) {
+        entry->facts.topLevel = window;
+      } else if (cover_->IsTopLevel(parent)) {
+        entry->facts.topLevel = parent;
+        cover_->NoteOurs(parent);
+      }
+    }
     if (followup & WindowFacts::kReadIconic) ReadIconic(*entry);
     if (followup & WindowFacts::kReadFocus) focusStale_ = true;
   }
   if (focusStale_) ReadFocus();
   coverStale_ |= cover_->ReadMissing();
+  FlushCovers();
 }
 
-void PlatformWindows::UpdateCovers(unsigned long raised) {
+void PlatformWindows::FlushCovers() {
+  RefreshScreenLayout();
+  UpdateCovers();
+  StampSeen();
+}
+
+void PlatformWindows::StampSeen() {
+  double now = 0.0;
+  for (auto& entry : entries_) {
+    if (entry->facts.seen == entry->stampedSeen) continue;
+    if (now == 0.0) now = InputNow();
+    entry->stampedSeen = entry->facts.seen;
+    entry->seenAt = now;
+  }
+}
+
+void PlatformWindows::NoteRawPress(unsigned long time) {
+  FlushCovers();
+  RawPress press;
+  press.time = time;
+  for (const auto& entry : entries_) {
+    if (entry->tooltip || entry->facts.destroyed) continue;
+    press.sights.push_back(Sight{entry->window, entry->facts.CanBeSeen(), entry->facts.seen, entry->seenAt});
+  }
+  rawPresses_.push_back(std::move(press));
+  while (rawPresses_.size() > 16) rawPresses_.pop_front();
+}
+
+WindowMoments PlatformWindows::Moments(GLFWwindow* window) const {
+  WindowMoments moments;
+  const Entry* entry = Find(window);
+  if (!entry) return moments;
+  moments.seenAt = entry->seenAt;
+  if (!framePressFound_) return moments;
+  for (const Sight& sight : framePress_.sights) {
+    if (sight.window != window) continue;
+    moments.atPressKnown = true;
+    moments.viewableAtPress = sight.viewable;
+    moments.seenAtPress = sight.seen;
+    moments.seenAtPressAt = sight.seenAt;
+  }
+  return moments;
+}
+
+void PlatformWindows::UpdateCovers() {
   if (!focus_ || !coverStale_) return;
   coverStale_ = false;
   // Our tooltips show what our windows hold and never carry another program's
@@ -353,18 +438,17 @@ void PlatformWindows::UpdateCovers(unsigned long raised) {
   // which covers it only for a moment, as the manager raises both.
   std::vector<unsigned long> tooltips;
   for (auto& entry : entries_) {
-    // A tooltip's window is override-redirect: never put in a frame.
-    const ::Window x = glfwGetX11Window(entry->window);
+    // A frame nested below the root's children, which no event names.
     if (!entry->facts.topLevel && !entry->facts.destroyed)
-      entry->facts.topLevel = entry->tooltip ? x : TopLevelOf(focus_->display(), x);
-    if (entry->tooltip) tooltips.push_back(x);
+      entry->facts.topLevel = TopLevelOf(focus_->display(), glfwGetX11Window(entry->window));
+    if (entry->tooltip) tooltips.push_back(entry->facts.topLevel);
   }
   for (auto& entry : entries_) {
-    if (entry->tooltip || entry->facts.destroyed) continue;
+    // A window that is not shown is given its cover when it is mapped again.
+    if (entry->tooltip || entry->facts.destroyed || !entry->shown) continue;
     std::vector<unsigned long> ignored = tooltips;
     if (const Entry* owner = entry->owner ? Find(entry->owner) : nullptr) ignored.push_back(owner->facts.topLevel);
-    entry->facts.SetCover(cover_->CoverOf(entry->facts.topLevel, layout_.monitors, ignored),
-                          raised && raised == entry->facts.topLevel);
+    entry->facts.SetCover(cover_->CoverOf(entry->facts.topLevel, layout_.monitors, ignored));
   }
 }
 
@@ -483,6 +567,8 @@ void PlatformWindows::ShowNow(Entry* entry) {
   XFlush(display);
   entry->shown = true;
   entry->reassert = true;
+  // A fresh stamp of the server's clock for the clicks on it.
+  RequestStamp();
 }
 
 void PlatformWindows::SetRect(GLFWwindow* window, int x, int y, int width, int height) {
@@ -544,8 +630,8 @@ void PlatformWindows::UpdateInput() {
     ImGui_ImplGlfw_KeyCallback(static_cast<GLFWwindow*>(r.window), r.key, r.scancode, GLFW_RELEASE, r.mods);
   }
   if (releases_.Waiting()) glfwPostEmptyEvent();
-  RefreshScreenLayout();
-  UpdateCovers();
+  FlushCovers();
+  TakeFrameInput();
   const ScreenLayout& layout = layout_;
   io.DisplaySize = ImVec2(static_cast<float>(layout.screen.width), static_cast<float>(layout.screen.height));
   io.DisplayFramebufferScale = ImVec2(1, 1);

@@ -23,6 +23,7 @@
 // Main thread only, inside the GUI context's frame.
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@
 
 #include "app/far-hand-client/implementation/gui/focus_policy.h"
 #include "app/far-hand-client/implementation/gui/held_key_releases.h"
+#include "app/far-hand-client/implementation/gui/input_moments.h"
 #include "app/far-hand-client/implementation/gui/screen_areas.h"
 
 struct GLFWwindow;
@@ -42,6 +44,7 @@ class Connection;
 }
 namespace farhand {
 
+class CoreInputTimes;
 class CoverWatchX11;
 
 class PlatformWindows {
@@ -100,6 +103,14 @@ class PlatformWindows {
   // use, hides the others. The host's context is current again afterwards.
   void Render(ImDrawData* data);
 
+  // When this frame's input happened, by the X server's stamps carried to
+  // the client's clock (see input_moments.h); stamped only with a
+  // connection of our own and the input extension's raw presses.
+  const InputMoments& FrameMoments() const { return frame_; }
+  // What stood for `window` when the frame's press went down, and the latest
+  // moment its `seen` count went up.
+  WindowMoments Moments(GLFWwindow* window) const;
+
   // The main monitor's work area as last read (the monitor the host window
   // lies on).
   const ScreenRect& MainWorkArea() const { return mainWorkArea_; }
@@ -129,10 +140,26 @@ class PlatformWindows {
   // The screen layout and the host window's rectangle, read again when an
   // event marked them (always without a connection of our own).
   void RefreshScreenLayout();
-  // Gives each window what covers it, when the screen's top-level windows,
-  // ours or the monitors changed since the last time; `raised`: the
-  // top-level window that the last change raised (WindowFacts::SetCover).
-  void UpdateCovers(unsigned long raised = 0);
+  // Gives each shown window what covers it, when the screen's top-level
+  // windows, ours or the monitors changed since the last time.
+  void UpdateCovers();
+  // The screen layout, the covers and the moments each window's `seen`
+  // count went up, brought up to the events read so far: at the end of a
+  // batch of events, and before a raw press, which sees them as they stand.
+  void FlushCovers();
+  // Notes the moment (the client's clock, read after the event that caused
+  // it) of each change of a window's `seen` count.
+  void StampSeen();
+  // A raw press of the first button stamped `time`, in the server's order
+  // among our connection's events: keeps what stood for each window then.
+  void NoteRawPress(unsigned long time);
+  // Asks the server for a stamp of its clock (a property change on the host
+  // window) unless one is on its way.
+  void RequestStamp();
+  // After the frame's events: what the guard is told of their moments.
+  void TakeFrameInput();
+  // Notes the stamp of a key event that the toolkit delivers for `window`.
+  void NoteKey(GLFWwindow* window, int key, int scancode, int action);
   // Reads the window manager's state of `entry`'s window: whether it is iconic.
   void ReadIconic(Entry& entry);
   // Asks the X server which window has the focus and marks ours accordingly.
@@ -186,6 +213,40 @@ class PlatformWindows {
   std::unique_ptr<os::x11::Connection> focus_;
   // The screen's top-level windows on that connection, for what covers ours.
   std::unique_ptr<CoverWatchX11> cover_;
+
+  // The stamps of input on the toolkit's connection, the raw presses on
+  // ours (the input extension's opcode; -1: none) and the server's clock.
+  std::unique_ptr<CoreInputTimes> coreTimes_;
+  int xiOpcode_ = -1;
+  InputClock clock_;
+  unsigned long stampAtom_ = 0;
+  bool stampPending_ = false;
+  double stampSentAt_ = 0.0;
+  KeyMoments keys_;
+  unsigned long lastKeyTime_ = 0;
+  // Presses of the left button and keys (not modifiers) delivered since the
+  // last frame, with their stamps where known.
+  struct Stamped {
+    unsigned long time;
+    bool known;
+  };
+  std::vector<Stamped> presses_;
+  std::vector<Stamped> keysDown_;
+  // What stood for each window at the latest raw presses.
+  struct Sight {
+    const GLFWwindow* window;
+    bool viewable;
+    unsigned seen;
+    double seenAt;
+  };
+  struct RawPress {
+    unsigned long time = 0;
+    std::vector<Sight> sights;
+  };
+  std::deque<RawPress> rawPresses_;
+  InputMoments frame_;
+  bool framePressFound_ = false;
+  RawPress framePress_;
 };
 
 }  // namespace farhand

@@ -62,6 +62,14 @@ bool CoverWatchX11::Take(const XEvent& event) {
   return changed;
 }
 
+void CoverWatchX11::NoteOurs(unsigned long window) {
+  if (std::find(ours_.begin(), ours_.end(), window) != ours_.end()) return;
+  // Frames come and go with each show: those gone are forgotten.
+  ours_.erase(std::remove_if(ours_.begin(), ours_.end(), [this](unsigned long id) { return !IsTopLevel(id); }),
+              ours_.end());
+  ours_.push_back(window);
+}
+
 bool CoverWatchX11::ReadMissing() {
   if (!changedSinceRead_) return false;
   changedSinceRead_ = false;

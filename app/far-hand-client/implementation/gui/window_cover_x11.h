@@ -28,17 +28,17 @@ class CoverWatchX11 {
   // Takes an event of our connection; true when it changed what is known of
   // the top-level windows (events of other windows change nothing).
   bool Take(const XEvent& event);
-  // `window` is one of the client's own (InputOutput, a child of the root
-  // until a window manager frames it): it needs no reading.
-  void NoteOurs(unsigned long window) { ours_.push_back(window); }
+  // `window` is one of the client's own, or the frame a window manager put
+  // one of them in (InputOutput, a child of the root): it needs no reading.
+  void NoteOurs(unsigned long window);
+  // Whether `window` is one of the root's children as known.
+  bool IsTopLevel(unsigned long window) const { return windows_.Find(window) != nullptr; }
   // Reads what no event tells of the windows that came since (whether they
   // are InputOnly, or a compositing manager's overlay, which the server
   // leaves out of the root's children); call after a batch of events. Asks
   // nothing when no event changed the stack since the last call. True when
   // something became known.
   bool ReadMissing();
-  // The window the last event taken raised in place (TopLevelWindows::LastRaised).
-  unsigned long LastRaised() const { return windows_.LastRaised(); }
   // What covers the top-level window `topLevel` (see CoverOf).
   WindowCover CoverOf(::Window topLevel, const std::vector<ScreenRect>& monitors,
                       const std::vector<unsigned long>& coversNothing) const;

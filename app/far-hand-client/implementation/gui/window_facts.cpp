@@ -1,7 +1,5 @@
 #include "app/far-hand-client/implementation/gui/window_facts.h"
 
-#include <algorithm>
-
 namespace vuri {
 namespace farhand {
 
@@ -58,15 +56,10 @@ void WindowFacts::NoteWithdrawn() {
   Recount();
 }
 
-void WindowFacts::SetCover(const WindowCover& value, bool raisedItself) {
+void WindowFacts::SetCover(const WindowCover& value) {
   const bool changed = value != cover;
-  const bool onlyUncovered =
-      value.known && cover.known && value.rect == cover.rect &&
-      std::all_of(value.covering.begin(), value.covering.end(), [this](const ScreenRect& r) {
-        return std::find(cover.covering.begin(), cover.covering.end(), r) != cover.covering.end();
-      });
   cover = value;
-  Recount(changed && !(raisedItself && onlyUncovered));
+  Recount(changed);
 }
 
 void WindowFacts::Recount(bool changed) {

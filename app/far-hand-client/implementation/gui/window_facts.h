@@ -12,8 +12,7 @@
 // top-level windows (WindowCover, given with SetCover), the same with a
 // compositing manager or without one; the X server's own report
 // (VisibilityNotify) counts too where it says the window is fully covered.
-// Its reports of a part covered or uncovered are left to the cover, which
-// tells a raise of the window itself from the rest. Each time the window
+// Its reports of a part covered or uncovered are left to the cover. Each time the window
 // comes to be seen (mapped, uncovered, restored), and each time what covers
 // it or its place changes while it can be seen (a part of it covered or
 // uncovered, moved or resized), `seen` counts up, so that a cover and an
@@ -41,12 +40,11 @@ struct WindowFacts {
   // its UnmapNotify comes.
   void NoteWithdrawn();
   // What covers the window's top-level window, as computed again after the
-  // screen's top-level windows changed; `raisedItself`: the change was that
-  // top-level window raised among its siblings. Such a raise, which only
-  // uncovers parts of a window still in the same place, is not a change of
-  // what covers it: a window manager raises a window for a click on it, and
-  // that click must count by what was in sight before it.
-  void SetCover(const WindowCover& value, bool raisedItself = false);
+  // screen's top-level windows changed. Any change counts, a raise of the
+  // window itself that only uncovers it included, whoever raised it: the
+  // click guard judges a press by what stood when it went down, so the
+  // window manager's raise for a click does not count against that click.
+  void SetCover(const WindowCover& value);
 
   // Mapped, not iconified and not fully covered.
   bool CanBeSeen() const {

@@ -137,10 +137,13 @@ TEST(WindowFactsTest, EachChangeOfWhatCoversASeenWindowCountsAsComingIntoSight) 
   }
 }
 
-// A window manager raises a window for a click on it: the parts that raise
-// uncovers do not start the guard again, or the click that raised it would
-// not count. Anything else the same change did still does.
-TEST(WindowFactsTest, ARaiseOfTheWindowItselfThatOnlyUncoversChangesNothing) {
+// A raise of the window that uncovers any part of it counts, whoever raised
+// it (another program, a pager, the window manager): a person's click meant
+// for the window that covered those parts must not land on the window that
+// now stands there. The click guard judges a press by what stood when it
+// went down, so a window manager's raise for that press does not count
+// against it.
+TEST(WindowFactsTest, ARaiseOfTheWindowThatUncoversAnyPartCounts) {
   WindowCover titleCovered;
   titleCovered.known = true;
   titleCovered.partly = true;
@@ -158,27 +161,25 @@ TEST(WindowFactsTest, ARaiseOfTheWindowItselfThatOnlyUncoversChangesNothing) {
   struct Case {
     const char* name;
     const WindowCover* after;
-    bool raisedItself;
     unsigned seen;
   } cases[] = {
-      {"raised over all that covered it", &free, true, 2},
-      {"raised over a part of what covered it", &answersCovered, true, 2},
-      {"uncovered by another window's going", &free, false, 3},
-      {"raised, and covered elsewhere", &otherCover, true, 3},
-      {"raised and moved", &moved, true, 3},
+      {"raised over all that covered it", &free, 3},
+      {"raised over a part of what covered it", &answersCovered, 3},
+      {"raised, and covered elsewhere", &otherCover, 3},
+      {"raised and moved", &moved, 3},
+      {"the same cover again: no change", &titleCovered, 2},
   };
   for (const Case& c : cases) {
     WindowFacts facts;
     facts.Take(Recorded("map"), kWmState);
     facts.SetCover(titleCovered);
-    facts.SetCover(*c.after, c.raisedItself);
+    facts.SetCover(*c.after);
     EXPECT_EQ(facts.seen, c.seen) << c.name;
   }
 }
 
 // The X server's reports of a part covered or uncovered are left to the
-// cover: a window manager's raise of the window for a click on it uncovers
-// a part, and that click must count.
+// cover, which the client keeps from the stacking order.
 TEST(WindowFactsTest, APartCoveredOrUncoveredAsTheServerReportsIsLeftToTheCover) {
   WindowFacts facts;
   facts.Take(Recorded("map"), kWmState);

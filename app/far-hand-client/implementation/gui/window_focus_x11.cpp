@@ -119,6 +119,11 @@ void MarkAsTooltip(Display* display, ::Window window) {
   Atom tooltip = XInternAtom(display, "_NET_WM_WINDOW_TYPE_TOOLTIP", False);
   XChangeProperty(display, window, type, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&tooltip), 1);
   SetTakesInput(display, window, false);
+  // No window manager frames, focuses or stacks it (openbox frames even a
+  // tooltip's window that it manages).
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  XChangeWindowAttributes(display, window, CWOverrideRedirect, &attributes);
 }
 
 bool IsStillViewable(Display* display, ::Window window) {

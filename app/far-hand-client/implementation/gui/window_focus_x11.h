@@ -61,8 +61,8 @@ void GiveFocusTo(Display* display, ::Window root, ::Window window);
 // where no window manager does it.
 void GiveFocusOnClick(Display* display, ::Window window);
 
-// Makes `window` a tooltip for the window manager: one it neither decorates
-// nor focuses.
+// Makes `window`, not yet mapped, a tooltip: an override-redirect window
+// that no window manager frames, focuses or restacks, and that takes no input.
 void MarkAsTooltip(Display* display, ::Window window);
 
 // Whether another program's window still exists and is mapped and viewable.

@@ -74,6 +74,10 @@ void WindowGLFW::SetRect(void* native, int x, int y, int width, int height) {
 bool WindowGLFW::GetRect(void* native, int& x, int& y, int& width, int& height) const {
   return native && platform_->GetRect(static_cast<GLFWwindow*>(native), x, y, width, height);
 }
+const InputMoments* WindowGLFW::FrameInputMoments() const { return &platform_->FrameMoments(); }
+WindowMoments WindowGLFW::Moments(void* native) const {
+  return native ? platform_->Moments(static_cast<GLFWwindow*>(native)) : WindowMoments();
+}
 bool WindowGLFW::IsOnScreen(void* native) const {
   return native && platform_->IsOnScreen(static_cast<GLFWwindow*>(native));
 }

@@ -43,6 +43,8 @@ class WindowGLFW final : public Window {
   void ReleaseKeyboard(void* native) override;
   bool IsOnScreen(void* native) const override;
   unsigned SeenCount(void* native) const override;
+  const InputMoments* FrameInputMoments() const override;
+  WindowMoments Moments(void* native) const override;
   void SetRect(void* native, int x, int y, int width, int height) override;
   bool GetRect(void* native, int& x, int& y, int& width, int& height) const override;
   bool IsFocused(void* native) const override;

@@ -94,9 +94,30 @@ bool AnyKeyActivity() {
   return io.InputQueueCharacters.Size > 0;
 }
 
+namespace {
+
+// Logs what the guard made of a press: a person whose click seems lost can
+// learn why from the log.
+void LogPress(bool taken, bool known, double shown, double keys) {
+  if (taken) {
+    FH_LOG(kInfo, L"A click was taken: the window was in sight %1% s before the button went down", shown);
+  } else if (!known) {
+    FH_LOG(kInfo, L"A click was not taken: when the button went down, or what stood on the screen then, is not "
+                  L"known; the window takes a click a second from now");
+  } else {
+    FH_LOG(kInfo, L"A click was not taken: the window was shown %1% s and a key was pressed %2% s before the "
+                  L"button went down; the window takes a click a second from now",
+           shown, keys);
+  }
+}
+
+}  // namespace
+
 bool BeginButtonFocus(ButtonFocus& focus, bool appearing, const PlatformState& platform) {
   const FrameInput& input = Input();
   const double now = ImGui::GetTime();
+  // A window system that stamps its events judges by the moments it gives.
+  const InputMoments* stamped = platform.own && platform.input && platform.input->stamped ? platform.input : nullptr;
   // The window itself or its child windows; a question box opened from it
   // is a window of its own and takes its keys alone.
   const bool interfaceFocused =
@@ -110,12 +131,17 @@ bool BeginButtonFocus(ButtonFocus& focus, bool appearing, const PlatformState& p
     focus.mKeysSince = now;
     focus.mPressTaken = false;
   }
+  if (stamped && (appearing || focus.mRestartPending)) focus.mRestartAt = focus.mKeysAt = stamped->now;
+  focus.mRestartPending = false;
   // Not to be seen yet (or no more), or out of sight since the last frame:
   // the delay starts once it can be seen.
   if (!shown || !focus.mHadShown || platform.seen != focus.mSeen) focus.mShownSince = now;
   focus.mSeen = platform.seen;
   bool taken = false;
-  if (keys && !focus.mHadKeys) focus.mKeysSince = now;
+  if (keys && !focus.mHadKeys) {
+    focus.mKeysSince = now;
+    if (stamped) focus.mKeysAt = stamped->now;
+  }
   focus.mHadShown = shown;
   focus.mHadKeys = keys;
   if (ImGui::IsMouseClicked(0) &&
@@ -123,21 +149,34 @@ bool BeginButtonFocus(ButtonFocus& focus, bool appearing, const PlatformState& p
     // A press on this window: taken when the window had been shown, with no
     // key in the client, for the delay before the button went down; one not
     // taken starts the delay again.
-    const double since = std::max(focus.mShownSince, input.keysBefore);
-    focus.mPressTaken = shown && input.mouseDown - since >= ButtonFocus::kArmDelay;
-    taken = focus.mPressTaken;
-    if (focus.mPressTaken) {
-      FH_LOG(kInfo, L"A click was taken: the window was in sight %1% s before the button went down",
-             input.mouseDown - since);
+    if (stamped) {
+      // What stood when the button went down, by the server's order of
+      // events: a change that came after the press does not count against it.
+      const WindowMoments& at = platform.moments;
+      const bool known = stamped->press && stamped->pressKnown && at.atPressKnown;
+      const double shownFrom = std::max(at.seenAtPressAt, focus.mRestartAt);
+      const double since = std::max(shownFrom, stamped->keysBeforePress);
+      focus.mPressTaken = known && at.viewableAtPress && stamped->pressAt - since >= ButtonFocus::kArmDelay;
+      LogPress(focus.mPressTaken, known, at.viewableAtPress ? stamped->pressAt - shownFrom : 0.0,
+               stamped->pressAt - stamped->keysBeforePress);
+      if (!focus.mPressTaken) focus.mRestartAt = known ? stamped->pressAt : stamped->now;
     } else {
-      // A person whose click seems lost can learn why from the log.
-      FH_LOG(kInfo, L"A click was not taken: the window was shown %1% s and a key was pressed %2% s before the "
-                    L"button went down; the window takes a click a second from now",
-             input.mouseDown - focus.mShownSince, input.mouseDown - input.keysBefore);
-      focus.mShownSince = input.mouseDown;
+      const double since = std::max(focus.mShownSince, input.keysBefore);
+      focus.mPressTaken = shown && input.mouseDown - since >= ButtonFocus::kArmDelay;
+      LogPress(focus.mPressTaken, true, input.mouseDown - focus.mShownSince, input.mouseDown - input.keysBefore);
+      if (!focus.mPressTaken) focus.mShownSince = input.mouseDown;
     }
+    taken = focus.mPressTaken;
   }
-  focus.mKeysArmed = keys && now - std::max(focus.mKeysSince, input.keysBefore) >= ButtonFocus::kArmDelay;
+  if (stamped) {
+    // Each key that went down since the last frame came a second after the
+    // window took the keyboard and after any key before it.
+    focus.mKeysArmed = keys && stamped->keyDown && stamped->keysKnown &&
+                       stamped->keyAt - focus.mKeysAt >= ButtonFocus::kArmDelay &&
+                       stamped->keyQuiet >= ButtonFocus::kArmDelay;
+  } else {
+    focus.mKeysArmed = keys && now - std::max(focus.mKeysSince, input.keysBefore) >= ButtonFocus::kArmDelay;
+  }
   focus.mDrawing.clear();
   focus.mActivate = 0;
   focus.mEscape = false;
@@ -153,6 +192,7 @@ void RestartButtonFocus(ButtonFocus& focus) {
   focus.mShownSince = ImGui::GetTime();
   focus.mKeysSince = ImGui::GetTime();
   focus.mPressTaken = false;
+  focus.mRestartPending = true;
 }
 
 void EndButtonFocus() {

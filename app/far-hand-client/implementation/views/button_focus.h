@@ -38,11 +38,21 @@
 //   key pressed meanwhile (each key starts the delay again). Keys that come
 //   before move nothing: neither the focus nor a press.
 //
-// Time is the interface's clock (ImGui::GetTime()). GUI thread only.
+// Each rule judges by when the input happened, not by when a frame came to
+// see it: a window system that stamps its events (InputMoments) gives the
+// moment a button or key went down and what stood on the screen then, in the
+// server's order of events, so an interface held up between a press and its
+// frame never turns an early press into a late one, and a change that came
+// after a press (a window manager raising the window for it) does not count
+// against that press. Where a moment is not known, the press or key is not
+// taken. Without such a window system, the interface's clock
+// (ImGui::GetTime()) and the frames serve. GUI thread only.
 
 #include <vector>
 
 #include <imgui.h>
+
+#include "app/far-hand-client/implementation/gui/input_moments.h"
 
 namespace vuri {
 namespace farhand {
@@ -64,6 +74,11 @@ struct ButtonFocus {
   bool mHadKeys = false;
   bool mKeysArmed = false;        // takes keys in this frame
   bool mPressTaken = false;       // the last press of the left button on the window counts
+  // On a stamped window system: when the window appeared or a press on it
+  // was refused last, and when it took the keyboard; the client's clock.
+  double mRestartAt = kNeverMoment;
+  double mKeysAt = kNeverMoment;
+  bool mRestartPending = false;   // RestartButtonFocus asked; done in the next frame
 };
 
 // What the window system tells of a kit window's platform window.
@@ -72,6 +87,10 @@ struct PlatformState {
   bool viewable = false;  // it can be seen: mapped, not iconified, not fully covered
   unsigned seen = 0;      // how many times it came to be seen or what covers it changed
   bool focused = false;   // it holds the window system's keyboard focus (and takes input)
+  // A window system that stamps its events: the frame's input (shared by
+  // every window) and what it tells of this window; null for none.
+  const InputMoments* input = nullptr;
+  WindowMoments moments;
 };
 
 // Starts the window's frame and makes `focus` the current scope: `appearing`

@@ -134,6 +134,8 @@ std::int32_t ViewDrawContext::BeginWindow(std::int32_t kind, const std::string& 
       platform.viewable = platform.own && mWindow.IsOnScreen(state.mPlatformHandle);
       platform.seen = platform.own ? mWindow.SeenCount(state.mPlatformHandle) : 0;
       platform.focused = platform.own && mWindow.IsFocused(state.mPlatformHandle);
+      platform.input = mWindow.FrameInputMoments();
+      if (platform.own) platform.moments = mWindow.Moments(state.mPlatformHandle);
       // The person gave the platform window the keyboard (a click, a window
       // manager's switcher, where the window takes input): its interface
       // window takes the keys too, unless a question box holds them.

@@ -762,6 +762,133 @@ TEST_F(PlatformQuestionBoxTest, ClickCountsOnceTheWindowWasShownForASecondFocuse
   app.gui.window.map_on_show = true;
 }
 
+// On a window system that stamps its events, a press is judged by when the
+// button went down and by what stood on the screen then, in the server's
+// order of events, not by when a frame came to see it: an interface held up
+// between the press and its frame never turns an early press into a late
+// one, a raise by another program just before the press counts against it,
+// and a window manager's raise for the press does not. Moments are the
+// client's clock, in seconds from the box's opening.
+TEST_F(PlatformQuestionBoxTest, StampedClicksAreJudgedByWhenTheButtonWentDown) {
+  const ImVec2 at = LocateConsent();
+  ASSERT_GE(at.x, 0);
+  Close();
+  struct Press {
+    double at;          // when the button went down
+    double readAt;      // when the client's frame came to see it
+    double seenFrom;    // when the box last came into sight, as it stood at the press
+    bool viewable = true;
+    bool known = true;        // the press's moment is known
+    bool sightKnown = true;   // what stood then is known
+    double keyBefore = kNeverMoment;  // the latest key in the client before the press
+    double seenAfter = kNeverMoment;  // a change after the press (the manager's raise for it)
+  };
+  struct Case {
+    const char* name;
+    std::vector<Press> presses;
+    int yes;
+  } cases[] = {
+      {"a press 1.2 s after the box came into sight", {{1.2, 1.21, 0.0}}, 1},
+      {"a press 0.6 s after, its frame held up until 2.0 s", {{0.6, 2.0, 0.0}}, 0},
+      {"raised by another program at 2.5 s, a press at 2.8 s", {{2.8, 2.81, 2.5}}, 0},
+      {"raised by another program at 2.5 s, a press at 3.7 s", {{3.7, 3.71, 2.5}}, 1},
+      {"the manager's raise for the press comes after it", {{1.5, 1.6, 0.0, true, true, true, kNeverMoment, 1.55}},
+       1},
+      {"covered when the button went down", {{1.5, 1.51, 0.0, false}}, 0},
+      {"the press's moment is not known", {{1.5, 1.51, 0.0, true, false}}, 0},
+      {"what stood then is not known", {{1.5, 1.51, 0.0, true, true, false}}, 0},
+      {"a key 0.5 s before the press", {{1.5, 1.51, 0.0, true, true, true, 1.0}}, 0},
+      {"a refused press at 0.5 s, another at 1.3 s", {{0.5, 0.51, 0.0}, {1.3, 1.31, 0.0}}, 0},
+      {"a refused press at 0.5 s, another at 1.6 s", {{0.5, 0.51, 0.0}, {1.6, 1.61, 0.0}}, 1},
+  };
+  InputMoments input;
+  input.stamped = true;
+  app.gui.window.input_moments = &input;
+  for (const Case& c : cases) {
+    yes = no = closed = 0;
+    input = InputMoments();
+    input.stamped = true;
+    Open(c.name);
+    for (const Press& p : c.presses) {
+      input.now = p.readAt;
+      input.press = true;
+      input.pressKnown = p.known;
+      input.pressAt = p.at;
+      input.keysBeforePress = p.keyBefore;
+      WindowMoments& moments = BoxWindow()->moments;
+      moments.atPressKnown = p.sightKnown;
+      moments.viewableAtPress = p.viewable;
+      moments.seenAtPressAt = p.seenFrom;
+      moments.seenAt = std::max(p.seenFrom, p.seenAfter);
+      ClickAt(at, false);
+      input.press = false;
+    }
+    imgui.Frames(Drawer(), 2);
+    Pump();
+    EXPECT_EQ(yes, c.yes) << c.name;
+    EXPECT_EQ(no + closed, 0) << c.name;
+    Close();
+  }
+  app.gui.window.input_moments = nullptr;
+}
+
+// Keys on such a window system: each key counts when it went down a second
+// after the box took the keyboard and after the key before it, however the
+// frames came to see them.
+TEST_F(PlatformQuestionBoxTest, StampedKeysAreJudgedByWhenTheyWentDown) {
+  struct Key {
+    int key;
+    bool shift;
+    double at;     // when it went down
+    double quiet;  // seconds since the key before it
+  };
+  struct Case {
+    const char* name;
+    std::vector<Key> keys;
+    int yes;
+  } cases[] = {
+      {"Tab, Shift+Tab and Return 1.5 s apart",
+       {{H::kTab, false, 4.0, 9.0}, {H::kTab, true, 5.5, 1.5}, {H::kEnter, false, 7.0, 1.5}}, 1},
+      {"the same keys 0.2 s apart, seen by frames 1.5 s apart",
+       {{H::kTab, false, 4.0, 9.0}, {H::kTab, true, 4.2, 0.2}, {H::kEnter, false, 4.4, 0.2}}, 0},
+      {"Tab 0.5 s after the box took the keyboard, then Return",
+       {{H::kTab, false, 2.5, 9.0}, {H::kEnter, false, 4.0, 1.5}}, 0},
+  };
+  InputMoments input;
+  app.gui.window.input_moments = &input;
+  for (const Case& c : cases) {
+    yes = no = closed = 0;
+    input = InputMoments();
+    input.stamped = true;
+    Open(c.name);
+    // A click that its guard takes gives the box the keyboard at 2.0 s.
+    imgui.Wait(Drawer(), 1.5f);
+    input.now = 2.0;
+    input.press = input.pressKnown = true;
+    input.pressAt = 1.99;
+    BoxWindow()->moments.atPressKnown = BoxWindow()->moments.viewableAtPress = true;
+    BoxWindow()->moments.seenAtPressAt = 0.0;
+    ClickAt(OnText(), true);
+    input.press = false;
+    for (const Key& k : c.keys) {
+      imgui.Wait(Drawer(), 1.5f);
+      input.now += 1.5;
+      input.keyDown = input.keysKnown = true;
+      input.keyAt = k.at;
+      input.keyQuiet = k.quiet;
+      imgui.Key(Drawer(), k.key, k.shift);
+      input.keyDown = false;
+    }
+    imgui.Frames(Drawer(), 2);
+    Pump();
+    EXPECT_EQ(BoxWindow()->keyboardTaken, 1) << c.name;
+    EXPECT_EQ(yes, c.yes) << c.name;
+    EXPECT_EQ(no + closed, 0) << c.name;
+    Close();
+  }
+  app.gui.window.input_moments = nullptr;
+}
+
 // Shift+Tab as a person types it: Shift goes down a moment before Tab and
 // comes up after it. The modifier alone is no key that starts the guard's
 // second again, so the Tab moves the focus.

@@ -1,0 +1,92 @@
+#include "app/far-hand-client/implementation/gui/input_times_x11.h"
+
+#include <X11/Xlibint.h>
+#include <X11/extensions/XInput2.h>
+
+namespace vuri {
+namespace farhand {
+
+namespace {
+
+using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
+
+constexpr int kHooked[] = {ButtonPress, KeyPress, KeyRelease};
+
+// The one instance and the converters it replaced, by event type.
+CoreInputTimes* g_times = nullptr;
+WireToEvent g_original[LASTEvent] = {};
+
+Bool Convert(Display* display, XEvent* event, xEvent* wire) {
+  const int type = wire->u.u.type & 0x7f;
+  const Bool result = g_original[type] ? g_original[type](display, event, wire) : False;
+  if (result && g_times) {
+    if (event->type == ButtonPress) {
+      g_times->Note(ButtonPress, event->xbutton.window, event->xbutton.button, event->xbutton.time);
+    } else if (event->type == KeyPress || event->type == KeyRelease) {
+      g_times->Note(event->type, event->xkey.window, event->xkey.keycode, event->xkey.time);
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+CoreInputTimes::CoreInputTimes(Display* display) : display_(display) {
+  if (!display_) return;
+  for (int type : kHooked) g_original[type] = XESetWireToEvent(display_, type, &Convert);
+  g_times = this;
+}
+
+CoreInputTimes::~CoreInputTimes() {
+  if (!display_) return;
+  for (int type : kHooked) XESetWireToEvent(display_, type, g_original[type]);
+  if (g_times == this) g_times = nullptr;
+}
+
+void CoreInputTimes::Note(int type, unsigned long window, unsigned detail, unsigned long time) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  stamps_.push_back(Stamp{type, window, detail, time});
+  if (stamps_.size() > kKept) stamps_.pop_front();
+}
+
+bool CoreInputTimes::Take(int type, unsigned long window, unsigned detail, unsigned long& time) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto it = stamps_.begin(); it != stamps_.end(); ++it) {
+    if (it->type != type || it->window != window || it->detail != detail) continue;
+    time = it->time;
+    stamps_.erase(stamps_.begin(), it + 1);
+    return true;
+  }
+  return false;
+}
+
+int SelectRawPresses(Display* display, ::Window root) {
+  int opcode = 0, event = 0, error = 0;
+  if (!XQueryExtension(display, "XInputExtension", &opcode, &event, &error)) return -1;
+  int major = 2, minor = 2;
+  if (XIQueryVersion(display, &major, &minor) != Success || major < 2 || (major == 2 && minor < 2)) return -1;
+  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+  XISetMask(bits, XI_RawButtonPress);
+  XIEventMask mask;
+  mask.deviceid = XIAllMasterDevices;
+  mask.mask_len = sizeof(bits);
+  mask.mask = bits;
+  if (XISelectEvents(display, root, &mask, 1) != Success) return -1;
+  return opcode;
+}
+
+bool RawLeftPress(Display* display, int opcode, XEvent& event, unsigned long& time) {
+  if (opcode < 0 || event.type != GenericEvent || event.xcookie.extension != opcode ||
+      event.xcookie.evtype != XI_RawButtonPress) {
+    return false;
+  }
+  if (!XGetEventData(display, &event.xcookie)) return false;
+  const XIRawEvent* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
+  const bool left = raw->detail == 1;
+  time = raw->time;
+  XFreeEventData(display, &event.xcookie);
+  return left;
+}
+
+}  // namespace farhand
+}  // namespace vuri

@@ -1,0 +1,70 @@
+#pragma once
+
+// The X server's stamps of the person's input, which the toolkit's
+// callbacks do not pass on.
+//
+// CoreInputTimes takes the stamp of each button press and key event as Xlib
+// turns it from the wire into an XEvent on the toolkit's connection (before
+// the toolkit reads it), and hands the stamps out in the order the toolkit's
+// callbacks come: a callback's event is the oldest of its kind and window not
+// yet taken, and every event read before it has been handled (or dropped) by
+// the toolkit by then.
+//
+// SelectRawPresses and RawLeftPress give the raw presses of every pointer,
+// wherever they land, on a connection of the client's own: there they come
+// in the server's order among the root window's substructure events, so the
+// client knows what stood on the screen when a button went down.
+//
+// Main thread only, but for the hook, which Xlib calls with the display
+// locked on whichever thread reads the events.
+
+#include <X11/Xlib.h>
+
+#include <deque>
+#include <mutex>
+
+namespace vuri {
+namespace farhand {
+
+class CoreInputTimes {
+ public:
+  // Hooks ButtonPress, KeyPress and KeyRelease on `display`; one instance
+  // at a time per process.
+  explicit CoreInputTimes(Display* display);
+  // Puts Xlib's own converters back.
+  ~CoreInputTimes();
+  CoreInputTimes(const CoreInputTimes&) = delete;
+  CoreInputTimes& operator=(const CoreInputTimes&) = delete;
+
+  // The stamp of the oldest event not yet taken of `type` for `window` with
+  // `detail` (the button, or the key code); every event read before it is
+  // dropped. False when there is none (the toolkit made the event up).
+  bool Take(int type, unsigned long window, unsigned detail, unsigned long& time);
+
+  // Called by the hook.
+  void Note(int type, unsigned long window, unsigned detail, unsigned long time);
+
+  static constexpr std::size_t kKept = 256;
+
+ private:
+  struct Stamp {
+    int type;
+    unsigned long window;
+    unsigned detail;
+    unsigned long time;
+  };
+  Display* display_;
+  std::mutex mutex_;
+  std::deque<Stamp> stamps_;  // in the order Xlib read them
+};
+
+// Selects the raw button presses of every device on `root` (XInput 2.2,
+// which delivers them during grabs too). Returns the extension's opcode, or
+// -1 when the server lacks it.
+int SelectRawPresses(Display* display, ::Window root);
+// Whether `event` (read on that connection) is a raw press of the first
+// button; `time` its stamp.
+bool RawLeftPress(Display* display, int opcode, XEvent& event, unsigned long& time);
+
+}  // namespace farhand
+}  // namespace vuri

@@ -1,0 +1,104 @@
+#include "app/far-hand-client/implementation/gui/platform_windows.h"
+
+// When the person's input happened: the stamps of presses and keys on the
+// toolkit's connection, the server's clock carried to the client's, and
+// what the click guard is told of each frame (see input_moments.h).
+
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <limits>
+
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
+#include <X11/Xatom.h>
+
+#include "app/far-hand-client/implementation/gui/input_times_x11.h"
+#include "app/far-hand-client/implementation/gui/window_cover_x11.h"
+#include "libs/os-layer/x11_connection.h"
+
+namespace vuri {
+namespace farhand {
+
+void PlatformWindows::RequestStamp() {
+  if (!focus_ || !host_ || stampPending_) return;
+  // Asked no earlier than now: a zero-length append changes nothing but
+  // comes back stamped with the server's time.
+  stampSentAt_ = InputNow();
+  XChangeProperty(focus_->display(), glfwGetX11Window(host_), stampAtom_, XA_INTEGER, 8, PropModeAppend, nullptr, 0);
+  XFlush(focus_->display());
+  stampPending_ = true;
+}
+
+void PlatformWindows::NoteKey(GLFWwindow* window, int key, int scancode, int action) {
+  unsigned long time = 0;
+  const bool known =
+      coreTimes_ && coreTimes_->Take(action == GLFW_RELEASE ? KeyRelease : KeyPress, glfwGetX11Window(window),
+                                     static_cast<unsigned>(scancode), time);
+  // A modifier alone presses nothing (see AnyKeyActivity).
+  if (key >= GLFW_KEY_LEFT_SHIFT && key <= GLFW_KEY_RIGHT_SUPER) return;
+  if (known) {
+    keys_.Note(time, key, action != GLFW_RELEASE);
+    lastKeyTime_ = time;
+  } else if (action == GLFW_RELEASE && keys_.Any()) {
+    // The toolkit lets the keys go when the window loses the focus: no
+    // longer held from the last stamp on.
+    keys_.Note(lastKeyTime_, key, false);
+  }
+  if (action == GLFW_PRESS) keysDown_.push_back(Stamped{time, known});
+}
+
+void PlatformWindows::TakeFrameInput() {
+  frame_ = InputMoments();
+  frame_.stamped = focus_ && coreTimes_ && xiOpcode_ >= 0;
+  framePressFound_ = false;
+  const bool any = !presses_.empty() || !keysDown_.empty();
+  const auto before = [this](unsigned long time, unsigned long& at) { return keys_.ActivityBefore(time, at); };
+  if (!presses_.empty()) {
+    const Stamped first = presses_.front();
+    frame_.press = true;
+    frame_.pressKnown = first.known && clock_.Known();
+    if (frame_.pressKnown) {
+      frame_.pressAt = clock_.Earliest(first.time);
+      unsigned long at = 0;
+      if (before(first.time, at)) frame_.keysBeforePress = clock_.Earliest(at);
+      // What stood when it went down: its raw press is on our connection by
+      // now, unless read there later than the toolkit read the press.
+      const auto find = [this, &first] {
+        for (const RawPress& raw : rawPresses_) {
+          if (raw.time == first.time) {
+            framePress_ = raw;
+            framePressFound_ = true;
+          }
+        }
+      };
+      find();
+      if (!framePressFound_ && frame_.stamped) {
+        XSync(focus_->display(), False);
+        TakeWindowEvents();
+        find();
+      }
+    }
+  }
+  if (!keysDown_.empty()) {
+    frame_.keyDown = true;
+    frame_.keysKnown = clock_.Known() && std::all_of(keysDown_.begin(), keysDown_.end(),
+                                                     [](const Stamped& k) { return k.known; });
+    if (frame_.keysKnown) {
+      frame_.keyAt = clock_.Earliest(keysDown_.front().time);
+      frame_.keyQuiet = std::numeric_limits<double>::infinity();
+      for (const Stamped& k : keysDown_) {
+        unsigned long at = 0;
+        if (before(k.time, at)) frame_.keyQuiet = std::min(frame_.keyQuiet, ServerTimeDiff(k.time, at) / 1000.0);
+      }
+    }
+  }
+  presses_.clear();
+  keysDown_.clear();
+  // The clock's lead is taken again now and then, only when input comes.
+  if (any && (!clock_.Known() || InputNow() - clock_.TakenAt() > InputClock::kTrustFor / 2)) RequestStamp();
+  frame_.now = InputNow();
+}
+
+}  // namespace farhand
+}  // namespace vuri
