@@ -1,6 +1,8 @@
 #include "app/far-hand-client/implementation/gui/window_cover.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 namespace vuri {
 namespace farhand {
@@ -23,23 +25,109 @@ ScreenRect Intersection(const ScreenRect& a, const ScreenRect& b) {
   return ScreenRect{left, top, right - left, bottom - top};
 }
 
-bool Contains(const ScreenRect& r, int x, int y) {
-  return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
-}
+std::int64_t Area(const ScreenRect& r) { return static_cast<std::int64_t>(r.width) * r.height; }
 
-// The edges of `rects` along one axis that fall strictly inside
-// [low, high), with both bounds, sorted and unique.
-std::vector<int> Edges(const std::vector<ScreenRect>& rects, int low, int high, bool horizontal) {
-  std::vector<int> edges{low, high};
-  for (const ScreenRect& r : rects) {
-    const int a = horizontal ? r.x : r.y;
-    const int b = a + (horizontal ? r.width : r.height);
-    if (a > low && a < high) edges.push_back(a);
-    if (b > low && b < high) edges.push_back(b);
+// How much of y lies inside a monitor's interval and inside no covering
+// window's, the intervals' ends drawn from `ys` (sorted, unique, at least
+// two): a segment tree over the elementary intervals between consecutive
+// ends. O(log n) per change.
+class SeenLength {
+ public:
+  explicit SeenLength(std::vector<int> ys) : ys_(std::move(ys)), nodes_(4 * ys_.size()) {}
+
+  // Adds (`delta` 1) or takes away (-1) the interval [ys[low], ys[high]) of
+  // a monitor or of a covering window.
+  void Add(std::size_t low, std::size_t high, bool monitor, int delta) {
+    Add(1, 0, ys_.size() - 1, low, high, monitor, delta);
   }
-  std::sort(edges.begin(), edges.end());
-  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-  return edges;
+  std::int64_t Length() const { return nodes_[1].seen; }
+
+ private:
+  struct Node {
+    // The intervals added at this node (they span it but not its parent).
+    int monitors = 0;
+    int covers = 0;
+    // How much of the node the covering intervals cover, and how much lies
+    // on a monitor and under none of them, counting the intervals added at
+    // the node and below it.
+    std::int64_t covered = 0;
+    std::int64_t seen = 0;
+  };
+
+  // Node `node` spans the elementary intervals [from, to).
+  void Add(std::size_t node, std::size_t from, std::size_t to, std::size_t low, std::size_t high, bool monitor,
+           int delta) {
+    if (high <= from || to <= low) return;
+    Node& n = nodes_[node];
+    const bool leaf = to - from == 1;
+    if (low <= from && to <= high) {
+      (monitor ? n.monitors : n.covers) += delta;
+    } else {
+      const std::size_t middle = from + (to - from) / 2;
+      Add(2 * node, from, middle, low, high, monitor, delta);
+      Add(2 * node + 1, middle, to, low, high, monitor, delta);
+    }
+    const std::int64_t length = static_cast<std::int64_t>(ys_[to]) - ys_[from];
+    if (n.covers > 0) {
+      n.covered = length;
+      n.seen = 0;
+    } else {
+      n.covered = leaf ? 0 : nodes_[2 * node].covered + nodes_[2 * node + 1].covered;
+      if (n.monitors > 0) {
+        n.seen = length - n.covered;
+      } else {
+        n.seen = leaf ? 0 : nodes_[2 * node].seen + nodes_[2 * node + 1].seen;
+      }
+    }
+  }
+
+  std::vector<int> ys_;
+  std::vector<Node> nodes_;
+};
+
+// The area that lies on one of `monitors` and under none of `covering`,
+// none of the rectangles empty: a sweep over x that keeps, at each x, how
+// much of y that is. O(n log n) in the rectangles.
+std::int64_t SeenArea(const std::vector<ScreenRect>& monitors, const std::vector<ScreenRect>& covering) {
+  if (monitors.empty()) return 0;
+  const std::size_t ends = 2 * (monitors.size() + covering.size());
+  std::vector<int> ys;
+  ys.reserve(ends);
+  for (const auto* rects : {&monitors, &covering}) {
+    for (const ScreenRect& r : *rects) {
+      ys.push_back(r.y);
+      ys.push_back(r.y + r.height);
+    }
+  }
+  std::sort(ys.begin(), ys.end());
+  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+  struct Side {
+    int x;
+    std::uint32_t low, high;  // the rectangle's y edges, as indices into ys
+    bool monitor;
+    bool enters;  // where the sweep enters the rectangle, not where it leaves
+  };
+  const auto index = [&ys](int y) {
+    return static_cast<std::uint32_t>(std::lower_bound(ys.begin(), ys.end(), y) - ys.begin());
+  };
+  std::vector<Side> sides;
+  sides.reserve(ends);
+  for (const auto* rects : {&monitors, &covering}) {
+    for (const ScreenRect& r : *rects) {
+      const std::uint32_t low = index(r.y), high = index(r.y + r.height);
+      const bool monitor = rects == &monitors;
+      sides.push_back({r.x, low, high, monitor, true});
+      sides.push_back({r.x + r.width, low, high, monitor, false});
+    }
+  }
+  std::sort(sides.begin(), sides.end(), [](const Side& a, const Side& b) { return a.x < b.x; });
+  SeenLength length(std::move(ys));
+  std::int64_t area = 0;
+  for (std::size_t i = 0; i < sides.size(); ++i) {
+    if (i > 0) area += length.Length() * (static_cast<std::int64_t>(sides[i].x) - sides[i - 1].x);
+    length.Add(sides[i].low, sides[i].high, sides[i].monitor, sides[i].enters ? 1 : -1);
+  }
+  return area;
 }
 
 }  // namespace
@@ -202,35 +290,27 @@ WindowCover CoverOf(const TopLevelWindows& windows, unsigned long id, const std:
     cover.partly = cover.fully = true;
     return cover;
   }
+  std::vector<unsigned long> ignored = coversNothing;
+  std::sort(ignored.begin(), ignored.end());
   for (auto it = self + 1; it != all.end(); ++it) {
     if (!it->mapped || it->unlisted || (it->attributesKnown && it->inputOnly)) continue;
-    if (std::find(coversNothing.begin(), coversNothing.end(), it->id) != coversNothing.end()) continue;
+    if (std::binary_search(ignored.begin(), ignored.end(), it->id)) continue;
     const ScreenRect part = Intersection(it->rect, cover.rect);
     if (!Empty(part)) cover.covering.push_back(part);
   }
   std::reverse(cover.covering.begin(), cover.covering.end());
 
-  // Split the window along every edge of what covers it and of the monitors:
-  // each cell then lies wholly inside or outside each of them.
-  std::vector<ScreenRect> edges = cover.covering;
-  edges.insert(edges.end(), monitors.begin(), monitors.end());
-  const std::vector<int> xs = Edges(edges, cover.rect.x, cover.rect.x + cover.rect.width, true);
-  const std::vector<int> ys = Edges(edges, cover.rect.y, cover.rect.y + cover.rect.height, false);
-  bool anySeen = false;
-  for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
-    for (std::size_t j = 0; j + 1 < ys.size(); ++j) {
-      const int x = xs[i], y = ys[j];
-      const auto at = [x, y](const ScreenRect& r) { return Contains(r, x, y); };
-      const bool onMonitor = monitors.empty() || std::any_of(monitors.begin(), monitors.end(), at);
-      const bool covered = std::any_of(cover.covering.begin(), cover.covering.end(), at);
-      if (onMonitor && !covered) {
-        anySeen = true;
-      } else {
-        cover.partly = true;
-      }
-    }
+  // What can be seen lies on a monitor and under no window above; without
+  // monitors, the whole window is on one.
+  std::vector<ScreenRect> onScreen;
+  if (monitors.empty()) onScreen.push_back(cover.rect);
+  for (const ScreenRect& monitor : monitors) {
+    const ScreenRect part = Intersection(monitor, cover.rect);
+    if (!Empty(part)) onScreen.push_back(part);
   }
-  cover.fully = !anySeen;
+  const std::int64_t seen = SeenArea(onScreen, cover.covering);
+  cover.partly = seen < Area(cover.rect);
+  cover.fully = seen == 0;
   return cover;
 }
 

@@ -102,7 +102,8 @@ struct WindowCover {
 };
 
 // The cover of top-level window `id` among `windows` on `monitors`; the
-// windows `coversNothing` names are left out.
+// windows `coversNothing` names are left out. O(n log n) in the windows
+// above it and the monitors.
 WindowCover CoverOf(const TopLevelWindows& windows, unsigned long id, const std::vector<ScreenRect>& monitors,
                     const std::vector<unsigned long>& coversNothing = {});
 

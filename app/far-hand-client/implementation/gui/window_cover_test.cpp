@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <iterator>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -107,6 +112,82 @@ TopLevelWindow Known(unsigned long id, ScreenRect r, bool mapped = true, bool in
   return w;
 }
 
+// The reference: CoverOf as a grid. The window is split along every edge of
+// what covers it and of the monitors, so that each cell lies wholly inside or
+// outside each of them, and each cell is tested against every rectangle.
+ScreenRect GridIntersection(const ScreenRect& a, const ScreenRect& b) {
+  const int left = std::max(a.x, b.x);
+  const int top = std::max(a.y, b.y);
+  const int right = std::min(a.x + a.width, b.x + b.width);
+  const int bottom = std::min(a.y + a.height, b.y + b.height);
+  if (right <= left || bottom <= top) return ScreenRect{};
+  return ScreenRect{left, top, right - left, bottom - top};
+}
+
+bool GridEmpty(const ScreenRect& r) { return r.width <= 0 || r.height <= 0; }
+
+std::vector<int> GridEdges(const std::vector<ScreenRect>& rects, int low, int high, bool horizontal) {
+  std::vector<int> edges{low, high};
+  for (const ScreenRect& r : rects) {
+    const int a = horizontal ? r.x : r.y;
+    const int b = a + (horizontal ? r.width : r.height);
+    if (a > low && a < high) edges.push_back(a);
+    if (b > low && b < high) edges.push_back(b);
+  }
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  return edges;
+}
+
+WindowCover GridCoverOf(const TopLevelWindows& windows, unsigned long id, const std::vector<ScreenRect>& monitors,
+                        const std::vector<unsigned long>& coversNothing) {
+  WindowCover cover;
+  const std::vector<TopLevelWindow>& all = windows.Windows();
+  const auto self = std::find_if(all.begin(), all.end(), [id](const TopLevelWindow& w) { return w.id == id; });
+  if (self == all.end()) return cover;
+  cover.known = true;
+  cover.rect = self->rect;
+  if (!self->mapped || GridEmpty(self->rect)) {
+    cover.partly = cover.fully = true;
+    return cover;
+  }
+  for (auto it = self + 1; it != all.end(); ++it) {
+    if (!it->mapped || it->unlisted || (it->attributesKnown && it->inputOnly)) continue;
+    if (std::find(coversNothing.begin(), coversNothing.end(), it->id) != coversNothing.end()) continue;
+    const ScreenRect part = GridIntersection(it->rect, cover.rect);
+    if (!GridEmpty(part)) cover.covering.push_back(part);
+  }
+  std::reverse(cover.covering.begin(), cover.covering.end());
+  std::vector<ScreenRect> edges = cover.covering;
+  edges.insert(edges.end(), monitors.begin(), monitors.end());
+  const std::vector<int> xs = GridEdges(edges, cover.rect.x, cover.rect.x + cover.rect.width, true);
+  const std::vector<int> ys = GridEdges(edges, cover.rect.y, cover.rect.y + cover.rect.height, false);
+  bool anySeen = false;
+  for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+    for (std::size_t j = 0; j + 1 < ys.size(); ++j) {
+      const int x = xs[i], y = ys[j];
+      const auto at = [x, y](const ScreenRect& r) {
+        return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+      };
+      const bool onMonitor = monitors.empty() || std::any_of(monitors.begin(), monitors.end(), at);
+      const bool covered = std::any_of(cover.covering.begin(), cover.covering.end(), at);
+      if (onMonitor && !covered) {
+        anySeen = true;
+      } else {
+        cover.partly = true;
+      }
+    }
+  }
+  cover.fully = !anySeen;
+  return cover;
+}
+
+std::string Describe(const ScreenRect& r) {
+  std::ostringstream out;
+  out << "{" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << "}";
+  return out.str();
+}
+
 // Each row: the root's children at the snapshot (bottom to top), the events
 // and reads that follow, and what can be seen of top-level window `id`
 // afterwards; `covering` counts the windows over it.
@@ -205,6 +286,122 @@ TEST(WindowCoverTest, WhatCoversAWindowFollowsTheStackingOrderAndTheMonitors) {
     EXPECT_EQ(cover.partly, c.partly) << c.name;
     EXPECT_EQ(cover.fully, c.fully) << c.name;
     EXPECT_EQ(cover.covering.size(), c.covering) << c.name;
+  }
+}
+
+// Windows and monitors that meet edge to edge, gaps between monitors, and
+// areas past 32 bits. Each row: the monitors, the box and the windows above
+// it (bottom to top), and what can be seen of the box.
+TEST(WindowCoverTest, EdgesThatMeetAndMonitorGapsCountExactly) {
+  const std::vector<ScreenRect> gap{{0, 0, 1000, 800}, {1200, 0, 800, 600}};
+  const std::vector<ScreenRect> mirrored{{0, 0, 1000, 800}, {0, 0, 1000, 800}};
+  const ScreenRect huge{0, 0, 60000, 60000};  // 3.6e9 pixels
+  struct Case {
+    const char* name;
+    std::vector<ScreenRect> monitors;
+    ScreenRect box;
+    std::vector<ScreenRect> above;
+    bool partly, fully;
+  } cases[] = {
+      {"two windows that meet edge to edge over all of it", kMonitors, kBoxRect,
+       {{100, 100, 200, 200}, {300, 100, 200, 200}}, true, true},
+      {"two windows a pixel apart over it", kMonitors, kBoxRect, {{100, 100, 200, 200}, {301, 100, 199, 200}}, true,
+       false},
+      {"a window that meets its right edge from outside", kMonitors, kBoxRect, {{500, 100, 100, 200}}, false, false},
+      {"a window that meets its bottom edge from outside", kMonitors, kBoxRect, {{100, 300, 400, 50}}, false, false},
+      {"a pixel at its bottom right corner", kMonitors, kBoxRect, {{499, 299, 1, 1}}, true, false},
+      {"windows stacked on the same spot", kMonitors, kBoxRect,
+       {{100, 250, 400, 50}, {100, 250, 400, 50}, {100, 250, 400, 50}, {100, 100, 400, 150}}, true, true},
+      {"windows that overlap over all of it", kMonitors, kBoxRect,
+       {{0, 0, 350, 250}, {300, 0, 300, 250}, {0, 200, 350, 200}, {340, 240, 300, 300}}, true, true},
+      {"across the seam, down to the shorter monitor's bottom", kMonitors, {900, 400, 200, 200}, {}, false, false},
+      {"across the seam, a row below the shorter monitor", kMonitors, {900, 401, 200, 200}, {}, true, false},
+      {"across the gap between two monitors", gap, {900, 100, 400, 200}, {}, true, false},
+      {"across the gap, covered where it lies on them", gap, {900, 100, 400, 200},
+       {{900, 100, 100, 200}, {1200, 100, 100, 200}}, true, true},
+      {"in the gap between two monitors", gap, {1000, 100, 200, 200}, {}, true, true},
+      {"on mirrored monitors", mirrored, kBoxRect, {}, false, false},
+      {"on mirrored monitors, half covered", mirrored, kBoxRect, {{100, 100, 200, 200}}, true, false},
+      {"no monitor limit, off the screen", {}, {-500, -500, 100, 100}, {}, false, false},
+      {"a monitor of no size", {{0, 0, 0, 0}}, kBoxRect, {}, true, true},
+      {"of no width", kMonitors, {100, 100, 0, 200}, {}, true, true},
+      {"of no height", kMonitors, {100, 100, 400, 0}, {}, true, true},
+      {"past 32 bits of area, one pixel covered", {}, huge, {{0, 0, 1, 1}}, true, false},
+      {"past 32 bits of area, a row left on the monitor", {huge}, huge, {{0, 0, 60000, 59999}}, true, false},
+      {"past 32 bits of area, covered by two halves", {huge}, huge, {{0, 0, 30000, 60000}, {30000, 0, 30000, 60000}},
+       true, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<TopLevelWindow> snapshot{Known(kBox, c.box)};
+    for (const ScreenRect& r : c.above) snapshot.push_back(Known(snapshot.size() + 1, r));
+    TopLevelWindows windows;
+    windows.Reset(snapshot);
+    const WindowCover cover = CoverOf(windows, kBox, c.monitors);
+    EXPECT_EQ(cover.partly, c.partly) << c.name;
+    EXPECT_EQ(cover.fully, c.fully) << c.name;
+    EXPECT_TRUE(cover == GridCoverOf(windows, kBox, c.monitors, {})) << c.name;
+  }
+}
+
+// CoverOf says what the grid says over random layouts: up to 40 windows, some
+// unmapped, InputOnly, of no size or off every monitor, the box anywhere in
+// the stack. Each row draws its layouts from a fixed seed; edges on a coarse
+// grid meet each other and the monitors' often.
+TEST(WindowCoverTest, RandomLayoutsAreCoveredAsTheGridSays) {
+  struct Case {
+    const char* name;
+    std::vector<ScreenRect> monitors;
+    int step;       // every coordinate and size is a multiple of it
+    int maxSize;    // of a window's side
+  } cases[] = {
+      {"one monitor", {{0, 0, 1000, 800}}, 50, 600},
+      {"two monitors of different heights", kMonitors, 50, 600},
+      {"three monitors, gaps between them, of different heights",
+       {{0, 0, 800, 600}, {900, 0, 600, 900}, {1600, 100, 400, 300}}, 25, 500},
+      {"overlapping monitors", {{0, 0, 1000, 800}, {500, 200, 1000, 800}}, 50, 600},
+      {"no monitor limit", {}, 50, 600},
+      {"two monitors, any pixel, small windows", kMonitors, 1, 120},
+  };
+  constexpr int kLayouts = 150;
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    for (int layout = 0; layout < kLayouts; ++layout) {
+      std::mt19937 random(static_cast<std::uint32_t>(k * 1000 + layout));
+      const auto draw = [&random](int low, int high, int step) {  // a multiple of `step` in [low, high]
+        return low + static_cast<int>(random() % static_cast<std::uint32_t>((high - low) / step + 1)) * step;
+      };
+      const int count = draw(1, 40, 1);
+      const unsigned long box = static_cast<unsigned long>(draw(1, count, 1));
+      const unsigned long ignored = static_cast<unsigned long>(draw(0, count, 1));
+      const ScreenRect boxRect{draw(-200, 1800, c.step), draw(-200, 900, c.step), draw(0, c.maxSize, c.step),
+                               draw(0, c.maxSize, c.step)};
+      std::vector<TopLevelWindow> snapshot;
+      for (int i = 1; i <= count; ++i) {
+        // A third of the windows lie over the box or meet it.
+        const int width = draw(0, c.maxSize, c.step), height = draw(0, c.maxSize, c.step);
+        ScreenRect r{draw(-400, 2200, c.step), draw(-400, 1200, c.step), width, height};
+        if (random() % 3 == 0) {
+          r.x = draw(boxRect.x - width, boxRect.x + boxRect.width, c.step);
+          r.y = draw(boxRect.y - height, boxRect.y + boxRect.height, c.step);
+        }
+        snapshot.push_back(Known(i, static_cast<unsigned long>(i) == box ? boxRect : r, random() % 10 != 0,
+                                 random() % 20 == 0));
+      }
+      TopLevelWindows windows;
+      windows.Reset(snapshot);
+      const WindowCover cover = CoverOf(windows, box, c.monitors, {ignored});
+      const WindowCover expected = GridCoverOf(windows, box, c.monitors, {ignored});
+      if (cover == expected) continue;
+      std::string described;
+      for (const TopLevelWindow& w : snapshot) {
+        described += " " + std::to_string(w.id) + (w.mapped ? "" : " unmapped") + (w.inputOnly ? " InputOnly" : "") +
+                     " " + Describe(w.rect);
+      }
+      ADD_FAILURE() << c.name << ", layout " << layout << ": box " << box << " ignoring " << ignored << " in"
+                    << described << "\n  partly " << cover.partly << " fully " << cover.fully << " covering "
+                    << cover.covering.size() << "; the grid says partly " << expected.partly << " fully "
+                    << expected.fully << " covering " << expected.covering.size();
+    }
   }
 }
 
