@@ -40,10 +40,16 @@ program it focused:
 
 Each row learns from the client's log whether its guard refused or took a
 click ("A click was not taken", "A click was taken"), not from the test's
-clock; a row whose click the client met otherwise than the row needs (a
-loaded machine delivered it late, or the client learnt late what came into
-sight), or that another window got, is made again with a fresh request, and
-fails when the client does so every time.
+clock. A row fails on the first attempt in which the client meets a click
+otherwise than the row needs: a row that must refuse fails as soon as the
+client takes a click or answers, a row that must take one as soon as the
+client refuses it. A row is made again with a fresh request (at most three
+times) only when its own act provably did not happen as it needs: the
+client's word on the click comes before the question came up in its log,
+another program's window got the click (its output says so), or the test's
+own times of its acts say that it sent the click too late (the X server
+stamps a click with the time xdotool sends it, so an early click stays
+early however late the client meets it).
 
 And the ways that answer: one click on "Разрешить" 1.5 s after the question
 came permits, also while a window kept above (another program's, with the
@@ -91,14 +97,16 @@ UP_UP_RETURN = ["Up", KEY_PAUSE, "Up", KEY_PAUSE, "Return"]
 # screen covers that monitor, where the question comes up), clear of the
 # dialog.
 B_RECT = (10, 10, 300, 140)
-# A row whose click the client took when it had to refuse it is made at most
-# this many times; so is a click that must be taken.
+# A row whose own acts did not happen as it needs (see made_row) is made at
+# most this many times.
 ATTEMPTS = 3
 # What the client logs of a press on one of its windows: its guard refused
 # it, or took it (before it named taken presses, a taken press on a window
 # that took no input was known by the keyboard it gave that window).
 REFUSED = re.compile(r"A click was not taken")
 TAKEN = re.compile(r"A click was taken|A click on a window of the client gives it the keyboard")
+# What the client logs when a window it shows on its own (the question) is mapped.
+SHOWN = re.compile(r"A window of the client comes up without taking the keyboard focus")
 # The question's title band (views/palette.h) and A's popup's ground
 # (tests/e2e/x_session_probe.cpp).
 TITLE_BAND = (0, 63, 96)
@@ -164,8 +172,10 @@ def ask(s, code, label, quiet=True):
     if quiet:
         cw.wait_quiet()
     known = len(s.codes())
+    asked_at = log_mark(s)
     operator = session_checks.CppOperator(s, e2e.shown_code(code), None, label=label, timeout_s=600)
     operator.known = known
+    operator.asked_at = asked_at
     box = e2e.wait_until(lambda: question_window(s.display), 120, "the question", poll=0.05)
     return operator, box
 
@@ -253,12 +263,24 @@ def logged_since(s, mark, regex):
     return [line.split("> ", 1)[-1] for line in s.client_log().splitlines()[mark:] if regex.search(line)]
 
 
+def line_index(lines, mark, regex):
+    """The index of the first of `lines` after `mark` that matches `regex`, or None."""
+    return next((i for i in range(mark, len(lines)) if regex.search(lines[i])), None)
+
+
+class Redo(str):
+    """Why a row's own act provably did not happen as the row needs, read
+    from the client's log, another program's output or the test's own times
+    of its acts: the row is made again (made_row)."""
+
+
 def press_heard(s, operator, press, elsewhere=lambda: False):
     """Sends `press` (a function) and learns from the client's log how the
     client met it: ("refused", its line) when its guard refused it, ("taken",
     its line) when it took it or the operator was answered, ("elsewhere", "")
-    when `elsewhere()` says another program's window got it, ("unheard", "")
-    when nothing tells."""
+    when `elsewhere()` says another program's window got it, ("early", its
+    line) when the client's word on it came before the client showed the
+    question (its log's order), ("unheard", "") when nothing tells."""
     mark = log_mark(s)
     press()
 
@@ -272,8 +294,14 @@ def press_heard(s, operator, press, elsewhere=lambda: False):
         what = e2e.wait_until(heard, 60, "the client's word on the press", poll=0.1)
     except e2e.WaitError:
         return "unheard", ""
-    said = logged_since(s, mark, REFUSED if what == "refused" else TAKEN)
-    return what, said[-1] if said else ""
+    regex = REFUSED if what == "refused" else TAKEN
+    said = logged_since(s, mark, regex)
+    lines = s.client_log().splitlines()
+    word = line_index(lines, mark, regex)
+    shown = line_index(lines, getattr(operator, "asked_at", 0), SHOWN)
+    if word is not None and (shown is None or shown > word):
+        return "early", said[0]
+    return what, said[0] if said else ""
 
 
 def settle(s, operator):
@@ -285,32 +313,45 @@ def settle(s, operator):
 
 
 def made_row(s, checks, what, needs, attempt, code):
-    """Makes a row up to ATTEMPTS times, each time with a fresh request:
-    `attempt(code)` asks for `code`, presses and returns (operator, None)
-    when the client met every press as the row needs, else (operator, what
-    it did instead): a loaded machine may deliver a press late, or the
-    client learn late what came into sight. A fault the client makes every
-    time fails the row, named by `what` and what the client `needs` to do.
-    Returns (operator, whether the client met the presses so, the code last
-    asked for)."""
+    """Makes a row: `attempt(code)` asks for `code`, acts and returns
+    (operator, None) when the client met every act as the row needs,
+    (operator, a Redo) when the row's own act provably did not happen as it
+    needs (the press reached the client before the question came, another
+    program's window got it, the test sent it too late), else (operator,
+    what the client did instead). The last fails the row at once, named by
+    `what` and what the client `needs` to do: a click taken or an answer
+    where the client must refuse, a click refused where it must take one.
+    Only a Redo makes the row again, with a fresh request, at most ATTEMPTS
+    times. Returns (operator, whether the client met the acts so, the code
+    last asked for)."""
     for n in range(ATTEMPTS):
         operator, miss = attempt(code)
         if miss is None:
             return operator, True, code
-        print("%s: %s: made again" % (what, miss), flush=True)
         settle(s, operator)
+        if not isinstance(miss, Redo):
+            checks.check(False, "%s: the client %s (attempt %d: %s; permitted %d, refused %d)" %
+                         ((what, needs, n + 1, miss) + answers(operator)))
+            return operator, False, code
+        print("%s: %s: made again" % (what, miss), flush=True)
         if n + 1 < ATTEMPTS:
             code = answer_and_wait(s, operator)
-    checks.check(False, "%s: the client %s (%d tries, the last: %s; permitted %d, refused %d)" %
-                 ((what, needs, ATTEMPTS, miss) + answers(operator)))
+    checks.check(False, "%s: the row's own act did not happen as it needs in %d attempts (the last: %s)" %
+                 (what, ATTEMPTS, miss))
     return operator, False, code
 
 
 def met(wanted, heard):
-    """None when press_heard's answer `heard` is `wanted`, else what the
-    client did instead."""
+    """None when press_heard's answer `heard` is `wanted`; a Redo when the
+    press provably did not reach the question as the row needs (another
+    program's window got it, or it reached the client before the question
+    came); else what the client did instead."""
     if heard[0] == wanted:
         return None
+    if heard[0] == "elsewhere":
+        return Redo("another program's window got the press")
+    if heard[0] == "early":
+        return Redo("the press reached the client before the question came (%s)" % heard[1])
     return "the press was %s (%s)" % (heard[0], heard[1] or "the client said nothing of it")
 
 
@@ -477,6 +518,7 @@ def row_moved(s, checks, b, code):
     return answer_and_wait(s, operator)
 
 
+
 def row_permit_click(s, checks, b, code, covered):
     """One click on "Разрешить" 1.5 s after the question came permits;
     `covered`: while a window kept above covers the question's title."""
@@ -563,7 +605,7 @@ def row_full_screen(s, checks, b, code, before):
         nothing_answered(s, checks, what, operator)
         time.sleep(1.2)
         miss = met("taken", press_heard(s, operator, lambda: click(s, *permit_of(box))))
-        return operator, miss and "then a click a second later: %s" % miss
+        return operator, miss and type(miss)("then a click a second later: %s" % miss)
 
     operator, met_so, code = made_row(s, checks, what, "refuses it and takes a click a second later", attempt, code)
     if met_so:
