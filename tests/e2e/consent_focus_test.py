@@ -32,6 +32,15 @@ program it focused:
 - another program moves the question to the screen's bottom edge (a strip of
   it left on the screen) and back where it stood; a click 0.3 s after it is
   back, where "Разрешить" stands: nothing;
+- another window of the person's, R (kept above, as a terminal may be),
+  stands over the question's answers, its title in sight, as it comes;
+  2.5 s later another program raises the question (xdotool raises its
+  top-level window; under metacity, which keeps its own order of its frames,
+  a pager asks for the raise), and the person clicks 0.3 s later in R, where
+  "Разрешить" now stands: nothing;
+- the client is held up (SIGSTOP) 0.3 s after the question came and goes on
+  (SIGCONT) 1.4 s later; a click on "Разрешить" 0.6 s after the question
+  came, sent while the client is held up: nothing;
 - B has the screen in full screen as the question comes (bare: B covers the
   screen and keeps itself above the windows that come), leaves full screen
   3 s later, and the person clicks 0.3 s later where "Разрешить" now stands:
@@ -54,15 +63,19 @@ early however late the client meets it).
 And the ways that answer: one click on "Разрешить" 1.5 s after the question
 came permits, also while a window kept above (another program's, with the
 manager's above state; bare, raising itself over every window that comes)
-covers the question's title; a click on the question, then Tab, a pause,
-Shift+Tab, a pause and Return permits; the disconnect question opened by a
+covers the question's title; R brought over the question's answers again,
+another program raising the question 2.5 s later, and a click 1.2 s after
+that raise permits; a click on the question, then Tab, a pause, Shift+Tab, a
+pause and Return permits; the disconnect question opened by a
 click on "Отключиться" takes the keyboard, and Tab, a pause and Return
 answer it ("Нет": the session goes on).
 
 Screenshots (in the output folder): <name>_unfocused.png, the question above
 A without the focus; <name>_popup.png, A's popup over the question's answers;
-<name>_popup_whole.png, the popup over the whole question; <name>_covered.png,
-the question's title under the window kept above; <name>_hidden.png, the
+<name>_popup_whole.png, the popup over the whole question; <name>_under_r.png,
+R over the question's answers, and <name>_raised.png, the question raised
+over R as the click 0.3 s later goes out; <name>_covered.png, the question's
+title under the window kept above; <name>_hidden.png, the
 question under B in full screen (bare also <name>_hidden_after.png, B gone
 full screen over the question); <name>_ring.png, the focus ring after a
 click and Tab.
@@ -72,6 +85,7 @@ usage: consent_focus_test.py <far-hand-client> <signaling-server> <operator> <x_
 """
 import os
 import re
+import signal
 import subprocess
 import sys
 import time
@@ -518,6 +532,128 @@ def row_moved(s, checks, b, code):
     return answer_and_wait(s, operator)
 
 
+def raise_by_another_program(s, wid):
+    """Another program raises the question `wid` above its siblings, without
+    a press on it: xdotool raises its top-level window (the manager's frame)
+    in the X server, as a script does; metacity redirects a restack of its
+    frames to itself and keeps its own order, so there a pager asks it."""
+    if MODE == "metacity":
+        cw.raise_as_pager(s.display, wid)
+    else:
+        subprocess.run(["xdotool", "windowraise", cw.toplevel(s.display, wid)], env=s.x_env(), timeout=20)
+
+
+def row_raised(s, checks, b, code):
+    """R, a window of the person's kept above, stands over the question's
+    answers (its title in sight) as it comes; 2.5 s later another program
+    raises the question, and the person clicks 0.3 s later where "Разрешить"
+    now stands: refused. R is brought over the answers again, another program
+    raises the question 2.5 s later, and a click 1.2 s after that raise
+    permits."""
+    x, y, w, h = LAYOUT["box"]
+    top = y + LAYOUT["permit"][1] - 24
+    person = Program(s, "terminal_r", (x - 20, top, w + 40, y + h + 20 - top))
+    person.above(True)
+    what = "a click 0.3 s after another program raised the question from under R"
+
+    def under_person(box, shot=None):
+        """Waits until R stands over the question's answers, its title in sight."""
+        def covered(im):
+            return (e2e.consent_buttons(im, (box[2], box[3], box[2] + box[4], box[3] + box[5])) is None and
+                    box_pixels(im, box, TITLE_BAND, 0, 30) > box[4] * 5 and im)
+        s.wait_screen(covered, 60, "the question's answers under R", name=shot)
+        checks.check(cw.stands_above(s.display, person.id, box[0])[0],
+                     "R stands over the question's answers, its title in sight%s" %
+                     (" (%s_%s.png)" % (s.name, shot) if shot else ""))
+
+    def raise_and_click(operator, box, covered_at, delay, wanted, shot=None):
+        """Raises the question 2.5 s after `covered_at`, clicks `delay`
+        seconds later where "Разрешить" stands; how the client met the press."""
+        wait_seconds_after(covered_at, 2.5)
+        asked = time.monotonic()
+        raise_by_another_program(s, box[0])
+        e2e.wait_until(lambda: cw.stands_above(s.display, box[0], person.id)[0], 20, "the question raised over R")
+        raised = time.monotonic()
+        image = s.grab() if shot else None
+        wait_seconds_after(raised, delay)
+        mark = person.mark()
+        sent = {}
+
+        def press():
+            click(s, *permit_of(box))
+            sent["at"] = time.monotonic() - asked
+        heard = press_heard(s, operator, press, lambda: person.process.count("^BUTTON ", mark))
+        if image is not None:
+            image.save(os.path.join(s.out_dir, "%s_%s.png" % (s.name, shot)))
+            checks.check(e2e.consent_buttons(image, (box[2], box[3], box[2] + box[4], box[3] + box[5]))
+                         is not None, "the question stands over R once raised, its answers in sight (%s_%s.png)" %
+                         (s.name, shot))
+        if delay < 1.0 and sent["at"] > 0.9:
+            return Redo("the click went out %.2f s after the raise was asked" % sent["at"])
+        return met(wanted, heard)
+
+    def attempt(code):
+        b.focus()
+        operator, box = ask(s, code, "operator_raised")
+        came = time.monotonic()
+        under_person(box, "under_r")
+        miss = raise_and_click(operator, box, came, 0.3, "refused", "raised")
+        if miss:
+            return operator, miss
+        nothing_answered(s, checks, what, operator)
+        # The person turns to R again: it comes over the question's answers.
+        cw.bring_forward(s.display, person.id)
+        under_person(box)
+        miss = raise_and_click(operator, box, time.monotonic(), 1.2, "taken")
+        return operator, miss and type(miss)("then a click 1.2 s after a raise: %s" % miss)
+
+    operator, met_so, code = made_row(s, checks, what, "refuses it and takes a click 1.2 s after a raise", attempt,
+                                      code)
+    if met_so:
+        session_checks.check_step(checks, "a click on 'Разрешить' 1.2 s after another program raised the question "
+                                  "permits", lambda: operator.process.wait_line(operator.connected, 120))
+    person.close()
+    return answer_and_wait(s, operator)
+
+
+def row_held_up(s, checks, b, code):
+    """The client is held up (SIGSTOP) 0.3 s after the question came and let
+    go on (SIGCONT) 1.4 s later; a click on "Разрешить" 0.6 s after the
+    question came, sent while the client is held up: refused."""
+    what = "a click 0.6 s after the question came, the client held up from 0.3 s to 1.7 s"
+
+    def attempt(code):
+        b.focus()
+        operator, box = ask(s, code, "operator_held_up")
+        came = time.monotonic()
+        at = permit_of(box)
+        times = {}
+
+        def press():
+            pid = s.client.proc.pid
+            wait_seconds_after(came, 0.3)
+            os.kill(pid, signal.SIGSTOP)
+            times["stopped"] = time.monotonic()
+            try:
+                wait_seconds_after(came, 0.6)
+                click(s, *at)
+                times["clicked"] = time.monotonic()
+                wait_seconds_after(times["stopped"], 1.4)
+            finally:
+                times["let go"] = time.monotonic()
+                os.kill(pid, signal.SIGCONT)
+        heard = press_heard(s, operator, press)
+        if times["clicked"] - came > 0.9 or times["clicked"] >= times["let go"]:
+            return operator, Redo("the click went out %.2f s after the question came, the client held up from "
+                                  "%.2f s to %.2f s" % (times["clicked"] - came, times["stopped"] - came,
+                                                        times["let go"] - came))
+        return operator, met("refused", heard)
+
+    operator, refused, code = made_row(s, checks, what, "refuses it", attempt, code)
+    if refused:
+        nothing_answered(s, checks, what, operator)
+    return answer_and_wait(s, operator)
+
 
 def row_permit_click(s, checks, b, code, covered):
     """One click on "Разрешить" 1.5 s after the question came permits;
@@ -706,6 +842,8 @@ def main():
         for part, shot in (("the question's answers", "popup"), ("the whole question", "popup_whole")):
             code = row_popup(s, checks, a, code, part, shot)
         code = row_moved(s, checks, b, code)
+        code = row_raised(s, checks, b, code)
+        code = row_held_up(s, checks, b, code)
         for covered in (False, True):
             code = row_permit_click(s, checks, b, code, covered)
         for before in (True, False) if not MANAGED else (True,):
