@@ -32,6 +32,15 @@ program it focused:
 - another program moves the question to the screen's bottom edge (a strip of
   it left on the screen) and back where it stood; a click 0.3 s after it is
   back, where "Разрешить" stands: nothing;
+- another window of the person's, R (kept above, as a terminal may be),
+  stands over the question's answers, its title in sight, as it comes;
+  2.5 s later another program raises the question (xdotool raises its
+  top-level window; under metacity, which keeps its own order of its frames,
+  a pager asks for the raise), and the person clicks 0.3 s later in R, where
+  "Разрешить" now stands: nothing;
+- the client is held up (SIGSTOP) 0.3 s after the question came and goes on
+  (SIGCONT) 1.4 s later; a click on "Разрешить" 0.6 s after the question
+  came, sent while the client is held up: nothing;
 - B has the screen in full screen as the question comes (bare: B covers the
   screen and keeps itself above the windows that come), leaves full screen
   3 s later, and the person clicks 0.3 s later where "Разрешить" now stands:
@@ -40,23 +49,33 @@ program it focused:
 
 Each row learns from the client's log whether its guard refused or took a
 click ("A click was not taken", "A click was taken"), not from the test's
-clock; a row whose click the client met otherwise than the row needs (a
-loaded machine delivered it late, or the client learnt late what came into
-sight), or that another window got, is made again with a fresh request, and
-fails when the client does so every time.
+clock. A row fails on the first attempt in which the client meets a click
+otherwise than the row needs: a row that must refuse fails as soon as the
+client takes a click or answers, a row that must take one as soon as the
+client refuses it. A row is made again with a fresh request (at most three
+times) only when its own act provably did not happen as it needs: the
+client's word on the click comes before the question came up in its log,
+another program's window got the click (its output says so), or the test's
+own times of its acts say that it sent the click too late (the X server
+stamps a click with the time xdotool sends it, so an early click stays
+early however late the client meets it).
 
 And the ways that answer: one click on "Разрешить" 1.5 s after the question
 came permits, also while a window kept above (another program's, with the
 manager's above state; bare, raising itself over every window that comes)
-covers the question's title; a click on the question, then Tab, a pause,
-Shift+Tab, a pause and Return permits; the disconnect question opened by a
+covers the question's title; R brought over the question's answers again,
+another program raising the question 2.5 s later, and a click 1.2 s after
+that raise permits; a click on the question, then Tab, a pause, Shift+Tab, a
+pause and Return permits; the disconnect question opened by a
 click on "Отключиться" takes the keyboard, and Tab, a pause and Return
 answer it ("Нет": the session goes on).
 
 Screenshots (in the output folder): <name>_unfocused.png, the question above
 A without the focus; <name>_popup.png, A's popup over the question's answers;
-<name>_popup_whole.png, the popup over the whole question; <name>_covered.png,
-the question's title under the window kept above; <name>_hidden.png, the
+<name>_popup_whole.png, the popup over the whole question; <name>_under_r.png,
+R over the question's answers, and <name>_raised.png, the question raised
+over R as the click 0.3 s later goes out; <name>_covered.png, the question's
+title under the window kept above; <name>_hidden.png, the
 question under B in full screen (bare also <name>_hidden_after.png, B gone
 full screen over the question); <name>_ring.png, the focus ring after a
 click and Tab.
@@ -66,6 +85,7 @@ usage: consent_focus_test.py <far-hand-client> <signaling-server> <operator> <x_
 """
 import os
 import re
+import signal
 import subprocess
 import sys
 import time
@@ -91,14 +111,16 @@ UP_UP_RETURN = ["Up", KEY_PAUSE, "Up", KEY_PAUSE, "Return"]
 # screen covers that monitor, where the question comes up), clear of the
 # dialog.
 B_RECT = (10, 10, 300, 140)
-# A row whose click the client took when it had to refuse it is made at most
-# this many times; so is a click that must be taken.
+# A row whose own acts did not happen as it needs (see made_row) is made at
+# most this many times.
 ATTEMPTS = 3
 # What the client logs of a press on one of its windows: its guard refused
 # it, or took it (before it named taken presses, a taken press on a window
 # that took no input was known by the keyboard it gave that window).
 REFUSED = re.compile(r"A click was not taken")
 TAKEN = re.compile(r"A click was taken|A click on a window of the client gives it the keyboard")
+# What the client logs when a window it shows on its own (the question) is mapped.
+SHOWN = re.compile(r"A window of the client comes up without taking the keyboard focus")
 # The question's title band (views/palette.h) and A's popup's ground
 # (tests/e2e/x_session_probe.cpp).
 TITLE_BAND = (0, 63, 96)
@@ -164,8 +186,10 @@ def ask(s, code, label, quiet=True):
     if quiet:
         cw.wait_quiet()
     known = len(s.codes())
+    asked_at = log_mark(s)
     operator = session_checks.CppOperator(s, e2e.shown_code(code), None, label=label, timeout_s=600)
     operator.known = known
+    operator.asked_at = asked_at
     box = e2e.wait_until(lambda: question_window(s.display), 120, "the question", poll=0.05)
     return operator, box
 
@@ -253,12 +277,24 @@ def logged_since(s, mark, regex):
     return [line.split("> ", 1)[-1] for line in s.client_log().splitlines()[mark:] if regex.search(line)]
 
 
+def line_index(lines, mark, regex):
+    """The index of the first of `lines` after `mark` that matches `regex`, or None."""
+    return next((i for i in range(mark, len(lines)) if regex.search(lines[i])), None)
+
+
+class Redo(str):
+    """Why a row's own act provably did not happen as the row needs, read
+    from the client's log, another program's output or the test's own times
+    of its acts: the row is made again (made_row)."""
+
+
 def press_heard(s, operator, press, elsewhere=lambda: False):
     """Sends `press` (a function) and learns from the client's log how the
     client met it: ("refused", its line) when its guard refused it, ("taken",
     its line) when it took it or the operator was answered, ("elsewhere", "")
-    when `elsewhere()` says another program's window got it, ("unheard", "")
-    when nothing tells."""
+    when `elsewhere()` says another program's window got it, ("early", its
+    line) when the client's word on it came before the client showed the
+    question (its log's order), ("unheard", "") when nothing tells."""
     mark = log_mark(s)
     press()
 
@@ -272,8 +308,14 @@ def press_heard(s, operator, press, elsewhere=lambda: False):
         what = e2e.wait_until(heard, 60, "the client's word on the press", poll=0.1)
     except e2e.WaitError:
         return "unheard", ""
-    said = logged_since(s, mark, REFUSED if what == "refused" else TAKEN)
-    return what, said[-1] if said else ""
+    regex = REFUSED if what == "refused" else TAKEN
+    said = logged_since(s, mark, regex)
+    lines = s.client_log().splitlines()
+    word = line_index(lines, mark, regex)
+    shown = line_index(lines, getattr(operator, "asked_at", 0), SHOWN)
+    if word is not None and (shown is None or shown > word):
+        return "early", said[0]
+    return what, said[0] if said else ""
 
 
 def settle(s, operator):
@@ -285,32 +327,45 @@ def settle(s, operator):
 
 
 def made_row(s, checks, what, needs, attempt, code):
-    """Makes a row up to ATTEMPTS times, each time with a fresh request:
-    `attempt(code)` asks for `code`, presses and returns (operator, None)
-    when the client met every press as the row needs, else (operator, what
-    it did instead): a loaded machine may deliver a press late, or the
-    client learn late what came into sight. A fault the client makes every
-    time fails the row, named by `what` and what the client `needs` to do.
-    Returns (operator, whether the client met the presses so, the code last
-    asked for)."""
+    """Makes a row: `attempt(code)` asks for `code`, acts and returns
+    (operator, None) when the client met every act as the row needs,
+    (operator, a Redo) when the row's own act provably did not happen as it
+    needs (the press reached the client before the question came, another
+    program's window got it, the test sent it too late), else (operator,
+    what the client did instead). The last fails the row at once, named by
+    `what` and what the client `needs` to do: a click taken or an answer
+    where the client must refuse, a click refused where it must take one.
+    Only a Redo makes the row again, with a fresh request, at most ATTEMPTS
+    times. Returns (operator, whether the client met the acts so, the code
+    last asked for)."""
     for n in range(ATTEMPTS):
         operator, miss = attempt(code)
         if miss is None:
             return operator, True, code
-        print("%s: %s: made again" % (what, miss), flush=True)
         settle(s, operator)
+        if not isinstance(miss, Redo):
+            checks.check(False, "%s: the client %s (attempt %d: %s; permitted %d, refused %d)" %
+                         ((what, needs, n + 1, miss) + answers(operator)))
+            return operator, False, code
+        print("%s: %s: made again" % (what, miss), flush=True)
         if n + 1 < ATTEMPTS:
             code = answer_and_wait(s, operator)
-    checks.check(False, "%s: the client %s (%d tries, the last: %s; permitted %d, refused %d)" %
-                 ((what, needs, ATTEMPTS, miss) + answers(operator)))
+    checks.check(False, "%s: the row's own act did not happen as it needs in %d attempts (the last: %s)" %
+                 (what, ATTEMPTS, miss))
     return operator, False, code
 
 
 def met(wanted, heard):
-    """None when press_heard's answer `heard` is `wanted`, else what the
-    client did instead."""
+    """None when press_heard's answer `heard` is `wanted`; a Redo when the
+    press provably did not reach the question as the row needs (another
+    program's window got it, or it reached the client before the question
+    came); else what the client did instead."""
     if heard[0] == wanted:
         return None
+    if heard[0] == "elsewhere":
+        return Redo("another program's window got the press")
+    if heard[0] == "early":
+        return Redo("the press reached the client before the question came (%s)" % heard[1])
     return "the press was %s (%s)" % (heard[0], heard[1] or "the client said nothing of it")
 
 
@@ -477,6 +532,129 @@ def row_moved(s, checks, b, code):
     return answer_and_wait(s, operator)
 
 
+def raise_by_another_program(s, wid):
+    """Another program raises the question `wid` above its siblings, without
+    a press on it: xdotool raises its top-level window (the manager's frame)
+    in the X server, as a script does; metacity redirects a restack of its
+    frames to itself and keeps its own order, so there a pager asks it."""
+    if MODE == "metacity":
+        cw.raise_as_pager(s.display, wid)
+    else:
+        subprocess.run(["xdotool", "windowraise", cw.toplevel(s.display, wid)], env=s.x_env(), timeout=20)
+
+
+def row_raised(s, checks, b, code):
+    """R, a window of the person's kept above, stands over the question's
+    answers (its title in sight) as it comes; 2.5 s later another program
+    raises the question, and the person clicks 0.3 s later where "Разрешить"
+    now stands: refused. R is brought over the answers again, another program
+    raises the question 2.5 s later, and a click 1.2 s after that raise
+    permits."""
+    x, y, w, h = LAYOUT["box"]
+    top = y + LAYOUT["permit"][1] - 24
+    person = Program(s, "terminal_r", (x - 20, top, w + 40, y + h + 20 - top))
+    person.above(True)
+    what = "a click 0.3 s after another program raised the question from under R"
+
+    def under_person(box, shot=None):
+        """Waits until R stands over the question's answers, its title in sight."""
+        def covered(im):
+            return (e2e.consent_buttons(im, (box[2], box[3], box[2] + box[4], box[3] + box[5])) is None and
+                    box_pixels(im, box, TITLE_BAND, 0, 30) > box[4] * 5 and im)
+        s.wait_screen(covered, 60, "the question's answers under R", name=shot)
+        checks.check(cw.stands_above(s.display, person.id, box[0])[0],
+                     "R stands over the question's answers, its title in sight%s" %
+                     (" (%s_%s.png)" % (s.name, shot) if shot else ""))
+
+    def raise_and_click(operator, box, covered_at, delay, wanted, shot=None):
+        """Raises the question 2.5 s after `covered_at`, clicks `delay`
+        seconds later where "Разрешить" stands; how the client met the press."""
+        wait_seconds_after(covered_at, 2.5)
+        asked = time.monotonic()
+        raise_by_another_program(s, box[0])
+        e2e.wait_until(lambda: cw.stands_above(s.display, box[0], person.id)[0], 20, "the question raised over R")
+        raised = time.monotonic()
+        image = s.grab() if shot else None
+        wait_seconds_after(raised, delay)
+        mark = person.mark()
+        sent = {}
+
+        def press():
+            click(s, *permit_of(box))
+            sent["at"] = time.monotonic() - asked
+        heard = press_heard(s, operator, press, lambda: person.process.count("^BUTTON ", mark))
+        if image is not None:
+            image.save(os.path.join(s.out_dir, "%s_%s.png" % (s.name, shot)))
+            checks.check(e2e.consent_buttons(image, (box[2], box[3], box[2] + box[4], box[3] + box[5]))
+                         is not None, "the question stands over R once raised, its answers in sight (%s_%s.png)" %
+                         (s.name, shot))
+        if delay < 1.0 and sent["at"] > 0.9:
+            return Redo("the click went out %.2f s after the raise was asked" % sent["at"])
+        return met(wanted, heard)
+
+    def attempt(code):
+        b.focus()
+        operator, box = ask(s, code, "operator_raised")
+        came = time.monotonic()
+        under_person(box, "under_r")
+        miss = raise_and_click(operator, box, came, 0.3, "refused", "raised")
+        if miss:
+            return operator, miss
+        nothing_answered(s, checks, what, operator)
+        # The person turns to R again: it comes over the question's answers.
+        cw.bring_forward(s.display, person.id)
+        under_person(box)
+        miss = raise_and_click(operator, box, time.monotonic(), 1.2, "taken")
+        return operator, miss and type(miss)("then a click 1.2 s after a raise: %s" % miss)
+
+    operator, met_so, code = made_row(s, checks, what, "refuses it and takes a click 1.2 s after a raise", attempt,
+                                      code)
+    if met_so:
+        session_checks.check_step(checks, "a click on 'Разрешить' 1.2 s after another program raised the question "
+                                  "permits", lambda: operator.process.wait_line(operator.connected, 120))
+    person.close()
+    return answer_and_wait(s, operator)
+
+
+def row_held_up(s, checks, b, code):
+    """The client is held up (SIGSTOP) 0.3 s after the question came and let
+    go on (SIGCONT) 1.4 s later; a click on "Разрешить" 0.6 s after the
+    question came, sent while the client is held up: refused."""
+    what = "a click 0.6 s after the question came, the client held up from 0.3 s to 1.7 s"
+
+    def attempt(code):
+        b.focus()
+        operator, box = ask(s, code, "operator_held_up")
+        came = time.monotonic()
+        at = permit_of(box)
+        times = {}
+
+        def press():
+            pid = s.client.proc.pid
+            wait_seconds_after(came, 0.3)
+            os.kill(pid, signal.SIGSTOP)
+            times["stopped"] = time.monotonic()
+            try:
+                wait_seconds_after(came, 0.6)
+                click(s, *at)
+                times["clicked"] = time.monotonic()
+                wait_seconds_after(times["stopped"], 1.4)
+            finally:
+                times["let go"] = time.monotonic()
+                os.kill(pid, signal.SIGCONT)
+        heard = press_heard(s, operator, press)
+        if times["clicked"] - came > 0.9 or times["clicked"] >= times["let go"]:
+            return operator, Redo("the click went out %.2f s after the question came, the client held up from "
+                                  "%.2f s to %.2f s" % (times["clicked"] - came, times["stopped"] - came,
+                                                        times["let go"] - came))
+        return operator, met("refused", heard)
+
+    operator, refused, code = made_row(s, checks, what, "refuses it", attempt, code)
+    if refused:
+        nothing_answered(s, checks, what, operator)
+    return answer_and_wait(s, operator)
+
+
 def row_permit_click(s, checks, b, code, covered):
     """One click on "Разрешить" 1.5 s after the question came permits;
     `covered`: while a window kept above covers the question's title."""
@@ -563,7 +741,7 @@ def row_full_screen(s, checks, b, code, before):
         nothing_answered(s, checks, what, operator)
         time.sleep(1.2)
         miss = met("taken", press_heard(s, operator, lambda: click(s, *permit_of(box))))
-        return operator, miss and "then a click a second later: %s" % miss
+        return operator, miss and type(miss)("then a click a second later: %s" % miss)
 
     operator, met_so, code = made_row(s, checks, what, "refuses it and takes a click a second later", attempt, code)
     if met_so:
@@ -664,6 +842,8 @@ def main():
         for part, shot in (("the question's answers", "popup"), ("the whole question", "popup_whole")):
             code = row_popup(s, checks, a, code, part, shot)
         code = row_moved(s, checks, b, code)
+        code = row_raised(s, checks, b, code)
+        code = row_held_up(s, checks, b, code)
         for covered in (False, True):
             code = row_permit_click(s, checks, b, code, covered)
         for before in (True, False) if not MANAGED else (True,):

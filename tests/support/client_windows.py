@@ -178,6 +178,44 @@ def selection_owner(display, selection):
         xlib.XCloseDisplay(connection)
 
 
+def raise_as_pager(display, wid):
+    """Asks the window manager to raise window `wid` above its siblings, as
+    a pager does (_NET_RESTACK_WINDOW from a pager); the focus stays where it
+    is."""
+    import ctypes
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+    class Event(ctypes.Union):
+        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    xlib = _xlib()
+    xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+    xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(Event)]
+    xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    connection = xlib.XOpenDisplay(display.encode())
+    if not connection:
+        raise WaitError("no connection to %s" % display)
+    try:
+        event = Event()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = int(wid)
+        event.xclient.message_type = xlib.XInternAtom(connection, b"_NET_RESTACK_WINDOW", False)
+        event.xclient.format = 32
+        event.xclient.data[0] = 2  # from a pager
+        event.xclient.data[1] = 0  # no sibling
+        event.xclient.data[2] = 0  # Above
+        substructure = (1 << 19) | (1 << 20)  # SubstructureNotifyMask | SubstructureRedirectMask
+        xlib.XSendEvent(connection, xlib.XDefaultRootWindow(connection), False, substructure, ctypes.byref(event))
+        xlib.XSync(connection, False)
+    finally:
+        xlib.XCloseDisplay(connection)
+
+
 def _xlib():
     import ctypes
     import ctypes.util
