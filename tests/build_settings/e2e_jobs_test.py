@@ -2,8 +2,9 @@
 """How many end-to-end tests `make test` runs at once (scripts/e2e-jobs), from
 fake /proc/meminfo, /proc/self/cgroup and cgroup folders: four to a core, at
 most eight, at most one per GiB of the smaller of MemAvailable and what the
-cgroup's memory limit leaves, at least one; and `make e2e-jobs`, which prints
-the number and the memory figure it took.
+cgroup's memory limit leaves beside its working set (what it uses less its
+inactive file cache), at least one; and `make e2e-jobs`, which prints the
+number and the memory figure it took.
 
 usage: e2e_jobs_test.py <source folder>
 """
@@ -48,22 +49,40 @@ class Machine:
         return ["--meminfo", self.meminfo, "--cgroup-root", self.root, "--proc-cgroup", self.proc_cgroup]
 
 
+def memory_stat(stat):
+    """A memory.stat file: {key: bytes}."""
+    return "".join("%s %d\n" % (key, int(value)) for key, value in stat.items())
+
+
 def v2(path, levels):
-    """A v2 hierarchy: the process in `path`; levels: {folder: (max, current)}."""
+    """A v2 hierarchy: the process in `path`; levels: {folder: (max, current)
+    or (max, current, {memory.stat key: bytes})}."""
     files = {"cgroup.controllers": "cpu memory pids\n"}
-    for folder, (limit, used) in levels.items():
+    for folder, (limit, used, *stat) in levels.items():
         files[os.path.join(folder, "memory.max")] = limit + "\n"
         files[os.path.join(folder, "memory.current")] = "%d\n" % used
+        if stat:
+            files[os.path.join(folder, "memory.stat")] = memory_stat(stat[0])
     return "0::%s\n" % path, files
 
 
 def v1(path, levels):
-    """A v1 memory hierarchy beside others, as the hybrid layout has it."""
+    """A v1 memory hierarchy beside others, as the hybrid layout has it;
+    levels as v2's."""
     files = {"unified/cgroup.controllers": "\n"}
-    for folder, (limit, used) in levels.items():
+    for folder, (limit, used, *stat) in levels.items():
         files[os.path.join("memory", folder, "memory.limit_in_bytes")] = limit + "\n"
         files[os.path.join("memory", folder, "memory.usage_in_bytes")] = "%d\n" % used
+        if stat:
+            files[os.path.join("memory", folder, "memory.stat")] = memory_stat(stat[0])
     return "12:pids:/\n4:memory:%s\n1:name=systemd:/\n0::/\n" % path, files
+
+
+# memory.stat of a v2 cgroup: `anon` bytes of processes' memory and `cache`
+# bytes of page cache, `inactive` of which the kernel may reclaim at once.
+def v2_stat(anon, cache, inactive):
+    return {"anon": anon, "file": cache, "active_anon": anon, "inactive_anon": 0, "active_file": cache - inactive,
+            "inactive_file": inactive, "unevictable": 0}
 
 
 CASES = [
@@ -86,6 +105,34 @@ CASES = [
      "cgroup v2 memory.max less memory.current"),
     ("one core: four", 1, 30.0, v2("/", {"": ("max", 0)}), 4, "MemAvailable"),
     ("neither figure known: by the cores alone", 2, None, ("", {}), 8, "memory unknown"),
+    # An 8 GiB container after a build: its usage is mostly page cache.
+    ("a cgroup full of inactive file cache", 8, 30.0,
+     v2("/", {"": ("%d" % (8 * GIB), 7.9 * GIB, v2_stat(0.5 * GIB, 7.4 * GIB, 7.4 * GIB))}), 7,
+     "cgroup v2 memory.max less memory.current less inactive_file"),
+    ("a cgroup full of anonymous memory", 8, 30.0,
+     v2("/", {"": ("%d" % (8 * GIB), 7.9 * GIB, v2_stat(7.5 * GIB, 0.4 * GIB, 0.1 * GIB))}), 1,
+     "cgroup v2 memory.max less memory.current less inactive_file"),
+    ("file cache that is in use is not reclaimable", 8, 30.0,
+     v2("/", {"": ("%d" % (8 * GIB), 7.9 * GIB, v2_stat(0.5 * GIB, 7.4 * GIB, 0))}), 1,
+     "cgroup v2 memory.max less memory.current less inactive_file"),
+    ("inactive file cache on the cgroup above", 8, 30.0,
+     v2("/user.slice/test", {"user.slice/test": ("max", GIB, v2_stat(0.5 * GIB, 0.5 * GIB, 0.5 * GIB)),
+                             "user.slice": ("%d" % (6 * GIB), 5.5 * GIB, v2_stat(GIB, 4.5 * GIB, 4 * GIB))}), 4,
+     "cgroup v2 memory.max less memory.current less inactive_file"),
+    ("the cgroup above holds the anonymous memory", 8, 30.0,
+     v2("/user.slice/test", {"user.slice/test": ("%d" % (6 * GIB), 2.5 * GIB, v2_stat(0.5 * GIB, 2 * GIB, 2 * GIB)),
+                             "user.slice": ("%d" % (8 * GIB), 7.9 * GIB, v2_stat(5.4 * GIB, 2.5 * GIB, 2.5 * GIB))}), 2,
+     "cgroup v2 memory.max less memory.current less inactive_file"),
+    ("a stat read after the usage fell: no more than the limit", 8, 30.0,
+     v2("/", {"": ("%d" % (3 * GIB), 0.5 * GIB, v2_stat(0, GIB, GIB))}), 3,
+     "cgroup v2 memory.max less memory.current less inactive_file"),
+    # v1's inactive_file counts the cgroup's own pages, total_inactive_file
+    # those of the cgroups below it too, as memory.usage_in_bytes does.
+    ("v1's inactive file cache of the cgroups below", 8, 30.0,
+     v1("/docker/abc", {"docker/abc": ("%d" % (6 * GIB), 5.5 * GIB,
+                                       {"cache": 4 * GIB, "inactive_file": 0, "total_cache": 4 * GIB,
+                                        "total_inactive_file": 4 * GIB})}), 4,
+     "cgroup v1 memory.limit_in_bytes less memory.usage_in_bytes less total_inactive_file"),
 ]
 
 
