@@ -3,12 +3,14 @@
 fake /proc/meminfo, /proc/self/cgroup and cgroup folders: four to a core, at
 most eight, at most one per GiB of the smaller of MemAvailable and what the
 cgroup's memory limit leaves beside its working set (what it uses less its
-inactive file cache), at least one; and `make e2e-jobs`, which prints the
-number and the memory figure it took.
+inactive file cache), at least one; `make e2e-jobs`, which prints the
+number and the memory figure it took; and make's step that runs the tests,
+which takes the number then, after set-up, unless E2E_JOBS is given.
 
 usage: e2e_jobs_test.py <source folder>
 """
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -162,6 +164,54 @@ class E2eJobsTest(unittest.TestCase):
             self.assertEqual(out, "end-to-end tests: 3 at once (8 cores, at most four a core and eight in all, one "
                                   "per GiB of 3.5 GiB available: cgroup v2 memory.max less memory.current "
                                   "(MemAvailable 30.0 GiB))\n")
+
+    def test_make_takes_the_number_after_set_up(self):
+        """make runs set-up and then the tests' step on a machine whose PATH
+        has no python3 until set-up has put one there, as a fresh Debian
+        whose packages set-up installs: a copy of the Makefile and of
+        scripts/e2e-jobs beside a set-up and a ctest that only say what they
+        were asked."""
+        proc, files = v2("/", {"": ("%d" % (4 * GIB), GIB // 2)})
+        cases = [
+            # name, make's further arguments, jobs
+            ("the number from the memory figure", [], 3),
+            ("E2E_JOBS given", ["E2E_JOBS=2"], 2),
+        ]
+        for name, extra, jobs in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                machine = Machine(os.path.join(folder, "machine"), meminfo(30.0), proc, files)
+                tree, path = os.path.join(folder, "tree"), os.path.join(folder, "bin")
+                os.makedirs(os.path.join(tree, "scripts"))
+                os.makedirs(os.path.join(tree, "build", "ci"))
+                os.makedirs(path)
+                shutil.copy(os.path.join(SOURCE, "Makefile"), tree)
+                shutil.copy(SCRIPT, os.path.join(tree, "scripts"))
+                for program in os.listdir("/usr/bin"):
+                    if not program.startswith("python"):
+                        os.symlink(os.path.join("/usr/bin", program), os.path.join(path, program))
+                log = os.path.join(folder, "ctest.log")
+                scripts = {
+                    os.path.join(tree, "scripts", "setup"): 'ln -s "%s" "%s"\necho set-up done\n' % (
+                        sys.executable, os.path.join(path, "python3")),
+                    os.path.join(folder, "ctest"): 'echo "$*" >> "%s"\n' % log,
+                }
+                for script, text in scripts.items():
+                    with open(script, "w") as f:
+                        f.write("#!/bin/sh\n" + text)
+                    os.chmod(script, 0o755)
+                env = {"PATH": path, "HOME": folder}
+                run = subprocess.run(["/usr/bin/make", "-s", "--no-print-directory", "-C", tree, "setup",
+                                      "run-ci-tests", "JOBS=8", "CTEST=" + os.path.join(folder, "ctest"),
+                                      "MEMINFO=" + machine.meminfo, "CGROUP_ROOT=" + machine.root,
+                                      "PROC_CGROUP=" + machine.proc_cgroup] + extra,
+                                     capture_output=True, text=True, env=env)
+                self.assertEqual(run.returncode, 0, run.stderr)
+                self.assertEqual(run.stdout.splitlines(), [
+                    "set-up done",
+                    "end-to-end tests: %d at once (8 cores, at most four a core and eight in all, one per GiB of "
+                    "3.5 GiB available: cgroup v2 memory.max less memory.current (MemAvailable 30.0 GiB))" % jobs])
+                with open(log) as f:
+                    self.assertEqual(f.read().splitlines(), ["-j %d -L e2e" % jobs, "-j 8 -LE e2e"])
 
 
 if __name__ == "__main__":
