@@ -254,6 +254,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Drops the notifications kept (the connection is told who holds a name
   // anew).
   virtual void ForgetKeptNotifications() = 0;
+  // The connection numbered `sender` closed: it no longer shares this one's
+  // room for relayed messages (Outbox::SenderClosed).
+  virtual void SenderClosed(signaling_server::Outbox::Sender sender) = 0;
   virtual void Start() = 0;
   std::string id;
   // A number no other connection of this server has, kept for its lifetime
@@ -289,6 +292,7 @@ class Server {
     connections_.erase(id);
     ForgetId(id);
     codes_.Release(id);
+    for (const auto& [other, receiver] : connections_) receiver->SenderClosed(c.number);
     for (const std::string& line : log_.Forget(c.number)) Log(line);
     Log("CLOSE " + id);
   }
@@ -616,6 +620,7 @@ class Session final : public Connection {
     return Notified::kQueued;
   }
   void ForgetKeptNotifications() override { outbox_.ForgetKept(); }
+  void SenderClosed(signaling_server::Outbox::Sender sender) override { outbox_.SenderClosed(sender); }
 
  private:
   void Handshake();
