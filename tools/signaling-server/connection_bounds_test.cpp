@@ -1,12 +1,18 @@
 // The server program on 127.0.0.1 under connections that hold what it has
-// without serving a session: senders that relay once and close.
+// without serving a session: connections that never finish their handshakes,
+// and senders that relay once and close.
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
 #include <gtest/gtest.h>
 
 #include "tools/signaling-server/local_server_process.h"
@@ -19,7 +25,85 @@ using signaling_server::Outbox;
 using signaling_server::testing::LocalServerProcess;
 using signaling_server::testing::Peer;
 using signaling_server::testing::Relay;
+using signaling_server::testing::Refused;
 using signaling_server::testing::Settle;
+namespace net = boost::asio;
+namespace beast = boost::beast;
+
+// A connection that stops part-way through its handshakes: it connects to
+// `port`, takes the TLS handshake when `tls`, writes `sent` and then waits.
+class Stranger {
+ public:
+  Stranger(const std::string& port, bool tls, const std::string& sent)
+      : tls_(net::ssl::context::tls_client), stream_(io_, tls_) {
+    const net::ip::tcp::endpoint server(net::ip::make_address("127.0.0.1"),
+                                        static_cast<unsigned short>(std::stoi(port)));
+    beast::error_code ec;
+    Tcp().socket().connect(server, ec);
+    if (!ec && tls) stream_.handshake(net::ssl::stream_base::client, ec);
+    if (!ec && !sent.empty()) {
+      tls ? net::write(stream_, net::buffer(sent), ec) : net::write(Tcp().socket(), net::buffer(sent), ec);
+    }
+    ready_ = !ec;
+  }
+  bool ready() const { return ready_; }
+
+  // Whether the server closes the connection within `limit`: what it sends
+  // meanwhile (TLS session tickets) is read and dropped.
+  bool ClosedWithin(std::chrono::seconds limit) {
+    Tcp().expires_after(limit);
+    char buffer[4096];
+    for (;;) {
+      beast::error_code result;
+      Tcp().async_read_some(net::buffer(buffer), [&](beast::error_code ec, std::size_t) { result = ec; });
+      io_.restart();
+      io_.run();
+      if (result) return result != beast::error::timeout;
+    }
+  }
+
+ private:
+  beast::tcp_stream& Tcp() { return beast::get_lowest_layer(stream_); }
+
+  net::io_context io_;
+  net::ssl::context tls_;
+  beast::ssl_stream<beast::tcp_stream> stream_;
+  bool ready_ = false;
+};
+
+// Connections that stop part-way through their handshakes, on the plain and
+// the TLS port, are closed once the handshake limit (1 s here) has passed;
+// one that finished its handshake before them is still served after it.
+TEST(SignalingServerBoundsTest, AConnectionThatDoesNotFinishItsHandshakesIsClosed) {
+  LocalServerProcess server(SIGNALING_SERVER_PATH, {"--handshake-limit-ms", "1000"});
+  ASSERT_FALSE(server.WsPort().empty()) << "the server did not start";
+  Peer served(server.WsPort());
+  ASSERT_EQ(served.Register().size(), 9u);
+  const std::string partial = "GET /signaling/ HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n";
+  const struct {
+    const char* name;
+    bool tlsPort;
+    bool tls;  // takes the TLS handshake
+    std::string sent;
+  } cases[] = {
+      {"plain, nothing sent", false, false, ""},
+      {"plain, part of an upgrade request", false, false, partial},
+      {"TLS port, nothing sent", true, false, ""},
+      {"TLS port, part of a TLS handshake", true, false, std::string("\x16\x03\x01\x02\x00\x01", 6)},
+      {"TLS, nothing sent after the TLS handshake", true, true, ""},
+      {"TLS, part of an upgrade request", true, true, partial},
+  };
+  std::vector<std::unique_ptr<Stranger>> strangers;
+  for (const auto& c : cases) {
+    strangers.push_back(std::make_unique<Stranger>(c.tlsPort ? server.WssPort() : server.WsPort(), c.tls, c.sent));
+    ASSERT_TRUE(strangers.back()->ready()) << c.name;
+  }
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_TRUE(strangers[i]->ClosedWithin(std::chrono::seconds(20))) << cases[i].name;
+  }
+  ASSERT_TRUE(served.Send(R"({"value0": 17, "value1": {}})"));
+  EXPECT_EQ(served.Receive(), Refused(9)) << "the connection served was closed";
+}
 
 // Connections that each register, relay one small message to a receiver and
 // close, from four threads, a few thousand of them, far more than share the

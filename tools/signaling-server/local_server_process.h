@@ -52,6 +52,7 @@ class LocalServerProcess {
   std::string Ws() const { return "ws://127.0.0.1:" + ws_ + "/signaling/"; }
   std::string Wss() const { return "wss://127.0.0.1:" + wss_ + "/signaling/"; }
   const std::string& WsPort() const { return ws_; }
+  const std::string& WssPort() const { return wss_; }
   const std::string& CaFile() const { return ca_; }
 
   std::vector<std::string> Lines() {

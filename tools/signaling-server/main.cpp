@@ -40,13 +40,15 @@
 //   signaling-server --state-dir DIR [--ws-port N] [--wss-port N]
 //       [--ping-interval-ms N] [--ping-count N] [--photo-link URL]
 //       [--turn HOST:PORT:USER:PASSWORD:RELAYTYPE] [--register-errors N]
-//       [--garbage-after-register] [--stall-limit-ms N]
+//       [--garbage-after-register] [--stall-limit-ms N] [--handshake-limit-ms N]
 // Port 0 picks a free port; the first stdout line is
 // "listening ws=<port> wss=<port>". --register-errors answers the first N
 // registrations with error 7 (a registration again on one connection gets a
 // new id); --garbage-after-register follows each
 // registration answer with a frame that is not JSON; --stall-limit-ms
-// shortens the stall limit (tests).
+// shortens the stall limit (tests). A connection that has not finished its
+// TLS and WebSocket handshakes within the handshake limit (10 s,
+// --handshake-limit-ms) is closed.
 
 #include <chrono>
 #include <csignal>
@@ -135,6 +137,7 @@ struct Options {
   bool garbageAfterRegister = false;
   std::chrono::milliseconds stallLimit =
       std::chrono::duration_cast<std::chrono::milliseconds>(signaling_server::Outbox::kStallLimit);
+  std::chrono::milliseconds handshakeLimit = std::chrono::seconds(10);
 };
 
 // The i-th member (or element) of an object (or array), or null.
@@ -585,7 +588,12 @@ class Session final : public Connection {
     };
   }
 
-  void Start() override { Handshake(); }
+  // Starts the handshakes; the connection is closed unless they end within
+  // the handshake limit.
+  void Start() override {
+    beast::get_lowest_layer(ws_).expires_after(server_.options().handshakeLimit);
+    Handshake();
+  }
 
   void Send(std::string text) override {
     if (closed_) return;
@@ -633,7 +641,11 @@ class Session final : public Connection {
         Server::Log("REFUSED " + signaling_server::Quoted(std::string(self->request_.target())));
         return;
       }
-      self->ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+      // The WebSocket stream keeps its own time from here on.
+      beast::get_lowest_layer(self->ws_).expires_never();
+      auto timeout = websocket::stream_base::timeout::suggested(beast::role_type::server);
+      timeout.handshake_timeout = self->server_.options().handshakeLimit;
+      self->ws_.set_option(timeout);
       self->ws_.read_message_max(signaling_server::Outbox::kMaxMessageBytes);
       // Each message goes as one frame, written as fast as the connection
       // takes it: in frames of a few kilobytes, each written in a turn of its
@@ -736,13 +748,11 @@ void Session<TcpStream>::Handshake() {
 template <>
 void Session<beast::ssl_stream<TcpStream>>::Handshake() {
   auto self = std::static_pointer_cast<Session>(shared_from_this());
-  beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(10));
   ws_.next_layer().async_handshake(ssl::stream_base::server, [self](beast::error_code ec) {
     if (ec) {
       Server::Log("TLS HANDSHAKE FAILED " + ec.message());
       return;
     }
-    beast::get_lowest_layer(self->ws_).expires_never();
     self->Accept();
   });
 }
@@ -835,6 +845,8 @@ int main(int argc, char** argv) {
       options.garbageAfterRegister = true;
     } else if (arg == "--stall-limit-ms") {
       options.stallLimit = std::chrono::milliseconds(std::stoi(value()));
+    } else if (arg == "--handshake-limit-ms") {
+      options.handshakeLimit = std::chrono::milliseconds(std::stoi(value()));
     } else {
       std::cerr << "unknown option " << arg << "\n";
       return 2;
