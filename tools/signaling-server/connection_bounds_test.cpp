@@ -1,11 +1,17 @@
 // The server program on 127.0.0.1 under connections that hold what it has
-// without serving a session: connections that never finish their handshakes,
-// and senders that relay once and close.
+// without serving a session: more idle connections than it has descriptors,
+// connections that never finish their handshakes, and senders that relay
+// once and close.
+#include <dirent.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +21,7 @@
 #include <boost/beast/ssl.hpp>
 #include <gtest/gtest.h>
 
+#include "app/far-hand-client/implementation/testing/wait_until.h"
 #include "tools/signaling-server/local_server_process.h"
 #include "tools/signaling-server/outbox.h"
 #include "tools/signaling-server/test_peer.h"
@@ -29,6 +36,81 @@ using signaling_server::testing::Refused;
 using signaling_server::testing::Settle;
 namespace net = boost::asio;
 namespace beast = boost::beast;
+
+// The CPU time that process `pid` has used so far.
+std::chrono::milliseconds CpuTime(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // The fields after the command's name: state, ... utime (the 12th), stime.
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  long ticks = 0;
+  for (int i = 1; i <= 13 && fields >> field; ++i) {
+    if (i >= 12) ticks += std::stol(field);
+  }
+  return std::chrono::milliseconds(ticks * 1000 / sysconf(_SC_CLK_TCK));
+}
+
+// How many descriptors process `pid` holds open.
+std::size_t OpenDescriptors(pid_t pid) {
+  std::size_t open = 0;
+  if (DIR* dir = opendir(("/proc/" + std::to_string(pid) + "/fd").c_str())) {
+    while (const dirent* entry = readdir(dir)) open += entry->d_name[0] != '.';
+    closedir(dir);
+  }
+  return open;
+}
+
+// The server started with a small limit on descriptors, and more idle
+// connections than that allows. A soft limit below the hard one is raised
+// at start, and an operator is served beside them at once. With the hard
+// limit used up, the server waits while no descriptor is free, taking little
+// CPU time and logging a line a second at most, and serves an operator once
+// the idle connections have closed.
+TEST(SignalingServerBoundsTest, AServerOutOfDescriptorsWaitsAndServesOnceTheyFree) {
+  using namespace std::chrono_literals;
+  constexpr std::size_t kIdle = 200;
+  const struct {
+    const char* name;
+    int soft, hard;
+  } cases[] = {
+      {"a soft limit below the hard one", 64, 1024},
+      {"the hard limit used up", 128, 128},
+  };
+  for (const auto& c : cases) {
+    const std::string limit = "--nofile=" + std::to_string(c.soft) + ":" + std::to_string(c.hard);
+    LocalServerProcess server(SIGNALING_SERVER_PATH, {}, {"/usr/bin/prlimit", limit});
+    const std::string port = server.WsPort();
+    ASSERT_FALSE(port.empty()) << c.name << ": the server did not start";
+    net::io_context io;
+    std::vector<net::ip::tcp::socket> idle;
+    for (std::size_t i = 0; i < kIdle; ++i) {
+      idle.emplace_back(io).connect({net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(std::stoi(port))});
+    }
+    if (kIdle < static_cast<std::size_t>(c.hard)) {
+      Peer operatorPeer(port);
+      EXPECT_EQ(operatorPeer.Register().size(), 9u) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(vuri::farhand::testing::WaitUntil(
+        [&] { return OpenDescriptors(server.Pid()) >= static_cast<std::size_t>(c.hard); }))
+        << c.name << ": " << OpenDescriptors(server.Pid()) << " descriptors open";
+    const auto cpuBefore = CpuTime(server.Pid());
+    const int linesBefore = server.Count("ACCEPT FAILED: ");
+    const auto began = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(3s);
+    const auto cpu = CpuTime(server.Pid()) - cpuBefore;
+    const auto wall = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+    EXPECT_LT(cpu.count(), wall.count() / 5)
+        << c.name << ": ms of CPU time in " << wall.count() << " ms while no descriptor was free";
+    const int lines = server.Count("ACCEPT FAILED: ");
+    EXPECT_GE(lines, 1) << c.name;
+    EXPECT_LE(lines - linesBefore, wall.count() / 1000 + 1) << c.name << ": lines in " << wall.count() << " ms";
+    idle.clear();
+    EXPECT_TRUE(vuri::farhand::testing::WaitUntil([&] { return Peer(port).Register().size() == 9; }))
+        << c.name << ": no operator served once the idle connections closed";
+  }
+}
 
 // A connection that stops part-way through its handshakes: it connects to
 // `port`, takes the TLS handshake when `tls`, writes `sent` and then waits.

@@ -74,7 +74,9 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "tools/signaling-server/accept_failures.h"
 #include "tools/signaling-server/code_book.h"
+#include "tools/signaling-server/descriptor_limit.h"
 #include "tools/signaling-server/local_ca.h"
 #include "tools/signaling-server/log_limiter.h"
 #include "tools/signaling-server/log_text.h"
@@ -760,37 +762,56 @@ void Session<beast::ssl_stream<TcpStream>>::Handshake() {
 // Accepts connections on 127.0.0.1 and starts a session for each. Each
 // accepted socket's kernel send buffer is fixed at kSendBufferBytes, so that
 // what waits for a connection there is bounded as well as its outbox, and a
-// party that stops reading fills the outbox soon.
+// party that stops reading fills the outbox soon. When accepting fails for
+// want of descriptors, it tries again after a pause (AcceptFailures).
 class Listener {
  public:
   static constexpr int kSendBufferBytes = 64 * 1024;
 
   Listener(net::io_context& io, Server& server, unsigned short port, ssl::context* tls)
-      : io_(io), server_(server), acceptor_(io, tcp::endpoint(net::ip::make_address("127.0.0.1"), port)), tls_(tls) {}
+      : io_(io),
+        server_(server),
+        acceptor_(io, tcp::endpoint(net::ip::make_address("127.0.0.1"), port)),
+        tls_(tls),
+        retryTimer_(io) {}
   unsigned short Port() const { return acceptor_.local_endpoint().port(); }
   void Run() {
     acceptor_.async_accept(net::make_strand(io_), [this](beast::error_code ec, tcp::socket socket) {
-      if (!ec) {
-        beast::error_code ignored;
-        socket.set_option(net::socket_base::send_buffer_size(kSendBufferBytes), ignored);
-        std::shared_ptr<Connection> session;
-        if (tls_) {
-          session = std::make_shared<Session<beast::ssl_stream<TcpStream>>>(
-              server_, beast::ssl_stream<TcpStream>(TcpStream(std::move(socket)), *tls_));
-        } else {
-          session = std::make_shared<Session<TcpStream>>(server_, TcpStream(std::move(socket)));
-        }
-        session->Start();
+      if (ec) return Failed(ec);
+      beast::error_code ignored;
+      socket.set_option(net::socket_base::send_buffer_size(kSendBufferBytes), ignored);
+      std::shared_ptr<Connection> session;
+      if (tls_) {
+        session = std::make_shared<Session<beast::ssl_stream<TcpStream>>>(
+            server_, beast::ssl_stream<TcpStream>(TcpStream(std::move(socket)), *tls_));
+      } else {
+        session = std::make_shared<Session<TcpStream>>(server_, TcpStream(std::move(socket)));
       }
+      session->Start();
       Run();
     });
   }
 
  private:
+  // Logs a failed accept, at most once a second, and accepts again: after a
+  // pause when descriptors or memory ran out.
+  void Failed(const beast::error_code& ec) {
+    if (ec == net::error::operation_aborted) return;
+    if (const auto line = failures_.Failed(ec, std::chrono::steady_clock::now())) Server::Log(*line);
+    const auto pause = signaling_server::AcceptFailures::PauseAfter(ec);
+    if (pause == pause.zero()) return Run();
+    retryTimer_.expires_after(pause);
+    retryTimer_.async_wait([this](beast::error_code ec) {
+      if (!ec) Run();
+    });
+  }
+
   net::io_context& io_;
   Server& server_;
   tcp::acceptor acceptor_;
   ssl::context* tls_;
+  net::steady_timer retryTimer_;
+  signaling_server::AcceptFailures failures_;
 };
 
 std::vector<std::string> Split(const std::string& s, char sep) {
@@ -808,6 +829,7 @@ std::vector<std::string> Split(const std::string& s, char sep) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  signaling_server::RaiseDescriptorLimit();
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
