@@ -11,22 +11,23 @@ JOBS   ?= $(shell nproc)
 # The end-to-end tests (label e2e) spend most of their time waiting: for a
 # window to come up, through a person's pause between keys, for a countdown
 # or a peer. They run first, four to a core, at most eight at once, and at
-# most one per GiB of the memory available when make starts, but always one:
+# most one per GiB of the memory available when they start, but always one:
 # each holds an X server and sanitizer-built programs, about a gigabyte (the
 # client 480 MB, the operator 160 MB), and the ThreadSanitizer build runs
 # beside them. The memory available is the smaller of MemAvailable and what
-# the memory limit of make's cgroup leaves (inside a container MemAvailable
-# shows the host's memory): scripts/e2e-jobs. The other tests keep a core
-# busy and run one to a core. `make e2e-jobs` prints the number and the
-# memory figure it took.
+# the memory limit of make's cgroup leaves beside the cgroup's working set
+# (inside a container MemAvailable shows the host's memory): scripts/e2e-jobs.
+# The number is taken in the step that runs the tests, after set-up has
+# installed what the script needs (python3); E2E_JOBS, when given, wins. The
+# other tests keep a core busy and run one to a core. `make e2e-jobs` prints
+# the number and the memory figure it took.
 MEMINFO ?= /proc/meminfo
 CGROUP_ROOT ?= /sys/fs/cgroup
 PROC_CGROUP ?= /proc/self/cgroup
 E2E_JOBS_ARGS = --cores $(JOBS) --meminfo $(MEMINFO) --cgroup-root $(CGROUP_ROOT) --proc-cgroup $(PROC_CGROUP)
-ifndef E2E_JOBS
-E2E_JOBS := $(shell scripts/e2e-jobs $(E2E_JOBS_ARGS) || echo 1)
-endif
-export E2E_JOBS
+# A shell command that prints "end-to-end tests: <number> at once (<how>)".
+E2E_JOBS_LINE = { scripts/e2e-jobs $(E2E_JOBS_ARGS) --explain || echo "end-to-end tests: 1 at once (scripts/e2e-jobs failed)"; } \
+  $(if $(E2E_JOBS),| sed 's/^end-to-end tests: [0-9]* /end-to-end tests: $(E2E_JOBS) /')
 CMAKE  := cmake -G Ninja -Wno-dev
 CTEST  := ctest --output-on-failure --no-tests=error
 export CCACHE_DIR ?= $(or $(XDG_CACHE_HOME),$(HOME)/.cache)/ccache
@@ -65,7 +66,7 @@ run: setup build/release/build.ninja
 # the ThreadSanitizer build take what the tests leave of the cores: the
 # end-to-end tests spend most of their time waiting. The output of those two
 # follows the tests'. Then the ThreadSanitizer tests.
-test: e2e-jobs setup build/nounity/build.ninja build/ci/build.ninja build/tsan/build.ninja
+test: setup build/nounity/build.ninja build/ci/build.ninja build/tsan/build.ninja
 	$(MAKE) --no-print-directory build-ci
 	@{ nice -n 19 $(MAKE) --no-print-directory check-nounity build-tsan > build/beside-tests.log 2>&1; \
 	   echo $$? > build/beside-tests.status; } & \
@@ -80,14 +81,14 @@ test: e2e-jobs setup build/nounity/build.ninja build/ci/build.ninja build/tsan/b
 test-nounity: setup build/nounity/build.ninja
 	$(MAKE) --no-print-directory check-nounity
 
-test-ci: e2e-jobs setup build/ci/build.ninja
+test-ci: setup build/ci/build.ninja
 	$(MAKE) --no-print-directory build-ci run-ci-tests
 
 test-tsan: setup build/tsan/build.ninja
 	$(MAKE) --no-print-directory build-tsan run-tsan-tests
 
 e2e-jobs:
-	@scripts/e2e-jobs $(E2E_JOBS_ARGS) --explain | sed 's/^end-to-end tests: [0-9]* /end-to-end tests: $(E2E_JOBS) /'
+	@$(E2E_JOBS_LINE)
 
 # The steps of the targets above, without their set-up.
 .PHONY: check-nounity build-ci run-ci-tests build-tsan run-tsan-tests
@@ -98,7 +99,8 @@ build-ci:
 	cmake --build build/ci -j $(JOBS)
 
 run-ci-tests:
-	cd build/ci && { $(CTEST) -j $(E2E_JOBS) -L e2e; e2e=$$?; $(CTEST) -j $(JOBS) -LE e2e && exit $$e2e; }
+	@line=$$($(E2E_JOBS_LINE)); echo "$$line"; e2e_jobs=$${line#end-to-end tests: }; e2e_jobs=$${e2e_jobs%% *}; \
+	 cd build/ci && { $(CTEST) -j $$e2e_jobs -L e2e; e2e=$$?; $(CTEST) -j $(JOBS) -LE e2e && exit $$e2e; }
 
 build-tsan:
 	cmake --build build/tsan -j $(JOBS) --target tsan_tests

@@ -60,6 +60,7 @@ class PeerProcess {
     if (out_ >= 0) close(out_);
   }
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   void Kill() {
     if (pid_ <= 0) return;
     kill(pid_, SIGKILL);

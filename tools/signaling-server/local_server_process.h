@@ -18,11 +18,15 @@ namespace signaling_server::testing {
 
 class LocalServerProcess {
  public:
-  // `path`: the server program; `extra`: further options.
-  LocalServerProcess(const std::string& path, std::vector<std::string> extra = {}) {
+  // `path`: the server program; `extra`: further options; `launcher`: a
+  // program and its options that runs the server in its own process (such
+  // as prlimit).
+  LocalServerProcess(const std::string& path, std::vector<std::string> extra = {},
+                     std::vector<std::string> launcher = {}) {
     char dir[] = "/tmp/signaling-test-XXXXXX";
     if (mkdtemp(dir)) stateDir_ = dir;
-    std::vector<std::string> args = {path, "--state-dir", stateDir_ + "/state"};
+    std::vector<std::string> args = launcher;
+    args.insert(args.end(), {path, "--state-dir", stateDir_ + "/state"});
     if (extra.empty() || std::find(extra.begin(), extra.end(), "--ping-interval-ms") == extra.end()) {
       args.insert(args.end(), {"--ping-interval-ms", "600000"});
     }
@@ -52,7 +56,10 @@ class LocalServerProcess {
   std::string Ws() const { return "ws://127.0.0.1:" + ws_ + "/signaling/"; }
   std::string Wss() const { return "wss://127.0.0.1:" + wss_ + "/signaling/"; }
   const std::string& WsPort() const { return ws_; }
+  const std::string& WssPort() const { return wss_; }
   const std::string& CaFile() const { return ca_; }
+  // The server's process id.
+  pid_t Pid() const { return process_.pid(); }
 
   std::vector<std::string> Lines() {
     std::lock_guard<std::mutex> lock(mutex_);

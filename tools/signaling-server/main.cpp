@@ -40,13 +40,15 @@
 //   signaling-server --state-dir DIR [--ws-port N] [--wss-port N]
 //       [--ping-interval-ms N] [--ping-count N] [--photo-link URL]
 //       [--turn HOST:PORT:USER:PASSWORD:RELAYTYPE] [--register-errors N]
-//       [--garbage-after-register] [--stall-limit-ms N]
+//       [--garbage-after-register] [--stall-limit-ms N] [--handshake-limit-ms N]
 // Port 0 picks a free port; the first stdout line is
 // "listening ws=<port> wss=<port>". --register-errors answers the first N
 // registrations with error 7 (a registration again on one connection gets a
 // new id); --garbage-after-register follows each
 // registration answer with a frame that is not JSON; --stall-limit-ms
-// shortens the stall limit (tests).
+// shortens the stall limit (tests). A connection that has not finished its
+// TLS and WebSocket handshakes within the handshake limit (10 s,
+// --handshake-limit-ms) is closed.
 
 #include <chrono>
 #include <csignal>
@@ -72,7 +74,9 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "tools/signaling-server/accept_failures.h"
 #include "tools/signaling-server/code_book.h"
+#include "tools/signaling-server/descriptor_limit.h"
 #include "tools/signaling-server/local_ca.h"
 #include "tools/signaling-server/log_limiter.h"
 #include "tools/signaling-server/log_text.h"
@@ -135,6 +139,7 @@ struct Options {
   bool garbageAfterRegister = false;
   std::chrono::milliseconds stallLimit =
       std::chrono::duration_cast<std::chrono::milliseconds>(signaling_server::Outbox::kStallLimit);
+  std::chrono::milliseconds handshakeLimit = std::chrono::seconds(10);
 };
 
 // The i-th member (or element) of an object (or array), or null.
@@ -254,6 +259,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Drops the notifications kept (the connection is told who holds a name
   // anew).
   virtual void ForgetKeptNotifications() = 0;
+  // The connection numbered `sender` closed: it no longer shares this one's
+  // room for relayed messages (Outbox::SenderClosed).
+  virtual void SenderClosed(signaling_server::Outbox::Sender sender) = 0;
   virtual void Start() = 0;
   std::string id;
   // A number no other connection of this server has, kept for its lifetime
@@ -289,6 +297,7 @@ class Server {
     connections_.erase(id);
     ForgetId(id);
     codes_.Release(id);
+    for (const auto& [other, receiver] : connections_) receiver->SenderClosed(c.number);
     for (const std::string& line : log_.Forget(c.number)) Log(line);
     Log("CLOSE " + id);
   }
@@ -581,7 +590,12 @@ class Session final : public Connection {
     };
   }
 
-  void Start() override { Handshake(); }
+  // Starts the handshakes; the connection is closed unless they end within
+  // the handshake limit.
+  void Start() override {
+    beast::get_lowest_layer(ws_).expires_after(server_.options().handshakeLimit);
+    Handshake();
+  }
 
   void Send(std::string text) override {
     if (closed_) return;
@@ -616,6 +630,7 @@ class Session final : public Connection {
     return Notified::kQueued;
   }
   void ForgetKeptNotifications() override { outbox_.ForgetKept(); }
+  void SenderClosed(signaling_server::Outbox::Sender sender) override { outbox_.SenderClosed(sender); }
 
  private:
   void Handshake();
@@ -628,7 +643,11 @@ class Session final : public Connection {
         Server::Log("REFUSED " + signaling_server::Quoted(std::string(self->request_.target())));
         return;
       }
-      self->ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+      // The WebSocket stream keeps its own time from here on.
+      beast::get_lowest_layer(self->ws_).expires_never();
+      auto timeout = websocket::stream_base::timeout::suggested(beast::role_type::server);
+      timeout.handshake_timeout = self->server_.options().handshakeLimit;
+      self->ws_.set_option(timeout);
       self->ws_.read_message_max(signaling_server::Outbox::kMaxMessageBytes);
       // Each message goes as one frame, written as fast as the connection
       // takes it: in frames of a few kilobytes, each written in a turn of its
@@ -731,13 +750,11 @@ void Session<TcpStream>::Handshake() {
 template <>
 void Session<beast::ssl_stream<TcpStream>>::Handshake() {
   auto self = std::static_pointer_cast<Session>(shared_from_this());
-  beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(10));
   ws_.next_layer().async_handshake(ssl::stream_base::server, [self](beast::error_code ec) {
     if (ec) {
       Server::Log("TLS HANDSHAKE FAILED " + ec.message());
       return;
     }
-    beast::get_lowest_layer(self->ws_).expires_never();
     self->Accept();
   });
 }
@@ -745,37 +762,56 @@ void Session<beast::ssl_stream<TcpStream>>::Handshake() {
 // Accepts connections on 127.0.0.1 and starts a session for each. Each
 // accepted socket's kernel send buffer is fixed at kSendBufferBytes, so that
 // what waits for a connection there is bounded as well as its outbox, and a
-// party that stops reading fills the outbox soon.
+// party that stops reading fills the outbox soon. When accepting fails for
+// want of descriptors, it tries again after a pause (AcceptFailures).
 class Listener {
  public:
   static constexpr int kSendBufferBytes = 64 * 1024;
 
   Listener(net::io_context& io, Server& server, unsigned short port, ssl::context* tls)
-      : io_(io), server_(server), acceptor_(io, tcp::endpoint(net::ip::make_address("127.0.0.1"), port)), tls_(tls) {}
+      : io_(io),
+        server_(server),
+        acceptor_(io, tcp::endpoint(net::ip::make_address("127.0.0.1"), port)),
+        tls_(tls),
+        retryTimer_(io) {}
   unsigned short Port() const { return acceptor_.local_endpoint().port(); }
   void Run() {
     acceptor_.async_accept(net::make_strand(io_), [this](beast::error_code ec, tcp::socket socket) {
-      if (!ec) {
-        beast::error_code ignored;
-        socket.set_option(net::socket_base::send_buffer_size(kSendBufferBytes), ignored);
-        std::shared_ptr<Connection> session;
-        if (tls_) {
-          session = std::make_shared<Session<beast::ssl_stream<TcpStream>>>(
-              server_, beast::ssl_stream<TcpStream>(TcpStream(std::move(socket)), *tls_));
-        } else {
-          session = std::make_shared<Session<TcpStream>>(server_, TcpStream(std::move(socket)));
-        }
-        session->Start();
+      if (ec) return Failed(ec);
+      beast::error_code ignored;
+      socket.set_option(net::socket_base::send_buffer_size(kSendBufferBytes), ignored);
+      std::shared_ptr<Connection> session;
+      if (tls_) {
+        session = std::make_shared<Session<beast::ssl_stream<TcpStream>>>(
+            server_, beast::ssl_stream<TcpStream>(TcpStream(std::move(socket)), *tls_));
+      } else {
+        session = std::make_shared<Session<TcpStream>>(server_, TcpStream(std::move(socket)));
       }
+      session->Start();
       Run();
     });
   }
 
  private:
+  // Logs a failed accept, at most once a second, and accepts again: after a
+  // pause when descriptors or memory ran out.
+  void Failed(const beast::error_code& ec) {
+    if (ec == net::error::operation_aborted) return;
+    if (const auto line = failures_.Failed(ec, std::chrono::steady_clock::now())) Server::Log(*line);
+    const auto pause = signaling_server::AcceptFailures::PauseAfter(ec);
+    if (pause == pause.zero()) return Run();
+    retryTimer_.expires_after(pause);
+    retryTimer_.async_wait([this](beast::error_code ec) {
+      if (!ec) Run();
+    });
+  }
+
   net::io_context& io_;
   Server& server_;
   tcp::acceptor acceptor_;
   ssl::context* tls_;
+  net::steady_timer retryTimer_;
+  signaling_server::AcceptFailures failures_;
 };
 
 std::vector<std::string> Split(const std::string& s, char sep) {
@@ -793,6 +829,7 @@ std::vector<std::string> Split(const std::string& s, char sep) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  signaling_server::RaiseDescriptorLimit();
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -830,6 +867,8 @@ int main(int argc, char** argv) {
       options.garbageAfterRegister = true;
     } else if (arg == "--stall-limit-ms") {
       options.stallLimit = std::chrono::milliseconds(std::stoi(value()));
+    } else if (arg == "--handshake-limit-ms") {
+      options.handshakeLimit = std::chrono::milliseconds(std::stoi(value()));
     } else {
       std::cerr << "unknown option " << arg << "\n";
       return 2;

@@ -76,9 +76,11 @@ void Outbox::Pop(Clock::time_point now) {
   } else {
     relayed_.messages -= 1;
     relayed_.bytes -= size;
-    Held& held = holders_.at(entry.countedAs).held;
-    held.messages -= 1;
-    held.bytes -= size;
+    const auto holder = holders_.find(entry.countedAs);
+    if (holder != holders_.end()) {
+      holder->second.held.messages -= 1;
+      holder->second.held.bytes -= size;
+    }
   }
   QueueKept(now);
 }

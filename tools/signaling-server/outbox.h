@@ -11,8 +11,9 @@
 // bounds, and none of them may be larger than kMaxRelayedBytes. A relayed
 // message that does not fit now is refused and the sender told so; the
 // receiver keeps its connection. The room is split evenly among its senders
-// (those that hold something in it or offered a message within kRemembered),
-// the one offering a message counted among them, and one share more: with n
+// (those that hold something in it or offered a message within kRemembered,
+// while their connections live), the one offering a message counted among
+// them, and one share more: with n
 // senders each may hold at most 1/(n+1) of the room, in bytes and in number.
 // A sender's message is taken only when the room left after it would still
 // let every other sender that holds less come up to what this one would then
@@ -79,8 +80,9 @@ class Outbox {
   // before it is closed: the client's rule for a write that makes no progress.
   static constexpr Clock::duration kStallLimit = std::chrono::seconds(30);
   // How long a sender that holds nothing stays among the room's senders
-  // after its last offer: one that relays a message now and then keeps its
-  // claim on room beside a flood's connections that hold nothing a moment.
+  // after its last offer, while its connection lives (SenderClosed): one
+  // that relays a message now and then keeps its claim on room beside a
+  // flood's connections that hold nothing a moment.
   static constexpr Clock::duration kRemembered = std::chrono::seconds(10);
 
   explicit Outbox(Clock::duration stallLimit = kStallLimit) : stallLimit_(stallLimit) {}
@@ -104,6 +106,11 @@ class Outbox {
   // what was) and the refusal noted at `now`; it is queued by the Pop that
   // leaves room for it. True when queued now.
   bool PushNotification(const std::string& name, std::string text, Sender sender, Clock::time_point now);
+  // The connection of `sender` closed: it no longer counts among the room's
+  // senders, at once. What it holds still goes out, and its room comes back
+  // as it is written.
+  void SenderClosed(Sender sender) { holders_.erase(sender); }
+
   // Drops every kept notification (the watcher is told the holder anew).
   void ForgetKept() { kept_.clear(); }
   // Whether a notification about `name` is kept.

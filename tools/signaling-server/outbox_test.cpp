@@ -361,6 +361,39 @@ TEST(OutboxTest, AnOperatorsRelaysPassBesideFloodsOfEverySize) {
   }
 }
 
+// Thousands of connections each relay one small message to a receiver and
+// close, 1,000 a second, while an operator relays 1 KiB every 100 ms; the
+// receiver reads everything at once. A sender stops counting among the
+// room's senders when its connection closes, whether its message was
+// written or still waits: every message is taken. Five seconds, in steps
+// of 10 ms.
+TEST(OutboxTest, SendersThatRelayOnceAndCloseLeaveTheirShareAtOnce) {
+  constexpr Outbox::Sender kOperator = 1 << 20;
+  for (const bool closedBeforeWritten : {false, true}) {
+    SCOPED_TRACE(closedBeforeWritten ? "closed while its message waits" : "closed once its message was written");
+    Outbox outbox;
+    const auto start = Outbox::Clock::now();
+    Outbox::Sender next = 1;
+    std::size_t refused = 0, operatorTaken = 0;
+    for (int step = 0; step < 500; ++step) {
+      const auto now = start + std::chrono::milliseconds(10 * step);
+      for (int i = 0; i < 10; ++i, ++next) {
+        refused += !outbox.PushRelayed("relay of " + std::to_string(next), next, now);
+        if (closedBeforeWritten) outbox.SenderClosed(next);
+        Drain(outbox, now);
+        if (!closedBeforeWritten) outbox.SenderClosed(next);
+      }
+      if (step % 10 == 0) {
+        operatorTaken += outbox.PushRelayed(std::string(1024, 'o'), kOperator, now);
+        Drain(outbox, now);
+      }
+    }
+    EXPECT_EQ(refused, 0u) << "of " << next - 1;
+    EXPECT_EQ(operatorTaken, 50u);
+    EXPECT_EQ(outbox.relayedBytes(), 0u);
+  }
+}
+
 // The notification that a name has a new holder counts against the joiner's
 // share; one that does not fit is kept, the latest for its name, and goes
 // out once its joiner has room again, after those queued before it.
