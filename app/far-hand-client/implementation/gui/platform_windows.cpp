@@ -7,6 +7,9 @@
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl2.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cfloat>
@@ -87,6 +90,7 @@ void ReportToolkitError(const XErrorEvent& event) {
 }
 
 PlatformWindows::PlatformWindows(GLFWwindow* host) : host_(host) {
+  if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
   focus_ = os::x11::Connection::Open(std::string());
   os::x11::ReportErrors(glfwGetX11Display(), &ReportToolkitError);
   if (!focus_) return;
@@ -121,6 +125,9 @@ PlatformWindows::PlatformWindows(GLFWwindow* host) : host_(host) {
 PlatformWindows::~PlatformWindows() {
   for (auto& entry : entries_) glfwDestroyWindow(entry->window);
   if (host_) glfwMakeContextCurrent(host_);
+  for (int fd : wake_) {
+    if (fd >= 0) ::close(fd);
+  }
 }
 
 PlatformWindows::Entry* PlatformWindows::Find(GLFWwindow* window) const {
@@ -402,6 +409,24 @@ void PlatformWindows::StampSeen() {
   }
 }
 
+bool PlatformWindows::TakeOwnEvents() {
+  // What a frame shows or acts on, before and after.
+  const auto state = [this] {
+    std::vector<unsigned long> values;
+    for (const auto& entry : entries_) {
+      const WindowFacts& f = entry->facts;
+      values.insert(values.end(), {f.seen, static_cast<unsigned long>(f.CanBeSeen()), f.destroyed, f.mapped,
+                                   f.unmapped, f.iconic, f.focused, static_cast<unsigned long>(f.width),
+                                   static_cast<unsigned long>(f.height), entry->shown});
+    }
+    return values;
+  };
+  const std::vector<unsigned long> before = state();
+  layoutRead_ = false;
+  TakeWindowEvents();
+  return layoutRead_ || state() != before;
+}
+
 void PlatformWindows::NoteRawPress(unsigned long time) {
   FlushCovers();
   RawPress press;
@@ -475,6 +500,7 @@ void PlatformWindows::RefreshScreenLayout() {
   if (!layoutStale_) return;
   // Without a connection of our own no event tells of a change: read every frame.
   layoutStale_ = !focus_;
+  layoutRead_ = true;
   coverStale_ = true;
   layout_ = ReadScreenLayout(focus_ ? focus_->display() : glfwGetX11Display());
   glfwGetWindowPos(host_, &hostRect_.x, &hostRect_.y);
@@ -629,7 +655,7 @@ void PlatformWindows::UpdateInput() {
   for (const HeldKeyReleases::Release& r : releases_.TakeDue()) {
     ImGui_ImplGlfw_KeyCallback(static_cast<GLFWwindow*>(r.window), r.key, r.scancode, GLFW_RELEASE, r.mods);
   }
-  if (releases_.Waiting()) glfwPostEmptyEvent();
+  if (releases_.Waiting()) Wake();
   FlushCovers();
   TakeFrameInput();
   const ScreenLayout& layout = layout_;
@@ -654,7 +680,7 @@ void PlatformWindows::UpdateInput() {
     // here) sees where the pointer went since.
     pressPending_ = false;
     io.MousePos = pressAt_;
-    glfwPostEmptyEvent();
+    Wake();
     return;
   }
   // The pointer's place on the screen and the top-level window under it, in
@@ -702,7 +728,7 @@ void PlatformWindows::Render(ImDrawData* data) {
   for (ImGuiWindow* w : g.Windows) {
     // A top-level window that appears is laid out unseen in its first frame:
     // ask for the frame that shows it.
-    if (w->Active && w->Hidden && !(w->Flags & ImGuiWindowFlags_ChildWindow)) glfwPostEmptyEvent();
+    if (w->Active && w->Hidden && !(w->Flags & ImGuiWindowFlags_ChildWindow)) Wake();
     if (!(w->Flags & ImGuiWindowFlags_Tooltip) || !w->Active || w->Hidden || w->RootWindow != w) continue;
     GLFWwindow* window = Attach(w->ID, "");
     Entry* entry = Find(window);

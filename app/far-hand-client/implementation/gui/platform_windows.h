@@ -94,6 +94,17 @@ class PlatformWindows {
   // True once per close request of the window system.
   bool TakeCloseRequest(GLFWwindow* window);
 
+  // Waits until the toolkit's connection has events, or until our own
+  // connection brings a change that a frame must see (a window of ours
+  // mapped, covered, focused, the screen's layout); the other events of our
+  // own connection are taken meanwhile, when they come, so that a change's
+  // moment is known without a frame. False without a connection of our own:
+  // the toolkit's wait serves.
+  bool WaitForEvents();
+  // Wakes WaitForEvents (and the toolkit's own wait) for a frame; callable
+  // from any thread.
+  void Wake();
+
   // After the back-end's new frame and before the interface's: the display
   // becomes the X screen, the main viewport's work area the main monitor's,
   // and the pointer and buttons come from the platform window under the
@@ -158,6 +169,9 @@ class PlatformWindows {
   void RequestStamp();
   // After the frame's events: what the guard is told of their moments.
   void TakeFrameInput();
+  // Takes the events of our own connection outside a frame; true when a
+  // frame must see what they changed.
+  bool TakeOwnEvents();
   // Notes the stamp of a key event that the toolkit delivers for `window`.
   void NoteKey(GLFWwindow* window, int key, int scancode, int action);
   // Reads the window manager's state of `entry`'s window: whether it is iconic.
@@ -197,6 +211,10 @@ class PlatformWindows {
   ScreenLayout layout_;
   ScreenRect hostRect_;
   bool layoutStale_ = true;
+  bool layoutRead_ = false;
+  // Wake() writes to it, WaitForEvents waits on it: the toolkit's own
+  // wake-up is a pipe of its own, which no interface gives.
+  int wake_[2] = {-1, -1};  // the layout was read again since WaitForEvents last looked
   bool focusStale_ = false;
   bool coverStale_ = true;
   // What the connection of our own listens for on the root window.

@@ -6,7 +6,11 @@
 
 #include <GLFW/glfw3.h>
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 
 #define GLFW_EXPOSE_NATIVE_X11
@@ -19,6 +23,44 @@
 
 namespace vuri {
 namespace farhand {
+
+void PlatformWindows::Wake() {
+  if (wake_[1] >= 0) {
+    const char byte = 1;
+    // A full pipe already wakes the wait.
+    [[maybe_unused]] const ssize_t written = ::write(wake_[1], &byte, 1);
+  }
+  glfwPostEmptyEvent();
+}
+
+bool PlatformWindows::WaitForEvents() {
+  if (!focus_ || wake_[0] < 0) return false;
+  Display* toolkit = glfwGetX11Display();
+  Display* own = focus_->display();
+  for (;;) {
+    // Each flushes and reads what the connection holds without waiting:
+    // another thread's request (the toolkit's wake-up) may have read events
+    // off the socket already.
+    if (XPending(toolkit) > 0) return true;
+    if (XPending(own) > 0) {
+      if (TakeOwnEvents()) return true;
+      continue;
+    }
+    pollfd fds[3] = {{ConnectionNumber(toolkit), POLLIN, 0}, {ConnectionNumber(own), POLLIN, 0}, {wake_[0], POLLIN, 0}};
+    if (::poll(fds, 3, -1) < 0) {
+      if (errno == EINTR) continue;
+      return true;
+    }
+    if (fds[2].revents != 0) {
+      char bytes[64];
+      while (::read(wake_[0], bytes, sizeof(bytes)) > 0) {
+      }
+      return true;
+    }
+    if (fds[0].revents != 0) return true;
+    if (fds[1].revents != 0 && TakeOwnEvents()) return true;
+  }
+}
 
 void PlatformWindows::RequestStamp() {
   if (!focus_ || !host_ || stampPending_) return;

@@ -163,7 +163,6 @@ void TopLevelWindows::PlaceAbove(std::size_t index, unsigned long sibling) {
 
 bool TopLevelWindows::Take(const XEvent& event, unsigned long root) {
   // Substructure events name the root as the window they were reported on.
-  lastRaised_ = 0;
   if (event.xany.window != root || event.xany.send_event) return false;
   switch (event.type) {
     case CreateNotify: {
@@ -195,12 +194,8 @@ bool TopLevelWindows::Take(const XEvent& event, unsigned long root) {
       for (std::size_t i = 0; i < windows_.size(); ++i) {
         if (windows_[i].id != e.window) continue;
         const ScreenRect rect = Outer(e.x, e.y, e.width, e.height, e.border_width);
-        const bool moved = !(rect == windows_[i].rect);
         windows_[i].rect = rect;
         PlaceAbove(i, e.above);
-        const auto now = std::find_if(windows_.begin(), windows_.end(),
-                                      [&e](const TopLevelWindow& w) { return w.id == e.window; });
-        if (!moved && static_cast<std::size_t>(now - windows_.begin()) > i) lastRaised_ = e.window;
         return true;
       }
       return false;
@@ -213,7 +208,6 @@ bool TopLevelWindows::Take(const XEvent& event, unsigned long root) {
         windows_.erase(windows_.begin() + static_cast<std::ptrdiff_t>(i));
         if (e.place == PlaceOnTop) {
           windows_.push_back(moving);
-          lastRaised_ = e.window;
         } else {
           windows_.insert(windows_.begin(), moving);
         }

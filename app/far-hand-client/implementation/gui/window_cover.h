@@ -54,10 +54,6 @@ class TopLevelWindows {
   // substructure; returns whether the stack or a window's geometry or map
   // state changed. Events of other windows, and synthetic ones, are ignored.
   bool Take(const XEvent& event, unsigned long root);
-  // The window that the last event taken raised among its siblings without
-  // moving or resizing it (a window manager raises a window for a click on
-  // it); 0 when the last event did anything else.
-  unsigned long LastRaised() const { return lastRaised_; }
   // Whether an event named a sibling that is not known (the stack fell out
   // of step with the server's, as when events raced the snapshot): the
   // caller takes a new snapshot (Reset).
@@ -80,7 +76,6 @@ class TopLevelWindows {
   void PlaceAbove(std::size_t index, unsigned long sibling);
 
   std::vector<TopLevelWindow> windows_;  // bottom to top
-  unsigned long lastRaised_ = 0;
   bool outOfStep_ = false;
 };
 

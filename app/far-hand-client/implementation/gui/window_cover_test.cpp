@@ -422,6 +422,8 @@ TEST(WindowCoverTest, ACoverChangesWithWhatCoversTheWindowOnly) {
       {"a window elsewhere comes and goes", {Create(5, {700, 500, 50, 50}), Map(5), Unmap(5)}, false},
       {"a window below it moves", {Configure(3, {0, 0, 200, 200}, None)}, false},
       {"a window elsewhere is raised", {Circulate(6, true)}, false},
+      {"it is raised over the window on its answers", {Configure(kBox, kBoxRect, 2)}, true},
+      {"it is circulated to the top", {Circulate(kBox, true)}, true},
       {"an event of another window", {[](TopLevelWindows& w) {
          XEvent e = Event(MapNotify);
          e.xany.window = 77;
@@ -438,35 +440,6 @@ TEST(WindowCoverTest, ACoverChangesWithWhatCoversTheWindowOnly) {
     for (const Step& step : c.steps) step(windows);
     EXPECT_EQ(CoverOf(windows, kBox, kMonitors) != before, c.changes) << c.name;
   }
-}
-
-// A window raised among its siblings, in place, is told apart from every other
-// change: a window manager raises a window so for a click on it.
-TEST(WindowCoverTest, TheLastEventTellsWhichWindowItRaisedInPlace) {
-  struct Case {
-    const char* name;
-    Step step;
-    unsigned long raised;
-  } cases[] = {
-      {"raised above a sibling, in place", Configure(kBox, kBoxRect, 2), kBox},
-      {"raised and moved", Configure(kBox, {110, 100, 400, 200}, 2), 0},
-      {"lowered", Configure(kBox, kBoxRect, None), 0},
-      {"configured where it stood", Configure(kBox, kBoxRect, 3), 0},
-      {"circulated to the top", Circulate(kBox, true), kBox},
-      {"circulated to the bottom", Circulate(kBox, false), 0},
-      {"another window unmapped", Unmap(2), 0},
-  };
-  for (const Case& c : cases) {
-    TopLevelWindows windows;
-    windows.Reset({Known(3, {0, 0, 50, 50}), Known(kBox, kBoxRect), Known(2, {100, 100, 400, 30})});
-    c.step(windows);
-    EXPECT_EQ(windows.LastRaised(), c.raised) << c.name;
-  }
-  TopLevelWindows windows;
-  windows.Reset({Known(kBox, kBoxRect), Known(2, kBoxRect)});
-  Configure(kBox, kBoxRect, 2)(windows);
-  Unmap(2)(windows);
-  EXPECT_EQ(windows.LastRaised(), 0u) << "only the last event counts";
 }
 
 // A restack above a sibling that is not known tells the caller that the

@@ -47,8 +47,16 @@ void WindowGLFW::Hide() {
 }
 bool WindowGLFW::ShouldClose() const { return glfwWindowShouldClose(window_) != 0; }
 void WindowGLFW::PollEvents() { glfwPollEvents(); }
-void WindowGLFW::WaitEvents() { glfwWaitEvents(); }
-void WindowGLFW::PostEmptyEvent() { glfwPostEmptyEvent(); }
+void WindowGLFW::WaitEvents() {
+  // The platform windows wait on their own connection too, so that what
+  // happens to the client's windows is read when it happens.
+  if (platform_->WaitForEvents()) {
+    glfwPollEvents();
+  } else {
+    glfwWaitEvents();
+  }
+}
+void WindowGLFW::PostEmptyEvent() { platform_->Wake(); }
 
 void* WindowGLFW::PlatformWindowFor(std::uint32_t id, const std::string& title) {
   return platform_->Attach(id, title);
