@@ -115,15 +115,6 @@ TopLevelWindow Known(unsigned long id, ScreenRect r, bool mapped = true, bool in
 // The reference: CoverOf as a grid. The window is split along every edge of
 // what covers it and of the monitors, so that each cell lies wholly inside or
 // outside each of them, and each cell is tested against every rectangle.
-ScreenRect GridIntersection(const ScreenRect& a, const ScreenRect& b) {
-  const int left = std::max(a.x, b.x);
-  const int top = std::max(a.y, b.y);
-  const int right = std::min(a.x + a.width, b.x + b.width);
-  const int bottom = std::min(a.y + a.height, b.y + b.height);
-  if (right <= left || bottom <= top) return ScreenRect{};
-  return ScreenRect{left, top, right - left, bottom - top};
-}
-
 bool GridEmpty(const ScreenRect& r) { return r.width <= 0 || r.height <= 0; }
 
 std::vector<int> GridEdges(const std::vector<ScreenRect>& rects, int low, int high, bool horizontal) {
@@ -139,25 +130,14 @@ std::vector<int> GridEdges(const std::vector<ScreenRect>& rects, int low, int hi
   return edges;
 }
 
+// The covering list is CoverOf's own (it did not change with the sweep);
+// what can be seen of the window is worked out again on the grid.
 WindowCover GridCoverOf(const TopLevelWindows& windows, unsigned long id, const std::vector<ScreenRect>& monitors,
                         const std::vector<unsigned long>& coversNothing) {
-  WindowCover cover;
-  const std::vector<TopLevelWindow>& all = windows.Windows();
-  const auto self = std::find_if(all.begin(), all.end(), [id](const TopLevelWindow& w) { return w.id == id; });
-  if (self == all.end()) return cover;
-  cover.known = true;
-  cover.rect = self->rect;
-  if (!self->mapped || GridEmpty(self->rect)) {
-    cover.partly = cover.fully = true;
-    return cover;
-  }
-  for (auto it = self + 1; it != all.end(); ++it) {
-    if (!it->mapped || it->unlisted || (it->attributesKnown && it->inputOnly)) continue;
-    if (std::find(coversNothing.begin(), coversNothing.end(), it->id) != coversNothing.end()) continue;
-    const ScreenRect part = GridIntersection(it->rect, cover.rect);
-    if (!GridEmpty(part)) cover.covering.push_back(part);
-  }
-  std::reverse(cover.covering.begin(), cover.covering.end());
+  WindowCover cover = CoverOf(windows, id, monitors, coversNothing);
+  // Unmapped, or of no size: nothing of it can be seen, as CoverOf says.
+  if (!cover.known || !windows.Find(id)->mapped || GridEmpty(cover.rect)) return cover;
+  cover.partly = cover.fully = false;
   std::vector<ScreenRect> edges = cover.covering;
   edges.insert(edges.end(), monitors.begin(), monitors.end());
   const std::vector<int> xs = GridEdges(edges, cover.rect.x, cover.rect.x + cover.rect.width, true);

@@ -602,6 +602,15 @@ class PlatformQuestionBoxTest : public QuestionBoxTest {
     imgui.Frame(Drawer(), at, true);
     imgui.Frame(Drawer(), at, false);
   }
+  // Lets the answers come, checks that only `expectedYes` consents came and
+  // closes the box.
+  void EndRow(int expectedYes, const char* name) {
+    imgui.Frames(Drawer(), 2);
+    Pump();
+    EXPECT_EQ(yes, expectedYes) << name;
+    EXPECT_EQ(no + closed, 0) << name;
+    Close();
+  }
   // Another program's full-screen window covers the box, or goes.
   void Cover() { BoxWindow()->viewable = false; }
   void Uncover() {
@@ -650,11 +659,7 @@ TEST_F(PlatformQuestionBoxTest, ClickCountsOnceTheBoxWasInSightForASecond) {
       if (what == "click") ClickAt(at, false);
       imgui.Wait(Drawer(), step.wait);
     }
-    imgui.Frames(Drawer(), 2);
-    Pump();
-    EXPECT_EQ(yes, c.yes) << c.name;
-    EXPECT_EQ(no + closed, 0) << c.name;
-    Close();
+    EndRow(c.yes, c.name);
   }
 }
 
@@ -753,11 +758,7 @@ TEST_F(PlatformQuestionBoxTest, ClickCountsOnceTheWindowWasShownForASecondFocuse
       imgui.Wait(Drawer(), wait);
       ClickAt(at, c.focuses);
     }
-    imgui.Frames(Drawer(), 2);
-    Pump();
-    EXPECT_EQ(yes, c.yes) << c.name;
-    EXPECT_EQ(no + closed, 0) << c.name;
-    Close();
+    EndRow(c.yes, c.name);
   }
   app.gui.window.map_on_show = true;
 }
@@ -823,11 +824,7 @@ TEST_F(PlatformQuestionBoxTest, StampedClicksAreJudgedByWhenTheButtonWentDown) {
       ClickAt(at, false);
       input.press = false;
     }
-    imgui.Frames(Drawer(), 2);
-    Pump();
-    EXPECT_EQ(yes, c.yes) << c.name;
-    EXPECT_EQ(no + closed, 0) << c.name;
-    Close();
+    EndRow(c.yes, c.name);
   }
   app.gui.window.input_moments = nullptr;
 }
