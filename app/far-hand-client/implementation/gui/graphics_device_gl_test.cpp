@@ -3,8 +3,11 @@
 
 #include <GL/glew.h>
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 
+#include <cstring>
 #include <vector>
 
 #include "app/far-hand-client/implementation/gui/graphics_device_opengl2.h"
@@ -26,6 +29,26 @@ std::vector<std::uint8_t> ReadBack(const Texture& texture, std::uint32_t width, 
   return pixels;
 }
 
+// Keeps the DRI driver that GLX loaded for the context in the process
+// until it exits. On AMD Zen processors Mesa's CPU detection reallocs a
+// 128-byte L3 cache affinity mask per L3 cache and keeps it in a global of the
+// driver for the life of the process; glfwTerminate unloads the driver, the
+// global goes with it, and the leak check at exit would report the mask as a
+// leak from an unknown module. Loaded, the mask stays reachable, and every
+// other allocation is checked as before.
+void KeepDriDriverLoaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void*) {
+        const char* name = info->dlpi_name;
+        if (name && std::strstr(name, "/dri/") && std::strstr(name, "_dri.so")) {
+          // The handle is never closed: RTLD_NODELETE pins the library.
+          dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+        return 0;
+      },
+      nullptr);
+}
+
 // One server and one window for the suite: starting them is the slow part.
 class GraphicsDeviceGlTest : public ::testing::Test {
  protected:
@@ -34,6 +57,7 @@ class GraphicsDeviceGlTest : public ::testing::Test {
     if (!xvfb->Ok()) return;
     window = WindowGLFW::Create(GUIContextCreateInfo{}, false).release();
     if (window) device = GraphicsDeviceOpenGL2::Create(*window).release();
+    if (window) KeepDriDriverLoaded();
   }
   static void TearDownTestSuite() {
     delete device;
