@@ -2,7 +2,9 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <mutex>
+#include <new>
 
 #include <boost/uuid/string_generator.hpp>
 
@@ -40,31 +42,71 @@ boost::optional<boost::uuids::uuid> ParseUuid(StringView text) {
   }
 }
 
-// The current global context, replaced in a forked child by one that carries
-// the child's process id.
+// The current global context. A fork child replaces it, at its first use
+// there, by a copy that carries the child's process id: the fork hook only
+// counts the fork, since until it execs the child may only do what is
+// async-signal-safe.
 struct GlobalHolder {
   std::mutex mutex;
   ImmutablePtr<GlobalContext> current;
+  std::atomic<bool> changing{false};  // `current` is being replaced
+  unsigned forks_seen = 0;            // the forks whose child `current` fits
 };
 
-GlobalHolder& Holder();
+GlobalHolder* g_holder = nullptr;
+std::atomic<unsigned> g_forks{0};
+std::atomic<bool> g_changed_across_fork{false};
 
+// The thread that held the lock does not exist in the child: the child's
+// copy of the lock is made anew, with plain stores. A replacement cut short
+// by the fork leaves `current` unusable, which the first use learns.
 void AfterForkInChild() {
-  GlobalHolder& holder = Holder();
-  new (&holder.mutex) std::mutex();  // the parent's lock state does not carry over
-  std::unique_ptr<GlobalContext> context = GlobalContext::Clone(holder.current);
-  context->ProcessId = detail::CurrentProcessId();
-  holder.current = ImmutablePtr<GlobalContext>(std::move(context));
+  if (g_holder->changing.load()) g_changed_across_fork.store(true);
+  new (&g_holder->mutex) std::mutex();
+  g_forks.fetch_add(1);
 }
 
 GlobalHolder& Holder() {
   static GlobalHolder* holder = [] {
-    auto* h = new GlobalHolder();
+    g_holder = new GlobalHolder();  // never freed: a fork may come at any time
     ::pthread_atfork(nullptr, nullptr, &AfterForkInChild);
-    return h;
+    return g_holder;
   }();
   return *holder;
 }
+
+// Locks the holder; in a fork child, the first lock puts the child's own
+// context in place.
+class HolderLock {
+ public:
+  HolderLock() : holder_(Holder()), guard_(holder_.mutex) {
+    const unsigned forks = g_forks.load();
+    if (holder_.forks_seen == forks) return;
+    holder_.forks_seen = forks;
+    if (g_changed_across_fork.exchange(false)) {
+      new (&holder_.current) ImmutablePtr<GlobalContext>();  // the torn value is left, not freed
+    }
+    if (!holder_.current) return;
+    std::unique_ptr<GlobalContext> context = GlobalContext::Clone(holder_.current);
+    context->ProcessId = detail::CurrentProcessId();
+    Replace(ImmutablePtr<GlobalContext>(std::move(context)));
+  }
+  HolderLock(const HolderLock&) = delete;
+  HolderLock& operator=(const HolderLock&) = delete;
+
+  const ImmutablePtr<GlobalContext>& Current() const { return holder_.current; }
+  // Swaps `context` with the current one.
+  void Replace(ImmutablePtr<GlobalContext>& context) {
+    holder_.changing.store(true);
+    std::swap(holder_.current, context);
+    holder_.changing.store(false);
+  }
+  void Replace(ImmutablePtr<GlobalContext>&& context) { Replace(context); }
+
+ private:
+  GlobalHolder& holder_;
+  std::lock_guard<std::mutex> guard_;
+};
 
 // The per-thread slot of the current thread context.
 ContextSpecificPtr<ImmutablePtr<ThreadContext>>& ThreadSlot() {
@@ -92,25 +134,17 @@ GlobalContext::GlobalContext(const GlobalContext& other) : ProcessId(other.Proce
   detail::AssignText(ProcessLabel, ContextView(other.ProcessLabel));
 }
 
-ImmutablePtr<GlobalContext> GlobalContext::Get() {
-  GlobalHolder& holder = Holder();
-  std::lock_guard<std::mutex> lock(holder.mutex);
-  return holder.current;
-}
+ImmutablePtr<GlobalContext> GlobalContext::Get() { return HolderLock().Current(); }
 
 ImmutablePtr<GlobalContext> GlobalContext::GetOrCreate() {
-  GlobalHolder& holder = Holder();
-  std::lock_guard<std::mutex> lock(holder.mutex);
-  if (!holder.current) holder.current = ImmutablePtr<GlobalContext>(New());
-  return holder.current;
+  HolderLock lock;
+  if (!lock.Current()) lock.Replace(ImmutablePtr<GlobalContext>(New()));
+  return lock.Current();
 }
 
 void GlobalContext::Set(ImmutablePtr<GlobalContext> context) {
-  GlobalHolder& holder = Holder();
-  {
-    std::lock_guard<std::mutex> lock(holder.mutex);
-    std::swap(holder.current, context);
-  }
+  HolderLock lock;
+  lock.Replace(context);  // the previous context is freed with `context`, after the lock
 }
 
 std::unique_ptr<GlobalContext> GlobalContext::New() { return std::make_unique<GlobalContext>(); }

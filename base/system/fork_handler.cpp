@@ -58,13 +58,16 @@ void NotifyLocked(Registry& registry, void (ForkHandler::*hook)(), const wchar_t
 // holds the registry lock from the prepare hook to the parent or child hook.
 thread_local bool t_fork_holds_registry = false;
 
+// The calling thread's live ScopedNoForkHooks objects.
+thread_local int t_no_hooks = 0;
+
 // The registry lock is held from before the fork until the hooks after it
 // have run: forks of several threads run their hooks one whole fork at a
 // time, so an object never sees a second before-fork hook before its
 // after-fork hook, and its hooks may keep their own locks across the fork.
 void OnPrepare() {
   Registry* registry = g_registry.load();
-  if (!registry || registry->disabled.load()) return;
+  if (!registry || registry->disabled.load() || t_no_hooks > 0) return;
   registry->lock.lock();
   t_fork_holds_registry = true;
   NotifyLocked(*registry, &ForkHandler::BeforeFork, L"перед клонированием процесса");
@@ -125,5 +128,8 @@ ForkHandler::~ForkHandler() {
 }
 
 void DisableForkHandlers() { GetRegistry().disabled.exchange(true); }
+
+ScopedNoForkHooks::ScopedNoForkHooks() { ++t_no_hooks; }
+ScopedNoForkHooks::~ScopedNoForkHooks() { --t_no_hooks; }
 
 }  // namespace vuri

@@ -25,4 +25,15 @@ class VURI_EXPORT ForkHandler {
 // Switches the fork notifications off for the rest of the process's life.
 VURI_EXPORT void DisableForkHandlers();
 
+// While one lives, forks made by the thread that made it call no hook; the
+// other threads' forks are not affected. For a vfork, which calls none, in
+// builds whose tools turn it into a fork: that child only execs.
+class VURI_EXPORT ScopedNoForkHooks {
+ public:
+  ScopedNoForkHooks();
+  ~ScopedNoForkHooks();
+  ScopedNoForkHooks(const ScopedNoForkHooks&) = delete;
+  ScopedNoForkHooks& operator=(const ScopedNoForkHooks&) = delete;
+};
+
 }  // namespace vuri

@@ -28,6 +28,7 @@
 #include "base/codecs/exception.h"
 #include "base/codecs/throw_helpers.h"
 #include "base/strings/format.h"
+#include "base/system/fork_handler.h"
 #include "base/system/ipc_names.h"
 #include "base/system/semaphore.h"
 #include "base/system/signals_manager.h"
@@ -434,62 +435,77 @@ Process Process::Run(const RunParams& params) {
     }
   };
   const bool std_pipes = (ipc & RunParams::kStdPipes) != 0;
-  if (std_pipes) {
-    if (::pipe2(a, O_CLOEXEC) != 0 || ::pipe2(b, O_CLOEXEC) != 0 || ::pipe2(c, O_CLOEXEC) != 0) {
-      const int error = errno;
-      close_pair(a), close_pair(b), close_pair(c);
-      ThrowLaunchError(Format(L"Не удалось создать неименованный канал: %1%", ProcessErrorText(error)));
-    }
-    if (ipc & RunParams::kNonBlocking) {
-      for (int fd : {a[0], a[1], b[0], b[1], c[0], c[1]}) {
-        const int flags = ::fcntl(fd, F_GETFL);
-        if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) {
-          const int error = errno;
-          close_pair(a), close_pair(b), close_pair(c);
-          ThrowLaunchError(Format(L"Не удалось создать неименованный канал: %1%", ProcessErrorText(error)));
+  SignalsManager& signals = SignalsManager::Instance();
+  ChildFailure failure{0, 0};
+  ssize_t n = 0;
+  {
+    // From the pipes' creation until the parent has closed the child's ends
+    // no fork of another thread happens: a fork child never holds a pipe end
+    // of a launch (which would keep its reader waiting) nor the launch lock.
+    SignalsManager::ForkExclusion no_fork(signals);
+    std::lock_guard<std::mutex> launch_guard(LaunchLock());
+    if (std_pipes) {
+      if (::pipe2(a, O_CLOEXEC) != 0 || ::pipe2(b, O_CLOEXEC) != 0 || ::pipe2(c, O_CLOEXEC) != 0) {
+        const int error = errno;
+        close_pair(a), close_pair(b), close_pair(c);
+        ThrowLaunchError(Format(L"Не удалось создать неименованный канал: %1%", ProcessErrorText(error)));
+      }
+      if (ipc & RunParams::kNonBlocking) {
+        for (int fd : {a[0], a[1], b[0], b[1], c[0], c[1]}) {
+          const int flags = ::fcntl(fd, F_GETFL);
+          if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) {
+            const int error = errno;
+            close_pair(a), close_pair(b), close_pair(c);
+            ThrowLaunchError(Format(L"Не удалось создать неименованный канал: %1%", ProcessErrorText(error)));
+          }
         }
       }
     }
-  }
-  int status_pipe[2];
-  if (::pipe2(status_pipe, O_CLOEXEC) != 0) {
-    const int error = errno;
-    close_pair(a), close_pair(b), close_pair(c);
-    ThrowLaunchError(Format(
-        L"Не удалось создать неименованный канал для получения информации о состоянии порожденного процесса: %1%",
-        ProcessErrorText(error)));
-  }
+    int status_pipe[2];
+    if (::pipe2(status_pipe, O_CLOEXEC) != 0) {
+      const int error = errno;
+      close_pair(a), close_pair(b), close_pair(c);
+      ThrowLaunchError(Format(
+          L"Не удалось создать неименованный канал для получения информации о состоянии порожденного процесса: %1%",
+          ProcessErrorText(error)));
+    }
 
-  std::lock_guard<std::mutex> launch_guard(LaunchLock());
-  // No handler of ours may run in the child before it resets them.
-  sigset_t all, saved;
-  sigfillset(&all);
-  ::pthread_sigmask(SIG_SETMASK, &all, &saved);
-  const pid_t pid = ::vfork();
-  if (pid == 0) ChildMain(plan, params, status_pipe[1], a, b, c);
-  const int vfork_error = errno;
-  ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
-  impl->pid_ = pid;
-  ::close(status_pipe[1]);
-  if (pid < 0) {
+    // No handler of ours may run in the child before it resets them.
+    sigset_t all, saved;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &saved);
+    ScopedNoForkHooks no_hooks;  // another thread's fork may be waiting for this one
+    const pid_t pid = ::vfork();
+    if (pid == 0) ChildMain(plan, params, status_pipe[1], a, b, c);
+    const int vfork_error = errno;
+    ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    impl->pid_ = pid;
+    ::close(status_pipe[1]);
+    if (pid < 0) {
+      ::close(status_pipe[0]);
+      close_pair(a), close_pair(b), close_pair(c);
+      ThrowLaunchError(Format(L"Не удалось запустить дочерний процесс (pid == -1) [ %1% ]: %2%", params.Command(),
+                              ProcessErrorText(vfork_error)));
+    }
+    // The parent resumes once the child has started the program (closing the
+    // write end) or reported its failure and ended.
+    do {
+      n = ::read(status_pipe[0], &failure, sizeof(failure));
+    } while (n < 0 && errno == EINTR);
     ::close(status_pipe[0]);
-    close_pair(a), close_pair(b), close_pair(c);
-    ThrowLaunchError(Format(L"Не удалось запустить дочерний процесс (pid == -1) [ %1% ]: %2%", params.Command(),
-                            ProcessErrorText(vfork_error)));
+    if (std_pipes) {
+      ::close(a[0]);
+      ::close(b[1]);
+      ::close(c[1]);
+      a[0] = b[1] = c[1] = -1;
+    }
   }
   try {
     impl->SetupSigChldHandler();
   } catch (...) {
-    ::close(status_pipe[0]);
     close_pair(a), close_pair(b), close_pair(c);
     throw;
   }
-  ChildFailure failure{0, 0};
-  ssize_t n;
-  do {
-    n = ::read(status_pipe[0], &failure, sizeof(failure));
-  } while (n < 0 && errno == EINTR);
-  ::close(status_pipe[0]);
   if (n == static_cast<ssize_t>(sizeof(failure))) {
     close_pair(a), close_pair(b), close_pair(c);
     std::wstring message;
@@ -517,9 +533,6 @@ Process Process::Run(const RunParams& params) {
       impl->std_out.exceptions(std::ios::badbit | std::ios::failbit);
       impl->std_err.exceptions(std::ios::badbit | std::ios::failbit);
     }
-    ::close(a[0]);
-    ::close(b[1]);
-    ::close(c[1]);
   }
   return Process(impl.release());
 }

@@ -3,7 +3,10 @@
 // vuri::Process: the library's handle of another process, and vuri::RunParams,
 // the description of a program to start. A launch forks with vfork and
 // replaces the child with the program through a PATH search; whatever fails
-// in the child before the program starts is thrown by the parent. The end of
+// in the child before the program starts is thrown by the parent. While a
+// launch holds the child's pipe ends and the launch lock, forks of other
+// threads wait (SignalsManager::ForkExclusion), so that no fork child keeps
+// either. The end of
 // a child is learnt through the signal dispatcher (signals_manager.h), which
 // also reaps it.
 

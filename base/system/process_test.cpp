@@ -1,7 +1,9 @@
 #include "base/system/process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,13 +20,22 @@
 #include <gtest/gtest.h>
 
 #include "base/codecs/exception.h"
+#include "base/log/fake_log_environment.h"
+#include "base/log/log_context.h"
+#include "base/log/log_record.h"
+#include "base/log/logger.h"
+#include "base/system/semaphore.h"
 #include "base/system/signals_manager.h"
 
 #if defined(__SANITIZE_THREAD__)
-// The signal dispatcher restarts its thread in a fork child, which
-// ThreadSanitizer allows only when told not to end such a child.
+// A fork child that launches a program starts the signal dispatcher's
+// thread, which ThreadSanitizer allows only when told not to end such a child.
 extern "C" const char* __tsan_default_options() { return "die_after_fork=0"; }
 #endif
+
+// The sanitizers' allocator hooks; absent from a build without a sanitizer.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
+                                                         void (*)(const volatile void*)) __attribute__((weak));
 
 namespace vuri {
 namespace {
@@ -48,6 +59,59 @@ std::string ErrorOf(const std::function<void()>& f) {
 std::string UniqueTmp(const char* stem) {
   static int counter = 0;
   return std::string("/tmp/") + stem + "_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+}
+
+// Allocator calls made by any process but the one that armed the count:
+// in a fork child, those its fork hooks made before fork returned there.
+std::atomic<pid_t> g_counting_outside{0};
+std::atomic<int> g_allocator_calls_outside{0};
+
+void CountOutsideTheArmingProcess() {
+  const pid_t armed_in = g_counting_outside.load(std::memory_order_relaxed);
+  if (armed_in != 0 && ::getpid() != armed_in) g_allocator_calls_outside.fetch_add(1, std::memory_order_relaxed);
+}
+void CountAllocation(const volatile void*, std::size_t) { CountOutsideTheArmingProcess(); }
+void CountRelease(const volatile void*) { CountOutsideTheArmingProcess(); }
+
+// Arms (or disarms) the count; false when the build has no allocator hooks.
+bool CountAllocatorCallsOfForkChildren(bool on) {
+  static const bool installed = __sanitizer_install_malloc_and_free_hooks &&
+                                __sanitizer_install_malloc_and_free_hooks(&CountAllocation, &CountRelease) != 0;
+  g_allocator_calls_outside.store(0);
+  g_counting_outside.store(installed && on ? ::getpid() : 0);
+  return installed;
+}
+
+// The calling process's thread count, read with system calls only; -1 when
+// unknown.
+int ThreadsOfThisProcess() {
+  char text[1024];
+  const int fd = ::open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const ssize_t n = ::read(fd, text, sizeof(text) - 1);
+  ::close(fd);
+  if (n <= 0) return -1;
+  text[n] = '\0';
+  // Field 20 (num_threads) follows the 18th blank after the command name.
+  const char* p = ::strrchr(text, ')');
+  for (int blank = 0; p && blank < 18; ++blank) p = ::strchr(p + 1, ' ');
+  return p ? ::atoi(p + 1) : -1;
+}
+
+// The wait status of a fork child, or -1 when it had not ended after
+// `seconds` (it is killed then).
+int EndOfForkChild(pid_t pid, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return status;
 }
 
 TEST(ProcessLaunch, ConsoleOutputAndExitCode) {
@@ -301,6 +365,147 @@ TEST(ProcessState, FinishedEventIsSetOnceTheProcessEnded) {
   p.SendKillSignal();
   EXPECT_TRUE(finished.Wait(-1));
   EXPECT_TRUE(finished.IsSet());
+}
+
+// What a fork child found when fork returned there.
+struct ForkChildReport {
+  int allocator_calls = -1;
+  int threads = -1;
+};
+
+ForkChildReport ForkAndReport() {
+  ForkChildReport report;
+  int channel[2];
+  if (::pipe2(channel, O_CLOEXEC) != 0) return report;
+  g_allocator_calls_outside.store(0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const ForkChildReport found{g_allocator_calls_outside.load(), ThreadsOfThisProcess()};
+    (void)!::write(channel[1], &found, sizeof(found));
+    ::_exit(0);
+  }
+  ::close(channel[1]);
+  if (pid > 0 && ::read(channel[0], &report, sizeof(report)) != static_cast<ssize_t>(sizeof(report))) {
+    report = ForkChildReport();
+  }
+  ::close(channel[0]);
+  if (pid > 0) EndOfForkChild(pid, 60);
+  return report;
+}
+
+#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer starts a thread of its own in the child of a fork made
+// while it knows of no other thread (the dispatcher's is joined before it).
+constexpr int kForkChildThreads = 2;
+#else
+constexpr int kForkChildThreads = 1;
+#endif
+
+// A fork child of a process whose dispatcher runs and watches a child and
+// whose log has a global context: until fork returns there, its fork hooks
+// only set flags, so no thread starts in it and its allocator is not called
+// (a lock of the allocator may belong to a thread that the child lacks).
+TEST(ForkChild, HooksStartNoThreadAndCallNoAllocator) {
+  const bool counting = CountAllocatorCallsOfForkChildren(true);
+  log::GlobalContext::GetOrCreate();
+  Process watched = Process::Run(L"sleep", {L"30"}, 0, L"", false);
+  for (int i = 0; i < 20; ++i) {
+    const ForkChildReport report = ForkAndReport();
+    if (counting) {
+      EXPECT_EQ(0, report.allocator_calls) << "allocator calls in fork child " << i;
+    }
+    EXPECT_EQ(kForkChildThreads, report.threads) << "threads in fork child " << i;
+  }
+  CountAllocatorCallsOfForkChildren(false);
+  watched.SendKillSignal();
+  EXPECT_TRUE(watched.Wait(pt::seconds(30)));
+}
+
+// Fork children that live on while other threads launch programs and read
+// their output to the end: a child that kept a launch's pipe end (its status
+// pipe or the write end of a standard stream) would hold that launch up for
+// as long as it lives.
+TEST(ForkChild, HoldsNoPipeEndOfALaunch) {
+  SignalsManager::Instance();
+  constexpr int kLaunchers = 2;
+  constexpr int kLaunches = 15;
+  Semaphore finished(0);
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> launchers;
+  for (int t = 0; t < kLaunchers; ++t) {
+    launchers.emplace_back([&] {
+      for (int i = 0; i < kLaunches; ++i) {
+        Process p = Process::Run(L"echo", {L"word"}, RunParams::kStdPipes, L"", false);
+        if (ReadAll(p.StdOut()) != "word\n" || !p.Wait(pt::seconds(60)) || p.GetExitCode() != 0) ++wrong;
+      }
+      finished.Post();
+    });
+  }
+  std::atomic<bool> launching{true};
+  std::vector<pid_t> lingering;
+  std::thread forker([&] {
+    while (launching.load() && lingering.size() < 100) {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        for (;;) ::pause();
+      }
+      if (pid > 0) lingering.push_back(pid);
+    }
+  });
+  // A held-up launch would wait for ever: after a generous bound the
+  // lingering children are ended, which lets it go.
+  int held_up = 0;
+  for (int t = 0; t < kLaunchers; ++t) {
+    if (!finished.TimedWait(60000)) ++held_up;
+  }
+  launching = false;
+  forker.join();
+  for (pid_t pid : lingering) ::kill(pid, SIGKILL);
+  for (int t = 0; t < held_up; ++t) finished.Wait();
+  for (auto& launcher : launchers) launcher.join();
+  for (pid_t pid : lingering) ::waitpid(pid, nullptr, 0);
+  EXPECT_GT(lingering.size(), 0u);
+  EXPECT_EQ(0, held_up) << "launchers held up by a fork child";
+  EXPECT_EQ(0, wrong.load());
+}
+
+// A fork child made while another thread launches programs goes on using
+// the library: its log records carry its own process id, and the end of a
+// program it launches is seen (the launch lock is never left taken in it).
+TEST(ForkChild, GoesOnLoggingAndLaunching) {
+  log::testing::LogTestEnvironment env;
+  auto records = std::make_shared<log::testing::CapturingSink::Log>();
+  log::Logger::Instance().SetGlobalPipeline(
+      std::make_shared<log::Pipeline>(std::make_unique<log::testing::CapturingSink>(records, true)), true);
+  log::GlobalContext::GetOrCreate();
+  std::atomic<bool> busy{true};
+  std::thread launcher([&] {
+    while (busy.load()) {
+      Process p = Process::Run(L"true", {}, 0, L"", false);
+      p.Wait(pt::seconds(60));
+    }
+  });
+  enum ChildOutcome { kFine = 0, kNoRecord = 1, kParentsProcessId = 2, kEndNotSeen = 3 };
+  std::vector<int> statuses;
+  for (int i = 0; i < 10; ++i) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      log::Logger::Instance().LogMessage(log::LogRecord::Create(logging::kLogMinimal, L"from the fork child"));
+      if (records->records.empty() || !records->records.back().GetGlobalContext()) ::_exit(kNoRecord);
+      if (records->records.back().GetGlobalContext()->ProcessId != ::getpid()) ::_exit(kParentsProcessId);
+      Process p = Process::RunInConsole(L"exit 7", {}, 0, L"", false);
+      ::_exit(p.Wait(pt::seconds(60)) && p.GetExitCode() == 7 ? kFine : kEndNotSeen);
+    }
+    statuses.push_back(pid > 0 ? EndOfForkChild(pid, 120) : -2);
+  }
+  busy = false;
+  launcher.join();
+  for (std::size_t i = 0; i < statuses.size(); ++i) {
+    const int status = statuses[i];
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kFine)
+        << "fork child " << i << ": " << (status == -1 ? "hung" : "status " + std::to_string(status));
+  }
+  EXPECT_EQ(0u, records->Size()) << "the parent logged nothing";
 }
 
 }  // namespace

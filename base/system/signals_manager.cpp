@@ -61,7 +61,9 @@ SigChldHandler::SigChldHandler(int pid, Callback callback) : pid_(pid), callback
 // hook closes the gate and waits until nobody is inside, so no lock of the
 // dispatcher is held across the fork and the child's copy is consistent.
 // A registration or removal that meets the closed gate waits for the fork
-// to end and then takes effect: nothing is dropped.
+// to end and then takes effect: nothing is dropped. In a fork child the hook
+// only sets flags (the child may do nothing else until it execs); the
+// child's first use drops the parent's child handlers and starts the thread.
 class SignalsManager::Impl : public ForkHandler {
  public:
   Impl() : wake_(0) {
@@ -171,10 +173,10 @@ class SignalsManager::Impl : public ForkHandler {
   }
 
   // Fork hooks. Before the fork the gate is closed, the threads inside it
-  // leave, and the processor thread is joined; after it, in both processes,
-  // the gate opens and a dispatcher that was not disabled meanwhile runs
-  // again. A fork made by a handler on the processor thread keeps that
-  // thread. The fork-handler registry runs these hooks one fork at a time.
+  // leave, and the processor thread is joined; after it the gate opens, and
+  // a dispatcher that was not disabled meanwhile runs again: in the parent
+  // at once, in the child at its first use. A fork made by a handler on the
+  // processor thread keeps that thread. The fork-handler registry runs these hooks one fork at a time.
   void BeforeFork() override {
     forked_on_processor_ = OnProcessorThread();
     paused_.store(true);
@@ -188,40 +190,74 @@ class SignalsManager::Impl : public ForkHandler {
 
   void AfterForkInParent() override { Resume(); }
 
-  // The parent's child handlers are dropped: those processes are not the
-  // child's children, and the threads waiting for them do not exist here.
+  // Flags only: nothing is freed and no thread starts before the child execs
+  // or uses the dispatcher (ResumeInChild).
   void AfterForkInChild() override {
     inside_.store(0);  // counts of threads that exist only in the parent
-    children_.clear();
-    Resume();
+    child_pending_.store(true);
+    paused_.store(false);
   }
+
+  // Holds off forks: see SignalsManager::ForkExclusion.
+  void EnterGate() { Enter(this); }
+  void LeaveGate() { Leave(this); }
+
+  // The child's first use: passes the gate, which resumes the dispatcher.
+  void Use() { Gate gate(*this); }
 
  private:
   static constexpr std::chrono::microseconds kGatePoll{200};
   static constexpr unsigned int kChildPollMs = 250;
 
   // Entered by every thread but the processor thread (which the fork hooks
-  // join, and which must be able to finish its handlers meanwhile).
+  // join, and which must be able to finish its handlers meanwhile). A fork
+  // child's first pass through it resumes the dispatcher there.
   class Gate {
    public:
     explicit Gate(Impl& impl) : impl_(impl.OnProcessorThread() ? nullptr : &impl) {
-      if (!impl_) return;
-      for (;;) {
-        impl_->inside_.fetch_add(1);
-        if (!impl_->paused_.load()) return;
-        impl_->inside_.fetch_sub(1);
-        while (impl_->paused_.load()) std::this_thread::sleep_for(kGatePoll);
-      }
+      Enter(impl_);
+      if (impl_) impl_->ResumeInChild();
     }
-    ~Gate() {
-      if (impl_) impl_->inside_.fetch_sub(1);
-    }
+    ~Gate() { Leave(impl_); }
     Gate(const Gate&) = delete;
     Gate& operator=(const Gate&) = delete;
 
    private:
     Impl* impl_;
   };
+
+  static void Enter(Impl* impl) {
+    if (!impl || impl->OnProcessorThread()) return;
+    for (;;) {
+      impl->inside_.fetch_add(1);
+      if (!impl->paused_.load()) return;
+      impl->inside_.fetch_sub(1);
+      while (impl->paused_.load()) std::this_thread::sleep_for(kGatePoll);
+    }
+  }
+
+  static void Leave(Impl* impl) {
+    if (impl && !impl->OnProcessorThread()) impl->inside_.fetch_sub(1);
+  }
+
+  // Once per fork child, inside the gate or on the processor thread: the
+  // parent's child handlers go (those processes are not this process's
+  // children, and the threads waiting for them do not exist here), and a
+  // dispatcher whose thread stayed in the parent starts its own.
+  void ResumeInChild() {
+    if (!child_pending_.load()) return;
+    std::lock_guard<std::mutex> resume_guard(resume_lock_);
+    if (!child_pending_.load()) return;
+    {
+      std::lock_guard<std::recursive_mutex> guard(children_lock_);
+      children_.clear();
+    }
+    if (!forked_on_processor_ && !stopped_.load()) {
+      quit_.store(false);
+      StartThread();
+    }
+    child_pending_.store(false);
+  }
 
   // Safe in a signal handler: a post only fails at the counter's maximum.
   void Wake() noexcept {
@@ -238,9 +274,10 @@ class SignalsManager::Impl : public ForkHandler {
   void StartThread() { thread_ = boost::thread([this] { Loop(); }); }
 
   // The thread is started before the gate opens: once a thread inside the
-  // gate may join it, it exists.
+  // gate may join it, it exists. A fork child that has not used the
+  // dispatcher yet has no thread to restart.
   void Resume() {
-    if (!forked_on_processor_ && !stopped_.load()) {
+    if (!forked_on_processor_ && !stopped_.load() && !child_pending_.load()) {
       quit_.store(false);
       try {
         StartThread();
@@ -255,6 +292,7 @@ class SignalsManager::Impl : public ForkHandler {
   void Loop() {
     t_processor = this;
     for (;;) {
+      ResumeInChild();  // a fork made by a handler: the thread went on in the child
       if (Halted()) return;
       bool woken = false;
       try {
@@ -345,6 +383,8 @@ class SignalsManager::Impl : public ForkHandler {
   std::atomic<bool> stopped_{false};
   std::atomic<bool> paused_{false};  // the gate is closed
   std::atomic<bool> quit_{false};    // the current run of the thread ends
+  std::atomic<bool> child_pending_{false};  // a fork child that has not resumed yet
+  std::mutex resume_lock_;
 };
 
 thread_local const SignalsManager::Impl* SignalsManager::Impl::t_processor = nullptr;
@@ -353,6 +393,7 @@ SignalsManager& SignalsManager::Instance() {
   // Destroyed at normal exit; a failed creation is tried again next time.
   static SignalsManager instance;
   g_instance.store(&instance);
+  instance.impl_->Use();
   return instance;
 }
 
@@ -371,6 +412,11 @@ void SignalsManager::OnSignal(int sig) noexcept {
 }
 
 void SignalsManager::Disable() { impl_->Disable(); }
+
+SignalsManager::ForkExclusion::ForkExclusion(SignalsManager& manager) : impl_(manager.impl_.get()) {
+  impl_->EnterGate();
+}
+SignalsManager::ForkExclusion::~ForkExclusion() { impl_->LeaveGate(); }
 void SignalsManager::SetupSigChldHandler() { impl_->Install(SIGCHLD); }
 
 SignalsManager::Position SignalsManager::DoAddHandler(int sig, const std::function<void(int)>& fn) {

@@ -6,8 +6,10 @@
 // keeps one child handler per watched process id and reaps exactly those
 // processes with waitpid, passing each its exit status. It stops for good at
 // quick exit (Disable). Around fork its thread is paused and restarted in
-// both processes; registrations made meanwhile take effect after the fork,
-// and the child starts without the parent's child handlers.
+// the parent; registrations made meanwhile take effect after the fork. A
+// fork child gets its own thread, without the parent's child handlers, at
+// its first use of the dispatcher (Instance or any registration), never in
+// the fork hook: until it execs it may only do what is async-signal-safe.
 
 #include <functional>
 #include <map>
@@ -40,6 +42,24 @@ class VURI_EXPORT SignalsManager {
   // The process-wide dispatcher, created on first use with the SIGCHLD
   // handler installed.
   static SignalsManager& Instance();
+
+  // While one lives, no fork of the process happens: a fork on another
+  // thread waits in its before-fork hook until every exclusion has ended,
+  // and one begun during a fork starts once the fork is over. Meant for
+  // short stretches whose descriptors or locks a fork child must not get.
+  // Inside, the thread must neither fork (a vfork under ScopedNoForkHooks is
+  // fine) nor call the dispatcher: a fork of another thread would wait for
+  // it while it waits for that fork.
+  class VURI_EXPORT ForkExclusion {
+   public:
+    explicit ForkExclusion(SignalsManager& manager);
+    ~ForkExclusion();
+    ForkExclusion(const ForkExclusion&) = delete;
+    ForkExclusion& operator=(const ForkExclusion&) = delete;
+
+   private:
+    Impl* impl_;
+  };
 
   SignalsManager();
   ~SignalsManager();
