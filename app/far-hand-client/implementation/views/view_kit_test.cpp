@@ -602,6 +602,17 @@ class PlatformQuestionBoxTest : public QuestionBoxTest {
     imgui.Frame(Drawer(), at, true);
     imgui.Frame(Drawer(), at, false);
   }
+  // Opens a question on a window system that stamps its events: `input` is
+  // every frame's input moments, the clock at 0 s as the box opens.
+  void OpenStamped(const char* name) {
+    yes = no = closed = 0;
+    input = InputMoments();
+    input.stamped = true;
+    app.gui.window.input_moments = &input;
+    Open(name);
+  }
+  InputMoments input;
+
   // Lets the answers come, checks that only `expectedYes` consents came and
   // closes the box.
   void EndRow(int expectedYes, const char* name) {
@@ -802,14 +813,8 @@ TEST_F(PlatformQuestionBoxTest, StampedClicksAreJudgedByWhenTheButtonWentDown) {
       {"a refused press at 0.5 s, another at 1.3 s", {{0.5, 0.51, 0.0}, {1.3, 1.31, 0.0}}, 0},
       {"a refused press at 0.5 s, another at 1.6 s", {{0.5, 0.51, 0.0}, {1.6, 1.61, 0.0}}, 1},
   };
-  InputMoments input;
-  input.stamped = true;
-  app.gui.window.input_moments = &input;
   for (const Case& c : cases) {
-    yes = no = closed = 0;
-    input = InputMoments();
-    input.stamped = true;
-    Open(c.name);
+    OpenStamped(c.name);
     for (const Press& p : c.presses) {
       input.now = p.readAt;
       input.press = true;
@@ -851,13 +856,8 @@ TEST_F(PlatformQuestionBoxTest, StampedKeysAreJudgedByWhenTheyWentDown) {
       {"Tab 0.5 s after the box took the keyboard, then Return",
        {{H::kTab, false, 2.5, 9.0}, {H::kEnter, false, 4.0, 1.5}}, 0},
   };
-  InputMoments input;
-  app.gui.window.input_moments = &input;
   for (const Case& c : cases) {
-    yes = no = closed = 0;
-    input = InputMoments();
-    input.stamped = true;
-    Open(c.name);
+    OpenStamped(c.name);
     // A click that its guard takes gives the box the keyboard at 2.0 s.
     imgui.Wait(Drawer(), 1.5f);
     input.now = 2.0;
