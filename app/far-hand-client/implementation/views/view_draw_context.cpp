@@ -103,6 +103,18 @@ std::int32_t ViewDrawContext::BeginWindow(std::int32_t kind, const std::string& 
   bool open = true;
   bool begun = false;
   if (kind == 3) {
+    // In the frame after a popup was laid out unseen, the interface places it
+    // anew as it would a menu, a pixel away from where it stood: a question
+    // box keeps the place it was given, only kept inside the screen.
+    const ImGuiWindow* box = ImGui::FindWindowByName(id.c_str());
+    const ImGuiViewport* screen = ImGui::GetMainViewport();
+    if (box && screen && box->WasActive && box->HiddenFramesCannotSkipItems > 0) {
+      const ImVec2 last(screen->WorkPos.x + screen->WorkSize.x - box->Size.x,
+                        screen->WorkPos.y + screen->WorkSize.y - box->Size.y);
+      ImGui::SetNextWindowPos(ImVec2(std::max(screen->WorkPos.x, std::min(box->Pos.x, last.x)),
+                                     std::max(screen->WorkPos.y, std::min(box->Pos.y, last.y))),
+                              ImGuiCond_Always);
+    }
     begun = ImGui::BeginPopupModal(id.c_str(), &open, flags);
   } else if (kind == 2) {
     begun = ImGui::BeginPopup(id.c_str(), flags);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app/far-hand-client/implementation/app/safe_queue.h"
 #include "app/far-hand-client/implementation/events/event_subscription_list.h"
 #include "app/far-hand-client/implementation/gui/fake_gui_context.h"
@@ -772,6 +774,49 @@ TEST_F(PlatformQuestionBoxTest, ClickCountsOnceTheWindowWasShownForASecondFocuse
     EndRow(c.yes, c.name);
   }
   app.gui.window.map_on_show = true;
+}
+
+// A question box stands where it was centred over the window it asks about
+// from its first frame on: the interface does not place it anew, as it would
+// a menu, once it has been laid out (a click aimed at an answer as the box
+// shows lands where the answer stays). Only a box that would reach past the
+// screen's edge is moved inside it.
+TEST_F(PlatformQuestionBoxTest, ABoxStaysWhereItWasCentred) {
+  struct Case {
+    const char* name;
+    ImVec2 owner;  // where the window the box asks about stands (415 x 295)
+    bool inside;   // the centred box lies inside the screen
+  } cases[] = {
+      {"the box fits where it is centred", ImVec2(301, 203), true},
+      {"the window it asks about at the screen's left edge", ImVec2(-200, 203), false},
+  };
+  for (const Case& c : cases) {
+    const auto draw = [this, &c] {
+      ImGui::SetNextWindowPos(c.owner, ImGuiCond_Always);
+      ImGui::SetNextWindowSize(ImVec2(415, 295), ImGuiCond_Always);
+      ImGui::Begin("owner");
+      box.Draw();
+      ImGui::End();
+    };
+    state.mTexts = MessageBoxTexts{};
+    state.mTexts.mTitle = c.name;
+    state.mShow = true;
+    imgui.Frames(draw, 1);
+    const ImVec2 first = HeadlessImGui::FindWindow(kBox)->Pos;
+    imgui.Frames(draw, 4);
+    const ImGuiWindow* w = HeadlessImGui::FindWindow(kBox);
+    const ImGuiViewport* screen = ImGui::GetMainViewport();
+    EXPECT_GE(w->Pos.x, screen->WorkPos.x) << c.name;
+    EXPECT_LE(w->Pos.x + w->Size.x, screen->WorkPos.x + screen->WorkSize.x) << c.name;
+    if (c.inside) {
+      EXPECT_EQ(w->Pos.x, first.x) << c.name;
+      EXPECT_EQ(w->Pos.y, first.y) << c.name;
+      EXPECT_EQ(w->Pos.x, std::floor(c.owner.x + (415 - w->Size.x) / 2.0f)) << c.name;
+    }
+    state.mShow = false;
+    imgui.Frames(draw, 3);
+    Close();
+  }
 }
 
 // On a window system that stamps its events, a press is judged by when the
