@@ -55,8 +55,11 @@ client takes a click or answers, a row that must take one as soon as the
 client refuses it. A row is made again with a fresh request (at most three
 times) only when its own act provably did not happen as it needs: the
 client's word on the click comes before the question came up in its log,
-another program's window got the click (its output says so), or the test's
-own times of its acts say that it sent the click too late (the X server
+another program's window got the click (its output says so), the click
+went out a second or more after the client logged that it shows the
+question (the log's clock is the machine's: the test's look at the screen
+may come late on a loaded machine), or the test's own times of its acts say
+that it sent the click too late (the X server
 stamps a click with the time xdotool sends it, so an early click stays
 early however late the client meets it).
 
@@ -282,6 +285,26 @@ def line_index(lines, mark, regex):
     return next((i for i in range(mark, len(lines)) if regex.search(lines[i])), None)
 
 
+def sent_late(s, operator, sent, limit=1.0):
+    """How long after the client logged that it shows `operator`'s question
+    (the log's clock is the machine's) a press sent no earlier than `sent`
+    (time.time()) went out, when that is `limit` seconds or more: the
+    question's first second was over before the press, whatever the test saw
+    of the question. None otherwise, or when the log does not tell."""
+    lines = s.client_log().splitlines()
+    i = line_index(lines, getattr(operator, "asked_at", 0), SHOWN)
+    if i is None:
+        return None
+    try:
+        hours, minutes, seconds = lines[i].split("\t", 1)[0].split(":")
+        shown = int(hours) * 3600 + int(minutes) * 60 + float(seconds)
+    except ValueError:
+        return None
+    local = time.localtime(sent)
+    gap = (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec + sent % 1 - shown) % 86400
+    return gap if gap >= limit else None
+
+
 class Redo(str):
     """Why a row's own act provably did not happen as the row needs, read
     from the client's log, another program's output or the test's own times
@@ -412,9 +435,13 @@ def row_refused_click(s, checks, a, code):
         operator, box = ask(s, code, "operator_refused_click")
         time.sleep(0.2)
         mark = a.mark()
-        return operator, met("refused", press_heard(s, operator, lambda: click(s, box[2] + box[4] // 2,
-                                                                               box[3] + cs.TEXT_DY),
-                                                    lambda: a.process.count("^BUTTON ", mark)))
+        sent = time.time()
+        heard = press_heard(s, operator, lambda: click(s, box[2] + box[4] // 2, box[3] + cs.TEXT_DY),
+                            lambda: a.process.count("^BUTTON ", mark))
+        late = sent_late(s, operator, sent)
+        if late is not None:
+            return operator, Redo("the click went out %.2f s after the client showed the question (its log)" % late)
+        return operator, met("refused", heard)
 
     what = "a click 0.2 s after the question came"
     operator, refused, code = made_row(s, checks, what, "refuses it", attempt, code)
@@ -636,6 +663,7 @@ def row_held_up(s, checks, b, code):
             times["stopped"] = time.monotonic()
             try:
                 wait_seconds_after(came, 0.6)
+                times["sent"] = time.time()
                 click(s, *at)
                 times["clicked"] = time.monotonic()
                 wait_seconds_after(times["stopped"], 1.4)
@@ -643,6 +671,9 @@ def row_held_up(s, checks, b, code):
                 times["let go"] = time.monotonic()
                 os.kill(pid, signal.SIGCONT)
         heard = press_heard(s, operator, press)
+        late = sent_late(s, operator, times["sent"])
+        if late is not None:
+            return operator, Redo("the click went out %.2f s after the client showed the question (its log)" % late)
         if times["clicked"] - came > 0.9 or times["clicked"] >= times["let go"]:
             return operator, Redo("the click went out %.2f s after the question came, the client held up from "
                                   "%.2f s to %.2f s" % (times["clicked"] - came, times["stopped"] - came,
