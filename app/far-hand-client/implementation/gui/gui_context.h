@@ -108,8 +108,8 @@ class Window {
   // in between.
   virtual unsigned SeenCount(void* /*native*/) const { return 0; }
   // A window system that stamps its events (see input_moments.h): the
-  // moments of this frame's input, null for none; and what it tells of that
-  // platform window's sight and of what stood when the frame's press went down.
+  // moments of this frame's input, null for none; and what stood for that
+  // platform window when the frame's press went down.
   virtual const InputMoments* FrameInputMoments() const { return nullptr; }
   virtual WindowMoments Moments(void* /*native*/) const { return WindowMoments(); }
   // Moves and sizes it (screen coordinates).

@@ -100,14 +100,11 @@ struct InputMoments {
 
 // What such a window system tells the guard of one of its windows.
 struct WindowMoments {
-  // The latest moment the window's `seen` count went up last.
-  double seenAt = kNeverMoment;
   // What stood when the frame's press went down, in the server's order of
-  // events: whether the window could be seen, its `seen` count and the
-  // latest moment that count went up. Not known: the press is not taken.
+  // events: whether the window could be seen and the latest moment it last
+  // came into sight as it then stood. Not known: the press is not taken.
   bool atPressKnown = false;
   bool viewableAtPress = false;
-  unsigned seenAtPress = 0;
   double seenAtPressAt = kNeverMoment;
 };
 

@@ -433,7 +433,7 @@ void PlatformWindows::NoteRawPress(unsigned long time) {
   press.time = time;
   for (const auto& entry : entries_) {
     if (entry->tooltip || entry->facts.destroyed) continue;
-    press.sights.push_back(Sight{entry->window, entry->facts.CanBeSeen(), entry->facts.seen, entry->seenAt});
+    press.sights.push_back(Sight{entry->window, entry->facts.CanBeSeen(), entry->seenAt});
   }
   rawPresses_.push_back(std::move(press));
   while (rawPresses_.size() > 16) rawPresses_.pop_front();
@@ -441,15 +441,11 @@ void PlatformWindows::NoteRawPress(unsigned long time) {
 
 WindowMoments PlatformWindows::Moments(GLFWwindow* window) const {
   WindowMoments moments;
-  const Entry* entry = Find(window);
-  if (!entry) return moments;
-  moments.seenAt = entry->seenAt;
   if (!framePressFound_) return moments;
   for (const Sight& sight : framePress_.sights) {
     if (sight.window != window) continue;
     moments.atPressKnown = true;
     moments.viewableAtPress = sight.viewable;
-    moments.seenAtPress = sight.seen;
     moments.seenAtPressAt = sight.seenAt;
   }
   return moments;

@@ -118,8 +118,7 @@ class PlatformWindows {
   // the client's clock (see input_moments.h); stamped only with a
   // connection of our own and the input extension's raw presses.
   const InputMoments& FrameMoments() const { return frame_; }
-  // What stood for `window` when the frame's press went down, and the latest
-  // moment its `seen` count went up.
+  // What stood for `window` when the frame's press went down.
   WindowMoments Moments(GLFWwindow* window) const;
 
   // The main monitor's work area as last read (the monitor the host window
@@ -254,7 +253,6 @@ class PlatformWindows {
   struct Sight {
     const GLFWwindow* window;
     bool viewable;
-    unsigned seen;
     double seenAt;
   };
   struct RawPress {

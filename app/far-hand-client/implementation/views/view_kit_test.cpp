@@ -870,7 +870,9 @@ TEST_F(PlatformQuestionBoxTest, StampedClicksAreJudgedByWhenTheButtonWentDown) {
       moments.atPressKnown = p.sightKnown;
       moments.viewableAtPress = p.viewable;
       moments.seenAtPressAt = p.seenFrom;
-      moments.seenAt = std::max(p.seenFrom, p.seenAfter);
+      // A change after the press (the manager's raise for it) shows in the
+      // window's count, not in what stood at the press.
+      if (p.seenAfter > p.at) ++BoxWindow()->seen;
       ClickAt(at, false);
       input.press = false;
     }
