@@ -41,6 +41,12 @@ program it focused:
 - the client is held up (SIGSTOP) 0.3 s after the question came and goes on
   (SIGCONT) 1.4 s later; a click on "Разрешить" 0.6 s after the question
   came, sent while the client is held up: nothing;
+- R stands over the question's answers, its title in sight, for 2.5 s; the
+  client is held up (SIGSTOP), the person clicks the question's title (the
+  manager raises it over R, uncovering its answers), 0.3 s later
+  "Разрешить", and the client goes on (SIGCONT) 0.3 s after that: the
+  title's press is taken, the answer's refused, nothing is answered
+  (managed only);
 - B has the screen in full screen as the question comes (bare: B covers the
   screen and keeps itself above the windows that come), leaves full screen
   3 s later, and the person clicks 0.3 s later where "Разрешить" now stands:
@@ -64,7 +70,8 @@ stamps a click with the time xdotool sends it, so an early click stays
 early however late the client meets it).
 
 And the ways that answer: one click on "Разрешить" 1.5 s after the question
-came permits, also while a window kept above (another program's, with the
+came permits, and so does one 1.6 s after it while the client is held up
+from 1.0 s to 2.0 s, also while a window kept above (another program's, with the
 manager's above state; bare, raising itself over every window that comes)
 covers the question's title; R brought over the question's answers again,
 another program raising the question 2.5 s later, and a click 1.2 s after
@@ -77,7 +84,8 @@ Screenshots (in the output folder): <name>_unfocused.png, the question above
 A without the focus; <name>_popup.png, A's popup over the question's answers;
 <name>_popup_whole.png, the popup over the whole question; <name>_under_r.png,
 R over the question's answers, and <name>_raised.png, the question raised
-over R as the click 0.3 s later goes out; <name>_covered.png, the question's
+over R as the click 0.3 s later goes out; <name>_under_r2.png, R over the
+answers before the held-up client's two presses; <name>_covered.png, the question's
 title under the window kept above; <name>_hidden.png, the
 question under B in full screen (bare also <name>_hidden_after.png, B gone
 full screen over the question); <name>_ring.png, the focus ring after a
@@ -123,6 +131,7 @@ ATTEMPTS = 3
 REFUSED = re.compile(r"A click was not taken")
 TAKEN = re.compile(r"A click was taken|A click on a window of the client gives it the keyboard")
 # What the client logs when a window it shows on its own (the question) is mapped.
+VERDICT = re.compile(r"A click was (not )?taken")
 SHOWN = re.compile(r"A window of the client comes up without taking the keyboard focus")
 # The question's title band (views/palette.h) and A's popup's ground
 # (tests/e2e/x_session_probe.cpp).
@@ -570,6 +579,27 @@ def raise_by_another_program(s, wid):
         subprocess.run(["xdotool", "windowraise", cw.toplevel(s.display, wid)], env=s.x_env(), timeout=20)
 
 
+def over_answers(s, name):
+    """R, a window of the person's kept above, placed over the question's
+    answers (where the question comes up), its title left in sight."""
+    x, y, w, h = LAYOUT["box"]
+    top = y + LAYOUT["permit"][1] - 24
+    person = Program(s, name, (x - 20, top, w + 40, y + h + 20 - top))
+    person.above(True)
+    return person
+
+
+def wait_under(s, checks, person, box, shot=None):
+    """Waits until `person` stands over the question's answers, its title in sight."""
+    def covered(im):
+        return (e2e.consent_buttons(im, (box[2], box[3], box[2] + box[4], box[3] + box[5])) is None and
+                box_pixels(im, box, TITLE_BAND, 0, 30) > box[4] * 5 and im)
+    s.wait_screen(covered, 60, "the question's answers under %s" % person.name, name=shot)
+    checks.check(cw.stands_above(s.display, person.id, box[0])[0],
+                 "%s stands over the question's answers, its title in sight%s" %
+                 (person.name, " (%s_%s.png)" % (s.name, shot) if shot else ""))
+
+
 def row_raised(s, checks, b, code):
     """R, a window of the person's kept above, stands over the question's
     answers (its title in sight) as it comes; 2.5 s later another program
@@ -577,21 +607,11 @@ def row_raised(s, checks, b, code):
     now stands: refused. R is brought over the answers again, another program
     raises the question 2.5 s later, and a click 1.2 s after that raise
     permits."""
-    x, y, w, h = LAYOUT["box"]
-    top = y + LAYOUT["permit"][1] - 24
-    person = Program(s, "terminal_r", (x - 20, top, w + 40, y + h + 20 - top))
-    person.above(True)
+    person = over_answers(s, "terminal_r")
     what = "a click 0.3 s after another program raised the question from under R"
 
     def under_person(box, shot=None):
-        """Waits until R stands over the question's answers, its title in sight."""
-        def covered(im):
-            return (e2e.consent_buttons(im, (box[2], box[3], box[2] + box[4], box[3] + box[5])) is None and
-                    box_pixels(im, box, TITLE_BAND, 0, 30) > box[4] * 5 and im)
-        s.wait_screen(covered, 60, "the question's answers under R", name=shot)
-        checks.check(cw.stands_above(s.display, person.id, box[0])[0],
-                     "R stands over the question's answers, its title in sight%s" %
-                     (" (%s_%s.png)" % (s.name, shot) if shot else ""))
+        wait_under(s, checks, person, box, shot)
 
     def raise_and_click(operator, box, covered_at, delay, wanted, shot=None):
         """Raises the question 2.5 s after `covered_at`, clicks `delay`
@@ -683,6 +703,113 @@ def row_held_up(s, checks, b, code):
     operator, refused, code = made_row(s, checks, what, "refuses it", attempt, code)
     if refused:
         nothing_answered(s, checks, what, operator)
+    return answer_and_wait(s, operator)
+
+
+def row_held_two_presses(s, checks, b, code):
+    """R stands over the question's answers, its title in sight, for 2.5 s;
+    the client is held up (SIGSTOP), the person clicks the question's title
+    (the manager raises the question over R and so uncovers its answers),
+    0.3 s later "Разрешить", and the client goes on (SIGCONT) 0.3 s after
+    that: the client meets both presses at once, takes the one on the title
+    and refuses the one on the answer, which came 0.3 s after the answers
+    came into sight. Managed only: bare, nobody raises the question."""
+    person = over_answers(s, "terminal_r2")
+    what = "a click on the title, then 'Разрешить' 0.3 s later, the client held up meanwhile"
+
+    def attempt(code):
+        b.focus()
+        operator, box = ask(s, code, "operator_held_two")
+        wait_under(s, checks, person, box, "under_r2")
+        covered = time.monotonic()
+        title = (box[2] + box[4] // 4, box[3] + 12)
+        answer = permit_of(box)
+        wait_seconds_after(covered, 2.5)
+        mark, person_mark = log_mark(s), person.mark()
+        times = {}
+        pid = s.client.proc.pid
+        os.kill(pid, signal.SIGSTOP)
+        try:
+            click(s, *title)
+            times["title"] = time.monotonic()
+            wait_seconds_after(times["title"], 0.3)
+            click(s, *answer)
+            times["answer"] = time.monotonic()
+            wait_seconds_after(times["answer"], 0.3)
+        finally:
+            times["let go"] = time.monotonic()
+            os.kill(pid, signal.SIGCONT)
+
+        def heard():
+            if sum(answers(operator)):
+                return True
+            if person.process.count("^BUTTON ", person_mark):
+                return True
+            return len(logged_since(s, mark, VERDICT)) >= 2
+        try:
+            e2e.wait_until(heard, 60, "the client's word on both presses", poll=0.1)
+        except e2e.WaitError:
+            pass
+        said = logged_since(s, mark, VERDICT)
+        if person.process.count("^BUTTON ", person_mark):
+            return operator, Redo("R got a press: the manager did not raise the question over it")
+        if times["answer"] - times["title"] > 0.9 or times["answer"] >= times["let go"]:
+            return operator, Redo("the clicks went out %.2f s apart, the client let go %.2f s after the first" %
+                                  (times["answer"] - times["title"], times["let go"] - times["title"]))
+        if sum(answers(operator)):
+            return operator, "the operator was answered (the client said: %s)" % (" / ".join(said) or "nothing")
+        if len(said) < 2 or not TAKEN.search(said[0]) or not REFUSED.search(said[1]):
+            return operator, "the client said: %s" % (" / ".join(said) or "nothing")
+        return operator, None
+
+    operator, met_so, code = made_row(s, checks, what, "takes the title's press and refuses the answer's",
+                                      attempt, code)
+    if met_so:
+        # The title's press was taken: the question may hold the keyboard now.
+        time.sleep(cs.SETTLE_SECONDS)
+        permitted, refused = answers(operator)
+        checks.check(permitted == 0 and refused == 0 and question_window(s.display) is not None,
+                     "%s: nothing is answered and the question stays open (permitted %d, refused %d)" %
+                     (what, permitted, refused))
+    person.close()
+    return answer_and_wait(s, operator)
+
+
+def row_held_up_permits(s, checks, b, code):
+    """The client is held up from 1.0 s to 2.0 s after the question came; a
+    click on "Разрешить" 1.6 s after the question came, sent meanwhile,
+    permits: the client judges it by when the button went down."""
+    what = "a click 1.6 s after the question came, the client held up from 1.0 s to 2.0 s"
+
+    def attempt(code):
+        b.focus()
+        operator, box = ask(s, code, "operator_held_permits")
+        came = time.monotonic()
+        at = permit_of(box)
+        times = {}
+
+        def press():
+            pid = s.client.proc.pid
+            wait_seconds_after(came, 1.0)
+            os.kill(pid, signal.SIGSTOP)
+            try:
+                wait_seconds_after(came, 1.6)
+                click(s, *at)
+                times["clicked"] = time.monotonic()
+                wait_seconds_after(came, 2.0)
+            finally:
+                times["let go"] = time.monotonic()
+                os.kill(pid, signal.SIGCONT)
+        heard = press_heard(s, operator, press)
+        if times["clicked"] >= times["let go"]:
+            return operator, Redo("the click went out %.2f s after the client went on" %
+                                  (times["clicked"] - times["let go"]))
+        return operator, met("taken", heard)
+
+    operator, met_so, code = made_row(s, checks, what, "takes it", attempt, code)
+    if met_so:
+        session_checks.check_step(checks, "%s permits" % what,
+                                  lambda: operator.process.wait_line(operator.connected, 120))
     return answer_and_wait(s, operator)
 
 
@@ -875,6 +1002,9 @@ def main():
         code = row_moved(s, checks, b, code)
         code = row_raised(s, checks, b, code)
         code = row_held_up(s, checks, b, code)
+        if MANAGED:
+            code = row_held_two_presses(s, checks, b, code)
+        code = row_held_up_permits(s, checks, b, code)
         for covered in (False, True):
             code = row_permit_click(s, checks, b, code, covered)
         for before in (True, False) if not MANAGED else (True,):

@@ -85,6 +85,9 @@ class KeyMoments {
 // frame's input; moments on the client's clock, in seconds.
 struct InputMoments {
   bool stamped = false;  // the moments below hold; otherwise the interface's clock serves
+  // The frame's press of the left button was sent by another program: never
+  // taken, whichever clock serves.
+  bool pressSent = false;
   double now = 0.0;      // the frame's moment, read after its events
   // The first press of the left button since the last frame.
   bool press = false;

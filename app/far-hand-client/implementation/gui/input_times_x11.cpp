@@ -10,7 +10,7 @@ namespace {
 
 using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
 
-constexpr int kHooked[] = {ButtonPress, KeyPress, KeyRelease};
+constexpr int kHooked[] = {ButtonPress, ButtonRelease, KeyPress, KeyRelease};
 
 // The one instance and the converters it replaced, by event type.
 CoreInputTimes* g_times = nullptr;
@@ -20,10 +20,12 @@ Bool Convert(Display* display, XEvent* event, xEvent* wire) {
   const int type = wire->u.u.type & 0x7f;
   const Bool result = g_original[type] ? g_original[type](display, event, wire) : False;
   if (result && g_times) {
-    if (event->type == ButtonPress) {
-      g_times->Note(ButtonPress, event->xbutton.window, event->xbutton.button, event->xbutton.time);
+    if (event->type == ButtonPress || event->type == ButtonRelease) {
+      const XButtonEvent& b = event->xbutton;
+      g_times->Note(b.type, b.window, b.button, InputStamp{b.time, b.x, b.y, b.send_event != False});
     } else if (event->type == KeyPress || event->type == KeyRelease) {
-      g_times->Note(event->type, event->xkey.window, event->xkey.keycode, event->xkey.time);
+      const XKeyEvent& k = event->xkey;
+      g_times->Note(k.type, k.window, k.keycode, InputStamp{k.time, k.x, k.y, k.send_event != False});
     }
   }
   return result;
@@ -43,17 +45,17 @@ CoreInputTimes::~CoreInputTimes() {
   if (g_times == this) g_times = nullptr;
 }
 
-void CoreInputTimes::Note(int type, unsigned long window, unsigned detail, unsigned long time) {
+void CoreInputTimes::Note(int type, unsigned long window, unsigned detail, const InputStamp& stamp) {
   std::lock_guard<std::mutex> lock(mutex_);
-  stamps_.push_back(Stamp{type, window, detail, time});
+  stamps_.push_back(Stamp{type, window, detail, stamp});
   if (stamps_.size() > kKept) stamps_.pop_front();
 }
 
-bool CoreInputTimes::Take(int type, unsigned long window, unsigned detail, unsigned long& time) {
+bool CoreInputTimes::Take(int type, unsigned long window, unsigned detail, InputStamp& stamp) {
   std::lock_guard<std::mutex> lock(mutex_);
   for (auto it = stamps_.begin(); it != stamps_.end(); ++it) {
     if (it->type != type || it->window != window || it->detail != detail) continue;
-    time = it->time;
+    stamp = it->stamp;
     stamps_.erase(stamps_.begin(), it + 1);
     return true;
   }
@@ -86,6 +88,11 @@ bool RawLeftPress(Display* display, int opcode, XEvent& event, unsigned long& ti
   time = raw->time;
   XFreeEventData(display, &event.xcookie);
   return left;
+}
+
+bool IsClockStamp(const XEvent& event, ::Window window, Atom atom) {
+  return event.type == PropertyNotify && !event.xproperty.send_event && event.xproperty.window == window &&
+         event.xproperty.atom == atom;
 }
 
 }  // namespace farhand

@@ -3,12 +3,13 @@
 // The X server's stamps of the person's input, which the toolkit's
 // callbacks do not pass on.
 //
-// CoreInputTimes takes the stamp of each button press and key event as Xlib
-// turns it from the wire into an XEvent on the toolkit's connection (before
-// the toolkit reads it), and hands the stamps out in the order the toolkit's
-// callbacks come: a callback's event is the oldest of its kind and window not
-// yet taken, and every event read before it has been handled (or dropped) by
-// the toolkit by then.
+// CoreInputTimes takes the stamp of each button and key event as Xlib turns
+// it from the wire into an XEvent on the toolkit's connection (before the
+// toolkit reads it), with where a button event happened and whether another
+// program sent it (XSendEvent: not the person's, whatever its stamp says),
+// and hands them out in the order the toolkit's callbacks come: a callback's
+// event is the oldest of its kind and window not yet taken, and every event
+// read before it has been handled (or dropped) by the toolkit by then.
 //
 // SelectRawPresses and RawLeftPress give the raw presses of every pointer,
 // wherever they land, on a connection of the client's own: there they come
@@ -26,10 +27,17 @@
 namespace vuri {
 namespace farhand {
 
+// What the server told of one input event.
+struct InputStamp {
+  unsigned long time = 0;  // the server's stamp; another program's if `sent`
+  int x = 0, y = 0;        // a button event's place in its window
+  bool sent = false;       // another program sent it (XSendEvent)
+};
+
 class CoreInputTimes {
  public:
-  // Hooks ButtonPress, KeyPress and KeyRelease on `display`; one instance
-  // at a time per process.
+  // Hooks ButtonPress, ButtonRelease, KeyPress and KeyRelease on `display`;
+  // one instance at a time per process.
   explicit CoreInputTimes(Display* display);
   // Puts Xlib's own converters back.
   ~CoreInputTimes();
@@ -39,10 +47,10 @@ class CoreInputTimes {
   // The stamp of the oldest event not yet taken of `type` for `window` with
   // `detail` (the button, or the key code); every event read before it is
   // dropped. False when there is none (the toolkit made the event up).
-  bool Take(int type, unsigned long window, unsigned detail, unsigned long& time);
+  bool Take(int type, unsigned long window, unsigned detail, InputStamp& stamp);
 
   // Called by the hook.
-  void Note(int type, unsigned long window, unsigned detail, unsigned long time);
+  void Note(int type, unsigned long window, unsigned detail, const InputStamp& stamp);
 
   static constexpr std::size_t kKept = 256;
 
@@ -51,7 +59,7 @@ class CoreInputTimes {
     int type;
     unsigned long window;
     unsigned detail;
-    unsigned long time;
+    InputStamp stamp;
   };
   Display* display_;
   std::mutex mutex_;
@@ -65,6 +73,11 @@ int SelectRawPresses(Display* display, ::Window root);
 // Whether `event` (read on that connection) is a raw press of the first
 // button; `time` its stamp.
 bool RawLeftPress(Display* display, int opcode, XEvent& event, unsigned long& time);
+
+// Whether `event` is the server's answer to a stamp request: a change of
+// property `atom` on `window` that the server itself reports. One that
+// another program sent, with whatever time it likes, never sets the clock.
+bool IsClockStamp(const XEvent& event, ::Window window, Atom atom);
 
 }  // namespace farhand
 }  // namespace vuri

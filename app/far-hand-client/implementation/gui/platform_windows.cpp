@@ -64,12 +64,6 @@ PlatformWindows* Owner(GLFWwindow* window) {
   return static_cast<PlatformWindows*>(glfwGetWindowUserPointer(window));
 }
 
-// Whether one of the mouse buttons the interface uses is down in `window`.
-bool AnyButtonDown(GLFWwindow* window) {
-  return glfwGetMouseButton(window, 0) == GLFW_PRESS || glfwGetMouseButton(window, 1) == GLFW_PRESS ||
-         glfwGetMouseButton(window, 2) == GLFW_PRESS;
-}
-
 bool Overlaps(const ImGuiWindow* a, const ImGuiWindow* b) {
   return ImRect(a->Pos.x, a->Pos.y, a->Pos.x + a->Size.x, a->Pos.y + a->Size.y)
       .Overlaps(ImRect(b->Pos.x, b->Pos.y, b->Pos.x + b->Size.x, b->Pos.y + b->Size.y));
@@ -181,7 +175,6 @@ GLFWwindow* PlatformWindows::Attach(std::uint32_t id, const std::string& title) 
   }
   glfwSetWindowUserPointer(window, this);
   glfwSetMouseButtonCallback(window, &PlatformWindows::OnMouseButton);
-  glfwSetCursorPosCallback(window, &PlatformWindows::OnCursorPos);
   glfwSetScrollCallback(window, ImGui_ImplGlfw_ScrollCallback);
   glfwSetKeyCallback(window, &PlatformWindows::OnKey);
   glfwSetWindowCloseCallback(window, &PlatformWindows::OnClose);
@@ -236,36 +229,67 @@ bool PlatformWindows::IsShown(GLFWwindow* window) const {
 }
 
 void PlatformWindows::OnMouseButton(GLFWwindow* window, int button, int action, int mods) {
-  if (PlatformWindows* self = Owner(window)) {
-    if (action == GLFW_PRESS && button == GLFW_MOUSE_BUTTON_LEFT) {
-      unsigned long time = 0;
-      const bool known = self->coreTimes_ && self->coreTimes_->Take(ButtonPress, glfwGetX11Window(window), Button1, time);
-      self->presses_.push_back(Stamped{time, known});
-    }
-    if (action == GLFW_PRESS) {
-      self->pressed_ = window;
-      self->policy_.NoteAct(FocusPolicy::Act::kPointer);
-      // Where the press happened: the frame that sees it must see it there,
-      // not where later motion of the same batch took the pointer (a drag of
-      // the title bar would lose its first step).
-      if (self->motionWindow_ == window) {
-        int x = 0, y = 0;
-        glfwGetWindowPos(window, &x, &y);
-        self->pressAt_ = ImVec2(static_cast<float>(x + self->motionAt_.x), static_cast<float>(y + self->motionAt_.y));
-        self->pressPending_ = true;
-      }
-    } else if (action == GLFW_RELEASE && self->pressed_ == window) {
-      self->FocusAfterPress(window);
-    }
+  PlatformWindows* self = Owner(window);
+  if (!self) {
+    ImGui_ImplGlfw_MouseButtonCallback(window, button, action, mods);
+    return;
   }
-  ImGui_ImplGlfw_MouseButtonCallback(window, button, action, mods);
+  PressFrames::Event event;
+  event.window = window;
+  event.button = button;
+  event.down = action == GLFW_PRESS;
+  // The toolkit's button numbers: left, right, middle, then the X server's
+  // eighth and on (its fourth to seventh are the wheel's).
+  static constexpr unsigned kXButton[] = {Button1, Button3, Button2};
+  const unsigned xButton = button < 3 ? kXButton[button] : static_cast<unsigned>(button) + 5;
+  InputStamp stamp;
+  int x = 0, y = 0;
+  glfwGetWindowPos(window, &x, &y);
+  if (self->coreTimes_ &&
+      self->coreTimes_->Take(event.down ? ButtonPress : ButtonRelease, glfwGetX11Window(window), xButton, stamp)) {
+    // Where it happened, not where later motion of the same batch took the
+    // pointer (a drag of the title bar would lose its first step).
+    event.x = static_cast<float>(x + stamp.x);
+    event.y = static_cast<float>(y + stamp.y);
+    event.stamped = true;
+    event.time = stamp.time;
+    event.sent = stamp.sent;
+  } else {
+    // One the toolkit made up (it lets the buttons go when a window loses
+    // the focus): where the pointer is now.
+    double px = 0.0, py = 0.0;
+    glfwGetCursorPos(window, &px, &py);
+    event.x = static_cast<float>(x + px);
+    event.y = static_cast<float>(y + py);
+  }
+  if (event.down && !event.sent) self->policy_.NoteAct(FocusPolicy::Act::kPointer);
+  self->presses_.Add(event);
 }
 
-void PlatformWindows::OnCursorPos(GLFWwindow* window, double x, double y) {
-  if (PlatformWindows* self = Owner(window)) {
-    self->motionWindow_ = window;
-    self->motionAt_ = ImVec2(static_cast<float>(x), static_cast<float>(y));
+bool PlatformWindows::TakeFrameButtons() {
+  buttons_ = presses_.Take();
+  if (buttons_.more) Wake();
+  const auto* pressWindow = buttons_.hasPress ? static_cast<const GLFWwindow*>(buttons_.press.window) : nullptr;
+  for (const PressFrames::Event& release : buttons_.releases) {
+    GLFWwindow* window = static_cast<GLFWwindow*>(const_cast<void*>(release.window));
+    if ((window == pressed_ || window == pressWindow) && Find(window)) FocusAfterPress(window);
   }
+  if (buttons_.hasPress && Find(const_cast<GLFWwindow*>(pressWindow))) pressed_ = const_cast<GLFWwindow*>(pressWindow);
+  ImGuiIO& io = ImGui::GetIO();
+  bool any = false;
+  for (int b = 0; b < PressFrames::kButtons; ++b) {
+    io.MouseDown[b] = buttons_.down[b];
+    any = any || buttons_.down[b];
+  }
+  // A window that took a press keeps the pointer until every button is up
+  // (the X server grabs the pointer for it meanwhile).
+  if (pressed_ && !any) pressed_ = nullptr;
+  if (!buttons_.hasPlace) return false;
+  // This frame sees the press (or the release) where it happened; the next
+  // one (asked for here) sees where the pointer went since.
+  io.MousePos = ImVec2(buttons_.x, buttons_.y);
+  Wake();
+  return true;
 }
 
 void PlatformWindows::OnKey(GLFWwindow* window, int key, int scancode, int action, int mods) {
@@ -309,8 +333,10 @@ void PlatformWindows::TakeKeyboard(GLFWwindow* window) {
   if (!entry || entry->tooltip || entry->takesInput) return;
   entry->keyboardPending = true;
   // The guard decides in the frame that sees the press; its release may have
-  // come in the same batch of events, before the frame. Else the release does it.
-  if (!AnyButtonDown(window)) FocusAfterPress(window);
+  // been handed in the same frame. Else the frame that hands it does it.
+  if (std::none_of(std::begin(buttons_.held), std::end(buttons_.held), [](bool held) { return held; })) {
+    FocusAfterPress(window);
+  }
 }
 
 void PlatformWindows::ReleaseKeyboard(GLFWwindow* window) {
@@ -336,6 +362,11 @@ void PlatformWindows::TakeWindowEvents() {
       if (RawLeftPress(display, xiOpcode_, event, time)) NoteRawPress(time);
       continue;
     }
+    // What another program sends tells nothing of the screen or of our
+    // windows: a window manager's synthetic ConfigureNotify repeats what the
+    // real ones tell, and a made-up stamp, map or screen size must not move
+    // the guard.
+    if (event.xany.send_event) continue;
     if (randrEventBase_ >= 0 &&
         (event.type == randrEventBase_ + RRScreenChangeNotify || event.type == randrEventBase_ + RRNotify)) {
       XRRUpdateConfiguration(&event);
@@ -356,7 +387,7 @@ void PlatformWindows::TakeWindowEvents() {
     }
     if (host && window == host) {
       if (event.type == ConfigureNotify || event.type == ReparentNotify) layoutStale_ = true;
-      if (event.type == PropertyNotify && event.xproperty.atom == stampAtom_ && stampPending_) {
+      if (IsClockStamp(event, host, stampAtom_) && stampPending_) {
         stampPending_ = false;
         clock_.NoteStamp(stampSentAt_, event.xproperty.time);
       }
@@ -429,26 +460,17 @@ bool PlatformWindows::TakeOwnEvents() {
 
 void PlatformWindows::NoteRawPress(unsigned long time) {
   FlushCovers();
-  RawPress press;
-  press.time = time;
+  std::vector<PressFrames::Sight> sights;
   for (const auto& entry : entries_) {
     if (entry->tooltip || entry->facts.destroyed) continue;
-    press.sights.push_back(Sight{entry->window, entry->facts.CanBeSeen(), entry->seenAt});
+    sights.push_back(PressFrames::Sight{entry->window, entry->facts.CanBeSeen(), entry->seenAt});
   }
-  rawPresses_.push_back(std::move(press));
-  while (rawPresses_.size() > 16) rawPresses_.pop_front();
+  presses_.NoteRawPress(time, std::move(sights));
 }
 
 WindowMoments PlatformWindows::Moments(GLFWwindow* window) const {
-  WindowMoments moments;
-  if (!framePressFound_) return moments;
-  for (const Sight& sight : framePress_.sights) {
-    if (sight.window != window) continue;
-    moments.atPressKnown = true;
-    moments.viewableAtPress = sight.viewable;
-    moments.seenAtPressAt = sight.seenAt;
-  }
-  return moments;
+  if (!framePressFound_) return WindowMoments();
+  return presses_.At(framePressTime_, window);
 }
 
 void PlatformWindows::UpdateCovers() {
@@ -505,7 +527,7 @@ void PlatformWindows::RefreshScreenLayout() {
 
 void PlatformWindows::Forget(const Entry& entry) {
   if (pressed_ == entry.window) pressed_ = nullptr;
-  if (motionWindow_ == entry.window) motionWindow_ = nullptr;
+  presses_.Forget(entry.window);
   for (auto& other : entries_) {
     if (other->owner == entry.window) other->owner = nullptr;
   }
@@ -653,6 +675,7 @@ void PlatformWindows::UpdateInput() {
   }
   if (releases_.Waiting()) Wake();
   FlushCovers();
+  const bool placed = TakeFrameButtons();
   TakeFrameInput();
   const ScreenLayout& layout = layout_;
   io.DisplaySize = ImVec2(static_cast<float>(layout.screen.width), static_cast<float>(layout.screen.height));
@@ -666,19 +689,8 @@ void PlatformWindows::UpdateInput() {
   // person may move a window onto any monitor. Windows open on the main
   // monitor's work area (MainWorkArea) instead.
 
-  // A window that took a press keeps the pointer until every button is up
-  // (the X server grabs the pointer for it meanwhile).
-  const bool up = !io.MouseDown[0] && !io.MouseDown[1] && !io.MouseDown[2];
-  if (pressed_ && up && !AnyButtonDown(pressed_)) pressed_ = nullptr;
+  if (placed) return;
   io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
-  if (pressPending_) {
-    // This frame sees the press where it happened; the next one (asked for
-    // here) sees where the pointer went since.
-    pressPending_ = false;
-    io.MousePos = pressAt_;
-    Wake();
-    return;
-  }
   // The pointer's place on the screen and the top-level window under it, in
   // one query: a window position and a position within the window asked one
   // after the other would disagree while a window manager moves the window
@@ -691,10 +703,7 @@ void PlatformWindows::UpdateInput() {
     return;
   }
   GLFWwindow* pointer = pressed_ ? pressed_ : WindowUnder(top);
-  if (pointer && Find(pointer)) {
-    io.MousePos = ImVec2(static_cast<float>(rootX), static_cast<float>(rootY));
-    for (int i = 0; i < 3; ++i) io.MouseDown[i] = io.MouseDown[i] || glfwGetMouseButton(pointer, i) == GLFW_PRESS;
-  }
+  if (pointer && Find(pointer)) io.MousePos = ImVec2(static_cast<float>(rootX), static_cast<float>(rootY));
 }
 
 bool PlatformWindows::IsOurs(unsigned long window) const {

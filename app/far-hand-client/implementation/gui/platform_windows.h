@@ -33,6 +33,7 @@
 #include "app/far-hand-client/implementation/gui/focus_policy.h"
 #include "app/far-hand-client/implementation/gui/held_key_releases.h"
 #include "app/far-hand-client/implementation/gui/input_moments.h"
+#include "app/far-hand-client/implementation/gui/press_frames.h"
 #include "app/far-hand-client/implementation/gui/screen_areas.h"
 
 struct GLFWwindow;
@@ -194,18 +195,16 @@ class PlatformWindows {
   // frame without being iconified, so that a window its view draws does not
   // stay off the screen until the view skips it and shows it anew.
   void MapAgainIfWithdrawn();
+  // Button events wait in presses_ for the frame that hands them
+  // (TakeFrameButtons), with their stamps and places.
   static void OnMouseButton(GLFWwindow* window, int button, int action, int mods);
-  static void OnCursorPos(GLFWwindow* window, double x, double y);
+  // Hands this frame's button events to the interface, and where the
+  // pointer is seen; false when the pointer is to be read from the server.
+  bool TakeFrameButtons();
 
   GLFWwindow* host_;
   std::vector<std::unique_ptr<Entry>> entries_;
   GLFWwindow* pressed_ = nullptr;  // holds the pointer while a button is down
-  // The last pointer motion (window coordinates) and the press it led to
-  // (screen coordinates), for the frame that takes the press.
-  GLFWwindow* motionWindow_ = nullptr;
-  ImVec2 motionAt_;
-  ImVec2 pressAt_;
-  bool pressPending_ = false;
   ScreenRect mainWorkArea_;
   ScreenLayout layout_;
   ScreenRect hostRect_;
@@ -241,28 +240,20 @@ class PlatformWindows {
   double stampSentAt_ = 0.0;
   KeyMoments keys_;
   unsigned long lastKeyTime_ = 0;
-  // Presses of the left button and keys (not modifiers) delivered since the
-  // last frame, with their stamps where known.
+  // Keys (not modifiers) delivered since the last frame, with their stamps
+  // where known; a key another program sent counts as not known.
   struct Stamped {
     unsigned long time;
     bool known;
   };
-  std::vector<Stamped> presses_;
   std::vector<Stamped> keysDown_;
-  // What stood for each window at the latest raw presses.
-  struct Sight {
-    const GLFWwindow* window;
-    bool viewable;
-    double seenAt;
-  };
-  struct RawPress {
-    unsigned long time = 0;
-    std::vector<Sight> sights;
-  };
-  std::deque<RawPress> rawPresses_;
+  // The button events, handed to the interface one press a frame, and what
+  // stood for each window at the raw presses.
+  PressFrames presses_;
+  PressFrames::Frame buttons_;  // what this frame was handed
   InputMoments frame_;
-  bool framePressFound_ = false;
-  RawPress framePress_;
+  bool framePressFound_ = false;  // the frame's press has its raw press: framePressTime_
+  unsigned long framePressTime_ = 0;
 };
 
 }  // namespace farhand

@@ -73,18 +73,23 @@ void PlatformWindows::RequestStamp() {
 }
 
 void PlatformWindows::NoteKey(GLFWwindow* window, int key, int scancode, int action) {
-  unsigned long time = 0;
-  const bool known =
-      coreTimes_ && coreTimes_->Take(action == GLFW_RELEASE ? KeyRelease : KeyPress, glfwGetX11Window(window),
-                                     static_cast<unsigned>(scancode), time);
+  InputStamp stamp;
+  const bool taken = coreTimes_ && coreTimes_->Take(action == GLFW_RELEASE ? KeyRelease : KeyPress,
+                                                    glfwGetX11Window(window), static_cast<unsigned>(scancode), stamp);
+  // A key another program sent is not the person's: its stamp is whatever
+  // that program chose, so it neither counts as the client's key activity
+  // nor is ever taken.
+  const bool known = taken && !stamp.sent;
+  const unsigned long time = stamp.time;
   // A modifier alone presses nothing (see AnyKeyActivity).
   if (key >= GLFW_KEY_LEFT_SHIFT && key <= GLFW_KEY_RIGHT_SUPER) return;
   if (known) {
     keys_.Note(time, key, action != GLFW_RELEASE);
     lastKeyTime_ = time;
-  } else if (action == GLFW_RELEASE && keys_.Any()) {
+  } else if (action == GLFW_RELEASE && !taken && keys_.Any()) {
     // The toolkit lets the keys go when the window loses the focus: no
-    // longer held from the last stamp on.
+    // longer held from the last stamp on. (A release another program sent
+    // lets nothing go.)
     keys_.Note(lastKeyTime_, key, false);
   }
   if (action == GLFW_PRESS) keysDown_.push_back(Stamped{time, known});
@@ -94,31 +99,27 @@ void PlatformWindows::TakeFrameInput() {
   frame_ = InputMoments();
   frame_.stamped = focus_ && coreTimes_ && xiOpcode_ >= 0;
   framePressFound_ = false;
-  const bool any = !presses_.empty() || !keysDown_.empty();
+  const bool any = buttons_.hasPress || !keysDown_.empty();
   const auto before = [this](unsigned long time, unsigned long& at) { return keys_.ActivityBefore(time, at); };
-  if (!presses_.empty()) {
-    const Stamped first = presses_.front();
+  if (buttons_.hasPress && buttons_.press.button == 0) {
+    // The one press this frame hands the interface, judged on its own: a
+    // press another program sent is never taken.
+    const PressFrames::Event& press = buttons_.press;
+    frame_.pressSent = press.sent;
     frame_.press = true;
-    frame_.pressKnown = first.known && clock_.Known();
+    frame_.pressKnown = press.stamped && !press.sent && clock_.Known();
     if (frame_.pressKnown) {
-      frame_.pressAt = clock_.Earliest(first.time);
+      frame_.pressAt = clock_.Earliest(press.time);
       unsigned long at = 0;
-      if (before(first.time, at)) frame_.keysBeforePress = clock_.Earliest(at);
+      if (before(press.time, at)) frame_.keysBeforePress = clock_.Earliest(at);
       // What stood when it went down: its raw press is on our connection by
       // now, unless read there later than the toolkit read the press.
-      const auto find = [this, &first] {
-        for (const RawPress& raw : rawPresses_) {
-          if (raw.time == first.time) {
-            framePress_ = raw;
-            framePressFound_ = true;
-          }
-        }
-      };
-      find();
+      framePressTime_ = press.time;
+      framePressFound_ = presses_.HasRawPress(press.time);
       if (!framePressFound_ && frame_.stamped) {
         XSync(focus_->display(), False);
         TakeWindowEvents();
-        find();
+        framePressFound_ = presses_.HasRawPress(press.time);
       }
     }
   }
@@ -135,7 +136,6 @@ void PlatformWindows::TakeFrameInput() {
       }
     }
   }
-  presses_.clear();
   keysDown_.clear();
   // The clock's lead is taken again now and then, only when input comes.
   if (any && (!clock_.Known() || InputNow() - clock_.TakenAt() > InputClock::kTrustFor / 2)) RequestStamp();

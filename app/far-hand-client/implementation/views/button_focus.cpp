@@ -113,6 +113,18 @@ void LogPress(bool taken, bool known, double shown, double keys) {
 
 }  // namespace
 
+PressVerdict JudgeStampedPress(const InputMoments& input, const WindowMoments& at, double restartAt) {
+  PressVerdict verdict;
+  verdict.known = input.press && input.pressKnown && at.atPressKnown;
+  const double shownFrom = std::max(at.seenAtPressAt, restartAt);
+  const double since = std::max(shownFrom, input.keysBeforePress);
+  verdict.taken = verdict.known && at.viewableAtPress && input.pressAt - since >= ButtonFocus::kArmDelay;
+  verdict.shown = at.viewableAtPress ? input.pressAt - shownFrom : 0.0;
+  verdict.keys = input.pressAt - input.keysBeforePress;
+  verdict.restartAt = verdict.taken ? restartAt : verdict.known ? input.pressAt : input.now;
+  return verdict;
+}
+
 bool BeginButtonFocus(ButtonFocus& focus, bool appearing, const PlatformState& platform) {
   const FrameInput& input = Input();
   const double now = ImGui::GetTime();
@@ -152,17 +164,14 @@ bool BeginButtonFocus(ButtonFocus& focus, bool appearing, const PlatformState& p
     if (stamped) {
       // What stood when the button went down, by the server's order of
       // events: a change that came after the press does not count against it.
-      const WindowMoments& at = platform.moments;
-      const bool known = stamped->press && stamped->pressKnown && at.atPressKnown;
-      const double shownFrom = std::max(at.seenAtPressAt, focus.mRestartAt);
-      const double since = std::max(shownFrom, stamped->keysBeforePress);
-      focus.mPressTaken = known && at.viewableAtPress && stamped->pressAt - since >= ButtonFocus::kArmDelay;
-      LogPress(focus.mPressTaken, known, at.viewableAtPress ? stamped->pressAt - shownFrom : 0.0,
-               stamped->pressAt - stamped->keysBeforePress);
-      if (!focus.mPressTaken) focus.mRestartAt = known ? stamped->pressAt : stamped->now;
+      const PressVerdict verdict = JudgeStampedPress(*stamped, platform.moments, focus.mRestartAt);
+      focus.mPressTaken = verdict.taken;
+      focus.mRestartAt = verdict.restartAt;
+      LogPress(verdict.taken, verdict.known, verdict.shown, verdict.keys);
     } else {
       const double since = std::max(focus.mShownSince, input.keysBefore);
-      focus.mPressTaken = shown && input.mouseDown - since >= ButtonFocus::kArmDelay;
+      const bool sent = platform.own && platform.input && platform.input->pressSent;
+      focus.mPressTaken = shown && !sent && input.mouseDown - since >= ButtonFocus::kArmDelay;
       LogPress(focus.mPressTaken, true, input.mouseDown - focus.mShownSince, input.mouseDown - input.keysBefore);
       if (!focus.mPressTaken) focus.mShownSince = input.mouseDown;
     }

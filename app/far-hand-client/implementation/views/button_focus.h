@@ -93,6 +93,24 @@ struct PlatformState {
   WindowMoments moments;
 };
 
+// The guard's rule for a press of the first button on a window system that
+// stamps its events: `input` tells of the press, `at` what stood for the
+// window when it went down, `restartAt` when the window appeared or a press
+// on it was refused last. A press is taken when its moment and what stood
+// then are known, the window could be seen then, and it went down
+// kArmDelay after the latest of: the window coming into sight as it then
+// stood, `restartAt` and the last key in the client before it.
+struct PressVerdict {
+  bool known = false;  // the press's moment and what stood then are known
+  bool taken = false;
+  double shown = 0.0;  // how long the window had been in sight at the press
+  double keys = 0.0;   // how long before the press the last key was
+  // The new restart moment: the press when it is refused (the frame's
+  // moment when that is not known), else `restartAt` as it was.
+  double restartAt = kNeverMoment;
+};
+PressVerdict JudgeStampedPress(const InputMoments& input, const WindowMoments& at, double restartAt);
+
 // Starts the window's frame and makes `focus` the current scope: `appearing`
 // (the window opens in this frame) forgets the focused button and starts
 // both delays; a window with a platform window of its own counts as shown

@@ -881,6 +881,41 @@ TEST_F(PlatformQuestionBoxTest, StampedClicksAreJudgedByWhenTheButtonWentDown) {
   app.gui.window.input_moments = nullptr;
 }
 
+// A press another program sent is never the person's: it is not taken,
+// whichever clock judges it (a window system without stamps judges by the
+// interface's frames).
+TEST_F(PlatformQuestionBoxTest, APressAnotherProgramSentIsNeverTaken) {
+  const ImVec2 at = LocateConsent();
+  ASSERT_GE(at.x, 0);
+  Close();
+  struct Case {
+    const char* name;
+    bool stamped;
+    bool sent;
+    int yes;
+  } cases[] = {
+      {"the person's press, 1.5 s after the box, frames' clock", false, false, 1},
+      {"a sent press, 1.5 s after the box, frames' clock", false, true, 0},
+      {"a sent press, 1.5 s after the box, stamped", true, true, 0},
+  };
+  for (const Case& c : cases) {
+    OpenStamped(c.name);
+    input.stamped = c.stamped;
+    imgui.Wait(Drawer(), 1.5f);
+    input.now = 1.5;
+    input.press = true;
+    input.pressKnown = !c.sent;
+    input.pressSent = c.sent;
+    input.pressAt = 1.49;
+    BoxWindow()->moments.atPressKnown = BoxWindow()->moments.viewableAtPress = true;
+    BoxWindow()->moments.seenAtPressAt = 0.0;
+    ClickAt(at, false);
+    input.press = input.pressSent = false;
+    EndRow(c.yes, c.name);
+  }
+  app.gui.window.input_moments = nullptr;
+}
+
 // Keys on such a window system: each key counts when it went down a second
 // after the box took the keyboard and after the key before it, however the
 // frames came to see them.

@@ -1,0 +1,235 @@
+// Presses that an interface held up meets in one batch: each is handed in a
+// frame of its own, where it went down, and judged by its own stamp against
+// what stood at its own raw press.
+
+#include "app/far-hand-client/implementation/gui/press_frames.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/far-hand-client/implementation/views/button_focus.h"
+
+namespace vuri {
+namespace farhand {
+// Named: the test programs are built in batches of files.
+namespace press_frames_test {
+
+// The question box, and where a press lands on it (x on the screen).
+const int kBox = 0;
+const void* const kBoxWindow = &kBox;
+constexpr float kTitle = 10.0f;
+constexpr float kAnswer = 90.0f;
+
+// One thing that happened while the client was held up, in the server's
+// order. Moments in seconds; the server's clock is the client's here.
+struct Step {
+  enum Kind { kRaw, kPress, kRelease } kind;
+  double at;                 // a press's or raw press's stamp
+  float place = kAnswer;     // where a press or release happened
+  bool viewable = true;      // a raw press: whether the box could be seen
+  double seenAt = 0.0;       // a raw press: when the box came into sight as it then stood
+  bool sent = false;         // another program sent the press
+  bool stamped = true;       // the press's stamp is known
+};
+
+Step Raw(double at, double seenAt, bool viewable = true) {
+  return Step{Step::kRaw, at, kAnswer, viewable, seenAt};
+}
+Step Press(double at, float place, bool sent = false) {
+  Step s{Step::kPress, at, place};
+  s.sent = sent;
+  return s;
+}
+Step Release(double at, float place) { return Step{Step::kRelease, at, place}; }
+// A press and its release 0.1 s later, with the raw press that the server
+// reported, in its order, before the press reached the toolkit.
+std::vector<Step> Click(double at, float place, double seenAt) {
+  return {Raw(at, seenAt), Press(at, place), Release(at + 0.1, place)};
+}
+
+unsigned long Stamp(double seconds) { return static_cast<unsigned long>(seconds * 1000.0 + 0.5); }
+
+// What a frame's press came to: where the interface saw it and whether the
+// guard took it.
+struct Outcome {
+  float place;
+  bool taken;
+  bool operator==(const Outcome& o) const { return place == o.place && taken == o.taken; }
+};
+
+std::string Describe(const std::vector<Outcome>& outcomes) {
+  std::string text;
+  for (const Outcome& o : outcomes) {
+    text += o.place == kTitle ? "title:" : o.place == kAnswer ? "answer:" : "elsewhere:";
+    text += o.taken ? "taken " : "refused ";
+  }
+  return text.empty() ? "none" : text;
+}
+
+// Feeds one batch, the way the platform windows do, then runs frames until
+// nothing waits, judging each left press handed as the box's guard does.
+// `frameAt`: when the client came to see the batch.
+std::vector<Outcome> RunBatch(const std::vector<Step>& steps, double frameAt, double restartAt = 0.0) {
+  PressFrames frames;
+  for (const Step& s : steps) {
+    if (s.kind == Step::kRaw) {
+      frames.NoteRawPress(Stamp(s.at), {PressFrames::Sight{kBoxWindow, s.viewable, s.seenAt}});
+      continue;
+    }
+    PressFrames::Event event;
+    event.window = kBoxWindow;
+    event.down = s.kind == Step::kPress;
+    event.x = s.place;
+    event.stamped = s.stamped;
+    event.time = Stamp(s.at);
+    event.sent = s.sent;
+    frames.Add(event);
+  }
+  std::vector<Outcome> outcomes;
+  bool lastDown = false;
+  for (int n = 0; n < 20; ++n) {
+    const PressFrames::Frame frame = frames.Take();
+    if (frame.hasPress) {
+      // The interface takes a click only from a frame that sees the button
+      // go down after a frame that saw it up.
+      EXPECT_FALSE(lastDown) << "a press handed while the interface still sees the button down";
+      EXPECT_TRUE(frame.hasPlace);
+      EXPECT_EQ(frame.x, frame.press.x) << "the frame shows the press where it went down";
+      InputMoments input;
+      input.stamped = true;
+      input.now = frameAt;
+      input.press = true;
+      input.pressKnown = frame.press.stamped && !frame.press.sent;
+      input.pressAt = frame.press.time / 1000.0;
+      const WindowMoments at = frames.At(frame.press.time, frame.press.window);
+      const PressVerdict verdict = JudgeStampedPress(input, at, restartAt);
+      restartAt = verdict.restartAt;
+      outcomes.push_back(Outcome{frame.x, verdict.taken});
+    }
+    lastDown = frame.down[0];
+    if (!frame.more && !lastDown) break;
+  }
+  EXPECT_FALSE(frames.Waiting());
+  return outcomes;
+}
+
+std::vector<Step> Join(std::initializer_list<std::vector<Step>> parts) {
+  std::vector<Step> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+TEST(PressFramesTest, EachPressOfABatchIsJudgedOnItsOwnAndActsWhereItWentDown) {
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    double frameAt;  // when the held-up client came to see them
+    std::vector<Outcome> expected;
+  } cases[] = {
+      {"one click 1.2 s after the box came into sight", Click(1.2, kAnswer, 0.0), 1.3, {{kAnswer, true}}},
+      // The person's window stood over the answers, the title in sight since
+      // 0; a click on the title at 2.5 s is taken, the manager raises the box
+      // and so uncovers its answers (read when the client runs again, 3.1 s);
+      // the click on the answer at 2.8 s saw them in sight for no time.
+      {"the title taken, then the answer 0.3 s after the manager's raise",
+       Join({Click(2.5, kTitle, 0.0), Click(2.8, kAnswer, 3.1)}), 3.1, {{kTitle, true}, {kAnswer, false}}},
+      {"both taken, each where it went down", Join({Click(2.0, kTitle, 0.0), Click(3.5, kAnswer, 0.0)}), 3.6,
+       {{kTitle, true}, {kAnswer, true}}},
+      {"the first refused, the second 0.3 s later", Join({Click(0.5, kTitle, 0.0), Click(0.8, kAnswer, 0.0)}), 2.0,
+       {{kTitle, false}, {kAnswer, false}}},
+      {"the first refused, the second a second later", Join({Click(0.5, kTitle, 0.0), Click(1.6, kAnswer, 0.0)}),
+       2.0, {{kTitle, false}, {kAnswer, true}}},
+      // Another program raised the box from under a window at 3.0 s, between
+      // the two presses.
+      {"a press, another program's raise, a press 0.3 s after it",
+       Join({Click(2.5, kTitle, 0.0), Click(3.3, kAnswer, 3.0)}), 3.5, {{kTitle, true}, {kAnswer, false}}},
+      {"a press, another program's raise, a press 1.1 s after it",
+       Join({Click(2.5, kTitle, 0.0), Click(4.1, kAnswer, 3.0)}), 4.2, {{kTitle, true}, {kAnswer, true}}},
+      // A popup stood over the answers; the first press closed it.
+      {"the first press closes a popup over the answers",
+       Join({{Raw(2.5, 0.0), Press(2.5, kTitle), Release(2.55, kTitle)},
+             {Raw(2.7, 3.0, true), Press(2.7, kAnswer), Release(2.75, kAnswer)}}),
+       3.0, {{kTitle, true}, {kAnswer, false}}},
+      {"three presses, the answer covered at the last", Join({Click(2.0, kTitle, 0.0), Click(2.3, kTitle, 0.0),
+                                                              {Raw(2.6, 0.0, false), Press(2.6, kAnswer),
+                                                               Release(2.7, kAnswer)}}),
+       3.0, {{kTitle, true}, {kTitle, true}, {kAnswer, false}}},
+      // Another program sends presses with whatever stamp it likes; the X
+      // server reports no raw press for them.
+      {"a sent press with a stamp ahead of the server's time",
+       {Press(9.0, kAnswer, true), Release(9.1, kAnswer)}, 3.0, {{kAnswer, false}}},
+      {"a sent press with the stamp of the person's press before it",
+       {Raw(2.0, 0.0), Press(2.0, kTitle), Release(2.1, kTitle), Press(2.0, kAnswer, true),
+        Release(2.1, kAnswer)},
+       2.5, {{kTitle, true}, {kAnswer, false}}},
+      {"a press whose raw press never came", {Press(2.0, kAnswer), Release(2.1, kAnswer)}, 2.5, {{kAnswer, false}}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<Outcome> got = RunBatch(c.steps, c.frameAt);
+    EXPECT_EQ(got, c.expected) << c.name << ": got " << Describe(got) << ", expected " << Describe(c.expected);
+  }
+}
+
+// Between two presses the interface sees the button up for a frame, however
+// the events came; a release comes in the frame of its press unless another
+// press waits behind it.
+TEST(PressFramesTest, TheInterfaceSeesTheButtonUpBetweenPresses) {
+  struct Case {
+    const char* name;
+    const char* events;    // P a press, R a release, | a frame
+    const char* expected;  // per frame: D a press handed, d held, u up
+  } cases[] = {
+      {"a click", "PR", "Du"},
+      {"a double click in one batch", "PRPR", "DuDu"},
+      {"three clicks in one batch", "PRPRPR", "DuDuDu"},
+      {"a press held", "P", "Dd"},
+      {"a held press let go, and a press, in one batch", "P|RP", "DuDd"},
+      {"a click, then a click in the next batch", "PR|PR", "DuDu"},
+  };
+  for (const Case& c : cases) {
+    PressFrames frames;
+    std::string got;
+    const auto frame = [&frames, &got] {
+      const PressFrames::Frame f = frames.Take();
+      got += f.hasPress ? 'D' : f.down[0] ? 'd' : 'u';
+      return f.more;
+    };
+    for (const char* e = c.events; *e; ++e) {
+      if (*e == '|') {
+        frame();
+        continue;
+      }
+      PressFrames::Event event;
+      event.down = *e == 'P';
+      frames.Add(event);
+    }
+    for (int n = 0; n < 10 && frame(); ++n) {
+    }
+    frame();  // and the one after
+    EXPECT_EQ(got, c.expected) << c.name;
+  }
+}
+
+// A flood of presses from another program keeps a bounded queue, and the
+// buttons end as the events left them.
+TEST(PressFramesTest, AFloodKeepsABoundedQueue) {
+  PressFrames frames;
+  for (std::size_t i = 0; i < 10 * PressFrames::kKeptWaiting; ++i) {
+    PressFrames::Event event;
+    event.down = i % 2 == 0;
+    frames.Add(event);
+  }
+  std::size_t handed = 0;
+  for (std::size_t n = 0; n < 4 * PressFrames::kKeptWaiting && frames.Waiting(); ++n) {
+    if (frames.Take().hasPress) ++handed;
+  }
+  EXPECT_FALSE(frames.Waiting());
+  EXPECT_LE(handed, PressFrames::kKeptWaiting / 2);
+  EXPECT_FALSE(frames.Take().down[0]);
+}
+
+}  // namespace press_frames_test
+}  // namespace farhand
+}  // namespace vuri
