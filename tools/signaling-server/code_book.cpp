@@ -59,8 +59,10 @@ std::string CodeBook::Take() {
 
 void CodeBook::Release(const std::string& code) {
   if (held_.erase(code) == 0) return;
-  for (auto it = joined_.begin(); it != joined_.end();) it = it->second == code ? joined_.erase(it) : std::next(it);
-  name_counts_.erase(code);
+  const auto names = names_of_.find(code);
+  if (names == names_of_.end()) return;
+  for (const std::string& name : names->second) joined_.erase(name);
+  names_of_.erase(names);
 }
 
 bool CodeBook::Join(const std::string& name, const std::string& holder) {
@@ -71,15 +73,22 @@ bool CodeBook::Join(const std::string& name, const std::string& holder) {
   if (!printable) return false;
   const auto it = joined_.find(name);
   if (it != joined_.end() && it->second == holder) return true;
-  std::size_t& count = name_counts_[holder];
-  if (count >= kMaxNamesPerHolder) return false;
-  ++count;
+  std::set<std::string>& names = names_of_[holder];
+  if (names.size() >= kMaxNamesPerHolder) {
+    if (names.empty()) names_of_.erase(holder);
+    return false;
+  }
+  names.insert(name);
   if (it == joined_.end()) {
     joined_.emplace(name, holder);
     return true;
   }
   // The name moves to its new holder.
-  if (--name_counts_[it->second] == 0) name_counts_.erase(it->second);
+  const auto before = names_of_.find(it->second);
+  if (before != names_of_.end()) {
+    before->second.erase(name);
+    if (before->second.empty()) names_of_.erase(before);
+  }
   it->second = holder;
   return true;
 }

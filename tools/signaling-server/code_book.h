@@ -67,8 +67,10 @@ class CodeBook {
  private:
   Draw draw_;
   std::set<std::string> held_;
-  std::map<std::string, std::string> joined_;       // name -> holder
-  std::map<std::string, std::size_t> name_counts_;  // holder -> names it joined
+  std::map<std::string, std::string> joined_;                // name -> holder
+  // holder -> the names it joined, so that a release forgets them without a
+  // walk over every joined name
+  std::map<std::string, std::set<std::string>> names_of_;
 };
 
 // Whether `text` has the form of a code: nine decimal digits, the first not zero.

@@ -271,5 +271,20 @@ TEST(CodeBookTest, JoinedNamesFollowTheirLastHolderAndGoWithIt) {
   EXPECT_EQ(book.Find("a3"), std::nullopt);
 }
 
+TEST(CodeBookTest, ANameThatMovedOnStaysWhenItsFormerHolderGoes) {
+  CodeBook book(Scripted({1, 2}));
+  const std::string a = book.Take(), b = book.Take();
+  EXPECT_TRUE(book.Join("desk", a));
+  EXPECT_TRUE(book.Join("desk", b));
+  book.Release(a);
+  EXPECT_EQ(book.Find("desk"), b);
+  for (std::size_t i = 1; i < CodeBook::kMaxNamesPerHolder; ++i) {
+    EXPECT_TRUE(book.Join("b" + std::to_string(i), b)) << i;
+  }
+  EXPECT_FALSE(book.Join("one too many", b)) << "the moved name counts for its new holder";
+  book.Release(b);
+  EXPECT_EQ(book.Find("desk"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace signaling_server

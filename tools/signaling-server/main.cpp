@@ -82,6 +82,7 @@
 #include "tools/signaling-server/log_text.h"
 #include "tools/signaling-server/message_head.h"
 #include "tools/signaling-server/outbox.h"
+#include "tools/signaling-server/relay_rooms.h"
 
 namespace net = boost::asio;
 namespace ssl = boost::asio::ssl;
@@ -237,7 +238,9 @@ using TcpStream = beast::basic_stream<tcp, net::any_io_executor, WriteWatch>;
 
 class Server;
 
-class Connection : public std::enable_shared_from_this<Connection> {
+// An open connection; as a receiver of relayed messages, it is one of the
+// server's RelayRooms.
+class Connection : public std::enable_shared_from_this<Connection>, public signaling_server::RelayRooms::Receiver {
  public:
   virtual ~Connection() = default;
   // Queues `text` to be written; when what waits would pass the outbox's
@@ -259,9 +262,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Drops the notifications kept (the connection is told who holds a name
   // anew).
   virtual void ForgetKeptNotifications() = 0;
-  // The connection numbered `sender` closed: it no longer shares this one's
-  // room for relayed messages (Outbox::SenderClosed).
-  virtual void SenderClosed(signaling_server::Outbox::Sender sender) = 0;
   virtual void Start() = 0;
   std::string id;
   // A number no other connection of this server has, kept for its lifetime
@@ -289,6 +289,7 @@ class Server {
     }
     c->number = ++lastNumber_;
     connections_[c->id] = c;
+    rooms_.Add(c->number, c);
     Log("OPEN " + c->id);
     return true;
   }
@@ -297,7 +298,8 @@ class Server {
     connections_.erase(id);
     ForgetId(id);
     codes_.Release(id);
-    for (const auto& [other, receiver] : connections_) receiver->SenderClosed(c.number);
+    // Only the receivers that remember it are told it closed.
+    rooms_.Remove(c.number);
     for (const std::string& line : log_.Forget(c.number)) Log(line);
     Log("CLOSE " + id);
   }
@@ -570,6 +572,9 @@ class Server {
   bool countsTimed_ = false;
   signaling_server::CodeBook codes_;
   std::map<std::string, std::shared_ptr<Connection>> connections_;
+  // The open connections by number, and the receivers that remember each
+  // sender.
+  signaling_server::RelayRooms rooms_;
   // Connection id -> the code it watches.
   std::map<std::string, std::string> watchers_;
   int registerErrors_ = 0;
@@ -631,6 +636,9 @@ class Session final : public Connection {
   }
   void ForgetKeptNotifications() override { outbox_.ForgetKept(); }
   void SenderClosed(signaling_server::Outbox::Sender sender) override { outbox_.SenderClosed(sender); }
+  void WatchSenders(signaling_server::Outbox::Remembering remembering) override {
+    outbox_.WatchSenders(std::move(remembering));
+  }
 
  private:
   void Handshake();

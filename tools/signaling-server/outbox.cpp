@@ -85,8 +85,13 @@ void Outbox::Pop(Clock::time_point now) {
   QueueKept(now);
 }
 
+void Outbox::SenderClosed(Sender sender) {
+  const auto it = holders_.find(sender);
+  if (it != holders_.end()) Drop(it);
+}
+
 void Outbox::Clear() {
-  holders_.clear();
+  for (auto it = holders_.begin(); it != holders_.end();) it = Drop(it);
   turns_.Clear();
   kept_.clear();
   own_ = relayed_ = Held{};
@@ -103,7 +108,7 @@ void Outbox::Add(std::string text, Sender turn, Sender countedAs) {
   held.messages += 1;
   held.bytes += text.size();
   if (countedAs != kServer) {
-    Held& mine = holders_[countedAs].held;
+    Held& mine = Hold(countedAs).held;
     mine.messages += 1;
     mine.bytes += text.size();
   }
@@ -113,9 +118,22 @@ void Outbox::Add(std::string text, Sender turn, Sender countedAs) {
 
 void Outbox::Offered(Sender sender, Clock::time_point now) {
   for (auto it = holders_.begin(); it != holders_.end();) {
-    it = it->first != sender && !Counts(it->second, now) ? holders_.erase(it) : std::next(it);
+    it = it->first != sender && !Counts(it->second, now) ? Drop(it) : std::next(it);
   }
-  holders_[sender].offered = now;
+  Hold(sender).offered = now;
+}
+
+Outbox::Holder& Outbox::Hold(Sender sender) {
+  const auto [it, added] = holders_.try_emplace(sender);
+  if (added && remembering_) remembering_(sender, true);
+  return it->second;
+}
+
+std::map<Outbox::Sender, Outbox::Holder>::iterator Outbox::Drop(std::map<Sender, Holder>::iterator it) {
+  const Sender sender = it->first;
+  it = holders_.erase(it);
+  if (remembering_) remembering_(sender, false);
+  return it;
 }
 
 void Outbox::QueueKept(Clock::time_point now) {

@@ -48,6 +48,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -85,7 +86,20 @@ class Outbox {
   // flood's connections that hold nothing a moment.
   static constexpr Clock::duration kRemembered = std::chrono::seconds(10);
 
+  // Told `sender` and true when the outbox starts remembering `sender`
+  // (what it holds and when it last offered, by which it counts among the
+  // room's senders), and false when it forgets it (an offer found it no
+  // longer counts, SenderClosed, Clear): each start is followed by one stop,
+  // unless the outbox goes or stops telling first. Called within the
+  // outbox's own calls, so it must not call the outbox.
+  using Remembering = std::function<void(Sender sender, bool remembered)>;
+
   explicit Outbox(Clock::duration stallLimit = kStallLimit) : stallLimit_(stallLimit) {}
+
+  // Tells `remembering` from now on what the outbox starts and stops
+  // remembering (nullptr: no one); it is not told the senders remembered
+  // already. A copy of the outbox tells the same.
+  void WatchSenders(Remembering remembering) { remembering_ = std::move(remembering); }
 
   // Appends the server's own `text`; false, and nothing changes, when the
   // server's messages would then pass kMaxMessages or kMaxBytes.
@@ -109,7 +123,7 @@ class Outbox {
   // The connection of `sender` closed: it no longer counts among the room's
   // senders, at once. What it holds still goes out, and its room comes back
   // as it is written.
-  void SenderClosed(Sender sender) { holders_.erase(sender); }
+  void SenderClosed(Sender sender);
 
   // Drops every kept notification (the watcher is told the holder anew).
   void ForgetKept() { kept_.clear(); }
@@ -174,6 +188,11 @@ class Outbox {
   static bool Counts(const Holder& holder, Clock::time_point now) {
     return holder.held.messages > 0 || now - holder.offered < kRemembered;
   }
+  // The holder of `sender`, added (and told, see Remembering) when there
+  // was none.
+  Holder& Hold(Sender sender);
+  // Forgets the holder at `it` and tells so; the next holder.
+  std::map<Sender, Holder>::iterator Drop(std::map<Sender, Holder>::iterator it);
   void Add(std::string text, Sender turn, Sender countedAs);
   // Notes an offer of `sender` at `now`, and forgets the senders that no
   // longer count.
@@ -191,6 +210,7 @@ class Outbox {
   std::map<std::string, Kept> kept_;
   // The first refusal of a relayed message since the last bytes taken.
   std::optional<Clock::time_point> refusedSince_;
+  Remembering remembering_;
 };
 
 }  // namespace signaling_server
