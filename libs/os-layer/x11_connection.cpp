@@ -3,10 +3,13 @@
 #include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
 #include <dlfcn.h>
+#include <pthread.h>
 
 #include <atomic>
+#include <cerrno>
 #include <map>
 #include <mutex>
+#include <system_error>
 
 namespace vuri::os::x11 {
 namespace {
@@ -70,6 +73,29 @@ void EnsureHandler() {
   g_handler_set = true;
 }
 
+// The ending that the loss of the server goes to; never freed.
+std::atomic<DisplayLoss*> g_display_loss{nullptr};
+
+// What broke, for the log: the server's name, the thread that met it and the
+// system's error when there was one besides the end of the stream.
+std::string DescribeLoss(Display* display, int error) {
+  char thread[16] = "";
+  pthread_getname_np(pthread_self(), thread, sizeof thread);
+  const char* server = DisplayString(display);
+  std::string what = "the connection to the X server \"" + std::string(server ? server : "") +
+                     "\" broke on thread \"" + thread + "\"";
+  if (error != 0 && error != EAGAIN) what += " (" + std::generic_category().message(error) + ")";
+  return what;
+}
+
+// Xlib's I/O error handler, for every connection of the process. Xlib ends
+// the process when it returns, which only a test's ending lets it do.
+int HandleIOError(Display* display) {
+  const int error = errno;
+  if (DisplayLoss* loss = g_display_loss.load()) loss->Meet(DescribeLoss(display, error));
+  return 0;
+}
+
 }  // namespace
 
 void InitThreads() {
@@ -88,6 +114,12 @@ void ReportErrors(Display* display, ErrorReport report) {
 }
 
 void KeepErrorHandler() { EnsureHandler(); }
+
+void RouteDisplayLoss(std::unique_ptr<DisplayLoss> loss) {
+  InitThreads();
+  g_display_loss.store(loss.release());
+  XSetIOErrorHandler(HandleIOError);
+}
 
 std::unique_ptr<Connection> Connection::Open(const std::string& name) {
   InitThreads();

@@ -1,6 +1,7 @@
 // What every X11 backend shares: opening a connection of its own, trapping
-// protocol errors instead of letting Xlib end the process, and the mapping
-// between the server's root coordinates and the global desktop space.
+// protocol errors instead of letting Xlib end the process, sending the loss
+// of the server to the process's one ending, and the mapping between the
+// server's root coordinates and the global desktop space.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "libs/os-layer/display_loss.h"
 #include "libs/os-layer/geometry.h"
 
 namespace vuri::os::x11 {
@@ -75,6 +77,14 @@ void ReportErrors(Display* display, ErrorReport report);
 // toolkit that resets the default after trapping errors of its own). Cheap:
 // no request is sent.
 void KeepErrorHandler();
+
+// Sends the loss of the X server, met on any connection of the process (ours
+// and a window toolkit's), to `loss`: each thread that meets a broken
+// connection calls loss->Meet with what broke, in place of Xlib's default
+// handler, which ends the process with exit() on whichever thread meets it
+// first while the others still run. Call it once at start-up, before other
+// threads talk to Xlib; `loss` lives as long as the process.
+void RouteDisplayLoss(std::unique_ptr<DisplayLoss> loss);
 
 // The window that the property `name` of `window` names (a property of type
 // WINDOW holding one window, such as the root's _NET_ACTIVE_WINDOW); None

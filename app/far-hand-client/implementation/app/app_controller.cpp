@@ -18,7 +18,13 @@ AppController::AppController(EventSystem& events, SafeQueue& queue, GUIContext& 
                              const ProgramOptionsData& options, ControllerCreators creators)
     : context_{events, queue, gui, info, options, co_context},
       subscriptions_(events),
-      creators_(std::move(creators)) {
+      creators_(std::move(creators)),
+      network_closer_([this](std::function<void()> done) {
+        context_.queue.Emplace([this, done = std::move(done)] {
+          CloseNetworkForDisplayLoss();
+          done();
+        });
+      }) {
   auto init = [this](const auto&) { SwitchToInitState(); };
   subscriptions_.Connect<Events::UIEvents::UpdateRegistration>(init)
       .Connect<Events::UIEvents::DisconnectClicked>(init)
@@ -66,6 +72,12 @@ void AppController::SwitchToInitState() {
       old.reset();
     }
   });
+}
+
+void AppController::CloseNetworkForDisplayLoss() {
+  FH_LOG(kInfo, L"Closing the client network: the display went away");
+  std::unique_ptr<IController> network = std::move(client_network_);
+  network.reset();
 }
 
 void AppController::OnConnected(const Events::Network::Connected& event) {

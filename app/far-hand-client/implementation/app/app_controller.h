@@ -7,13 +7,17 @@
 // network reports a connection and destroys when the client returns to its
 // initial state, always in closures queued for the logic thread, never
 // inside the emission that asks for the change. Every quit request becomes
-// Events::System::Exit within the same emission.
+// Events::System::Exit within the same emission. When the display goes away
+// it closes the client network alone, in a closure on the logic thread: the
+// session's other controllers hold threads that may be stuck in the X
+// server's loss, and are left as they are.
 
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "app/far-hand-client/implementation/app/app_context.h"
+#include "app/far-hand-client/implementation/app/display_lost.h"
 #include "app/far-hand-client/implementation/app/program_options.h"
 #include "app/far-hand-client/implementation/events/event_subscription_list.h"
 #include "app/far-hand-client/implementation/events/network_events.h"
@@ -54,6 +58,10 @@ class AppController final : public IController {
   void SwitchToInitState();
 
  private:
+  // Destroys the client network controller, which closes the peer
+  // connection and the signaling connection. Logic thread.
+  void CloseNetworkForDisplayLoss();
+
   AppContext context_;
   EventSubscriptionList subscriptions_;
   std::vector<std::unique_ptr<IController>*> draw_list_;
@@ -65,6 +73,7 @@ class AppController final : public IController {
   std::unique_ptr<IController> file_processor_;
   std::unique_ptr<IController> mouse_cursor_;
   std::unique_ptr<IController> session_events_;
+  SessionNetworkCloser network_closer_;
 };
 
 }  // namespace farhand

@@ -6,6 +6,7 @@
 
 #include "app/far-hand-client/implementation/app/app_controller.h"
 #include "app/far-hand-client/implementation/app/application.h"
+#include "app/far-hand-client/implementation/app/display_lost.h"
 #include "app/far-hand-client/implementation/app/pre_process.h"
 #include "app/far-hand-client/implementation/app/program_options.h"
 #include "app/far-hand-client/implementation/app/version.h"
@@ -72,6 +73,9 @@ int main_impl(int argc, const char* const* argv) {
   PreProcess pre_process(argc, argv, kApplicationName, kDisplayName);
   if (std::optional<int> code = pre_process.Process()) return *code;
 
+  // From here on threads talk to the X server; its loss ends the client in
+  // one place.
+  EndOnDisplayLoss();
   ApplicationCreateInfo info;
   info.version = kClientVersion;
   info.gui.title = kApplicationName;
@@ -86,6 +90,7 @@ int main_impl(int argc, const char* const* argv) {
       result = application->Exec();
     }
   }
+  HoldWhileDisplayLossEnds();
   return result;
 }
 

@@ -7,7 +7,9 @@ namespace farhand {
 // file prefix; a failure is logged and start-up goes on.
 void ReconfigureLogger() noexcept;
 
-// The client's main routine; returns the exit code.
+// The client's main routine; returns the exit code. When the X server goes
+// away it does not return: the process ends with kDisplayLostExitStatus
+// (display_lost.h).
 int main_impl(int argc, const char* const* argv);
 
 }  // namespace farhand

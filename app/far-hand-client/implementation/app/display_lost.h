@@ -1,0 +1,56 @@
+#pragma once
+
+// What the client does when its X server goes away (the person logged out,
+// the display ended). Whichever thread meets the loss first (the interface,
+// the pasteboard, the capture...), the client, once and on threads that need
+// no X connection:
+//   1. logs "DISPLAY LOST", what broke and that it ends with
+//      kDisplayLostExitStatus (bounded by 1 s);
+//   2. closes the running session's network through the SessionNetworkCloser
+//      (the root controller's: the peer connection and the signaling
+//      connection, so that the operator and the server learn at once;
+//      bounded by 3 s, the logic thread may be stuck);
+//   3. logs that it ends now and flushes its log (bounded by 2 s);
+//   4. ends with kDisplayLostExitStatus through _exit: no exit handlers run
+//      while other threads still do.
+// Every other thread that meets the loss meanwhile is held until the end;
+// nothing joins it (os::DisplayLoss).
+
+#include <functional>
+
+namespace vuri {
+namespace farhand {
+
+// The client's exit status when its display went away.
+constexpr int kDisplayLostExitStatus = 3;
+
+// Sends the loss of the X server to the ending above. The main routine calls
+// it once, before the window toolkit opens its display.
+void EndOnDisplayLoss();
+
+// Returns at once while no thread has met the loss; once one has, holds the
+// caller until the ending ends the process. The main routine calls it before
+// it returns, so that its own end never races the ending.
+void HoldWhileDisplayLossEnds();
+
+// Lets the ending close the running session's network. While an instance
+// lives, the ending calls `close` once, from a thread of its own, with `done`,
+// which `close` (or the work it queues) calls once the network is closed.
+// `close` runs under the registration's lock and must return soon (queue the
+// work). One instance at a time: the root controller's.
+class SessionNetworkCloser {
+ public:
+  using Close = std::function<void(std::function<void()> done)>;
+
+  explicit SessionNetworkCloser(Close close);
+  // After it returns the ending no longer calls `close`.
+  ~SessionNetworkCloser();
+  SessionNetworkCloser(const SessionNetworkCloser&) = delete;
+  SessionNetworkCloser& operator=(const SessionNetworkCloser&) = delete;
+
+ private:
+  Close close_;
+};
+
+}  // namespace farhand
+}  // namespace vuri
