@@ -663,6 +663,26 @@ def row_raised(s, checks, b, code):
     return answer_and_wait(s, operator)
 
 
+def click_while_held(s, came, at, stop, send, held, times):
+    """Holds the client up (SIGSTOP) `stop` seconds after `came`, clicks at
+    `at` `send` seconds after `came` and lets the client go on (SIGCONT)
+    `held` seconds after it stopped; notes in `times` when it stopped, when
+    the click was sent (time.time()) and went out, and when it went on."""
+    pid = s.client.proc.pid
+    wait_seconds_after(came, stop)
+    os.kill(pid, signal.SIGSTOP)
+    times["stopped"] = time.monotonic()
+    try:
+        wait_seconds_after(came, send)
+        times["sent"] = time.time()
+        click(s, *at)
+        times["clicked"] = time.monotonic()
+        wait_seconds_after(times["stopped"], held)
+    finally:
+        times["let go"] = time.monotonic()
+        os.kill(pid, signal.SIGCONT)
+
+
 def row_held_up(s, checks, b, code):
     """The client is held up (SIGSTOP) 0.3 s after the question came and let
     go on (SIGCONT) 1.4 s later; a click on "Разрешить" 0.6 s after the
@@ -675,22 +695,7 @@ def row_held_up(s, checks, b, code):
         came = time.monotonic()
         at = permit_of(box)
         times = {}
-
-        def press():
-            pid = s.client.proc.pid
-            wait_seconds_after(came, 0.3)
-            os.kill(pid, signal.SIGSTOP)
-            times["stopped"] = time.monotonic()
-            try:
-                wait_seconds_after(came, 0.6)
-                times["sent"] = time.time()
-                click(s, *at)
-                times["clicked"] = time.monotonic()
-                wait_seconds_after(times["stopped"], 1.4)
-            finally:
-                times["let go"] = time.monotonic()
-                os.kill(pid, signal.SIGCONT)
-        heard = press_heard(s, operator, press)
+        heard = press_heard(s, operator, lambda: click_while_held(s, came, at, 0.3, 0.6, 1.4, times))
         late = sent_late(s, operator, times["sent"])
         if late is not None:
             return operator, Redo("the click went out %.2f s after the client showed the question (its log)" % late)
@@ -787,20 +792,7 @@ def row_held_up_permits(s, checks, b, code):
         came = time.monotonic()
         at = permit_of(box)
         times = {}
-
-        def press():
-            pid = s.client.proc.pid
-            wait_seconds_after(came, 1.0)
-            os.kill(pid, signal.SIGSTOP)
-            try:
-                wait_seconds_after(came, 1.6)
-                click(s, *at)
-                times["clicked"] = time.monotonic()
-                wait_seconds_after(came, 2.0)
-            finally:
-                times["let go"] = time.monotonic()
-                os.kill(pid, signal.SIGCONT)
-        heard = press_heard(s, operator, press)
+        heard = press_heard(s, operator, lambda: click_while_held(s, came, at, 1.0, 1.6, 1.0, times))
         if times["clicked"] >= times["let go"]:
             return operator, Redo("the click went out %.2f s after the client went on" %
                                   (times["clicked"] - times["let go"]))
