@@ -84,7 +84,8 @@ Screenshots (in the output folder): <name>_unfocused.png, the question above
 A without the focus; <name>_popup.png, A's popup over the question's answers;
 <name>_popup_whole.png, the popup over the whole question; <name>_under_r.png,
 R over the question's answers, and <name>_raised.png, the question raised
-over R as the click 0.3 s later goes out; <name>_under_r2.png, R over the
+over R as the click 0.3 s later goes out (or once the client has painted
+its answers, when it had not yet); <name>_under_r2.png, R over the
 answers before the held-up client's two presses; <name>_covered.png, the question's
 title under the window kept above; <name>_hidden.png, the
 question under B in full screen (bare also <name>_hidden_after.png, B gone
@@ -631,9 +632,19 @@ def row_raised(s, checks, b, code):
             sent["at"] = time.monotonic() - asked
         heard = press_heard(s, operator, press, lambda: person.process.count("^BUTTON ", mark))
         if image is not None:
+            # Which window the press reaches is the server's stacking, not
+            # what the client has painted yet: a loaded machine may show the
+            # raised question's answers a moment later.
+            region = (box[2], box[3], box[2] + box[4], box[3] + box[5])
+            if e2e.consent_buttons(image, region) is None:
+                try:
+                    image = s.wait_screen(lambda im: e2e.consent_buttons(im, region) is not None and im, 20,
+                                          "the raised question's answers painted")
+                except e2e.WaitError:
+                    pass
             image.save(os.path.join(s.out_dir, "%s_%s.png" % (s.name, shot)))
-            checks.check(e2e.consent_buttons(image, (box[2], box[3], box[2] + box[4], box[3] + box[5]))
-                         is not None, "the question stands over R once raised, its answers in sight (%s_%s.png)" %
+            checks.check(e2e.consent_buttons(image, region) is not None,
+                         "the question stands over R once raised, its answers in sight (%s_%s.png)" %
                          (s.name, shot))
         if delay < 1.0 and sent["at"] > 0.9:
             return Redo("the click went out %.2f s after the raise was asked" % sent["at"])

@@ -277,7 +277,11 @@ TEST(SignalingServerTest, APartyThatNeverReadsIsClosedWithWhatWaitsForItBounded)
   const std::string code = client.Register();
   ASSERT_EQ(code.size(), 9u);
   ASSERT_EQ(strangerOperator.Register().size(), 9u);
-  Peer flooder(port, /*socketBuffers=*/4096);
+  // Its answers back up behind a small receive buffer. Its joins go out
+  // through a large send buffer: tiny messages queued one by one behind a
+  // small one, while a loaded server drains its receive window slowly, can
+  // wait on TCP's zero-window probes for longer than a write may take.
+  Peer flooder(port, /*socketBuffers=*/4096, /*sendBuffer=*/4 * 1024 * 1024);
   const std::string flooderId = flooder.Register();
   ASSERT_EQ(flooderId.size(), 9u);
 
@@ -293,7 +297,9 @@ TEST(SignalingServerTest, APartyThatNeverReadsIsClosedWithWhatWaitsForItBounded)
     }
   }
   EXPECT_FALSE(taken) << "the server still took joins after " << joins;
-  ASSERT_TRUE(vuri::farhand::testing::WaitUntil([&] { return server.Count("CLOSE " + flooderId) == 1; }))
+  // A loaded server may still be reading what the flooder's buffer holds.
+  ASSERT_TRUE(vuri::farhand::testing::WaitUntil([&] { return server.Count("CLOSE " + flooderId) == 1; },
+                                                std::chrono::seconds(120)))
       << "the flooding connection was not closed";
 
   // "OUTBOX FULL <id>: <n> messages, <bytes> bytes waiting; closing"
@@ -301,7 +307,12 @@ TEST(SignalingServerTest, APartyThatNeverReadsIsClosedWithWhatWaitsForItBounded)
   for (const std::string& line : server.Lines()) {
     if (line.rfind("OUTBOX FULL ", 0) == 0) full.push_back(line);
   }
-  ASSERT_EQ(full.size(), 1u) << "one connection's outbox filled";
+  ASSERT_EQ(full.size(), 1u) << "one connection's outbox filled; the server's last lines:\n" << [&] {
+    const std::vector<std::string> lines = server.Lines();
+    std::string tail;
+    for (std::size_t i = lines.size() > 30 ? lines.size() - 30 : 0; i < lines.size(); ++i) tail += lines[i] + "\n";
+    return tail;
+  }() << "joins sent: " << joins;
   unsigned long messages = 0, bytes = 0;
   ASSERT_EQ(std::sscanf(full[0].c_str(), ("OUTBOX FULL " + flooderId + ": %lu messages, %lu bytes waiting").c_str(),
                         &messages, &bytes),
