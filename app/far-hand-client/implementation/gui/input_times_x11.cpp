@@ -22,10 +22,10 @@ Bool Convert(Display* display, XEvent* event, xEvent* wire) {
   if (result && g_times) {
     if (event->type == ButtonPress || event->type == ButtonRelease) {
       const XButtonEvent& b = event->xbutton;
-      g_times->Note(b.type, b.window, b.button, InputStamp{b.time, b.x, b.y, b.send_event != False});
+      g_times->Note(b.type, b.window, b.button, InputStamp{b.time, b.x_root, b.y_root, b.send_event != False});
     } else if (event->type == KeyPress || event->type == KeyRelease) {
       const XKeyEvent& k = event->xkey;
-      g_times->Note(k.type, k.window, k.keycode, InputStamp{k.time, k.x, k.y, k.send_event != False});
+      g_times->Note(k.type, k.window, k.keycode, InputStamp{k.time, 0, 0, k.send_event != False});
     }
   }
   return result;

@@ -30,7 +30,7 @@ namespace farhand {
 // What the server told of one input event.
 struct InputStamp {
   unsigned long time = 0;  // the server's stamp; another program's if `sent`
-  int x = 0, y = 0;        // a button event's place in its window
+  int x = 0, y = 0;        // a button event's place on the screen (root coordinates)
   bool sent = false;       // another program sent it (XSendEvent)
 };
 

@@ -243,21 +243,23 @@ void PlatformWindows::OnMouseButton(GLFWwindow* window, int button, int action, 
   static constexpr unsigned kXButton[] = {Button1, Button3, Button2};
   const unsigned xButton = button < 3 ? kXButton[button] : static_cast<unsigned>(button) + 5;
   InputStamp stamp;
-  int x = 0, y = 0;
-  glfwGetWindowPos(window, &x, &y);
   if (self->coreTimes_ &&
       self->coreTimes_->Take(event.down ? ButtonPress : ButtonRelease, glfwGetX11Window(window), xButton, stamp)) {
-    // Where it happened, not where later motion of the same batch took the
-    // pointer (a drag of the title bar would lose its first step).
-    event.x = static_cast<float>(x + stamp.x);
-    event.y = static_cast<float>(y + stamp.y);
+    // Where it happened on the screen, as the event itself says: not where
+    // later motion of the same batch took the pointer, nor where the window
+    // stands by the time a held-up frame sees it (a drag of the title bar
+    // would lose its first step).
+    event.x = static_cast<float>(stamp.x);
+    event.y = static_cast<float>(stamp.y);
     event.stamped = true;
     event.time = stamp.time;
     event.sent = stamp.sent;
   } else {
     // One the toolkit made up (it lets the buttons go when a window loses
     // the focus): where the pointer is now.
+    int x = 0, y = 0;
     double px = 0.0, py = 0.0;
+    glfwGetWindowPos(window, &x, &y);
     glfwGetCursorPos(window, &px, &py);
     event.x = static_cast<float>(x + px);
     event.y = static_cast<float>(y + py);
@@ -269,12 +271,17 @@ void PlatformWindows::OnMouseButton(GLFWwindow* window, int button, int action, 
 bool PlatformWindows::TakeFrameButtons() {
   buttons_ = presses_.Take();
   if (buttons_.more) Wake();
-  const auto* pressWindow = buttons_.hasPress ? static_cast<const GLFWwindow*>(buttons_.press.window) : nullptr;
+  // Our window an event came to, while it lives.
+  const auto ours = [this](const PressFrames::Event& event) {
+    const Entry* entry = Find(static_cast<GLFWwindow*>(const_cast<void*>(event.window)));
+    return entry ? entry->window : nullptr;
+  };
+  GLFWwindow* pressWindow = buttons_.hasPress ? ours(buttons_.press) : nullptr;
   for (const PressFrames::Event& release : buttons_.releases) {
-    GLFWwindow* window = static_cast<GLFWwindow*>(const_cast<void*>(release.window));
-    if ((window == pressed_ || window == pressWindow) && Find(window)) FocusAfterPress(window);
+    GLFWwindow* window = ours(release);
+    if (window && (window == pressed_ || window == pressWindow)) FocusAfterPress(window);
   }
-  if (buttons_.hasPress && Find(const_cast<GLFWwindow*>(pressWindow))) pressed_ = const_cast<GLFWwindow*>(pressWindow);
+  if (pressWindow) pressed_ = pressWindow;
   ImGuiIO& io = ImGui::GetIO();
   bool any = false;
   for (int b = 0; b < PressFrames::kButtons; ++b) {
