@@ -262,6 +262,17 @@ TEST(SignalingServerTest, AFloodOfAnyKindCostsTheLogAFewShortLinesASecond) {
   }
 }
 
+// The most bytes the kernel may hold in a TCP socket's send buffer, which
+// grows by itself up to this (the third figure of net.ipv4.tcp_wmem).
+std::size_t MostSendBufferBytes() {
+  std::size_t least = 0, initial = 0, most = 0;
+  if (FILE* f = std::fopen("/proc/sys/net/ipv4/tcp_wmem", "r")) {
+    if (std::fscanf(f, "%zu %zu %zu", &least, &initial, &most) != 3) most = 0;
+    std::fclose(f);
+  }
+  return std::max<std::size_t>(most, 4 * 1024 * 1024);
+}
+
 // A party registers and then floods the server with joins of the client's
 // code (each refused with error 8) and never reads an answer, over a socket
 // whose buffers are small. The server closes that connection once what
@@ -285,8 +296,11 @@ TEST(SignalingServerTest, APartyThatNeverReadsIsClosedWithWhatWaitsForItBounded)
   const std::string flooderId = flooder.Register();
   ASSERT_EQ(flooderId.size(), 9u);
 
-  // Far more joins than the outbox and the sockets' buffers together hold.
-  const std::size_t kMostJoins = 16 * Outbox::kMaxMessages;
+  // Far more joins than the outbox and the sockets' buffers together hold:
+  // the server's send buffer towards the flooder grows by itself, and on a
+  // loaded machine it may come to hold a hundred thousand answers. The flood
+  // goes on until the server closes the connection, or says it did.
+  const std::size_t kMostJoins = Outbox::kMaxMessages + 2 * MostSendBufferBytes() / Refused(8).size();
   std::size_t joins = 0;
   bool taken = true;
   while (taken && joins < kMostJoins) {
@@ -294,9 +308,9 @@ TEST(SignalingServerTest, APartyThatNeverReadsIsClosedWithWhatWaitsForItBounded)
     if (++joins % 1024 == 0) {
       ASSERT_EQ(Exchange(strangerOperator, Request(code), 1), std::vector<std::string>{Result(code)})
           << "after " << joins << " joins";
+      if (server.Count("CLOSE " + flooderId) > 0) break;
     }
   }
-  EXPECT_FALSE(taken) << "the server still took joins after " << joins;
   // A loaded server may still be reading what the flooder's buffer holds.
   ASSERT_TRUE(vuri::farhand::testing::WaitUntil([&] { return server.Count("CLOSE " + flooderId) == 1; },
                                                 std::chrono::seconds(120)))
