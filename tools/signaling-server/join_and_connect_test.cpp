@@ -262,23 +262,12 @@ TEST(SignalingServerTest, AFloodOfAnyKindCostsTheLogAFewShortLinesASecond) {
   }
 }
 
-// The most bytes the kernel may hold in a TCP socket's send buffer, which
-// grows by itself up to this (the third figure of net.ipv4.tcp_wmem).
-std::size_t MostSendBufferBytes() {
-  std::size_t least = 0, initial = 0, most = 0;
-  if (FILE* f = std::fopen("/proc/sys/net/ipv4/tcp_wmem", "r")) {
-    if (std::fscanf(f, "%zu %zu %zu", &least, &initial, &most) != 3) most = 0;
-    std::fclose(f);
-  }
-  return std::max<std::size_t>(most, 4 * 1024 * 1024);
-}
-
 // A party registers and then floods the server with joins of the client's
-// code (each refused with error 8) and never reads an answer, over a socket
-// whose buffers are small. The server closes that connection once what
-// waits for it would pass the outbox's bounds, and logs what was waiting then;
-// meanwhile and afterwards an operator's requests still reach the client, and
-// a new connection still registers.
+// code (each refused with error 8) and never reads an answer. The server
+// closes that connection once what waits for it would pass the outbox's
+// bounds, and logs what was waiting then; meanwhile and afterwards an
+// operator's requests still reach the client, and a new connection still
+// registers.
 TEST(SignalingServerTest, APartyThatNeverReadsIsClosedWithWhatWaitsForItBounded) {
   using signaling_server::Outbox;
   signaling_server::testing::LocalServerProcess server(SIGNALING_SERVER_PATH);
@@ -288,19 +277,21 @@ TEST(SignalingServerTest, APartyThatNeverReadsIsClosedWithWhatWaitsForItBounded)
   const std::string code = client.Register();
   ASSERT_EQ(code.size(), 9u);
   ASSERT_EQ(strangerOperator.Register().size(), 9u);
-  // Its answers back up behind a small receive buffer. Its joins go out
-  // through a large send buffer: tiny messages queued one by one behind a
-  // small one, while a loaded server drains its receive window slowly, can
-  // wait on TCP's zero-window probes for longer than a write may take.
-  Peer flooder(port, /*socketBuffers=*/4096, /*sendBuffer=*/4 * 1024 * 1024);
+  // Its answers back up behind the server's fixed send buffer and its own
+  // receive buffer as the kernel sizes it. (A receive buffer of a few
+  // kilobytes would not do: filled with the server's small segments, its
+  // kernel drops the segments that carry the server's acknowledgements of
+  // the joins, and on a loaded machine the joins then wait on backed-off
+  // retransmissions for longer than a write may take.)
+  Peer flooder(port);
   const std::string flooderId = flooder.Register();
   ASSERT_EQ(flooderId.size(), 9u);
 
-  // Far more joins than the outbox and the sockets' buffers together hold:
-  // the server's send buffer towards the flooder grows by itself, and on a
-  // loaded machine it may come to hold a hundred thousand answers. The flood
-  // goes on until the server closes the connection, or says it did.
-  const std::size_t kMostJoins = Outbox::kMaxMessages + 2 * MostSendBufferBytes() / Refused(8).size();
+  // The flood goes on until the server closes the connection or says it
+  // did: the joins the sockets' buffers hold, which a loaded server reads
+  // late, are many and vary. At most far more than those buffers and the
+  // outbox together hold.
+  const std::size_t kMostJoins = std::size_t{1} << 20;
   std::size_t joins = 0;
   bool taken = true;
   while (taken && joins < kMostJoins) {

@@ -23,15 +23,15 @@ namespace websocket = boost::beast::websocket;
 // five seconds, every write after thirty.
 class Peer {
  public:
-  // `socketBuffers`: when not zero, the size in bytes of the socket's
-  // receive buffer, and of its send buffer unless `sendBuffer` is given.
-  explicit Peer(const std::string& port, int socketBuffers = 0, int sendBuffer = 0) : ws_(io_) {
+  // `socketBuffers`: when not zero, the size in bytes of the socket's send
+  // and receive buffers.
+  explicit Peer(const std::string& port, int socketBuffers = 0) : ws_(io_) {
     net::ip::tcp::socket& socket = beast::get_lowest_layer(ws_).socket();
     socket.open(net::ip::tcp::v4());
-    if (sendBuffer > 0 || socketBuffers > 0) {
-      socket.set_option(net::socket_base::send_buffer_size(sendBuffer > 0 ? sendBuffer : socketBuffers));
+    if (socketBuffers > 0) {
+      socket.set_option(net::socket_base::send_buffer_size(socketBuffers));
+      socket.set_option(net::socket_base::receive_buffer_size(socketBuffers));
     }
-    if (socketBuffers > 0) socket.set_option(net::socket_base::receive_buffer_size(socketBuffers));
     const net::ip::tcp::endpoint server(net::ip::make_address("127.0.0.1"),
                                         static_cast<unsigned short>(std::stoi(port)));
     beast::error_code result = net::error::timed_out;
