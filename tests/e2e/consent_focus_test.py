@@ -860,11 +860,18 @@ def title_covered(s, checks, keeper, box):
         pass
     above, order = cw.stands_above(s.display, keeper.id, box[0])
     checks.check(above, "the window kept above stands over the question (%s)" % order)
-    image = s.screenshot("covered")
-    checks.check(e2e.consent_buttons(image, (box[2], box[3], box[2] + box[4], box[3] + box[5])) is not None and
-                 box_pixels(image, box, TITLE_BAND, 0, TITLE_COVER) < box[4],
-                 "the question's title stands under the window kept above, its answers in sight (%s_covered.png)" %
-                 s.name)
+    # A loaded machine may paint the question a moment after the server
+    # stacked it.
+    def covered(image):
+        return (e2e.consent_buttons(image, (box[2], box[3], box[2] + box[4], box[3] + box[5])) is not None and
+                box_pixels(image, box, TITLE_BAND, 0, TITLE_COVER) < box[4])
+    try:
+        shown = s.wait_screen(covered, 20, "the question's answers painted under the window kept above",
+                              name="covered")
+    except e2e.WaitError:
+        shown = False
+    checks.check(shown, "the question's title stands under the window kept above, its answers in sight "
+                 "(%s_covered.png)" % s.name)
 
 
 def row_full_screen(s, checks, b, code, before):
