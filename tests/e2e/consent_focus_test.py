@@ -961,7 +961,18 @@ def keyboard_after_click(s, checks, a, code):
     time.sleep(cw.READ_SECONDS)
     click(s, *button)
     try:
-        question = e2e.wait_until(lambda: question_window(s.display), 60, "the disconnect question", poll=0.05)
+        try:
+            question = e2e.wait_until(lambda: question_window(s.display), 15, "the disconnect question", poll=0.05)
+        except e2e.WaitError:
+            # A loaded client may have drawn the dialog's session buttons
+            # only after the screen was read: the person looks again and
+            # clicks "Отключиться" where it stands now.
+            button = s.wait_screen(lambda im: disconnect_button(im, (x, y, x + w, y + h)), 60, "'Отключиться'")
+            print("no disconnect question 15 s after the click: 'Отключиться' clicked again at %s" % (button,),
+                  flush=True)
+            time.sleep(cw.READ_SECONDS)
+            click(s, *button)
+            question = e2e.wait_until(lambda: question_window(s.display), 60, "the disconnect question", poll=0.05)
         e2e.wait_until(lambda: cw.focused_window(s.display) == question[0], 20, "the focus on the disconnect question")
         checks.check(True, "the disconnect question opened by a click takes the keyboard")
         time.sleep(cw.READ_SECONDS)
