@@ -957,7 +957,9 @@ def keyboard_after_click(s, checks, a, code):
     dialog = cw.wait_windows(s.display, lambda w: cw.named(w, cs.DIALOG), 60, "the connection dialog")
     cw.bring_forward(s.display, dialog[0])
     _, x, y, w, h = dialog
-    button = s.wait_screen(lambda im: disconnect_button(im, (x, y, x + w, y + h)), 60, "'Отключиться'")
+    def find_button():
+        return s.wait_screen(lambda im: disconnect_button(im, (x, y, x + w, y + h)), 60, "'Отключиться'")
+    button = find_button()
     time.sleep(cw.READ_SECONDS)
     click(s, *button)
     try:
@@ -967,7 +969,7 @@ def keyboard_after_click(s, checks, a, code):
             # A loaded client may have drawn the dialog's session buttons
             # only after the screen was read: the person looks again and
             # clicks "Отключиться" where it stands now.
-            button = s.wait_screen(lambda im: disconnect_button(im, (x, y, x + w, y + h)), 60, "'Отключиться'")
+            button = find_button()
             print("no disconnect question 15 s after the click: 'Отключиться' clicked again at %s" % (button,),
                   flush=True)
             time.sleep(cw.READ_SECONDS)

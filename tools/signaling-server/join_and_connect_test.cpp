@@ -306,6 +306,9 @@ TEST(SignalingServerTest, APartyThatNeverReadsIsClosedWithWhatWaitsForItBounded)
   ASSERT_TRUE(vuri::farhand::testing::WaitUntil([&] { return server.Count("CLOSE " + flooderId) == 1; },
                                                 std::chrono::seconds(120)))
       << "the flooding connection was not closed";
+  // And it takes no more joins: the first that meets the closed connection fails.
+  EXPECT_TRUE(vuri::farhand::testing::WaitUntil([&] { return !flooder.Send(Join(code)); }, std::chrono::seconds(60)))
+      << "the server still took joins after " << joins;
 
   // "OUTBOX FULL <id>: <n> messages, <bytes> bytes waiting; closing"
   std::vector<std::string> full;
