@@ -112,7 +112,10 @@ class Window {
   // platform window when the frame's press went down.
   virtual const InputMoments* FrameInputMoments() const { return nullptr; }
   virtual WindowMoments Moments(void* /*native*/) const { return WindowMoments(); }
-  // Moves and sizes it (screen coordinates).
+  // The interface window's rectangle at the end of a frame (screen
+  // coordinates): the platform window is moved and sized there where the
+  // interface moved it itself; where the window system moved it, the
+  // interface window followed before the frame.
   virtual void SetRect(void* /*native*/, int /*x*/, int /*y*/, int /*width*/, int /*height*/) {}
   // Its position and size; false when there is none.
   virtual bool GetRect(void* /*native*/, int& /*x*/, int& /*y*/, int& /*width*/, int& /*height*/) const {

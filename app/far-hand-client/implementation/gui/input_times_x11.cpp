@@ -69,6 +69,7 @@ int SelectRawPresses(Display* display, ::Window root) {
   if (XIQueryVersion(display, &major, &minor) != Success || major < 2 || (major == 2 && minor < 2)) return -1;
   unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
   XISetMask(bits, XI_RawButtonPress);
+  XISetMask(bits, XI_RawButtonRelease);
   XIEventMask mask;
   mask.deviceid = XIAllMasterDevices;
   mask.mask_len = sizeof(bits);
@@ -77,15 +78,30 @@ int SelectRawPresses(Display* display, ::Window root) {
   return opcode;
 }
 
-bool RawLeftPress(Display* display, int opcode, XEvent& event, unsigned long& time) {
+std::vector<unsigned char> ReadPointerMapping(Display* display) {
+  unsigned char map[256] = {};
+  int count = XGetPointerMapping(display, map, static_cast<int>(sizeof(map)));
+  if (count < 0) count = 0;
+  if (count > static_cast<int>(sizeof(map))) count = static_cast<int>(sizeof(map));
+  return std::vector<unsigned char>(map, map + count);
+}
+
+unsigned LogicalButton(const std::vector<unsigned char>& mapping, unsigned physical) {
+  if (physical == 0 || physical > mapping.size()) return physical;
+  return mapping[physical - 1];
+}
+
+bool RawLeftButton(Display* display, int opcode, XEvent& event, const std::vector<unsigned char>& mapping,
+                   unsigned long& time, bool& down) {
   if (opcode < 0 || event.type != GenericEvent || event.xcookie.extension != opcode ||
-      event.xcookie.evtype != XI_RawButtonPress) {
+      (event.xcookie.evtype != XI_RawButtonPress && event.xcookie.evtype != XI_RawButtonRelease)) {
     return false;
   }
   if (!XGetEventData(display, &event.xcookie)) return false;
   const XIRawEvent* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
-  const bool left = raw->detail == 1;
+  const bool left = LogicalButton(mapping, static_cast<unsigned>(raw->detail)) == 1;
   time = raw->time;
+  down = event.xcookie.evtype == XI_RawButtonPress;
   XFreeEventData(display, &event.xcookie);
   return left;
 }

@@ -11,10 +11,13 @@
 // event is the oldest of its kind and window not yet taken, and every event
 // read before it has been handled (or dropped) by the toolkit by then.
 //
-// SelectRawPresses and RawLeftPress give the raw presses of every pointer,
-// wherever they land, on a connection of the client's own: there they come
-// in the server's order among the root window's substructure events, so the
-// client knows what stood on the screen when a button went down.
+// SelectRawPresses and RawLeftButton give the raw presses and releases of
+// every pointer, wherever they land, on a connection of the client's own:
+// there they come in the server's order among the root window's
+// substructure events, so the client knows what stood on the screen when a
+// button went down or up. Raw events carry the physical button, before the
+// server's pointer mapping: the person's first button is the one the
+// mapping makes the logical first (a left-handed mapping swaps them).
 //
 // Main thread only, but for the hook, which Xlib calls with the display
 // locked on whichever thread reads the events.
@@ -23,6 +26,7 @@
 
 #include <deque>
 #include <mutex>
+#include <vector>
 
 namespace vuri {
 namespace farhand {
@@ -66,13 +70,21 @@ class CoreInputTimes {
   std::deque<Stamp> stamps_;  // in the order Xlib read them
 };
 
-// Selects the raw button presses of every device on `root` (XInput 2.2,
-// which delivers them during grabs too). Returns the extension's opcode, or
-// -1 when the server lacks it.
+// Selects the raw button presses and releases of every device on `root`
+// (XInput 2.2, which delivers them during grabs too). Returns the
+// extension's opcode, or -1 when the server lacks it.
 int SelectRawPresses(Display* display, ::Window root);
-// Whether `event` (read on that connection) is a raw press of the first
-// button; `time` its stamp.
-bool RawLeftPress(Display* display, int opcode, XEvent& event, unsigned long& time);
+// The server's pointer mapping (XGetPointerMapping): entry i is the logical
+// button of physical button i + 1. Read again on a MappingNotify of the pointer.
+std::vector<unsigned char> ReadPointerMapping(Display* display);
+// The logical button that physical button `physical` stands for under
+// `mapping`; 0 when the mapping disables it. A button past the mapping (or
+// an empty one) is its own.
+unsigned LogicalButton(const std::vector<unsigned char>& mapping, unsigned physical);
+// Whether `event` (read on that connection) is a raw press (`down`) or
+// release of the logical first button under `mapping`; `time` its stamp.
+bool RawLeftButton(Display* display, int opcode, XEvent& event, const std::vector<unsigned char>& mapping,
+                   unsigned long& time, bool& down);
 
 // Whether `event` is the server's answer to a stamp request: a change of
 // property `atom` on `window` that the server itself reports. One that

@@ -10,6 +10,8 @@
 #include <X11/extensions/XTest.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "app/far-hand-client/implementation/gui/input_moments.h"
 #include "app/far-hand-client/implementation/testing/xvfb_display.h"
@@ -169,6 +171,70 @@ TEST_F(InputTimesX11Test, OnlyTheServersReportOfAPropertyChangeStampsTheClock) {
     const XEvent event = Next(PropertyNotify);
     EXPECT_EQ(IsClockStamp(event, window_, atom_), !c.sent) << c.name;
   }
+}
+
+// The person's first button is the logical first, whatever its physical
+// number: raw events carry the physical button, before the server's pointer
+// mapping.
+TEST(PointerMappingTest, ARawButtonIsReadThroughTheMapping) {
+  struct Case {
+    const char* name;
+    std::vector<unsigned char> mapping;
+    unsigned physical;
+    unsigned logical;
+  } cases[] = {
+      {"right-handed, the first", {1, 2, 3}, 1, 1},
+      {"right-handed, the third", {1, 2, 3}, 3, 3},
+      {"left-handed, the third is the first", {3, 2, 1}, 3, 1},
+      {"left-handed, the first is the third", {3, 2, 1}, 1, 3},
+      {"a button the mapping turns off", {0, 2, 3}, 1, 0},
+      {"a button past the mapping", {3, 2, 1}, 8, 8},
+      {"no mapping read", {}, 1, 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LogicalButton(c.mapping, c.physical), c.logical) << c.name;
+}
+
+// On a real server: a left-handed mapping made while the client runs (as
+// xmodmap makes it) turns the raw presses and releases of the physical third
+// button into the person's first, and those of the physical first into
+// another; the mapping's change is announced.
+TEST_F(InputTimesX11Test, RawPressesFollowTheServersPointerMapping) {
+  const int opcode = SelectRawPresses(ours_, DefaultRootWindow(ours_));
+  ASSERT_GE(opcode, 0) << "the server gives no raw presses";
+  std::vector<unsigned char> mapping = ReadPointerMapping(ours_);
+  ASSERT_GE(mapping.size(), 3u);
+  EXPECT_EQ(mapping[0], 1);
+  std::vector<unsigned char> left = mapping;
+  std::swap(left[0], left[2]);
+  while (XSetPointerMapping(other_, left.data(), static_cast<int>(left.size())) == MappingBusy) {
+    XSync(other_, False);
+  }
+  XSync(other_, False);
+  XEvent notify = Next(MappingNotify);
+  EXPECT_EQ(notify.xmapping.request, MappingPointer);
+  mapping = ReadPointerMapping(ours_);
+  EXPECT_EQ(mapping, left);
+  struct Case {
+    unsigned physical;
+    bool first;
+  } cases[] = {{3, true}, {1, false}, {2, false}};
+  for (const Case& c : cases) {
+    XTestFakeButtonEvent(other_, c.physical, True, CurrentTime);
+    XTestFakeButtonEvent(other_, c.physical, False, CurrentTime);
+    XSync(other_, False);
+    for (bool wantDown : {true, false}) {
+      XEvent event = Next(GenericEvent);
+      unsigned long time = 0;
+      bool down = !wantDown;
+      EXPECT_EQ(RawLeftButton(ours_, opcode, event, mapping, time, down), c.first) << "physical " << c.physical;
+      if (c.first) {
+        EXPECT_EQ(down, wantDown) << "physical " << c.physical;
+      }
+    }
+  }
+  std::swap(left[0], left[2]);
+  XSetPointerMapping(other_, left.data(), static_cast<int>(left.size()));
+  XSync(other_, False);
 }
 
 }  // namespace input_times_x11_test

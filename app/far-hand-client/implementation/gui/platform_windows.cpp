@@ -25,6 +25,7 @@
 #include "app/far-hand-client/implementation/gui/window_cover_x11.h"
 #include "app/far-hand-client/implementation/gui/window_facts.h"
 #include "app/far-hand-client/implementation/gui/window_focus_x11.h"
+#include "app/far-hand-client/implementation/gui/window_place.h"
 #include "app/far-hand-client/implementation/gui/window_presence_x11.h"
 #include "app/far-hand-client/implementation/logging/client_log.h"
 #include "libs/os-layer/x11_connection.h"
@@ -40,7 +41,9 @@ struct PlatformWindows::Entry {
   bool reassert = false;  // give the rectangle again after the window was mapped
   bool tooltip = false;   // a tooltip's window: shown without the focus
   bool showPending = false;  // Show asked in this frame; done after it
-  ScreenRect rect;       // what SetRect gave it last
+  // Where the server says it stands and what it was asked; where the
+  // interface window was put to follow it.
+  WindowPlace place;
   unsigned long focusBefore = 0;  // the X window that had the focus when it was shown
   std::string title;      // the name the window system knows it by
   GLFWwindow* owner = nullptr;  // the window it is transient for
@@ -56,6 +59,12 @@ struct PlatformWindows::Entry {
   // The latest moment facts.seen went up last (StampSeen), and the count then.
   double seenAt = kNeverMoment;
   unsigned stampedSeen = 0;
+  // Its origin relative to the outer corner of its top-level window
+  // `offsetOf`, read from the server when it was reparented or moved in its
+  // frame.
+  bool offsetKnown = false;
+  unsigned long offsetOf = 0;
+  int offsetX = 0, offsetY = 0;
 };
 
 namespace {
@@ -107,6 +116,7 @@ PlatformWindows::PlatformWindows(GLFWwindow* host) : host_(host) {
   if (host_) XSelectInput(display, glfwGetX11Window(host_), StructureNotifyMask | PropertyChangeMask);
   stampAtom_ = XInternAtom(display, "_FAR_HAND_CLIENT_CLOCK", False);
   xiOpcode_ = SelectRawPresses(display, focus_->root());
+  pointerMapping_ = ReadPointerMapping(display);
   if (xiOpcode_ < 0) {
     FH_LOG(kWarning, L"The X server gives no raw presses (XInput 2.2): clicks are judged by when the client's frames "
                      L"see them");
@@ -178,7 +188,7 @@ GLFWwindow* PlatformWindows::Attach(std::uint32_t id, const std::string& title) 
   glfwSetScrollCallback(window, ImGui_ImplGlfw_ScrollCallback);
   glfwSetKeyCallback(window, &PlatformWindows::OnKey);
   glfwSetWindowCloseCallback(window, &PlatformWindows::OnClose);
-  glfwSetCharCallback(window, ImGui_ImplGlfw_CharCallback);
+  glfwSetCharCallback(window, &PlatformWindows::OnChar);
   GLFWwindow* current = glfwGetCurrentContext();
   glfwMakeContextCurrent(window);
   glfwSwapInterval(0);  // one swap per platform window and frame: none may wait for the display
@@ -271,6 +281,7 @@ void PlatformWindows::OnMouseButton(GLFWwindow* window, int button, int action, 
 bool PlatformWindows::TakeFrameButtons() {
   buttons_ = presses_.Take();
   if (buttons_.more) Wake();
+  for (const PressFrames::Event& key : buttons_.keys) HandKey(key);
   // Our window an event came to, while it lives.
   const auto ours = [this](const PressFrames::Event& event) {
     const Entry* entry = Find(static_cast<GLFWwindow*>(const_cast<void*>(event.window)));
@@ -301,16 +312,55 @@ bool PlatformWindows::TakeFrameButtons() {
 
 void PlatformWindows::OnKey(GLFWwindow* window, int key, int scancode, int action, int mods) {
   PlatformWindows* self = Owner(window);
-  if (self) self->NoteKey(window, key, scancode, action);
-  if (self && key >= 0) {
-    if (action == GLFW_PRESS) {
-      self->releases_.NotePress();
-      self->policy_.NoteAct(FocusPolicy::Act::kKey);
-    } else if (action == GLFW_RELEASE && self->releases_.Hold(window, key, scancode, mods)) {
+  if (!self) {
+    ImGui_ImplGlfw_KeyCallback(window, key, scancode, action, mods);
+    return;
+  }
+  // It waits in the one queue with the buttons: a key typed after a click
+  // that a held-up frame has not handed yet must not act before it.
+  PressFrames::Event event;
+  event.kind = PressFrames::Event::kKey;
+  event.window = window;
+  event.key = key;
+  event.scancode = scancode;
+  event.action = action;
+  event.mods = mods;
+  event.down = action != GLFW_RELEASE;
+  self->NoteKey(window, key, scancode, action, event);
+  if (key >= 0 && action == GLFW_PRESS) self->policy_.NoteAct(FocusPolicy::Act::kKey);
+  self->presses_.Add(event);
+}
+
+void PlatformWindows::OnChar(GLFWwindow* window, unsigned int codepoint) {
+  PlatformWindows* self = Owner(window);
+  if (!self) {
+    ImGui_ImplGlfw_CharCallback(window, codepoint);
+    return;
+  }
+  PressFrames::Event event;
+  event.kind = PressFrames::Event::kChar;
+  event.window = window;
+  event.codepoint = codepoint;
+  self->presses_.Add(event);
+}
+
+void PlatformWindows::HandKey(const PressFrames::Event& event) {
+  GLFWwindow* window = static_cast<GLFWwindow*>(const_cast<void*>(event.window));
+  if (event.kind == PressFrames::Event::kChar) {
+    ImGui_ImplGlfw_CharCallback(window, event.codepoint);
+    return;
+  }
+  // A modifier alone presses nothing (see AnyKeyActivity).
+  const bool modifier = event.key >= GLFW_KEY_LEFT_SHIFT && event.key <= GLFW_KEY_RIGHT_SUPER;
+  if (event.action == GLFW_PRESS && !modifier) keysDown_.push_back(Stamped{event.time, event.known});
+  if (event.key >= 0) {
+    if (event.action == GLFW_PRESS) {
+      releases_.NotePress();
+    } else if (event.action == GLFW_RELEASE && releases_.Hold(window, event.key, event.scancode, event.mods)) {
       return;
     }
   }
-  ImGui_ImplGlfw_KeyCallback(window, key, scancode, action, mods);
+  ImGui_ImplGlfw_KeyCallback(window, event.key, event.scancode, event.action, event.mods);
 }
 
 void PlatformWindows::OnClose(GLFWwindow* window) {
@@ -366,7 +416,8 @@ void PlatformWindows::TakeWindowEvents() {
     XNextEvent(display, &event);
     if (event.type == GenericEvent) {
       unsigned long time = 0;
-      if (RawLeftPress(display, xiOpcode_, event, time)) NoteRawPress(time);
+      bool down = false;
+      if (RawLeftButton(display, xiOpcode_, event, pointerMapping_, time, down)) NoteRawPress(time, down);
       continue;
     }
     // What another program sends tells nothing of the screen or of our
@@ -374,6 +425,12 @@ void PlatformWindows::TakeWindowEvents() {
     // real ones tell, and a made-up stamp, map or screen size must not move
     // the guard.
     if (event.xany.send_event) continue;
+    if (event.type == MappingNotify) {
+      // The person's buttons were mapped anew (a left-handed mapping): the
+      // raw events' physical buttons are read through it from now on.
+      if (event.xmapping.request == MappingPointer) pointerMapping_ = ReadPointerMapping(display);
+      continue;
+    }
     if (randrEventBase_ >= 0 &&
         (event.type == randrEventBase_ + RRScreenChangeNotify || event.type == randrEventBase_ + RRNotify)) {
       XRRUpdateConfiguration(&event);
@@ -411,6 +468,8 @@ void PlatformWindows::TakeWindowEvents() {
       entry->showPending = false;
     }
     coverStale_ |= event.type == ConfigureNotify || event.type == MapNotify || event.type == ReparentNotify;
+    // Moved within a window manager's frame: its place in the frame is read again.
+    if (event.type == ConfigureNotify && entry->facts.topLevel != window) entry->offsetKnown = false;
     const unsigned followup = entry->facts.Take(event, wmStateAtom_);
     if (event.type == ReparentNotify) {
       // Back to the root, or into a window manager's frame among the root's
@@ -434,7 +493,66 @@ void PlatformWindows::TakeWindowEvents() {
 void PlatformWindows::FlushCovers() {
   RefreshScreenLayout();
   UpdateCovers();
+  UpdatePlaces();
   StampSeen();
+}
+
+void PlatformWindows::UpdatePlaces() {
+  if (!focus_) return;
+  Display* display = focus_->display();
+  for (auto& entry : entries_) {
+    if (entry->tooltip || entry->facts.destroyed || !entry->facts.topLevel) continue;
+    const TopLevelWindow* top = cover_->Find(entry->facts.topLevel);
+    if (!top) continue;
+    if (!entry->offsetKnown || entry->offsetOf != entry->facts.topLevel) {
+      // Our window's origin in its top-level window's own coordinates, and
+      // that window's border: what lies between the top-level window's outer
+      // corner, which the root's events tell, and our origin.
+      int x = 0, y = 0;
+      ::Window child = 0, root = 0;
+      int gx = 0, gy = 0;
+      unsigned gw = 0, gh = 0, border = 0, depth = 0;
+      if (!XTranslateCoordinates(display, glfwGetX11Window(entry->window), entry->facts.topLevel, 0, 0, &x, &y,
+                                 &child) ||
+          !XGetGeometry(display, entry->facts.topLevel, &root, &gx, &gy, &gw, &gh, &border, &depth)) {
+        continue;  // gone meanwhile: its DestroyNotify follows
+      }
+      entry->offsetKnown = true;
+      entry->offsetOf = entry->facts.topLevel;
+      entry->offsetX = x + static_cast<int>(border);
+      entry->offsetY = y + static_cast<int>(border);
+    }
+    // The root coordinates of its origin (inside its border).
+    entry->place.NoteServer(WindowPlace::Point{top->rect.x + entry->offsetX, top->rect.y + entry->offsetY});
+  }
+}
+
+void PlatformWindows::FollowPlaces() {
+  // The press or release this frame hands: the interface acts on it where
+  // its windows stood then.
+  const PressFrames::Event* at = nullptr;
+  if (buttons_.hasPress) {
+    at = &buttons_.press;
+  } else if (!buttons_.releases.empty()) {
+    at = &buttons_.releases.back();
+  }
+  if (at && (!at->stamped || at->sent || at->button != 0)) at = nullptr;
+  if (at && focus_ && xiOpcode_ >= 0 && !presses_.HasRawPress(at->time, at->down)) {
+    // Its raw event is on our connection by now, unless read there later
+    // than the toolkit read the core one.
+    XSync(focus_->display(), False);
+    TakeWindowEvents();
+  }
+  for (auto& entry : entries_) {
+    if (entry->tooltip || entry->facts.destroyed || !entry->shown) continue;
+    WindowPlace::Point then;
+    const bool known = at && presses_.PlaceAt(at->time, at->down, entry->window, then.x, then.y);
+    WindowPlace::Point to;
+    if (!entry->place.Follow(known ? &then : nullptr, to)) continue;
+    ImGuiWindow* window = ImGui::FindWindowByID(entry->id);
+    const ImVec2 pos(static_cast<float>(to.x), static_cast<float>(to.y));
+    if (window && (window->Pos.x != pos.x || window->Pos.y != pos.y)) ImGui::SetWindowPos(window, pos, ImGuiCond_Always);
+  }
 }
 
 void PlatformWindows::StampSeen() {
@@ -455,7 +573,10 @@ bool PlatformWindows::TakeOwnEvents() {
       const WindowFacts& f = entry->facts;
       values.insert(values.end(), {f.seen, static_cast<unsigned long>(f.CanBeSeen()), f.destroyed, f.mapped,
                                    f.unmapped, f.iconic, f.focused, static_cast<unsigned long>(f.width),
-                                   static_cast<unsigned long>(f.height), entry->shown});
+                                   static_cast<unsigned long>(f.height), entry->shown,
+                                   static_cast<unsigned long>(entry->place.Known()),
+                                   static_cast<unsigned long>(entry->place.Server().x),
+                                   static_cast<unsigned long>(entry->place.Server().y)});
     }
     return values;
   };
@@ -465,14 +586,15 @@ bool PlatformWindows::TakeOwnEvents() {
   return layoutRead_ || state() != before;
 }
 
-void PlatformWindows::NoteRawPress(unsigned long time) {
+void PlatformWindows::NoteRawPress(unsigned long time, bool down) {
   FlushCovers();
   std::vector<PressFrames::Sight> sights;
   for (const auto& entry : entries_) {
     if (entry->tooltip || entry->facts.destroyed) continue;
-    sights.push_back(PressFrames::Sight{entry->window, entry->facts.CanBeSeen(), entry->seenAt});
+    sights.push_back(PressFrames::Sight{entry->window, entry->facts.CanBeSeen(), entry->seenAt, entry->place.Known(),
+                                        entry->place.Server().x, entry->place.Server().y});
   }
-  presses_.NoteRawPress(time, std::move(sights));
+  presses_.NoteRawPress(time, std::move(sights), down);
 }
 
 WindowMoments PlatformWindows::Moments(GLFWwindow* window) const {
@@ -534,7 +656,7 @@ void PlatformWindows::RefreshScreenLayout() {
 
 void PlatformWindows::Forget(const Entry& entry) {
   if (pressed_ == entry.window) pressed_ = nullptr;
-  presses_.Forget(entry.window);
+  presses_.Forget(entry.window, host_);
   for (auto& other : entries_) {
     if (other->owner == entry.window) other->owner = nullptr;
   }
@@ -600,7 +722,7 @@ void PlatformWindows::ShowNow(Entry* entry) {
   }
   Display* display = glfwGetX11Display();
   const ::Window x = glfwGetX11Window(window);
-  GiveOwnPlace(display, x, entry->rect);
+  GiveOwnPlace(display, x, entry->place.Wanted());
   entry->ResetInput(takesFocus);
   PrepareMap(display, x, takesFocus);
   glfwShowWindow(window);
@@ -625,18 +747,18 @@ void PlatformWindows::ShowNow(Entry* entry) {
 void PlatformWindows::SetRect(GLFWwindow* window, int x, int y, int width, int height) {
   Entry* entry = Find(window);
   if (!entry || width <= 0 || height <= 0) return;
-  const ScreenRect rect{x, y, width, height};
-  if (rect == entry->rect && !entry->reassert) return;
   // Once the window is shown, the rectangle is given once more: a window
   // manager may have placed it on its own when it was mapped.
+  const WindowPlace::Request request = entry->place.Ask(ScreenRect{x, y, width, height}, entry->reassert);
   if (entry->shown) entry->reassert = false;
-  glfwSetWindowPos(window, x, y);
-  glfwSetWindowSize(window, width, height);
-  entry->rect = rect;
-  // What the window is drawn at until its ConfigureNotify says otherwise (a
-  // window manager may give it another size).
-  entry->facts.width = width;
-  entry->facts.height = height;
+  if (request.move) glfwSetWindowPos(window, x, y);
+  if (request.size) {
+    glfwSetWindowSize(window, width, height);
+    // What the window is drawn at until its ConfigureNotify says otherwise
+    // (a window manager may give it another size).
+    entry->facts.width = width;
+    entry->facts.height = height;
+  }
 }
 
 bool PlatformWindows::GetRect(GLFWwindow* window, int& x, int& y, int& width, int& height) const {
@@ -675,15 +797,18 @@ void PlatformWindows::UpdateInput() {
   ImGuiIO& io = ImGui::GetIO();
   os::x11::KeepErrorHandler();
   TakeWindowEvents();
-  // Keys released in the batch that the last frame saw pressed come up now;
-  // those of this batch in the next frame, which is asked for.
+  FlushCovers();
+  // The buttons, keys and characters this frame hands, in the server's order.
+  const bool placed = TakeFrameButtons();
+  // Keys released after a press that the last frame handed come up now;
+  // those released after one this frame hands in the next frame, which is
+  // asked for.
   for (const HeldKeyReleases::Release& r : releases_.TakeDue()) {
     ImGui_ImplGlfw_KeyCallback(static_cast<GLFWwindow*>(r.window), r.key, r.scancode, GLFW_RELEASE, r.mods);
   }
   if (releases_.Waiting()) Wake();
-  FlushCovers();
-  const bool placed = TakeFrameButtons();
   TakeFrameInput();
+  FollowPlaces();
   const ScreenLayout& layout = layout_;
   io.DisplaySize = ImVec2(static_cast<float>(layout.screen.width), static_cast<float>(layout.screen.height));
   io.DisplayFramebufferScale = ImVec2(1, 1);
@@ -845,7 +970,7 @@ void PlatformWindows::MapAgainIfWithdrawn() {
     // a window manager may announce it just after the unmapping.
     ReadIconic(*entry);
     if (entry->facts.iconic) continue;
-    GiveOwnPlace(display, glfwGetX11Window(entry->window), entry->rect);
+    GiveOwnPlace(display, glfwGetX11Window(entry->window), entry->place.Wanted());
     entry->ResetInput(false);
     PrepareMap(display, glfwGetX11Window(entry->window), false);
     XMapWindow(display, glfwGetX11Window(entry->window));

@@ -8,14 +8,20 @@
 // the screen's, an interface window's position is its place on the screen),
 // and each top-level interface window that the view kit opens with its own
 // platform handling (the dialogs, the question boxes) gets an undecorated
-// GLFW window of its own, kept at the interface window's rectangle. After
+// GLFW window of its own. Where a platform window stands, the X server
+// says: the interface window follows its platform window to wherever the
+// server reports it (moved by a window manager, by the person through the
+// manager, by another program), and a move of the interface window's own (a
+// drag of its title bar, a window placed as it opens) is asked of the
+// server. After
 // each frame, the draw lists of that interface window and its child windows
 // are drawn into its platform window, with an OpenGL context that shares the
 // hidden host window's objects (the font atlas, the card pictures). Windows
 // without a platform window of their own (tooltips) are drawn into those they
 // overlap. Input from every platform window goes to the one interface
 // context: the pointer in screen coordinates, buttons, wheel, keys and
-// characters. A platform window that no view asked for in a frame is hidden;
+// characters; buttons, keys and characters in the order the X server
+// stamped them (PressFrames). A platform window that no view asked for in a frame is hidden;
 // when it held the keyboard focus, the focus goes back to the window that had
 // it before the client took it. Which window takes the focus when shown, and
 // where it goes back, is the FocusPolicy's to say.
@@ -84,7 +90,10 @@ class PlatformWindows {
   // How many times the window came to be seen or what covers it changed
   // (WindowFacts::seen).
   unsigned SeenCount(GLFWwindow* window) const;
-  // Moves and sizes the window when that differs from what it was last given.
+  // The interface window's rectangle at the end of a frame: the window is
+  // asked to move and size there when the interface moved it itself, i.e.
+  // when that differs both from what it was last asked and from where the
+  // interface followed the server's report (see FollowPlaces).
   void SetRect(GLFWwindow* window, int x, int y, int width, int height);
   bool GetRect(GLFWwindow* window, int& x, int& y, int& width, int& height) const;
   // Whether the window holds the keyboard: it has the window system's focus
@@ -161,9 +170,20 @@ class PlatformWindows {
   // Notes the moment (the client's clock, read after the event that caused
   // it) of each change of a window's `seen` count.
   void StampSeen();
-  // A raw press of the first button stamped `time`, in the server's order
-  // among our connection's events: keeps what stood for each window then.
-  void NoteRawPress(unsigned long time);
+  // A raw press (`down`) or release of the first button stamped `time`, in
+  // the server's order among our connection's events: keeps what stood for
+  // each window then, its place included.
+  void NoteRawPress(unsigned long time, bool down);
+  // Where each window stands on the screen, from the events read so far:
+  // its top-level window's rectangle (WindowCover's, kept from the root's
+  // substructure events) and its own place within that (asked of the
+  // server when it is reparented or moved within its frame).
+  void UpdatePlaces();
+  // Before the interface's frame: each interface window with a platform
+  // window of its own is put where that stood at the press (or release)
+  // this frame hands, else where the server last said it stands, when that
+  // changed since it was last put.
+  void FollowPlaces();
   // Asks the server for a stamp of its clock (a property change on the host
   // window) unless one is on its way.
   void RequestStamp();
@@ -172,8 +192,11 @@ class PlatformWindows {
   // Takes the events of our own connection outside a frame; true when a
   // frame must see what they changed.
   bool TakeOwnEvents();
-  // Notes the stamp of a key event that the toolkit delivers for `window`.
-  void NoteKey(GLFWwindow* window, int key, int scancode, int action);
+  // Notes the stamp of a key event that the toolkit delivers for `window`
+  // into `event`.
+  void NoteKey(GLFWwindow* window, int key, int scancode, int action, PressFrames::Event& event);
+  // Hands the interface a key or character that the queue hands this frame.
+  void HandKey(const PressFrames::Event& event);
   // Reads the window manager's state of `entry`'s window: whether it is iconic.
   void ReadIconic(Entry& entry);
   // Asks the X server which window has the focus and marks ours accordingly.
@@ -181,6 +204,7 @@ class PlatformWindows {
   // Drops what refers to `entry`, which is about to go.
   void Forget(const Entry& entry);
   static void OnKey(GLFWwindow* window, int key, int scancode, int action, int mods);
+  static void OnChar(GLFWwindow* window, unsigned int codepoint);
   // A close request of the window system: the person's act in the client.
   static void OnClose(GLFWwindow* window);
   // Once the button of a press on `window` is up, what FocusPolicy says:
@@ -195,11 +219,12 @@ class PlatformWindows {
   // frame without being iconified, so that a window its view draws does not
   // stay off the screen until the view skips it and shows it anew.
   void MapAgainIfWithdrawn();
-  // Button events wait in presses_ for the frame that hands them
-  // (TakeFrameButtons), with their stamps and places.
+  // Button events, keys and characters wait in presses_ for the frame that
+  // hands them (TakeFrameButtons), with their stamps and places.
   static void OnMouseButton(GLFWwindow* window, int button, int action, int mods);
-  // Hands this frame's button events to the interface, and where the
-  // pointer is seen; false when the pointer is to be read from the server.
+  // Hands this frame's button events, keys and characters to the
+  // interface, and where the pointer is seen; false when the pointer is to
+  // be read from the server.
   bool TakeFrameButtons();
 
   GLFWwindow* host_;
@@ -234,21 +259,23 @@ class PlatformWindows {
   // ours (the input extension's opcode; -1: none) and the server's clock.
   std::unique_ptr<CoreInputTimes> coreTimes_;
   int xiOpcode_ = -1;
+  // The server's pointer mapping, for the raw events' physical buttons.
+  std::vector<unsigned char> pointerMapping_;
   InputClock clock_;
   unsigned long stampAtom_ = 0;
   bool stampPending_ = false;
   double stampSentAt_ = 0.0;
   KeyMoments keys_;
   unsigned long lastKeyTime_ = 0;
-  // Keys (not modifiers) delivered since the last frame, with their stamps
-  // where known; a key another program sent counts as not known.
+  // Keys (not modifiers) handed in this frame, with their stamps where
+  // known; a key another program sent counts as not known.
   struct Stamped {
     unsigned long time;
     bool known;
   };
   std::vector<Stamped> keysDown_;
-  // The button events, handed to the interface one press a frame, and what
-  // stood for each window at the raw presses.
+  // The button events, keys and characters, handed to the interface one
+  // press a frame, and what stood for each window at the raw presses.
   PressFrames presses_;
   PressFrames::Frame buttons_;  // what this frame was handed
   InputMoments frame_;

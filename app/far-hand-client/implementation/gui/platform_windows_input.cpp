@@ -72,7 +72,7 @@ void PlatformWindows::RequestStamp() {
   stampPending_ = true;
 }
 
-void PlatformWindows::NoteKey(GLFWwindow* window, int key, int scancode, int action) {
+void PlatformWindows::NoteKey(GLFWwindow* window, int key, int scancode, int action, PressFrames::Event& event) {
   InputStamp stamp;
   const bool taken = coreTimes_ && coreTimes_->Take(action == GLFW_RELEASE ? KeyRelease : KeyPress,
                                                     glfwGetX11Window(window), static_cast<unsigned>(scancode), stamp);
@@ -81,6 +81,10 @@ void PlatformWindows::NoteKey(GLFWwindow* window, int key, int scancode, int act
   // nor is ever taken.
   const bool known = taken && !stamp.sent;
   const unsigned long time = stamp.time;
+  event.stamped = taken;
+  event.sent = taken && stamp.sent;
+  event.time = time;
+  event.known = known;
   // A modifier alone presses nothing (see AnyKeyActivity).
   if (key >= GLFW_KEY_LEFT_SHIFT && key <= GLFW_KEY_RIGHT_SUPER) return;
   if (known) {
@@ -92,7 +96,6 @@ void PlatformWindows::NoteKey(GLFWwindow* window, int key, int scancode, int act
     // lets nothing go.)
     keys_.Note(lastKeyTime_, key, false);
   }
-  if (action == GLFW_PRESS) keysDown_.push_back(Stamped{time, known});
 }
 
 void PlatformWindows::TakeFrameInput() {

@@ -1,40 +1,69 @@
 #include "app/far-hand-client/implementation/gui/press_frames.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace vuri {
 namespace farhand {
 
 void PressFrames::Add(const Event& event) {
-  if (event.button < 0 || event.button >= kButtons) return;
+  if (event.kind == Event::kButton && (event.button < 0 || event.button >= kButtons)) return;
   waiting_.push_back(event);
   while (waiting_.size() > kKeptWaiting) DropFront();
 }
 
 void PressFrames::DropFront() {
-  // Dropped, but the buttons stay as the events left them.
-  held_[waiting_.front().button] = waiting_.front().down;
+  const Event& front = waiting_.front();
+  if (front.kind == Event::kButton) {
+    // Dropped, but the buttons stay as the events left them.
+    held_[front.button] = front.down;
+  } else if (front.kind == Event::kKey && !front.down) {
+    const auto same = [&front](const Event& e) { return e.key == front.key && e.scancode == front.scancode; };
+    if (std::none_of(droppedReleases_.begin(), droppedReleases_.end(), same)) droppedReleases_.push_back(front);
+  }
   waiting_.pop_front();
 }
 
-void PressFrames::Forget(const void* window) {
+void PressFrames::Forget(const void* window, const void* replacement) {
   std::deque<Event> kept;
-  for (const Event& event : waiting_) {
-    if (event.window == window) {
+  for (Event& event : waiting_) {
+    if (event.window != window) {
+      kept.push_back(event);
+    } else if (event.kind == Event::kButton) {
       held_[event.button] = event.down;
     } else {
+      event.window = replacement;
       kept.push_back(event);
     }
   }
   waiting_.swap(kept);
+  for (Event& event : droppedReleases_) {
+    if (event.window == window) event.window = replacement;
+  }
 }
 
 PressFrames::Frame PressFrames::Take() {
   Frame frame;
+  frame.keys.swap(droppedReleases_);
   bool pressed[kButtons] = {};
+  bool buttons = false;               // button events handed in this frame
+  bool keys = !frame.keys.empty();    // keys or characters handed in this frame
   while (!waiting_.empty()) {
     const Event& event = waiting_.front();
+    if (event.kind != Event::kButton) {
+      // A key after a press waits until the press's click has acted.
+      if (buttons) break;
+      keys = true;
+      frame.keys.push_back(event);
+      waiting_.pop_front();
+      continue;
+    }
+    // A key before a press acts before it.
+    if (keys) break;
     if (event.down && (frame.hasPress || lastDown_[event.button])) break;
+    // A click acts in the frame of its release, where the release happened.
+    if (!event.down && pressed[event.button]) break;
+    buttons = true;
     if (event.down) {
       frame.hasPress = true;
       frame.press = event;
@@ -64,33 +93,45 @@ PressFrames::Frame PressFrames::Take() {
   return frame;
 }
 
-void PressFrames::NoteRawPress(unsigned long time, std::vector<Sight> sights) {
-  raw_.push_back(RawPress{time, std::move(sights)});
+void PressFrames::NoteRawPress(unsigned long time, std::vector<Sight> sights, bool down) {
+  raw_.push_back(RawPress{time, down, std::move(sights)});
   while (raw_.size() > kKeptRawPresses) raw_.pop_front();
 }
 
-bool PressFrames::HasRawPress(unsigned long time) const {
-  for (const RawPress& raw : raw_) {
-    if (raw.time == time) return true;
+const PressFrames::RawPress* PressFrames::FindRaw(unsigned long time, bool down) const {
+  // The latest with that stamp: two presses in the same millisecond are told
+  // apart by nothing else, and the later one saw more change.
+  for (auto raw = raw_.rbegin(); raw != raw_.rend(); ++raw) {
+    if (raw->time == time && raw->down == down) return &*raw;
   }
-  return false;
+  return nullptr;
 }
+
+bool PressFrames::HasRawPress(unsigned long time, bool down) const { return FindRaw(time, down) != nullptr; }
 
 WindowMoments PressFrames::At(unsigned long time, const void* window) const {
   WindowMoments moments;
-  // The latest press with that stamp: two presses in the same millisecond
-  // are told apart by nothing else, and the later one saw more change.
-  for (auto raw = raw_.rbegin(); raw != raw_.rend(); ++raw) {
-    if (raw->time != time) continue;
-    for (const Sight& sight : raw->sights) {
-      if (sight.window != window) continue;
-      moments.atPressKnown = true;
-      moments.viewableAtPress = sight.viewable;
-      moments.seenAtPressAt = sight.seenAt;
-    }
-    break;
+  const RawPress* raw = FindRaw(time, true);
+  if (!raw) return moments;
+  for (const Sight& sight : raw->sights) {
+    if (sight.window != window) continue;
+    moments.atPressKnown = true;
+    moments.viewableAtPress = sight.viewable;
+    moments.seenAtPressAt = sight.seenAt;
   }
   return moments;
+}
+
+bool PressFrames::PlaceAt(unsigned long time, bool down, const void* window, int& x, int& y) const {
+  const RawPress* raw = FindRaw(time, down);
+  if (!raw) return false;
+  for (const Sight& sight : raw->sights) {
+    if (sight.window != window || !sight.placed) continue;
+    x = sight.x;
+    y = sight.y;
+    return true;
+  }
+  return false;
 }
 
 }  // namespace farhand

@@ -1,23 +1,32 @@
 #pragma once
 
-// What the interface is handed of the mouse buttons, frame by frame, and
-// what stood on the screen at each press of the first button.
+// What the interface is handed of the person's input, frame by frame, and
+// what stood on the screen at each press and release of the first button.
 //
-// The toolkit delivers every button event that waited before a frame in one
+// The toolkit delivers every input event that waited before a frame in one
 // batch. An interface held up for a while (a loaded machine, a stopped
 // process) meets several presses in one batch, and the interface library
 // would merge them into one click that acts where the last went down, while
-// the guard judged the first. PressFrames hands the interface at most one
-// press a frame: the events that follow a handed press wait, in order, for
-// the frames after it, so each press is judged on its own and acts where it
-// went down, and its release comes in a frame after it.
+// the guard judged the first. PressFrames hands the interface the buttons,
+// keys and characters in one queue, in the order the X server stamped them:
+// - at most one press a frame; the events that follow it wait, in order, for
+//   the frames after it, so each press is judged on its own and acts where
+//   it went down;
+// - a press's release comes in a frame of its own, at its own place: the
+//   click acts where it went down and where it went up, and only the frame
+//   after that sees where the pointer went since;
+// - keys and characters never share a frame with button events: a key that
+//   came after a press is handed only once that press's click has acted (in
+//   the frame of its release), and one that came before a press is handed in
+//   a frame before it.
 //
-// Snapshots: at each raw press of the first button, read in the server's
-// order among the windows' changes, the window system notes what stood for
-// each window then (NoteRawPress); a handed press finds its own snapshot by
-// its stamp (At). A change between two presses (a window manager's raise for
-// the first, another program's raise, a popup that closes) is then in the
-// second press's snapshot only.
+// Snapshots: at each raw press and release of the first button, read in the
+// server's order among the windows' changes, the window system notes what
+// stood for each window then (NoteRawPress), its place on the screen
+// included; a handed press or release finds its own snapshot by its stamp
+// (At, PlaceAt). A change between two presses (a window manager's raise for
+// the first, another program's raise or move, a popup that closes) is then
+// in the second press's snapshot only.
 //
 // Pure bookkeeping; main thread only.
 
@@ -40,22 +49,31 @@ class PressFrames {
   // program that floods the client's windows with presses).
   static constexpr std::size_t kKeptWaiting = 256;
 
-  // One button event as the toolkit delivered it.
+  // One input event as the toolkit delivered it.
   struct Event {
+    enum Kind { kButton, kKey, kChar };
+    Kind kind = kButton;
     const void* window = nullptr;  // the platform window it came to
     int button = 0;                // 0 the left, as the interface counts
-    bool down = false;             // a press, else a release
+    bool down = false;             // a press, else a release (a key: a press or a repeat)
     float x = 0.0f, y = 0.0f;      // where it happened, on the screen
     bool stamped = false;          // `time` is the server's stamp of it
     unsigned long time = 0;
     bool sent = false;             // another program sent it: never the person's
+    // A key: as the toolkit's key callback gives it; `known`: its stamp is
+    // the person's (see PlatformWindows::NoteKey). A character: `codepoint`.
+    int key = 0, scancode = 0, action = 0, mods = 0;
+    bool known = false;
+    unsigned codepoint = 0;
   };
 
-  // What stood for one window at a raw press.
+  // What stood for one window at a raw press or release.
   struct Sight {
     const void* window = nullptr;
     bool viewable = false;           // it could be seen
     double seenAt = kNeverMoment;    // the latest moment it came into sight as it then stood
+    bool placed = false;             // where it stood on the screen is known: x, y
+    int x = 0, y = 0;
   };
 
   // What the interface is handed in one frame.
@@ -69,6 +87,7 @@ class PressFrames {
     // went down, else where the last release handed went up.
     bool hasPlace = false;
     float x = 0.0f, y = 0.0f;
+    std::vector<Event> keys;  // keys and characters handed in this frame, in order
     bool more = false;  // events wait: a frame must follow without new input
   };
 
@@ -76,29 +95,41 @@ class PressFrames {
   // are dropped.
   void Add(const Event& event);
   // Hands out what the next frame sees: the waiting events in order, up to
-  // the second press, or up to a press of a button that the last frame saw
+  // the second press, up to a press of a button that the last frame saw
   // down (the interface needs a frame with the button up between two
-  // presses, or it would see one long press).
+  // presses, or it would see one long press), up to the release of a press
+  // handed in this frame, and up to where button events and keys meet.
   Frame Take();
   bool Waiting() const { return !waiting_.empty(); }
-  // Drops the waiting events of `window`, which goes; the buttons stay as
-  // they left them.
-  void Forget(const void* window);
+  // `window` goes: its waiting button events are dropped (the buttons stay
+  // as they left them); its keys and characters go to `replacement`, so that
+  // no key stays down for the interface.
+  void Forget(const void* window, const void* replacement);
 
-  // A raw press of the first button stamped `time`, and what stood then.
-  void NoteRawPress(unsigned long time, std::vector<Sight> sights);
-  // Whether a raw press stamped `time` was noted.
-  bool HasRawPress(unsigned long time) const;
+  // A raw press (`down`) or release of the first button stamped `time`, and
+  // what stood then.
+  void NoteRawPress(unsigned long time, std::vector<Sight> sights, bool down = true);
+  // Whether a raw press (or release) stamped `time` was noted.
+  bool HasRawPress(unsigned long time, bool down = true) const;
   // What stood for `window` at the raw press stamped `time`; not known
   // (atPressKnown false) when no such press, or no such window then.
   WindowMoments At(unsigned long time, const void* window) const;
+  // Where `window` stood at the raw press (or release) stamped `time`; false
+  // when that is not known.
+  bool PlaceAt(unsigned long time, bool down, const void* window, int& x, int& y) const;
 
  private:
   struct RawPress {
     unsigned long time = 0;
+    bool down = true;
     std::vector<Sight> sights;
   };
+  // The latest raw press (or release) stamped `time`, or null.
+  const RawPress* FindRaw(unsigned long time, bool down) const;
   std::deque<Event> waiting_;
+  // Key releases the bound dropped from the queue: handed first in the next
+  // frame (one per key), so that no key stays down for the interface.
+  std::vector<Event> droppedReleases_;
   bool held_[kButtons] = {};
   bool lastDown_[kButtons] = {};  // what the last frame saw down
   // Drops the oldest waiting event.

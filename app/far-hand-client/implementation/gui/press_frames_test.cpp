@@ -1,6 +1,7 @@
 // Presses that an interface held up meets in one batch: each is handed in a
-// frame of its own, where it went down, and judged by its own stamp against
-// what stood at its own raw press.
+// frame of its own, where it went down, its release in a frame of its own
+// where it went up, and judged by its own stamp against what stood at its
+// own raw press; keys wait in the same queue, in their order.
 
 #include "app/far-hand-client/implementation/gui/press_frames.h"
 
@@ -97,6 +98,8 @@ std::vector<Outcome> RunBatch(const std::vector<Step>& steps, double frameAt, do
       EXPECT_FALSE(lastDown) << "a press handed while the interface still sees the button down";
       EXPECT_TRUE(frame.hasPlace);
       EXPECT_EQ(frame.x, frame.press.x) << "the frame shows the press where it went down";
+      EXPECT_TRUE(frame.releases.empty()) << "a release handed with its press: the click would act where the "
+                                             "pointer is in the next frame";
       InputMoments input;
       input.stamped = true;
       input.now = frameAt;
@@ -107,6 +110,10 @@ std::vector<Outcome> RunBatch(const std::vector<Step>& steps, double frameAt, do
       const PressVerdict verdict = JudgeStampedPress(input, at, restartAt);
       restartAt = verdict.restartAt;
       outcomes.push_back(Outcome{frame.x, verdict.taken});
+    }
+    if (!frame.hasPress && !frame.releases.empty()) {
+      EXPECT_TRUE(frame.hasPlace);
+      EXPECT_EQ(frame.x, frame.releases.back().x) << "the frame shows the release where it went up";
     }
     lastDown = frame.down[0];
     if (!frame.more && !lastDown) break;
@@ -172,28 +179,45 @@ TEST(PressFramesTest, EachPressOfABatchIsJudgedOnItsOwnAndActsWhereItWentDown) {
   }
 }
 
-// Between two presses the interface sees the button up for a frame, however
-// the events came; a release comes in the frame of its press unless another
-// press waits behind it.
-TEST(PressFramesTest, TheInterfaceSeesTheButtonUpBetweenPresses) {
+// Buttons, keys and characters come out in the order they came, and the
+// interface sees the button up between two presses: a press in a frame of
+// its own, its release in the next, a key typed after a click only once the
+// click has acted, a key typed before it in a frame before it.
+TEST(PressFramesTest, ButtonsAndKeysAreHandedInTheirOrder) {
   struct Case {
     const char* name;
-    const char* events;    // P a press, R a release, | a frame
-    const char* expected;  // per frame: D a press handed, d held, u up
+    const char* events;    // P a press, R a release, K a key, C a character, | a frame
+    const char* expected;  // what each frame handed, frames apart by spaces ('.': nothing)
   } cases[] = {
-      {"a click", "PR", "Du"},
-      {"a double click in one batch", "PRPR", "DuDu"},
-      {"three clicks in one batch", "PRPRPR", "DuDuDu"},
-      {"a press held", "P", "Dd"},
-      {"a held press let go, and a press, in one batch", "P|RP", "DuDd"},
-      {"a click, then a click in the next batch", "PR|PR", "DuDu"},
+      {"a click", "PR", "P R ."},
+      {"a double click in one batch", "PRPR", "P R P R ."},
+      {"three clicks in one batch", "PRPRPR", "P R P R P R ."},
+      {"a press held", "P", "P ."},
+      {"a held press let go, and a press, in one batch", "P|RP", "P R P ."},
+      {"a click, then a click in the next batch", "PR|PR", "P R P R ."},
+      {"a click, then Return, in one batch", "PRK", "P R K ."},
+      {"Tab, then a click, in one batch", "KPR", "K P R ."},
+      {"a key while the button is held", "PKR", "P K R ."},
+      {"keys and characters typed together", "KCKC", "KCKC ."},
+      {"a click between typing", "KCPRKC", "KC P R KC ."},
+      {"a click in one batch, a key in the next", "PR|K", "P R K ."},
   };
   for (const Case& c : cases) {
     PressFrames frames;
     std::string got;
-    const auto frame = [&frames, &got] {
+    bool lastDown = false;
+    const auto frame = [&frames, &got, &lastDown] {
       const PressFrames::Frame f = frames.Take();
-      got += f.hasPress ? 'D' : f.down[0] ? 'd' : 'u';
+      if (!got.empty()) got += ' ';
+      const std::size_t before = got.size();
+      for (const PressFrames::Event& key : f.keys) got += key.kind == PressFrames::Event::kKey ? 'K' : 'C';
+      if (f.hasPress) {
+        EXPECT_FALSE(lastDown) << "a press handed while the interface still sees the button down";
+        got += 'P';
+      }
+      got.append(f.releases.size(), 'R');
+      if (got.size() == before) got += '.';
+      lastDown = f.down[0];
       return f.more;
     };
     for (const char* e = c.events; *e; ++e) {
@@ -202,7 +226,9 @@ TEST(PressFramesTest, TheInterfaceSeesTheButtonUpBetweenPresses) {
         continue;
       }
       PressFrames::Event event;
-      event.down = *e == 'P';
+      event.kind = *e == 'K' ? PressFrames::Event::kKey : *e == 'C' ? PressFrames::Event::kChar
+                                                                    : PressFrames::Event::kButton;
+      event.down = *e != 'R';
       frames.Add(event);
     }
     for (int n = 0; n < 10 && frame(); ++n) {
@@ -212,8 +238,67 @@ TEST(PressFramesTest, TheInterfaceSeesTheButtonUpBetweenPresses) {
   }
 }
 
+// Where a window stood at each press and release of one batch: a move
+// between them counts only for those after it.
+TEST(PressFramesTest, EachPressFindsWhereItsWindowStoodThen) {
+  const int other = 0;
+  const void* const kOther = &other;
+  PressFrames frames;
+  const auto sight = [](const void* window, int x) { return PressFrames::Sight{window, true, 0.0, true, x, 50}; };
+  // The box at 100 at the first click, moved to 270 by another program
+  // before the second; the other window unplaced.
+  frames.NoteRawPress(1000, {sight(kBoxWindow, 100), PressFrames::Sight{kOther, true, 0.0}}, true);
+  frames.NoteRawPress(1100, {sight(kBoxWindow, 100)}, false);
+  frames.NoteRawPress(2000, {sight(kBoxWindow, 270)}, true);
+  // The same millisecond as the second press: a release tells apart.
+  frames.NoteRawPress(2000, {sight(kBoxWindow, 300)}, false);
+  struct Case {
+    unsigned long time;
+    bool down;
+    const void* window;
+    bool known;
+    int x;
+  } cases[] = {
+      {1000, true, kBoxWindow, true, 100}, {1100, false, kBoxWindow, true, 100},
+      {2000, true, kBoxWindow, true, 270}, {2000, false, kBoxWindow, true, 300},
+      {1000, true, kOther, false, 0},      {1500, true, kBoxWindow, false, 0},
+      {1100, true, kBoxWindow, false, 0},
+  };
+  for (const Case& c : cases) {
+    int x = 0, y = 0;
+    EXPECT_EQ(frames.PlaceAt(c.time, c.down, c.window, x, y), c.known) << c.time << (c.down ? " down" : " up");
+    if (c.known) {
+      EXPECT_EQ(x, c.x) << c.time << (c.down ? " down" : " up");
+    }
+  }
+  EXPECT_TRUE(frames.HasRawPress(1100, false));
+  EXPECT_FALSE(frames.HasRawPress(1100, true));
+}
+
+// A window that goes takes its waiting button events along; its keys are
+// handed for another window, so that none stays down for the interface.
+TEST(PressFramesTest, AWindowThatGoesLeavesItsKeys) {
+  const int gone = 0, host = 0;
+  PressFrames frames;
+  PressFrames::Event press;
+  press.window = &gone;
+  press.down = true;
+  PressFrames::Event key;
+  key.kind = PressFrames::Event::kKey;
+  key.window = &gone;
+  frames.Add(press);
+  frames.Add(key);
+  frames.Forget(&gone, &host);
+  const PressFrames::Frame f = frames.Take();
+  EXPECT_FALSE(f.hasPress);
+  ASSERT_EQ(f.keys.size(), 1u);
+  EXPECT_EQ(f.keys[0].window, &host);
+  EXPECT_TRUE(f.held[0]) << "the buttons stay as the events left them";
+}
+
 // A flood of presses from another program keeps a bounded queue, and the
-// buttons end as the events left them.
+// buttons end as the events left them; a key release the bound drops is
+// still handed.
 TEST(PressFramesTest, AFloodKeepsABoundedQueue) {
   PressFrames frames;
   for (std::size_t i = 0; i < 10 * PressFrames::kKeptWaiting; ++i) {
@@ -228,6 +313,23 @@ TEST(PressFramesTest, AFloodKeepsABoundedQueue) {
   EXPECT_FALSE(frames.Waiting());
   EXPECT_LE(handed, PressFrames::kKeptWaiting / 2);
   EXPECT_FALSE(frames.Take().down[0]);
+
+  PressFrames keys;
+  PressFrames::Event release;
+  release.kind = PressFrames::Event::kKey;
+  release.key = 65;
+  keys.Add(release);
+  for (std::size_t i = 0; i < 2 * PressFrames::kKeptWaiting; ++i) {
+    PressFrames::Event key;
+    key.kind = PressFrames::Event::kKey;
+    key.key = 66;
+    key.down = true;
+    keys.Add(key);
+  }
+  const PressFrames::Frame first = keys.Take();
+  ASSERT_FALSE(first.keys.empty());
+  EXPECT_EQ(first.keys.front().key, 65);
+  EXPECT_FALSE(first.keys.front().down);
 }
 
 }  // namespace press_frames_test

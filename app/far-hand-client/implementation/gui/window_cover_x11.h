@@ -33,6 +33,8 @@ class CoverWatchX11 {
   void NoteOurs(unsigned long window);
   // Whether `window` is one of the root's children as known.
   bool IsTopLevel(unsigned long window) const { return windows_.Find(window) != nullptr; }
+  // What is known of the top-level window `window`, or null.
+  const TopLevelWindow* Find(unsigned long window) const { return windows_.Find(window); }
   // Reads what no event tells of the windows that came since (whether they
   // are InputOnly, or a compositing manager's overlay, which the server
   // leaves out of the root's children); call after a batch of events. Asks

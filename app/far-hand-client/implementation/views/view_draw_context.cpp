@@ -308,9 +308,10 @@ std::int32_t ViewDrawContext::SyncPlatformWindow(WindowState& state, bool visibl
   void* platform = state.mPlatformHandle;
   if (!platform) return 0;
   std::int32_t result = 0;
-  // The interface window leads: its platform window takes its rectangle (a
-  // drag of the title bar moves the interface window, and the platform
-  // window follows).
+  // The platform window is asked to move where the interface moved its
+  // window itself (a drag of the title bar, a window placed as it opens);
+  // where the X server put it otherwise, the interface window followed it
+  // before the frame (PlatformWindows::FollowPlaces).
   const ImGuiWindow* window = ImGui::GetCurrentWindowRead();
   mWindow.SetRect(platform, static_cast<int>(window->Pos.x), static_cast<int>(window->Pos.y),
                   static_cast<int>(window->Size.x), static_cast<int>(window->Size.y));

@@ -1,0 +1,113 @@
+// Where the interface puts a window: where the X server says it stands,
+// whoever moved it, and where it stood at a press a held-up frame hands;
+// its own moves are asked of the server, and only those.
+
+#include "app/far-hand-client/implementation/gui/window_place.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+namespace vuri {
+namespace farhand {
+namespace window_place_test {
+
+// Runs the steps, frame by frame as the platform windows do, and tells
+// where the interface window stood at the end of each frame, with '+' where
+// the frame asked the server to move it. Steps, apart by spaces:
+//   S<x>  the server reports the window at x
+//   I<x>  in the next frame the interface moves the window itself to x (a
+//         drag of its title, a window placed as it opens)
+//   W     the window is shown (after the frame before): the interface
+//         follows the server from then on
+//   F     a frame
+//   E<x>  a frame that hands a press at which the window stood at x
+std::string RunSteps(const std::string& steps) {
+  WindowPlace place;
+  int interface = 0;
+  bool shown = false;
+  bool ownMove = false;
+  int ownTo = 0;
+  std::istringstream in(steps);
+  std::string step, out;
+  while (in >> step) {
+    const int x = step.size() > 1 ? std::atoi(step.c_str() + 1) : 0;
+    switch (step[0]) {
+      case 'S':
+        place.NoteServer(WindowPlace::Point{x, 40});
+        break;
+      case 'I':
+        ownMove = true;
+        ownTo = x;
+        break;
+      case 'W':
+        shown = true;
+        break;
+      case 'F':
+      case 'E': {
+        const WindowPlace::Point then{x, 40};
+        WindowPlace::Point to;
+        if (shown && place.Follow(step[0] == 'E' ? &then : nullptr, to)) interface = to.x;
+        if (ownMove) interface = ownTo;
+        ownMove = false;
+        const WindowPlace::Request request = place.Ask(ScreenRect{interface, 40, 200, 100}, false);
+        if (!out.empty()) out += ' ';
+        out += std::to_string(interface) + (request.move ? "+" : "");
+        break;
+      }
+      default:
+        ADD_FAILURE() << "unknown step " << step;
+    }
+  }
+  return out;
+}
+
+TEST(WindowPlaceTest, TheInterfaceFollowsTheServerAndAsksOnlyForItsOwnMoves) {
+  struct Case {
+    const char* name;
+    const char* steps;
+    const char* expected;
+  } cases[] = {
+      {"another program moves the shown window", "I100 F S100 W F S270 F F", "100+ 100 270 270"},
+      {"the person moves it through the window manager, twice", "I100 F S100 W F S250 F S330 F",
+       "100+ 100 250 330"},
+      {"the client drags it by its title", "I100 F S100 W F I150 F S150 F", "100+ 100 150+ 150"},
+      // Each request comes out a pixel further on (a frame's border): the
+      // report is followed, never asked for again.
+      {"a window manager adds its border to each request", "I100 F S101 W F I150 F S151 F I150 F",
+       "100+ 101 150+ 151 150"},
+      {"a report of the client's own move comes late, during its drag", "I100 F S100 W F I150 F I160 F S150 I170 F",
+       "100+ 100 150+ 160+ 170+"},
+      // Held up: the press went down before another program's move was read.
+      {"a held-up press acts where the window stood at it", "I100 F S100 W F S270 E100 F", "100+ 100 100 270"},
+      {"a held-up press handed in a frame after the move was followed", "I100 F S100 W F S270 F E100 E100 F F",
+       "100+ 100 270 100 100 270 270"},
+      {"two presses of a batch, the window moved between them", "I100 F S100 W F S270 E100 E270 F",
+       "100+ 100 100 270 270"},
+      // Its place from when it was last shown is not where it opens now.
+      {"a window shown again elsewhere", "I100 F S100 F I300 F W F S300 F", "100+ 100 300+ 300 300"},
+      {"a window manager places it elsewhere as it maps it", "I300 F W S300 S420 F F", "300+ 420 420"},
+      {"a report before the window was ever placed", "I300 F W F S300 F", "300+ 300 300"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RunSteps(c.steps), c.expected) << c.name;
+}
+
+// Once shown, the whole rectangle is asked for once more, even where the
+// interface followed the server there.
+TEST(WindowPlaceTest, AskingAgainGivesTheWholeRectangle) {
+  WindowPlace place;
+  place.Ask(ScreenRect{10, 20, 200, 100}, false);
+  place.NoteServer(WindowPlace::Point{10, 20});
+  const WindowPlace::Request again = place.Ask(ScreenRect{10, 20, 200, 100}, true);
+  EXPECT_TRUE(again.move);
+  EXPECT_TRUE(again.size);
+  const WindowPlace::Request resized = place.Ask(ScreenRect{10, 20, 240, 100}, false);
+  EXPECT_FALSE(resized.move);
+  EXPECT_TRUE(resized.size);
+}
+
+}  // namespace window_place_test
+}  // namespace farhand
+}  // namespace vuri
