@@ -42,12 +42,29 @@ void RunBounded(const DisplayLoss::Step& step, const std::string& what) {
   run->finished.wait_for(lock, step.bound, [&run] { return run->done; });
 }
 
+// The newest mark of the calling thread; each mark links to the one it was
+// made inside.
+thread_local DisplayLoss::LetGoOnLoss* t_newest_mark = nullptr;
+
 }  // namespace
+
+DisplayLoss::LetGoOnLoss::LetGoOnLoss(std::unique_lock<std::mutex>& lock) : lock_(lock), outer_(t_newest_mark) {
+  t_newest_mark = this;
+}
+
+DisplayLoss::LetGoOnLoss::~LetGoOnLoss() { t_newest_mark = outer_; }
+
+void DisplayLoss::LetGoOnLoss::LetGoOfMarked() {
+  for (LetGoOnLoss* mark = t_newest_mark; mark; mark = mark->outer_) {
+    if (mark->lock_.owns_lock()) mark->lock_.unlock();
+  }
+}
 
 DisplayLoss::DisplayLoss(Ending ending, Exit exit, Hold hold)
     : ending_(std::move(ending)), exit_(std::move(exit)), hold_(std::move(hold)) {}
 
 void DisplayLoss::Meet(const std::string& what) {
+  LetGoOnLoss::LetGoOfMarked();
   if (met_.exchange(true)) {
     hold_();
     return;

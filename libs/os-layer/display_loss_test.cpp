@@ -221,5 +221,71 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"meets_the_loss", FirstStep::kMeetsTheLoss, milliseconds(10), 1}),
     [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
 
+// Whether the thread that holds a marked lock when it meets the loss runs the
+// ending or is held (another thread met the loss first).
+enum class Holder { kEnds, kIsHeld };
+
+struct LockCase {
+  const char* name;
+  Holder holder;
+};
+
+class DisplayLossLockTest : public ::testing::TestWithParam<LockCase> {};
+
+// A thread that meets the loss while it holds a lock that it marked lets go
+// of the lock, whether it runs the ending or is held, so that a step that
+// needs the lock (as the closing of the network, run under the lock that the
+// window loop holds while it draws) gets it, and the ending goes on to the
+// exit. A step that never got the lock would be left behind at its bound,
+// which only a failure waits out.
+TEST_P(DisplayLossLockTest, AThreadThatMeetsItLetsGoOfTheLockItMarked) {
+  const LockCase& c = GetParam();
+  // Shared with the step's thread, which outlives the test when it never
+  // gets the lock.
+  struct Shared {
+    std::mutex lock;
+    Latch step_started;
+  };
+  auto shared = std::make_shared<Shared>();
+  auto end = std::make_shared<EndRecorder>();
+  DisplayLoss::Ending ending;
+  ending.status = 5;
+  ending.steps.push_back({[shared, end](const std::string&) {
+                            shared->step_started.Open();
+                            std::lock_guard<std::mutex> lock(shared->lock);
+                            end->Note("the step took the lock");
+                          },
+                          std::chrono::seconds(20)});
+  DisplayLoss loss(ending, end->Exit(), end->Hold());
+
+  Latch locked;
+  std::thread::id holder_id;
+  bool still_owned = true;
+  std::thread holder([&] {
+    holder_id = std::this_thread::get_id();
+    std::unique_lock<std::mutex> lock(shared->lock);
+    const DisplayLoss::LetGoOnLoss mark(lock);
+    locked.Open();
+    // Held: the other thread runs the ending, whose step waits for the lock.
+    if (c.holder == Holder::kIsHeld) shared->step_started.Wait();
+    loss.Meet("the holder's connection");
+    still_owned = lock.owns_lock();
+  });
+  locked.Wait();
+  if (c.holder == Holder::kIsHeld) loss.Meet("another thread's connection");
+  holder.join();
+
+  EXPECT_EQ(end->Statuses(), std::vector<int>{5});
+  EXPECT_EQ(end->Events(), (std::vector<std::string>{"the step took the lock", "exit"}));
+  EXPECT_FALSE(still_owned);
+  const std::set<std::thread::id> held = end->Held();
+  EXPECT_EQ(held.count(holder_id), c.holder == Holder::kIsHeld ? 1u : 0u);
+  EXPECT_EQ(held.size(), c.holder == Holder::kIsHeld ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, DisplayLossLockTest,
+                         ::testing::Values(LockCase{"ends", Holder::kEnds}, LockCase{"is_held", Holder::kIsHeld}),
+                         [](const ::testing::TestParamInfo<LockCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace vuri::os

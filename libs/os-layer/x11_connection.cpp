@@ -4,6 +4,7 @@
 #include <X11/extensions/Xrandr.h>
 #include <dlfcn.h>
 #include <pthread.h>
+#include <sys/ioctl.h>
 
 #include <atomic>
 #include <cerrno>
@@ -76,16 +77,30 @@ void EnsureHandler() {
 // The ending that the loss of the server goes to; never freed.
 std::atomic<DisplayLoss*> g_display_loss{nullptr};
 
-// What broke, for the log: the server's name, the thread that met it and the
-// system's error when there was one besides the end of the stream.
+// Xlib's reason for a broken connection, in the words of its default I/O
+// error handler: a stream that the server ended ("explicit kill or server
+// shutdown": the server went away, or a client killed ours with XKillClient,
+// as `xdotool windowkill` on one of our windows does, while the server stays)
+// or the system's error. The server's end of the stream leaves EPIPE, or
+// EAGAIN from the last read with nothing left to read.
+std::string XlibReason(Display* display, int error) {
+  bool ended = error == EPIPE;
+  if (error == EAGAIN) {
+    int pending = 0;
+    ended = ioctl(ConnectionNumber(display), FIONREAD, &pending) == 0 && pending == 0;
+  }
+  if (ended) return "explicit kill or server shutdown";
+  return "fatal IO error " + std::to_string(error) + " (" + std::generic_category().message(error) + ")";
+}
+
+// What broke, for the log: the server's name, the thread that met it and
+// Xlib's reason.
 std::string DescribeLoss(Display* display, int error) {
   char thread[16] = "";
   pthread_getname_np(pthread_self(), thread, sizeof thread);
   const char* server = DisplayString(display);
-  std::string what = "the connection to the X server \"" + std::string(server ? server : "") +
-                     "\" broke on thread \"" + thread + "\"";
-  if (error != 0 && error != EAGAIN) what += " (" + std::generic_category().message(error) + ")";
-  return what;
+  return "the connection to the X server \"" + std::string(server ? server : "") + "\" broke on thread \"" +
+         thread + "\" (Xlib: " + XlibReason(display, error) + ")";
 }
 
 // Xlib's I/O error handler, for every connection of the process. Xlib ends

@@ -80,10 +80,13 @@ void KeepErrorHandler();
 
 // Sends the loss of the X server, met on any connection of the process (ours
 // and a window toolkit's), to `loss`: each thread that meets a broken
-// connection calls loss->Meet with what broke, in place of Xlib's default
-// handler, which ends the process with exit() on whichever thread meets it
-// first while the others still run. Call it once at start-up, before other
-// threads talk to Xlib; `loss` lives as long as the process.
+// connection calls loss->Meet with what broke (the server's name, the thread
+// and Xlib's reason: "explicit kill or server shutdown" when the server ended
+// the stream, which it does when it goes away and when a client kills ours,
+// else the system's error), in place of Xlib's default handler, which ends
+// the process with exit() on whichever thread meets it first while the others
+// still run. Call it once at start-up, before other threads talk to Xlib;
+// `loss` lives as long as the process.
 void RouteDisplayLoss(std::unique_ptr<DisplayLoss> loss);
 
 // The window that the property `name` of `window` names (a property of type

@@ -9,6 +9,7 @@
 #include "app/far-hand-client/implementation/events/event_subscription_list.h"
 #include "app/far-hand-client/implementation/informers/collectors.h"
 #include "app/far-hand-client/implementation/threading/controlled_thread.h"
+#include "libs/os-layer/display_loss.h"
 #include "libs/quillet/quillet/co_context.h"
 
 namespace vuri {
@@ -154,7 +155,11 @@ std::int32_t Application::Run() {
     DrainMainDispatchQueue();
     gui_->NewFrame();
     {
-      std::lock_guard<std::mutex> lock(app_mutex);
+      // Drawing may talk to the X server. When its loss stops this thread
+      // here, the lock is let go of: the ending closes the session's network
+      // in work queued for the logic thread, which runs under this lock.
+      std::unique_lock<std::mutex> lock(app_mutex);
+      const os::DisplayLoss::LetGoOnLoss let_go(lock);
       root->Draw();
     }
     gui_->Render();

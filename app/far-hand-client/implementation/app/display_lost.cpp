@@ -33,8 +33,7 @@ std::atomic<NetworkClose> g_network_close{NetworkClose::kPending};
 std::atomic<const os::DisplayLoss*> g_display_loss{nullptr};
 
 void LogLoss(const std::string& what) {
-  FH_LOG(kError, L"DISPLAY LOST: %1%: the X server went away (the person logged out or the display ended). "
-                 L"The client ends the session and then itself with exit status %2%",
+  FH_LOG(kError, L"DISPLAY LOST: %1%. The client ends the session and then itself with exit status %2%",
          DecodeString(what, Encoding::UTF8), kDisplayLostExitStatus);
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
-// What the client does when its X server goes away (the person logged out,
-// the display ended). Whichever thread meets the loss first (the interface,
-// the pasteboard, the capture...), the client, once and on threads that need
-// no X connection:
-//   1. logs "DISPLAY LOST", what broke and that it ends with
-//      kDisplayLostExitStatus (bounded by 1 s);
+// What the client does when a connection of its own to the X server breaks:
+// the server went away, or another client killed the connection (XKillClient,
+// as `xdotool windowkill` on the dialog does) while the server stays.
+// Whichever thread meets the loss first (the interface, the pasteboard, the
+// capture...), the client, once and on threads that need no X connection:
+//   1. logs "DISPLAY LOST", which connection broke on which thread, Xlib's
+//      reason, and that it ends with kDisplayLostExitStatus (bounded by 1 s);
 //   2. closes the running session's network through the SessionNetworkCloser
 //      (the root controller's: the peer connection and the signaling
 //      connection, so that the operator and the server learn at once;
@@ -14,7 +15,9 @@
 //   4. ends with kDisplayLostExitStatus through _exit: no exit handlers run
 //      while other threads still do.
 // Every other thread that meets the loss meanwhile is held until the end;
-// nothing joins it (os::DisplayLoss).
+// nothing joins it (os::DisplayLoss). The interface thread lets go of the
+// application's lock when the loss stops it while it draws, so that the
+// logic thread can run the closing of step 2.
 
 #include <functional>
 
