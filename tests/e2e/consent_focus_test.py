@@ -110,7 +110,7 @@ import session_checks  # noqa: E402
 import client_windows as cw  # noqa: E402
 import consent_steps as cs  # noqa: E402
 import key_streams as ks  # noqa: E402
-from consent_steps import answer_and_wait, question_window  # noqa: E402
+from consent_steps import answer_and_wait, disconnect_button, question_window  # noqa: E402
 
 e2e.reexec_in_loopback_namespace()
 CLIENT, SERVER, OPERATOR, PROBE, OUT, MODE = sys.argv[1:7]
@@ -961,20 +961,20 @@ def keyboard_after_click(s, checks, a, code):
         return s.wait_screen(lambda im: disconnect_button(im, (x, y, x + w, y + h)), 60, "'Отключиться'")
     button = find_button()
     time.sleep(cw.READ_SECONDS)
+    mark = log_mark(s)
     click(s, *button)
     try:
+        # One click: the question comes, or the check fails with what the
+        # screen and the client's log showed.
         try:
-            question = e2e.wait_until(lambda: question_window(s.display), 15, "the disconnect question", poll=0.05)
-        except e2e.WaitError:
-            # A loaded client may have drawn the dialog's session buttons
-            # only after the screen was read: the person looks again and
-            # clicks "Отключиться" where it stands now.
-            button = find_button()
-            print("no disconnect question 15 s after the click: 'Отключиться' clicked again at %s" % (button,),
-                  flush=True)
-            time.sleep(cw.READ_SECONDS)
-            click(s, *button)
             question = e2e.wait_until(lambda: question_window(s.display), 60, "the disconnect question", poll=0.05)
+        except e2e.WaitError:
+            s.screenshot("no_disconnect_question")
+            print("no disconnect question after one click on 'Отключиться' at %s; the screen shows it at %s "
+                  "(%s_no_disconnect_question.png); the client said of the press: %s" %
+                  (button, find_disconnect(s, dialog[0]), s.name,
+                   " / ".join(logged_since(s, mark, VERDICT)) or "nothing"), flush=True)
+            raise
         e2e.wait_until(lambda: cw.focused_window(s.display) == question[0], 20, "the focus on the disconnect question")
         checks.check(True, "the disconnect question opened by a click takes the keyboard")
         time.sleep(cw.READ_SECONDS)
@@ -992,13 +992,13 @@ def keyboard_after_click(s, checks, a, code):
     return s.wait_code(120, operator.known)
 
 
-def disconnect_button(image, region):
-    """The centre of the dialog's one plain button ("Отключиться") within `region`, or None."""
-    boxes = [b for b in e2e._boxes(image, e2e.PLAIN_OUTLINE, region) if b[2] - b[0] > 60 and b[3] - b[1] > 12]
-    if len(boxes) != 1:
+def find_disconnect(s, wid):
+    """Where the dialog `wid` shows "Отключиться" on a fresh screenshot, or None."""
+    where = cw.geometry(s.display, wid)
+    if where is None:
         return None
-    b = boxes[0]
-    return ((b[0] + b[2]) // 2, (b[1] + b[3]) // 2)
+    x, y, w, h = where
+    return disconnect_button(s.grab(), (x, y, x + w, y + h))
 
 
 def main():

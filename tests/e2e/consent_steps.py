@@ -153,3 +153,12 @@ def give_focus_by_click(s, box):
     cw.acted()
     e2e.wait_until(lambda: cw.focused_window(d) == box[0], 60, "the focus on the clicked question", poll=0.02)
     return clicked
+
+
+def disconnect_button(image, region):
+    """The centre of the dialog's one plain button ("Отключиться") within `region`, or None."""
+    boxes = [b for b in e2e._boxes(image, e2e.PLAIN_OUTLINE, region) if b[2] - b[0] > 60 and b[3] - b[1] > 12]
+    if len(boxes) != 1:
+        return None
+    b = boxes[0]
+    return ((b[0] + b[2]) // 2, (b[1] + b[3]) // 2)
