@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "libs/os-layer/testing/latch.h"
+
 namespace vuri::os {
 namespace {
 
@@ -21,28 +23,7 @@ using std::chrono::milliseconds;
 // out.
 constexpr milliseconds kNeverPasses = std::chrono::hours(1);
 
-// A flag that threads wait for; shared with threads that may outlive a test.
-class Latch {
- public:
-  void Open() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    open_ = true;
-    changed_.notify_all();
-  }
-  void Wait() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return open_; });
-  }
-  bool IsOpen() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return open_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool open_ = false;
-};
+using testing::Latch;
 
 // The process's end, as a test sees it: what ended the process and which
 // threads were held. Holding lasts until the process "ends" (Exit).

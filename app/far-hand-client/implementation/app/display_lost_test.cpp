@@ -34,6 +34,7 @@
 #include "base/codecs/encoding.h"
 #include "base/log/fake_log_environment.h"
 #include "base/log/logger.h"
+#include "libs/os-layer/testing/latch.h"
 #include "libs/os-layer/testing/xvfb_server.h"
 #include "libs/os-layer/x11_connection.h"
 
@@ -43,24 +44,7 @@ namespace vuri {
 namespace farhand {
 namespace {
 
-// A flag that threads wait for.
-class Latch {
- public:
-  void Open() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    open_ = true;
-    changed_.notify_all();
-  }
-  void Wait() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return open_; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool open_ = false;
-};
+using os::testing::Latch;
 
 // A window that a thread of the case made on a connection of its own.
 class WindowSlot {

@@ -536,13 +536,7 @@ void PlatformWindows::FollowPlaces() {
   } else if (!buttons_.releases.empty()) {
     at = &buttons_.releases.back();
   }
-  if (at && (!at->stamped || at->sent || at->button != 0)) at = nullptr;
-  if (at && focus_ && xiOpcode_ >= 0 && !presses_.HasRawPress(at->time, at->down)) {
-    // Its raw event is on our connection by now, unless read there later
-    // than the toolkit read the core one.
-    XSync(focus_->display(), False);
-    TakeWindowEvents();
-  }
+  if (at && (!at->stamped || at->sent || at->button != 0 || !ReadRaw(at->time, at->down))) at = nullptr;
   for (auto& entry : entries_) {
     if (entry->tooltip || entry->facts.destroyed || !entry->shown) continue;
     WindowPlace::Point then;

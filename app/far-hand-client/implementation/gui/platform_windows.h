@@ -184,6 +184,10 @@ class PlatformWindows {
   // this frame hands, else where the server last said it stands, when that
   // changed since it was last put.
   void FollowPlaces();
+  // Whether the raw press (`down`) or release stamped `time` was read on our
+  // connection. It is there by now unless read later than the toolkit read
+  // the core event: it is then waited for once (a round trip).
+  bool ReadRaw(unsigned long time, bool down);
   // Asks the server for a stamp of its clock (a property change on the host
   // window) unless one is on its way.
   void RequestStamp();

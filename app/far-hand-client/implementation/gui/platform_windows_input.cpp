@@ -98,6 +98,14 @@ void PlatformWindows::NoteKey(GLFWwindow* window, int key, int scancode, int act
   }
 }
 
+bool PlatformWindows::ReadRaw(unsigned long time, bool down) {
+  if (presses_.HasRawPress(time, down)) return true;
+  if (!focus_ || xiOpcode_ < 0) return false;
+  XSync(focus_->display(), False);
+  TakeWindowEvents();
+  return presses_.HasRawPress(time, down);
+}
+
 void PlatformWindows::TakeFrameInput() {
   frame_ = InputMoments();
   frame_.stamped = focus_ && coreTimes_ && xiOpcode_ >= 0;
@@ -118,12 +126,7 @@ void PlatformWindows::TakeFrameInput() {
       // What stood when it went down: its raw press is on our connection by
       // now, unless read there later than the toolkit read the press.
       framePressTime_ = press.time;
-      framePressFound_ = presses_.HasRawPress(press.time);
-      if (!framePressFound_ && frame_.stamped) {
-        XSync(focus_->display(), False);
-        TakeWindowEvents();
-        framePressFound_ = presses_.HasRawPress(press.time);
-      }
+      framePressFound_ = ReadRaw(press.time, true);
     }
   }
   if (!keysDown_.empty()) {
