@@ -78,32 +78,66 @@ int SelectRawPresses(Display* display, ::Window root) {
   return opcode;
 }
 
-std::vector<unsigned char> ReadPointerMapping(Display* display) {
-  unsigned char map[256] = {};
-  int count = XGetPointerMapping(display, map, static_cast<int>(sizeof(map)));
-  if (count < 0) count = 0;
-  if (count > static_cast<int>(sizeof(map))) count = static_cast<int>(sizeof(map));
-  return std::vector<unsigned char>(map, map + count);
-}
-
-unsigned LogicalButton(const std::vector<unsigned char>& mapping, unsigned physical) {
-  if (physical == 0 || physical > mapping.size()) return physical;
-  return mapping[physical - 1];
-}
-
-bool RawLeftButton(Display* display, int opcode, XEvent& event, const std::vector<unsigned char>& mapping,
-                   unsigned long& time, bool& down) {
+bool RawButton(Display* display, int opcode, XEvent& event, unsigned long& time, bool& down) {
   if (opcode < 0 || event.type != GenericEvent || event.xcookie.extension != opcode ||
       (event.xcookie.evtype != XI_RawButtonPress && event.xcookie.evtype != XI_RawButtonRelease)) {
     return false;
   }
   if (!XGetEventData(display, &event.xcookie)) return false;
   const XIRawEvent* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
-  const bool left = LogicalButton(mapping, static_cast<unsigned>(raw->detail)) == 1;
   time = raw->time;
   down = event.xcookie.evtype == XI_RawButtonPress;
   XFreeEventData(display, &event.xcookie);
-  return left;
+  return true;
+}
+
+bool ButtonsUp(Display* display, bool xinput2, bool up[5]) {
+  constexpr int kCount = sizeof(kToolkitToXButton) / sizeof(kToolkitToXButton[0]);
+  ::Window root = 0, child = 0;
+  if (xinput2) {
+    int pointer = 0;
+    if (XIGetClientPointer(display, None, &pointer)) {
+      double rootX = 0, rootY = 0, winX = 0, winY = 0;
+      XIButtonState buttons{};
+      XIModifierState mods{};
+      XIGroupState group{};
+      if (XIQueryPointer(display, pointer, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &winX, &winY,
+                         &buttons, &mods, &group)) {
+        for (int b = 0; b < kCount; ++b) {
+          const unsigned x = kToolkitToXButton[b];
+          up[b] = static_cast<int>(x / 8) >= buttons.mask_len || !XIMaskIsSet(buttons.mask, x);
+        }
+        if (buttons.mask) XFree(buttons.mask);
+        return true;
+      }
+    }
+  }
+  int rootX = 0, rootY = 0, winX = 0, winY = 0;
+  unsigned mask = 0;
+  if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &winX, &winY, &mask)) {
+    return false;
+  }
+  for (int b = 0; b < kCount; ++b) {
+    const unsigned x = kToolkitToXButton[b];
+    up[b] = x <= 5 && !(mask & (Button1Mask << (x - 1)));
+  }
+  return true;
+}
+
+namespace {
+
+Bool IsButtonEvent(Display*, XEvent* event, XPointer found) {
+  if (event->type == ButtonPress || event->type == ButtonRelease) *reinterpret_cast<bool*>(found) = true;
+  return False;  // nothing is taken from the queue
+}
+
+}  // namespace
+
+bool ButtonEventQueued(Display* display) {
+  bool found = false;
+  XEvent unused;
+  XCheckIfEvent(display, &unused, &IsButtonEvent, reinterpret_cast<XPointer>(&found));
+  return found;
 }
 
 bool IsClockStamp(const XEvent& event, ::Window window, Atom atom) {

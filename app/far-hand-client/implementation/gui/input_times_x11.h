@@ -11,13 +11,14 @@
 // event is the oldest of its kind and window not yet taken, and every event
 // read before it has been handled (or dropped) by the toolkit by then.
 //
-// SelectRawPresses and RawLeftButton give the raw presses and releases of
+// SelectRawPresses and RawButton give the raw presses and releases of
 // every pointer, wherever they land, on a connection of the client's own:
 // there they come in the server's order among the root window's
 // substructure events, so the client knows what stood on the screen when a
-// button went down or up. Raw events carry the physical button, before the
-// server's pointer mapping: the person's first button is the one the
-// mapping makes the logical first (a left-handed mapping swaps them).
+// button went down or up. A raw event and the core event it became carry
+// the same stamp: that, not the button's number, pairs them, since a raw
+// event's button is the physical one, before any mapping (the device's own,
+// the server's) that may make it the person's first.
 //
 // Main thread only, but for the hook, which Xlib calls with the display
 // locked on whichever thread reads the events.
@@ -26,7 +27,6 @@
 
 #include <deque>
 #include <mutex>
-#include <vector>
 
 namespace vuri {
 namespace farhand {
@@ -74,17 +74,24 @@ class CoreInputTimes {
 // (XInput 2.2, which delivers them during grabs too). Returns the
 // extension's opcode, or -1 when the server lacks it.
 int SelectRawPresses(Display* display, ::Window root);
-// The server's pointer mapping (XGetPointerMapping): entry i is the logical
-// button of physical button i + 1. Read again on a MappingNotify of the pointer.
-std::vector<unsigned char> ReadPointerMapping(Display* display);
-// The logical button that physical button `physical` stands for under
-// `mapping`; 0 when the mapping disables it. A button past the mapping (or
-// an empty one) is its own.
-unsigned LogicalButton(const std::vector<unsigned char>& mapping, unsigned physical);
 // Whether `event` (read on that connection) is a raw press (`down`) or
-// release of the logical first button under `mapping`; `time` its stamp.
-bool RawLeftButton(Display* display, int opcode, XEvent& event, const std::vector<unsigned char>& mapping,
-                   unsigned long& time, bool& down);
+// release of any button; `time` its stamp. The raw event carries the
+// physical button, before the device's own map and the server's pointer
+// mapping: it is paired with the core event of the same stamp, whatever
+// button that turned out to be.
+bool RawButton(Display* display, int opcode, XEvent& event, unsigned long& time, bool& down);
+
+// The toolkit's buttons (left, right, middle, then the X server's eighth and
+// ninth) by the X server's button numbers.
+constexpr unsigned kToolkitToXButton[] = {1, 3, 2, 8, 9};
+// Which of the toolkit's buttons the server says are up now (`up[b]`, one
+// for each of kToolkitToXButton), from the client pointer's state: XInput 2
+// knows every button, the core protocol the first five only (the others
+// are then not told up). A round trip; false when the server did not answer.
+bool ButtonsUp(Display* display, bool xinput2, bool up[5]);
+// Whether a button event waits in the connection's queue, read but not yet
+// delivered to the toolkit.
+bool ButtonEventQueued(Display* display);
 
 // Whether `event` is the server's answer to a stamp request: a change of
 // property `atom` on `window` that the server itself reports. One that

@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
+#include <X11/extensions/XInput.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -173,68 +176,106 @@ TEST_F(InputTimesX11Test, OnlyTheServersReportOfAPropertyChangeStampsTheClock) {
   }
 }
 
-// The person's first button is the logical first, whatever its physical
-// number: raw events carry the physical button, before the server's pointer
-// mapping.
-TEST(PointerMappingTest, ARawButtonIsReadThroughTheMapping) {
-  struct Case {
-    const char* name;
-    std::vector<unsigned char> mapping;
-    unsigned physical;
-    unsigned logical;
-  } cases[] = {
-      {"right-handed, the first", {1, 2, 3}, 1, 1},
-      {"right-handed, the third", {1, 2, 3}, 3, 3},
-      {"left-handed, the third is the first", {3, 2, 1}, 3, 1},
-      {"left-handed, the first is the third", {3, 2, 1}, 1, 3},
-      {"a button the mapping turns off", {0, 2, 3}, 1, 0},
-      {"a button past the mapping", {3, 2, 1}, 8, 8},
-      {"no mapping read", {}, 1, 1},
-  };
-  for (const Case& c : cases) EXPECT_EQ(LogicalButton(c.mapping, c.physical), c.logical) << c.name;
+// The XTest pointer's own button map, as `xinput set-button-map` sets it on
+// a device (the core mapping untouched); false when the device is not found.
+// A map is given by its first three entries; the others stay each button's own.
+bool SetXTestDeviceMap(Display* display, const std::vector<unsigned char>& map) {
+  int count = 0;
+  XDeviceInfo* devices = XListInputDevices(display, &count);
+  XID id = 0;
+  bool found = false;
+  for (int i = 0; i < count; ++i) {
+    if (std::string(devices[i].name) == "Virtual core XTEST pointer") {
+      id = devices[i].id;
+      found = true;
+    }
+  }
+  if (devices) XFreeDeviceList(devices);
+  if (!found) return false;
+  XDevice* device = XOpenDevice(display, id);
+  if (!device) return false;
+  unsigned char current[256] = {};
+  const int length = XGetDeviceButtonMapping(display, device, current, sizeof(current));
+  std::vector<unsigned char> copy(current, current + std::max(length, 0));
+  for (std::size_t i = 0; i < map.size() && i < copy.size(); ++i) copy[i] = map[i];
+  int status = MappingBusy;
+  for (int n = 0; n < 100 && status == MappingBusy; ++n) {
+    status = XSetDeviceButtonMapping(display, device, copy.data(), static_cast<int>(copy.size()));
+    XSync(display, False);
+  }
+  XCloseDevice(display, device);
+  return status == MappingSuccess;
 }
 
-// On a real server: a left-handed mapping made while the client runs (as
-// xmodmap makes it) turns the raw presses and releases of the physical third
-// button into the person's first, and those of the physical first into
-// another; the mapping's change is announced.
-TEST_F(InputTimesX11Test, RawPressesFollowTheServersPointerMapping) {
+// The core pointer mapping, as xmodmap sets it.
+void SetCoreMapping(Display* display, const std::vector<unsigned char>& map) {
+  unsigned char current[256] = {};
+  const int length = XGetPointerMapping(display, current, sizeof(current));
+  std::vector<unsigned char> copy(current, current + std::max(length, 0));
+  for (std::size_t i = 0; i < map.size() && i < copy.size(); ++i) copy[i] = map[i];
+  for (int n = 0; n < 100 && XSetPointerMapping(display, copy.data(), static_cast<int>(copy.size())) == MappingBusy;
+       ++n) {
+    XSync(display, False);
+  }
+  XSync(display, False);
+}
+
+// On a real server: whatever mapped the person's buttons (the server's core
+// mapping as xmodmap makes it, a device's own map as xinput makes it, both),
+// the press and release of the person's first button as the client's window
+// gets them each have a raw event of the same stamp on the client's own
+// connection: the stamp pairs them, whatever physical button the raw event
+// names.
+TEST_F(InputTimesX11Test, EachCorePressHasARawPressOfItsOwnStampWhateverMappedTheButtons) {
   const int opcode = SelectRawPresses(ours_, DefaultRootWindow(ours_));
   ASSERT_GE(opcode, 0) << "the server gives no raw presses";
-  std::vector<unsigned char> mapping = ReadPointerMapping(ours_);
-  ASSERT_GE(mapping.size(), 3u);
-  EXPECT_EQ(mapping[0], 1);
-  std::vector<unsigned char> left = mapping;
-  std::swap(left[0], left[2]);
-  while (XSetPointerMapping(other_, left.data(), static_cast<int>(left.size())) == MappingBusy) {
-    XSync(other_, False);
-  }
-  XSync(other_, False);
-  XEvent notify = Next(MappingNotify);
-  EXPECT_EQ(notify.xmapping.request, MappingPointer);
-  mapping = ReadPointerMapping(ours_);
-  EXPECT_EQ(mapping, left);
+  XSync(ours_, False);
+  const std::vector<unsigned char> plain = {1, 2, 3}, left = {3, 2, 1};
   struct Case {
-    unsigned physical;
-    bool first;
-  } cases[] = {{3, true}, {1, false}, {2, false}};
+    const char* name;
+    std::vector<unsigned char> core, device;
+    unsigned physical;  // the person's first button under these maps
+  } cases[] = {
+      {"right-handed", plain, plain, 1},
+      {"left-handed by the core mapping", left, plain, 3},
+      {"left-handed by the device's own map", plain, left, 3},
+      {"both, which cancel out", left, left, 1},
+  };
+  XTestFakeMotionEvent(other_, DefaultScreen(other_), 50, 50, CurrentTime);
+  XSync(other_, False);
   for (const Case& c : cases) {
+    SetCoreMapping(other_, c.core);
+    ASSERT_TRUE(SetXTestDeviceMap(other_, c.device)) << c.name << ": no XTest pointer";
     XTestFakeButtonEvent(other_, c.physical, True, CurrentTime);
     XTestFakeButtonEvent(other_, c.physical, False, CurrentTime);
     XSync(other_, False);
-    for (bool wantDown : {true, false}) {
-      XEvent event = Next(GenericEvent);
+    // Our connection's events until the core release: the core events'
+    // buttons and stamps, and the raw events' stamps.
+    std::vector<std::pair<bool, unsigned long>> raw;
+    std::vector<unsigned long> core[2];
+    for (;;) {
+      XEvent event;
+      XNextEvent(ours_, &event);
       unsigned long time = 0;
-      bool down = !wantDown;
-      EXPECT_EQ(RawLeftButton(ours_, opcode, event, mapping, time, down), c.first) << "physical " << c.physical;
-      if (c.first) {
-        EXPECT_EQ(down, wantDown) << "physical " << c.physical;
+      bool down = false;
+      if (RawButton(ours_, opcode, event, time, down)) raw.emplace_back(down, time);
+      if (event.type == ButtonPress || event.type == ButtonRelease) {
+        EXPECT_EQ(event.xbutton.button, 1u) << c.name << ": the person's first button";
+        core[event.type == ButtonPress].push_back(event.xbutton.time);
+        if (event.type == ButtonRelease) break;
       }
     }
+    ASSERT_EQ(core[1].size(), 1u) << c.name;
+    ASSERT_EQ(core[0].size(), 1u) << c.name;
+    for (const bool down : {true, false}) {
+      const unsigned long time = core[down].front();
+      const bool paired = std::any_of(raw.begin(), raw.end(),
+                                      [&](const auto& r) { return r.first == down && r.second == time; });
+      EXPECT_TRUE(paired) << c.name << ": no raw " << (down ? "press" : "release") << " stamped " << time;
+    }
   }
-  std::swap(left[0], left[2]);
-  XSetPointerMapping(other_, left.data(), static_cast<int>(left.size()));
-  XSync(other_, False);
+  SetCoreMapping(other_, plain);
+  SetXTestDeviceMap(other_, plain);
 }
 
 }  // namespace input_times_x11_test

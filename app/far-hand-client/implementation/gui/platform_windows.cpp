@@ -96,7 +96,10 @@ PlatformWindows::PlatformWindows(GLFWwindow* host) : host_(host) {
   if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
   focus_ = os::x11::Connection::Open(std::string());
   os::x11::ReportErrors(glfwGetX11Display(), &ReportToolkitError);
-  if (!focus_) return;
+  if (!focus_) {
+    input_ = std::make_unique<PlatformInput>(glfwGetX11Display(), nullptr, 0, 0, [this] { Wake(); });
+    return;
+  }
   // The screen layout is read again only when one of these tells of a
   // change: the root window's work area and current desktop, its size and
   // its monitors (a change of RandR monitors comes as the root window's
@@ -114,15 +117,8 @@ PlatformWindows::PlatformWindows(GLFWwindow* host) : host_(host) {
   }
   // The host window's property changes carry the stamps of the server's clock.
   if (host_) XSelectInput(display, glfwGetX11Window(host_), StructureNotifyMask | PropertyChangeMask);
-  stampAtom_ = XInternAtom(display, "_FAR_HAND_CLIENT_CLOCK", False);
-  xiOpcode_ = SelectRawPresses(display, focus_->root());
-  pointerMapping_ = ReadPointerMapping(display);
-  if (xiOpcode_ < 0) {
-    FH_LOG(kWarning, L"The X server gives no raw presses (XInput 2.2): clicks are judged by when the client's frames "
-                     L"see them");
-  }
-  coreTimes_ = std::make_unique<CoreInputTimes>(glfwGetX11Display());
-  RequestStamp();
+  input_ = std::make_unique<PlatformInput>(glfwGetX11Display(), display, focus_->root(),
+                                           host_ ? glfwGetX11Window(host_) : 0, [this] { Wake(); });
   XFlush(display);
 }
 
@@ -244,68 +240,39 @@ void PlatformWindows::OnMouseButton(GLFWwindow* window, int button, int action, 
     ImGui_ImplGlfw_MouseButtonCallback(window, button, action, mods);
     return;
   }
-  PressFrames::Event event;
-  event.window = window;
-  event.button = button;
-  event.down = action == GLFW_PRESS;
-  // The toolkit's button numbers: left, right, middle, then the X server's
-  // eighth and on (its fourth to seventh are the wheel's).
-  static constexpr unsigned kXButton[] = {Button1, Button3, Button2};
-  const unsigned xButton = button < 3 ? kXButton[button] : static_cast<unsigned>(button) + 5;
-  InputStamp stamp;
-  if (self->coreTimes_ &&
-      self->coreTimes_->Take(event.down ? ButtonPress : ButtonRelease, glfwGetX11Window(window), xButton, stamp)) {
-    // Where it happened on the screen, as the event itself says: not where
-    // later motion of the same batch took the pointer, nor where the window
-    // stands by the time a held-up frame sees it (a drag of the title bar
-    // would lose its first step).
-    event.x = static_cast<float>(stamp.x);
-    event.y = static_cast<float>(stamp.y);
-    event.stamped = true;
-    event.time = stamp.time;
-    event.sent = stamp.sent;
-  } else {
-    // One the toolkit made up (it lets the buttons go when a window loses
-    // the focus): where the pointer is now.
-    int x = 0, y = 0;
-    double px = 0.0, py = 0.0;
-    glfwGetWindowPos(window, &x, &y);
-    glfwGetCursorPos(window, &px, &py);
-    event.x = static_cast<float>(x + px);
-    event.y = static_cast<float>(y + py);
-  }
+  const PressFrames::Event event = self->input_->ButtonEvent(window, button, action);
   if (event.down && !event.sent) self->policy_.NoteAct(FocusPolicy::Act::kPointer);
-  self->presses_.Add(event);
+  self->input_->Add(event);
 }
 
 bool PlatformWindows::TakeFrameButtons() {
-  buttons_ = presses_.Take();
-  if (buttons_.more) Wake();
-  for (const PressFrames::Event& key : buttons_.keys) HandKey(key);
+  const PressFrames::Frame& buttons = input_->HandFrame();
   // Our window an event came to, while it lives.
   const auto ours = [this](const PressFrames::Event& event) {
     const Entry* entry = Find(static_cast<GLFWwindow*>(const_cast<void*>(event.window)));
     return entry ? entry->window : nullptr;
   };
-  GLFWwindow* pressWindow = buttons_.hasPress ? ours(buttons_.press) : nullptr;
-  for (const PressFrames::Event& release : buttons_.releases) {
+  GLFWwindow* pressWindow = buttons.hasPress ? ours(buttons.press) : nullptr;
+  for (const PressFrames::Event& release : buttons.releases) {
+    if (release.lost) {
+      // It went to another client: the press gives no keyboard.
+      if (Entry* entry = pressed_ ? Find(pressed_) : nullptr) entry->keyboardPending = false;
+      continue;
+    }
     GLFWwindow* window = ours(release);
     if (window && (window == pressed_ || window == pressWindow)) FocusAfterPress(window);
   }
   if (pressWindow) pressed_ = pressWindow;
   ImGuiIO& io = ImGui::GetIO();
-  bool any = false;
-  for (int b = 0; b < PressFrames::kButtons; ++b) {
-    io.MouseDown[b] = buttons_.down[b];
-    any = any || buttons_.down[b];
-  }
+  const bool any = std::any_of(std::begin(buttons.down), std::end(buttons.down), [](bool down) { return down; });
   // A window that took a press keeps the pointer until every button is up
   // (the X server grabs the pointer for it meanwhile).
   if (pressed_ && !any) pressed_ = nullptr;
-  if (!buttons_.hasPlace) return false;
-  // This frame sees the press (or the release) where it happened; the next
-  // one (asked for here) sees where the pointer went since.
-  io.MousePos = ImVec2(buttons_.x, buttons_.y);
+  if (!buttons.hasPlace) return false;
+  // This frame sees the press (or the release) where it happened, a release
+  // the client never saw nowhere; the next one (asked for here) sees where
+  // the pointer went since.
+  io.MousePos = buttons.nowhere ? ImVec2(-FLT_MAX, -FLT_MAX) : ImVec2(buttons.x, buttons.y);
   Wake();
   return true;
 }
@@ -316,19 +283,9 @@ void PlatformWindows::OnKey(GLFWwindow* window, int key, int scancode, int actio
     ImGui_ImplGlfw_KeyCallback(window, key, scancode, action, mods);
     return;
   }
-  // It waits in the one queue with the buttons: a key typed after a click
-  // that a held-up frame has not handed yet must not act before it.
-  PressFrames::Event event;
-  event.kind = PressFrames::Event::kKey;
-  event.window = window;
-  event.key = key;
-  event.scancode = scancode;
-  event.action = action;
-  event.mods = mods;
-  event.down = action != GLFW_RELEASE;
-  self->NoteKey(window, key, scancode, action, event);
+  const PressFrames::Event event = self->input_->KeyEvent(window, key, scancode, action, mods);
   if (key >= 0 && action == GLFW_PRESS) self->policy_.NoteAct(FocusPolicy::Act::kKey);
-  self->presses_.Add(event);
+  self->input_->Add(event);
 }
 
 void PlatformWindows::OnChar(GLFWwindow* window, unsigned int codepoint) {
@@ -337,30 +294,7 @@ void PlatformWindows::OnChar(GLFWwindow* window, unsigned int codepoint) {
     ImGui_ImplGlfw_CharCallback(window, codepoint);
     return;
   }
-  PressFrames::Event event;
-  event.kind = PressFrames::Event::kChar;
-  event.window = window;
-  event.codepoint = codepoint;
-  self->presses_.Add(event);
-}
-
-void PlatformWindows::HandKey(const PressFrames::Event& event) {
-  GLFWwindow* window = static_cast<GLFWwindow*>(const_cast<void*>(event.window));
-  if (event.kind == PressFrames::Event::kChar) {
-    ImGui_ImplGlfw_CharCallback(window, event.codepoint);
-    return;
-  }
-  // A modifier alone presses nothing (see AnyKeyActivity).
-  const bool modifier = event.key >= GLFW_KEY_LEFT_SHIFT && event.key <= GLFW_KEY_RIGHT_SUPER;
-  if (event.action == GLFW_PRESS && !modifier) keysDown_.push_back(Stamped{event.time, event.known});
-  if (event.key >= 0) {
-    if (event.action == GLFW_PRESS) {
-      releases_.NotePress();
-    } else if (event.action == GLFW_RELEASE && releases_.Hold(window, event.key, event.scancode, event.mods)) {
-      return;
-    }
-  }
-  ImGui_ImplGlfw_KeyCallback(window, event.key, event.scancode, event.action, event.mods);
+  self->input_->Add(self->input_->CharEvent(window, codepoint));
 }
 
 void PlatformWindows::OnClose(GLFWwindow* window) {
@@ -391,7 +325,8 @@ void PlatformWindows::TakeKeyboard(GLFWwindow* window) {
   entry->keyboardPending = true;
   // The guard decides in the frame that sees the press; its release may have
   // been handed in the same frame. Else the frame that hands it does it.
-  if (std::none_of(std::begin(buttons_.held), std::end(buttons_.held), [](bool held) { return held; })) {
+  const PressFrames::Frame& frame = input_->Frame();
+  if (std::none_of(std::begin(frame.held), std::end(frame.held), [](bool held) { return held; })) {
     FocusAfterPress(window);
   }
 }
@@ -417,7 +352,7 @@ void PlatformWindows::TakeWindowEvents() {
     if (event.type == GenericEvent) {
       unsigned long time = 0;
       bool down = false;
-      if (RawLeftButton(display, xiOpcode_, event, pointerMapping_, time, down)) NoteRawPress(time, down);
+      if (input_->TakeRaw(event, time, down)) NoteRawPress(time, down);
       continue;
     }
     // What another program sends tells nothing of the screen or of our
@@ -425,12 +360,6 @@ void PlatformWindows::TakeWindowEvents() {
     // real ones tell, and a made-up stamp, map or screen size must not move
     // the guard.
     if (event.xany.send_event) continue;
-    if (event.type == MappingNotify) {
-      // The person's buttons were mapped anew (a left-handed mapping): the
-      // raw events' physical buttons are read through it from now on.
-      if (event.xmapping.request == MappingPointer) pointerMapping_ = ReadPointerMapping(display);
-      continue;
-    }
     if (randrEventBase_ >= 0 &&
         (event.type == randrEventBase_ + RRScreenChangeNotify || event.type == randrEventBase_ + RRNotify)) {
       XRRUpdateConfiguration(&event);
@@ -451,10 +380,7 @@ void PlatformWindows::TakeWindowEvents() {
     }
     if (host && window == host) {
       if (event.type == ConfigureNotify || event.type == ReparentNotify) layoutStale_ = true;
-      if (IsClockStamp(event, host, stampAtom_) && stampPending_) {
-        stampPending_ = false;
-        clock_.NoteStamp(stampSentAt_, event.xproperty.time);
-      }
+      input_->TakeClockStamp(event);
       continue;
     }
     Entry* entry = nullptr;
@@ -471,6 +397,7 @@ void PlatformWindows::TakeWindowEvents() {
     // Moved within a window manager's frame: its place in the frame is read again.
     if (event.type == ConfigureNotify && entry->facts.topLevel != window) entry->offsetKnown = false;
     const unsigned followup = entry->facts.Take(event, wmStateAtom_);
+    if (event.type == ConfigureNotify) entry->place.NoteServerSize(entry->facts.width, entry->facts.height);
     if (event.type == ReparentNotify) {
       // Back to the root, or into a window manager's frame among the root's
       // children: known without asking; a frame nested deeper is looked up.
@@ -530,17 +457,18 @@ void PlatformWindows::UpdatePlaces() {
 void PlatformWindows::FollowPlaces() {
   // The press or release this frame hands: the interface acts on it where
   // its windows stood then.
+  const PressFrames::Frame& frame = input_->Frame();
   const PressFrames::Event* at = nullptr;
-  if (buttons_.hasPress) {
-    at = &buttons_.press;
-  } else if (!buttons_.releases.empty()) {
-    at = &buttons_.releases.back();
+  if (frame.hasPress) {
+    at = &frame.press;
+  } else if (!frame.releases.empty()) {
+    at = &frame.releases.back();
   }
   if (at && (!at->stamped || at->sent || at->button != 0 || !ReadRaw(at->time, at->down))) at = nullptr;
   for (auto& entry : entries_) {
     if (entry->tooltip || entry->facts.destroyed || !entry->shown) continue;
     WindowPlace::Point then;
-    const bool known = at && presses_.PlaceAt(at->time, at->down, entry->window, then.x, then.y);
+    const bool known = at && input_->PlaceAt(at->time, at->down, entry->window, then.x, then.y);
     WindowPlace::Point to;
     if (!entry->place.Follow(known ? &then : nullptr, to)) continue;
     ImGuiWindow* window = ImGui::FindWindowByID(entry->id);
@@ -588,13 +516,10 @@ void PlatformWindows::NoteRawPress(unsigned long time, bool down) {
     sights.push_back(PressFrames::Sight{entry->window, entry->facts.CanBeSeen(), entry->seenAt, entry->place.Known(),
                                         entry->place.Server().x, entry->place.Server().y});
   }
-  presses_.NoteRawPress(time, std::move(sights), down);
+  input_->NoteRawPress(time, std::move(sights), down);
 }
 
-WindowMoments PlatformWindows::Moments(GLFWwindow* window) const {
-  if (!framePressFound_) return WindowMoments();
-  return presses_.At(framePressTime_, window);
-}
+WindowMoments PlatformWindows::Moments(GLFWwindow* window) const { return input_->Moments(window); }
 
 void PlatformWindows::UpdateCovers() {
   if (!focus_ || !coverStale_) return;
@@ -650,13 +575,10 @@ void PlatformWindows::RefreshScreenLayout() {
 
 void PlatformWindows::Forget(const Entry& entry) {
   if (pressed_ == entry.window) pressed_ = nullptr;
-  presses_.Forget(entry.window, host_);
+  input_->Forget(entry.window, host_);
   for (auto& other : entries_) {
     if (other->owner == entry.window) other->owner = nullptr;
   }
-  // Its held key releases still come, or the keys would stay down for the
-  // interface and no window would take a key again.
-  releases_.Retarget(entry.window, host_);
 }
 
 void PlatformWindows::Show(GLFWwindow* window, FocusPolicy::Opener opener) {
@@ -735,7 +657,7 @@ void PlatformWindows::ShowNow(Entry* entry) {
   entry->shown = true;
   entry->reassert = true;
   // A fresh stamp of the server's clock for the clicks on it.
-  RequestStamp();
+  input_->RequestStamp();
 }
 
 void PlatformWindows::SetRect(GLFWwindow* window, int x, int y, int width, int height) {
@@ -792,16 +714,11 @@ void PlatformWindows::UpdateInput() {
   os::x11::KeepErrorHandler();
   TakeWindowEvents();
   FlushCovers();
+  // While a button is down for the interface, whether the server agrees.
+  input_->Settle();
   // The buttons, keys and characters this frame hands, in the server's order.
   const bool placed = TakeFrameButtons();
-  // Keys released after a press that the last frame handed come up now;
-  // those released after one this frame hands in the next frame, which is
-  // asked for.
-  for (const HeldKeyReleases::Release& r : releases_.TakeDue()) {
-    ImGui_ImplGlfw_KeyCallback(static_cast<GLFWwindow*>(r.window), r.key, r.scancode, GLFW_RELEASE, r.mods);
-  }
-  if (releases_.Waiting()) Wake();
-  TakeFrameInput();
+  input_->TakeFrameMoments([this](unsigned long time, bool down) { return ReadRaw(time, down); });
   FollowPlaces();
   const ScreenLayout& layout = layout_;
   io.DisplaySize = ImVec2(static_cast<float>(layout.screen.width), static_cast<float>(layout.screen.height));
@@ -931,13 +848,15 @@ void PlatformWindows::Render(ImDrawData* data) {
     own.CmdListsCount = lists.Size;
     own.TotalVtxCount = vertices;
     own.TotalIdxCount = indices;
-    own.DisplayPos = root->Pos;
-    own.DisplaySize = root->Size;
     // Its size as last configured (the frame buffer's, at a scale of 1).
     int width = entry->facts.width, height = entry->facts.height;
     if (!focus_) glfwGetFramebufferSize(entry->window, &width, &height);
-    own.FramebufferScale = ImVec2(root->Size.x > 0 ? width / root->Size.x : 1.0f,
-                                  root->Size.y > 0 ? height / root->Size.y : 1.0f);
+    // Drawn at its own size from its corner, never stretched to a size the
+    // window was given behind the interface's back (asked back meanwhile,
+    // see WindowPlace): a click lands where the picture shows its target.
+    own.DisplayPos = root->Pos;
+    own.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+    own.FramebufferScale = ImVec2(1.0f, 1.0f);
     glfwMakeContextCurrent(entry->window);
     glViewport(0, 0, width, height);
     glClearColor(1, 1, 1, 1);

@@ -37,9 +37,8 @@
 #include <imgui.h>
 
 #include "app/far-hand-client/implementation/gui/focus_policy.h"
-#include "app/far-hand-client/implementation/gui/held_key_releases.h"
 #include "app/far-hand-client/implementation/gui/input_moments.h"
-#include "app/far-hand-client/implementation/gui/press_frames.h"
+#include "app/far-hand-client/implementation/gui/platform_input.h"
 #include "app/far-hand-client/implementation/gui/screen_areas.h"
 
 struct GLFWwindow;
@@ -51,7 +50,6 @@ class Connection;
 }
 namespace farhand {
 
-class CoreInputTimes;
 class CoverWatchX11;
 
 class PlatformWindows {
@@ -127,7 +125,7 @@ class PlatformWindows {
   // When this frame's input happened, by the X server's stamps carried to
   // the client's clock (see input_moments.h); stamped only with a
   // connection of our own and the input extension's raw presses.
-  const InputMoments& FrameMoments() const { return frame_; }
+  const InputMoments& FrameMoments() const { return input_->FrameMoments(); }
   // What stood for `window` when the frame's press went down.
   WindowMoments Moments(GLFWwindow* window) const;
 
@@ -188,19 +186,9 @@ class PlatformWindows {
   // connection. It is there by now unless read later than the toolkit read
   // the core event: it is then waited for once (a round trip).
   bool ReadRaw(unsigned long time, bool down);
-  // Asks the server for a stamp of its clock (a property change on the host
-  // window) unless one is on its way.
-  void RequestStamp();
-  // After the frame's events: what the guard is told of their moments.
-  void TakeFrameInput();
   // Takes the events of our own connection outside a frame; true when a
   // frame must see what they changed.
   bool TakeOwnEvents();
-  // Notes the stamp of a key event that the toolkit delivers for `window`
-  // into `event`.
-  void NoteKey(GLFWwindow* window, int key, int scancode, int action, PressFrames::Event& event);
-  // Hands the interface a key or character that the queue hands this frame.
-  void HandKey(const PressFrames::Event& event);
   // Reads the window manager's state of `entry`'s window: whether it is iconic.
   void ReadIconic(Entry& entry);
   // Asks the X server which window has the focus and marks ours accordingly.
@@ -223,8 +211,8 @@ class PlatformWindows {
   // frame without being iconified, so that a window its view draws does not
   // stay off the screen until the view skips it and shows it anew.
   void MapAgainIfWithdrawn();
-  // Button events, keys and characters wait in presses_ for the frame that
-  // hands them (TakeFrameButtons), with their stamps and places.
+  // Button events, keys and characters wait in the input's queue for the
+  // frame that hands them (TakeFrameButtons), with their stamps and places.
   static void OnMouseButton(GLFWwindow* window, int button, int action, int mods);
   // Hands this frame's button events, keys and characters to the
   // interface, and where the pointer is seen; false when the pointer is to
@@ -249,7 +237,6 @@ class PlatformWindows {
   unsigned long currentDesktopAtom_ = 0;
   unsigned long wmStateAtom_ = 0;
   int randrEventBase_ = -1;
-  HeldKeyReleases releases_;
   FocusPolicy policy_;
   // Other programs' windows that had the focus when ours appeared, latest last.
   std::vector<unsigned long> focusHistory_;
@@ -259,32 +246,9 @@ class PlatformWindows {
   // The screen's top-level windows on that connection, for what covers ours.
   std::unique_ptr<CoverWatchX11> cover_;
 
-  // The stamps of input on the toolkit's connection, the raw presses on
-  // ours (the input extension's opcode; -1: none) and the server's clock.
-  std::unique_ptr<CoreInputTimes> coreTimes_;
-  int xiOpcode_ = -1;
-  // The server's pointer mapping, for the raw events' physical buttons.
-  std::vector<unsigned char> pointerMapping_;
-  InputClock clock_;
-  unsigned long stampAtom_ = 0;
-  bool stampPending_ = false;
-  double stampSentAt_ = 0.0;
-  KeyMoments keys_;
-  unsigned long lastKeyTime_ = 0;
-  // Keys (not modifiers) handed in this frame, with their stamps where
-  // known; a key another program sent counts as not known.
-  struct Stamped {
-    unsigned long time;
-    bool known;
-  };
-  std::vector<Stamped> keysDown_;
-  // The button events, keys and characters, handed to the interface one
-  // press a frame, and what stood for each window at the raw presses.
-  PressFrames presses_;
-  PressFrames::Frame buttons_;  // what this frame was handed
-  InputMoments frame_;
-  bool framePressFound_ = false;  // the frame's press has its raw press: framePressTime_
-  unsigned long framePressTime_ = 0;
+  // The person's input on its way to the interface: stamped, queued, handed
+  // frame by frame.
+  std::unique_ptr<PlatformInput> input_;
 };
 
 }  // namespace farhand

@@ -7,8 +7,28 @@ namespace vuri {
 namespace farhand {
 
 void PressFrames::Add(const Event& event) {
-  if (event.kind == Event::kButton && (event.button < 0 || event.button >= kButtons)) return;
+  if (event.kind == Event::kButton) {
+    if (event.button < 0 || event.button >= kButtons) return;
+    // The release of the press before went to another client.
+    if (event.down && added_[event.button]) AddLost(event.button);
+    added_[event.button] = event.down;
+  }
   waiting_.push_back(event);
+  while (waiting_.size() > kKeptWaiting) DropFront();
+}
+
+void PressFrames::AddLost(int button) {
+  Event lost;
+  lost.button = button;
+  lost.lost = true;
+  added_[button] = false;
+  waiting_.push_back(lost);
+}
+
+void PressFrames::Settle(const bool up[kButtons]) {
+  for (int b = 0; b < kButtons; ++b) {
+    if (up[b] && added_[b]) AddLost(b);
+  }
   while (waiting_.size() > kKeptWaiting) DropFront();
 }
 
@@ -86,6 +106,7 @@ PressFrames::Frame PressFrames::Take() {
     frame.y = frame.press.y;
   } else if (!frame.releases.empty()) {
     frame.hasPlace = true;
+    frame.nowhere = frame.releases.back().lost;
     frame.x = frame.releases.back().x;
     frame.y = frame.releases.back().y;
   }

@@ -20,6 +20,14 @@
 //   the frame of its release), and one that came before a press is handed in
 //   a frame before it.
 //
+// The X server is the truth of which buttons are down: a release it gave
+// another client (our window unmapped under the button, another program's
+// grab) never reaches the toolkit. A new press of a button still held means
+// its release went elsewhere, and so does a button the server says is up
+// once every event the toolkit had is in the queue (Settle). Such a release
+// is handed as `lost`: the interface sees the button go up nowhere, so it
+// ends what the press began and acts on nothing.
+//
 // Snapshots: at each raw press and release of the first button, read in the
 // server's order among the windows' changes, the window system notes what
 // stood for each window then (NoteRawPress), its place on the screen
@@ -43,8 +51,9 @@ class PressFrames {
  public:
   // The buttons the interface knows (left, right, middle and two more).
   static constexpr int kButtons = 5;
-  // Raw presses kept for the lookup; far more than a frame meets.
-  static constexpr std::size_t kKeptRawPresses = 64;
+  // Raw presses and releases (of every button, the wheel's included) kept
+  // for the lookup; far more than a frame meets.
+  static constexpr std::size_t kKeptRawPresses = 256;
   // Button events kept waiting at most; the oldest go beyond that (a
   // program that floods the client's windows with presses).
   static constexpr std::size_t kKeptWaiting = 256;
@@ -60,6 +69,7 @@ class PressFrames {
     bool stamped = false;          // `time` is the server's stamp of it
     unsigned long time = 0;
     bool sent = false;             // another program sent it: never the person's
+    bool lost = false;             // a release the client never saw: it acts on nothing
     // A key: as the toolkit's key callback gives it; `known`: its stamp is
     // the person's (see PlatformWindows::NoteKey). A character: `codepoint`.
     int key = 0, scancode = 0, action = 0, mods = 0;
@@ -84,16 +94,25 @@ class PressFrames {
     Event press;
     std::vector<Event> releases;  // releases handed in this frame, in order
     // Where the interface sees the pointer in this frame: where the press
-    // went down, else where the last release handed went up.
+    // went down, else where the last release handed went up; nowhere (off
+    // every window) when that release was lost.
     bool hasPlace = false;
+    bool nowhere = false;
     float x = 0.0f, y = 0.0f;
     std::vector<Event> keys;  // keys and characters handed in this frame, in order
     bool more = false;  // events wait: a frame must follow without new input
   };
 
   // An event as the toolkit delivers it. Buttons the interface does not know
-  // are dropped.
+  // are dropped. A press of a button whose last event was a press comes
+  // after a lost release of it.
   void Add(const Event& event);
+  // Whether the last event of `button` the queue took is a press.
+  bool Down(int button) const { return button >= 0 && button < kButtons && added_[button]; }
+  // The server's word on the buttons (`up[b]`: the server says button b is
+  // up), read once every event the toolkit had was added: a button whose
+  // last event is a press gets a lost release.
+  void Settle(const bool up[kButtons]);
   // Hands out what the next frame sees: the waiting events in order, up to
   // the second press, up to a press of a button that the last frame saw
   // down (the interface needs a frame with the button up between two
@@ -132,6 +151,9 @@ class PressFrames {
   std::vector<Event> droppedReleases_;
   bool held_[kButtons] = {};
   bool lastDown_[kButtons] = {};  // what the last frame saw down
+  bool added_[kButtons] = {};     // the last event of each button added is a press
+  // Queues a lost release of `button`; it belongs to no window.
+  void AddLost(int button);
   // Drops the oldest waiting event.
   void DropFront();
 

@@ -332,6 +332,82 @@ TEST(PressFramesTest, AFloodKeepsABoundedQueue) {
   EXPECT_FALSE(first.keys.front().down);
 }
 
+// The X server is the truth of the buttons: a release it gave another
+// client (our window unmapped under the button, another program's grab)
+// never reaches the toolkit, yet the interface must see the button go up,
+// acting on nothing, and keys and later clicks must flow again.
+TEST(PressFramesTest, AReleaseThatNeverComesIsTakenFromTheServer) {
+  // What the toolkit delivers and what the server says, in order: "P<x>" a
+  // left press at x, "R<x>" its release, "K" a key, "U" the server says the
+  // left button is up, "D" it says it is down (every event delivered).
+  struct Case {
+    const char* name;
+    std::vector<std::string> input;
+    // Frames until nothing waits: "P<x>" a press handed, "R<x>" a release,
+    // "R-" a release handed nowhere, "K" a key; a frame's parts joined by "+".
+    std::vector<std::string> frames;
+    bool heldAtEnd;
+  };
+  const std::vector<Case> cases = {
+      {"the release went to another client", {"P90", "U"}, {"P90", "R-"}, false},
+      {"the button is still held", {"P90", "D"}, {"P90"}, true},
+      {"the release came before the server was asked", {"P90", "R90", "U"}, {"P90", "R90"}, false},
+      {"a key typed after the lost release", {"P90", "U", "K"}, {"P90", "R-", "K"}, false},
+      {"a key typed while the release was going elsewhere", {"P90", "K", "U"}, {"P90", "K", "R-"}, false},
+      {"a second click without a word from the server", {"P90", "P10", "R10"}, {"P90", "R-", "P10", "R10"}, false},
+      {"a second click after the server's word", {"P90", "U", "P10", "R10", "U"}, {"P90", "R-", "P10", "R10"}, false},
+      {"the server asked twice", {"P90", "U", "U"}, {"P90", "R-"}, false},
+  };
+  for (const Case& c : cases) {
+    PressFrames frames;
+    std::vector<std::string> handed;
+    auto settle = [&frames](bool up) {
+      bool ups[PressFrames::kButtons] = {};
+      ups[0] = up;
+      frames.Settle(ups);
+    };
+    bool held = false;
+    // The platform windows run a frame after each batch; each step here is
+    // one batch.
+    auto run = [&] {
+      for (int n = 0; n < 10; ++n) {
+        const PressFrames::Frame f = frames.Take();
+        std::string text;
+        const auto join = [&text](const std::string& part) { text += (text.empty() ? "" : "+") + part; };
+        for (std::size_t k = 0; k < f.keys.size(); ++k) join("K");
+        if (f.hasPress) join("P" + std::to_string(static_cast<int>(f.press.x)));
+        for (const PressFrames::Event& r : f.releases) join(r.lost ? std::string("R-") : "R" + std::to_string(static_cast<int>(r.x)));
+        if (f.nowhere) {
+          EXPECT_TRUE(f.hasPlace) << c.name;
+        }
+        if (!text.empty()) handed.push_back(text);
+        held = f.held[0];
+        if (!f.more) break;
+      }
+    };
+    for (const std::string& step : c.input) {
+      PressFrames::Event event;
+      event.window = kBoxWindow;
+      if (step[0] == 'U' || step[0] == 'D') {
+        settle(step[0] == 'U');
+      } else if (step[0] == 'K') {
+        event.kind = PressFrames::Event::kKey;
+        event.key = 65;
+        event.down = true;
+        frames.Add(event);
+      } else {
+        event.down = step[0] == 'P';
+        event.x = static_cast<float>(std::stoi(step.substr(1)));
+        frames.Add(event);
+      }
+      run();
+    }
+    EXPECT_EQ(handed, c.frames) << c.name;
+    EXPECT_EQ(held, c.heldAtEnd) << c.name;
+    EXPECT_FALSE(frames.Waiting()) << c.name << ": no frame may be asked for at rest";
+  }
+}
+
 }  // namespace press_frames_test
 }  // namespace farhand
 }  // namespace vuri

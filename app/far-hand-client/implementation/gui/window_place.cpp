@@ -9,6 +9,13 @@ void WindowPlace::NoteServer(Point place) {
   server_ = place;
 }
 
+void WindowPlace::NoteServerSize(int width, int height) {
+  if (!sizeKnown_ || width != serverWidth_ || height != serverHeight_) sizeFresh_ = true;
+  sizeKnown_ = true;
+  serverWidth_ = width;
+  serverHeight_ = height;
+}
+
 bool WindowPlace::Follow(const Point* atEvent, Point& to) {
   Point target;
   if (atEvent) {
@@ -38,6 +45,20 @@ WindowPlace::Request WindowPlace::Ask(const ScreenRect& wanted, bool again) {
   const bool followedHere = followed_ && at == followedTo_;
   request.move = again || ((wanted.x != asked_.x || wanted.y != asked_.y) && !followedHere);
   request.size = again || wanted.width != asked_.width || wanted.height != asked_.height;
+  // Resized behind the interface's back: asked back once from each size the
+  // server reports, so that a window manager that holds a size of its own
+  // is not asked for ever.
+  const bool off = sizeKnown_ && (serverWidth_ != wanted.width || serverHeight_ != wanted.height);
+  if (!off) askedBack_ = false;
+  const bool askedFromHere =
+      askedBack_ && askedBackFromWidth_ == serverWidth_ && askedBackFromHeight_ == serverHeight_;
+  if (off && sizeFresh_ && !askedFromHere) {
+    request.size = true;
+    askedBack_ = true;
+    askedBackFromWidth_ = serverWidth_;
+    askedBackFromHeight_ = serverHeight_;
+  }
+  sizeFresh_ = false;
   if (request.move) {
     // What the server said before this request is superseded by it.
     fresh_ = false;

@@ -14,6 +14,13 @@
 // adds something to each request (a frame's border) would otherwise move
 // the window on and on.
 //
+// The size is the interface's own: the interface lays each window out at
+// the size it gives it. When the server reports another size (another
+// program resized the window), that size is asked back once for each such
+// report; a window manager that keeps its own size is not asked again for
+// the size it keeps. Meanwhile the picture is drawn at its own size, never
+// stretched to the window's: what is drawn is where clicks land.
+//
 // A held-up frame may hand a press that went down before the window moved:
 // the frame then puts the interface window where it stood at that press
 // (`atEvent`), and the next frame where it stands now.
@@ -41,6 +48,8 @@ class WindowPlace {
   // Where the server says the window's origin stands now, as its events tell.
   void NoteServer(Point place);
   bool Known() const { return known_; }
+  // The window's size as the server's events tell.
+  void NoteServerSize(int width, int height);
   Point Server() const { return server_; }
 
   // Before the interface's frame of a shown window: where its window is
@@ -53,7 +62,8 @@ class WindowPlace {
   bool Follow(const Point* atEvent, Point& to);
 
   // The interface window's rectangle at the end of the frame: what to ask.
-  // `again`: ask for the whole rectangle once more.
+  // `again`: ask for the whole rectangle once more. The size is asked when
+  // it changed, and back when the server reported another one since.
   Request Ask(const ScreenRect& wanted, bool again);
   // What the server was last asked.
   const ScreenRect& Asked() const { return asked_; }
@@ -69,6 +79,13 @@ class WindowPlace {
   Point followedTo_;
   ScreenRect asked_;
   ScreenRect wanted_;
+  // The size the server last reported, and whether it changed since Ask
+  // last looked; the report the size was last asked back from.
+  bool sizeKnown_ = false;
+  bool sizeFresh_ = false;
+  int serverWidth_ = 0, serverHeight_ = 0;
+  bool askedBack_ = false;
+  int askedBackFromWidth_ = 0, askedBackFromHeight_ = 0;
 };
 
 }  // namespace farhand

@@ -108,6 +108,48 @@ TEST(WindowPlaceTest, AskingAgainGivesTheWholeRectangle) {
   EXPECT_TRUE(resized.size);
 }
 
+// The size is the interface's own: one the server reports otherwise
+// (another program resized the window) is asked back, once for each such
+// report, and a window manager that keeps a size of its own is not asked
+// for ever. Steps, apart by spaces:
+//   Z<w>  the server reports the window <w> wide
+//   N<w>  the interface lays the window out <w> wide from the next frame
+//   F     a frame; it tells "s" when it asks the server for the size, else "-"
+TEST(WindowPlaceTest, TheInterfacesSizeIsAskedBackWhenAnotherProgramChangesIt) {
+  struct Case {
+    const char* name;
+    const char* steps;
+    const char* asks;
+  } cases[] = {
+      {"the size the client asked for", "F Z200 F F", "s - -"},
+      {"another program narrows the window", "F Z200 F Z100 F Z200 F", "s - s -"},
+      {"another program widens it, twice", "F Z200 F Z300 F Z200 F Z300 F Z200 F", "s - s - s -"},
+      {"a window manager keeps a size of its own", "F Z200 F Z180 F Z180 F F Z180 F", "s - s - - -"},
+      {"two reports before a frame, the last the client's size", "F Z100 Z200 F", "s -"},
+      {"the interface's own new size", "F Z200 F N300 F Z300 F", "s - s -"},
+      {"a report of the old size after the interface's own new size", "F Z200 N300 F Z200 F Z300 F", "s s - -"},
+  };
+  for (const Case& c : cases) {
+    WindowPlace place;
+    int width = 200;
+    std::istringstream in(c.steps);
+    std::string step, out;
+    while (in >> step) {
+      const int value = step.size() > 1 ? std::atoi(step.c_str() + 1) : 0;
+      if (step[0] == 'Z') {
+        place.NoteServerSize(value, 100);
+      } else if (step[0] == 'N') {
+        width = value;
+      } else {
+        const WindowPlace::Request request = place.Ask(ScreenRect{0, 40, width, 100}, false);
+        if (!out.empty()) out += ' ';
+        out += request.size ? "s" : "-";
+      }
+    }
+    EXPECT_EQ(out, c.asks) << c.name;
+  }
+}
+
 }  // namespace window_place_test
 }  // namespace farhand
 }  // namespace vuri
