@@ -30,6 +30,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import xvfb as xvfb_server  # noqa: E402  (tests/support/xvfb.py)
 import client_windows as cw  # noqa: E402
 from dialog_screens import Checks, Output, stop  # noqa: E402
+from transfer_dialog import cancel_all_button  # noqa: E402
 from waits import generous  # noqa: E402
 
 PROGRAM, PROBE, CLOSER, OUT, MODE = sys.argv[1:6]
@@ -37,8 +38,6 @@ CHECKS = Checks()
 check = CHECKS.check
 DIALOG = "Передача файлов"
 QUESTION = "Подтверждение"
-# The outline of the dialog's plain buttons (views/palette.h).
-OUTLINE = (88, 122, 176)
 PROBE_RECT = (40, 40, 300, 200)
 
 
@@ -66,20 +65,6 @@ def keeps_focus(display, wid, what):
     focused = cw.focused_window(display)
     check(focused == wid, "%s takes no focus from the other program's window (focus on %r, expected %r)" %
           (what, focused, wid))
-
-
-def cancel_all_button(display, dialog):
-    """The centre of the dialog's "Отменить все" button, found on the screen by
-    its outline near the dialog's foot, or None."""
-    from PIL import ImageGrab
-    _, x, y, w, h = dialog
-    image = ImageGrab.grab(xdisplay=display).convert("RGB")
-    found = [(px, py) for py in range(y + h - 100, y + h) for px in range(x, x + w // 2)
-             if image.getpixel((px, py)) == OUTLINE]
-    if len(found) < 40:
-        return None
-    xs, ys = [p[0] for p in found], [p[1] for p in found]
-    return ((min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2)
 
 
 def question_shown(display):

@@ -4,13 +4,17 @@
 // script. Every control code the receiving side sends is printed as
 // "SENT <code>".
 //
-// Usage: file_dialog_states <progress|overwrite|close|cancelall|diskfull> <download folder>
-// (the progress list alone, or with one of the four questions over it)
+// Usage: file_dialog_states <progress|overwrite|close|cancelall|diskfull> <download folder> [with-dialog] [log]
+// (the progress list alone, or with one of the four questions over it;
+// "with-dialog": the client's connection dialog stands too, drawn before the
+// transfer's as in the client, and takes the keyboard as it first shows;
+// "log": the client's log is written where the client writes it, under $HOME)
 //
 // Lines on standard input go on from there, one step each: "finish" (the
 // download finished: the list empties), "add" (the operator sends a new
 // list) and "overwrite" (a received list needs permission to overwrite).
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -18,7 +22,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/far-hand-client/implementation/app/main_routine.h"
 #include "app/far-hand-client/implementation/app/program_options.h"
+#include "app/far-hand-client/implementation/connection_dialog/make_connection_dialog.h"
 #include "app/far-hand-client/implementation/events/event_queuer.h"
 #include "app/far-hand-client/implementation/file_copy_dialog/file_copy_dialog_controller.h"
 #include "libs/fh-lib/implementation/files/file_receiver.h"
@@ -32,12 +38,13 @@ namespace {
 class FileDialogStateRoot final : public IController {
  public:
   FileDialogStateRoot(EventSystem& events, SafeQueue& queue, GUIContext& gui, informers::InfoDataStorage& info,
-                      CoContext& co, const std::string& state, const std::string& folder)
+                      CoContext& co, const std::string& state, const std::string& folder, bool withDialog)
       : context_{events, queue, gui, info, options_, co},
         subs_(events),
         receiver_(events, queue, std::make_unique<ZlibCompression>(7, files::kBlockSize), folder,
                   files::ReceiverPlatform{}),
-        dialog_(context_, receiver_) {
+        dialog_(context_, receiver_),
+        connection_(withDialog ? MakeConnectionDialogController(context_) : nullptr) {
     subs_.Connect<files::events::FileCopyMessage<files::Direction::SENDING>>([](const auto& e) {
       std::printf("SENT %d\n", static_cast<int>(e.mMessage));
       std::fflush(stdout);
@@ -77,7 +84,10 @@ class FileDialogStateRoot final : public IController {
       }
     }).detach();
   }
-  void Draw() override { dialog_.Draw(); }
+  void Draw() override {
+    if (connection_) connection_->Draw();
+    dialog_.Draw();
+  }
 
  private:
   ProgramOptionsData options_;
@@ -85,6 +95,7 @@ class FileDialogStateRoot final : public IController {
   EventSubscriptionList subs_;
   files::FileReceiverController receiver_;
   files::FileCopyDialogController dialog_;
+  std::unique_ptr<IController> connection_;
 };
 
 }  // namespace
@@ -94,13 +105,18 @@ class FileDialogStateRoot final : public IController {
 int main(int argc, char** argv) {
   using namespace vuri::farhand;
   if (argc < 3) {
-    std::fprintf(stderr, "usage: file_dialog_states <progress|overwrite|close|cancelall|diskfull> <download folder>\n");
+    std::fprintf(stderr, "usage: file_dialog_states <progress|overwrite|close|cancelall|diskfull> <download folder> "
+                         "[with-dialog] [log]\n");
     return 2;
   }
   const std::string state = argv[1];
   const std::string folder = argv[2];
+  const std::vector<std::string> words(argv + 3, argv + argc);
+  const auto has = [&words](const char* word) { return std::find(words.begin(), words.end(), word) != words.end(); };
+  const bool withDialog = has("with-dialog");
+  if (has("log")) ReconfigureLogger();
   return vuri::farhand::testing::RunClientWindow([&](EventSystem& events, SafeQueue& queue, GUIContext& gui,
                                                     informers::InfoDataStorage& storage, CoContext& co) {
-    return std::make_unique<FileDialogStateRoot>(events, queue, gui, storage, co, state, folder);
+    return std::make_unique<FileDialogStateRoot>(events, queue, gui, storage, co, state, folder, withDialog);
   });
 }

@@ -150,10 +150,15 @@ std::int32_t ViewDrawContext::BeginWindow(std::int32_t kind, const std::string& 
       if (platform.own) platform.moments = mWindow.Moments(state.mPlatformHandle);
       // The person gave the platform window the keyboard (a click, a window
       // manager's switcher, where the window takes input): its interface
-      // window takes the keys too, unless a question box holds them.
+      // window takes the keys too, unless a question box holds them. A
+      // press held on another window (its button, its title bar; one that
+      // takes no input gets the keyboard only once the button is up) keeps
+      // the interface's focus where the press put it until it is let go:
+      // taking the focus would drop the press, and its release would act on
+      // nothing.
       if (platform.focused && !state.mButtons.mHadKeys &&
           !ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) &&
-          !ImGui::GetTopMostPopupModal()) {
+          !ImGui::GetTopMostPopupModal() && ImGui::GetActiveID() == 0) {
         ImGui::FocusWindow(ImGui::GetCurrentWindow());
       }
     }

@@ -191,6 +191,62 @@ TEST_F(ViewKitTest, WindowFocusedWithoutAClickTakesTheKeysOnlyWhenItTakesInput) 
   }
 }
 
+// A click on a window that took no input (one the client showed on its own)
+// acts however long its button is held, also while another window of the
+// client, drawn before it, holds the keyboard: that window takes the
+// interface's focus back only once the press is over, for taking it while the
+// press is held would drop the press, and its release would act on nothing.
+TEST_F(ViewKitTest, AClickActsHoweverLongItIsHeldWhileAnotherWindowHoldsTheKeyboard) {
+  struct Case {
+    const char* name;
+    bool keyboardElsewhere;  // the window drawn first holds the keyboard
+    float held;              // seconds the button is held past the frame of its press
+  } cases[] = {
+      {"another window holds the keyboard, a quick click", true, 0.0f},
+      {"another window holds the keyboard, held a frame", true, HeadlessImGui::kFrameSeconds},
+      {"another window holds the keyboard, held 0.6 s", true, 0.6f},
+      {"no window holds the keyboard, held 0.6 s", false, 0.6f},
+  };
+  window.platform_windows = true;
+  for (const Case& c : cases) {
+    WindowState first, second;
+    first.mOpener = FocusPolicy::Opener::kStart;
+    int firstPresses = 0, secondPresses = 0;
+    const std::string row = std::to_string(&c - cases);
+    const std::string firstId = "Первое##held_first_" + row, secondId = "Второе##held_second_" + row;
+    const auto frame = [&] {
+      ImGui::SetNextWindowPos(ImVec2(20, 20));
+      draw.BeginDialogWindow(firstId, "Первое", 300, 150, first, true, [&] {
+        if (draw.DrawButton("Кнопка", false, VuriButtons::kNormal, {}, "first_button")) ++firstPresses;
+      }, ImGuiCond_Always);
+      ImGui::SetNextWindowPos(ImVec2(400, 300));
+      draw.BeginDialogWindow(secondId, "Второе", 300, 150, second, true, [&] {
+        if (draw.DrawButton("Кнопка", false, VuriButtons::kNormal, {}, "second_button")) ++secondPresses;
+      }, ImGuiCond_Always);
+    };
+    imgui.Frames(frame, 1);
+    ImGuiWindow* firstWindow = HeadlessImGui::FindWindow(firstId);
+    ImGuiWindow* secondWindow = HeadlessImGui::FindWindow(secondId);
+    ASSERT_NE(firstWindow, nullptr) << c.name;
+    ASSERT_NE(secondWindow, nullptr) << c.name;
+    window.PlatformFor(firstWindow->ID)->focused = c.keyboardElsewhere;
+    const ImVec2 at = imgui.Locate(frame, secondId, "second_button");
+    ASSERT_GE(at.x, 0) << c.name;
+    imgui.Wait(frame, 1.5f);
+    imgui.Frame(frame, at, false);
+    imgui.Frame(frame, at, true);
+    const int heldFrames = static_cast<int>(c.held / HeadlessImGui::kFrameSeconds + 0.5f);
+    for (int i = 0; i < heldFrames; ++i) imgui.Frame(frame, at, true);
+    imgui.Frame(frame, at, false);
+    imgui.Frames(frame, 2);
+    EXPECT_EQ(secondPresses, 1) << c.name;
+    EXPECT_EQ(firstPresses, 0) << c.name;
+    EXPECT_EQ(window.PlatformFor(secondWindow->ID)->keyboardTaken, 1) << c.name;
+    // Both windows go; the next row shows two new ones.
+    imgui.Frames([] {}, 2);
+  }
+}
+
 struct BoxYes {};
 struct BoxNo {};
 struct BoxClose {};
