@@ -64,7 +64,8 @@ client's word on the click comes before the question came up in its log,
 another program's window got the click (its output says so), the click
 went out a second or more after the client logged that it shows the
 question (the log's clock is the machine's: the test's look at the screen
-may come late on a loaded machine), or the test's own times of its acts say
+may come late on a loaded machine) or after the test saw another program's
+move of the question done, or the test's own times of its acts say
 that it sent the click too late (the X server
 stamps a click with the time xdotool sends it, so an early click stays
 early however late the client meets it).
@@ -295,12 +296,18 @@ def line_index(lines, mark, regex):
     return next((i for i in range(mark, len(lines)) if regex.search(lines[i])), None)
 
 
-def sent_late(s, operator, sent, limit=1.0):
-    """How long after the client logged that it shows `operator`'s question
-    (the log's clock is the machine's) a press sent no earlier than `sent`
-    (time.time()) went out, when that is `limit` seconds or more: the
-    question's first second was over before the press, whatever the test saw
-    of the question. None otherwise, or when the log does not tell."""
+def sent_late(s, operator, sent, limit=1.0, since=None):
+    """How long after the question's second began a press sent no earlier
+    than `sent` (time.time()) went out, when that is `limit` seconds or
+    more: the second was over before the press, whatever the test saw of the
+    question. The second begins when the client logged that it shows
+    `operator`'s question (the log's clock is the machine's) or, given
+    `since` (time.time()), no later than then: the moment the test saw
+    another program's act on the question done. None otherwise, or when the
+    log does not tell."""
+    if since is not None:
+        gap = sent - since
+        return gap if gap >= limit else None
     lines = s.client_log().splitlines()
     i = line_index(lines, getattr(operator, "asked_at", 0), SHOWN)
     if i is None:
@@ -545,7 +552,10 @@ def row_popup(s, checks, a, code, part, shot):
 def row_moved(s, checks, b, code):
     """Another program moves the question to the screen's bottom edge, a
     strip of it left on the screen, and back where it stood; a click 0.3 s
-    after it is back, where "Разрешить" stands: refused."""
+    after it is back, where "Разрешить" stands: refused. The click is timed
+    from the move back's request and goes out once the question was seen
+    back; the row is made again when the click went out a second or more
+    after the test saw the question back (a loaded machine's late click)."""
     what = "a click 0.3 s after another program moved the question to the screen's edge and back"
 
     def move(wid, x, y):
@@ -558,10 +568,22 @@ def row_moved(s, checks, b, code):
         wait_seconds_after(time.monotonic(), 1.5)
         move(wid, x, e2e.SCREEN[1] - 40)
         e2e.wait_until(lambda: (cw.geometry(s.display, wid) or (0, y))[1] > y + 100, 20, "the question at the edge")
+        asked = time.monotonic()
         move(wid, x, y)
-        e2e.wait_until(lambda: (cw.geometry(s.display, wid) or (0, 0))[:2] == (x, y), 20, "the question back")
-        time.sleep(0.3)
-        return operator, met("refused", press_heard(s, operator, lambda: click(s, *permit_of(box))))
+        e2e.wait_until(lambda: (cw.geometry(s.display, wid) or (0, 0))[:2] == (x, y), 20, "the question back",
+                       poll=0.01)
+        back = time.time()
+        wait_seconds_after(asked, 0.3)
+        sent = {}
+
+        def press():
+            sent["at"] = time.time()
+            click(s, *permit_of(box))
+        heard = press_heard(s, operator, press)
+        late = sent_late(s, operator, sent["at"], since=back)
+        if late is not None:
+            return operator, Redo("the click went out %.2f s after the test saw the question back" % late)
+        return operator, met("refused", heard)
 
     operator, refused, code = made_row(s, checks, what, "refuses the press", attempt, code)
     if refused:
