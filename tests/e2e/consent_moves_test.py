@@ -665,15 +665,16 @@ def row_held_disconnect(s, checks, operator):
 # shows the same).
 #
 # How the buttons are made left-handed: "core", the core pointer mapping
-# (xmodmap); "device", the XTest pointer's own map (`xinput set-button-map`),
-# the core mapping untouched; set "while" the question shows or "before" it
-# came. `right_first`: the physical first button, now the right, clicks the
-# question's text as soon as it is mapped, too early for any click, and the
-# left button's click comes 1.2 s after that at least: a client that took
-# the physical first button's press for the left button's (a mapping read
-# wrongly, or a press paired with another button's raw press) judges the left
-# click too early and answers nothing. Every row's left click on "Разрешить"
-# 2 s after the question came is taken and permits.
+# (xmodmap); "device", the XTest pointer's own map (what `xinput
+# set-button-map` sets), the core mapping untouched; set "while" the
+# question shows or "before" it came. `right_first`: the physical first
+# button, now the right, clicks the question's text as soon as it is mapped,
+# too early for any click, and the left button's click comes 1.2 s after
+# that at least: a client that took the physical first button's press for
+# the left button's (a mapping read wrongly, or a press paired with another
+# button's raw press) judges the left click too early and answers nothing.
+# Every row's left click on "Разрешить" 2 s after the question came is taken
+# and permits.
 LEFT_HANDED_ROWS = [
     ("core", "while", False),
     ("core", "before", True),
