@@ -31,10 +31,11 @@ openbox, under metacity and under openbox with the compositing manager picom
   the client held up, a click on "Отключиться" and the pointer 250 px away
   bring it too. Each is answered "Нет" by the keyboard: the session goes
   on.
-- A left-handed person (the pointer's buttons mapped "3 2 1"; bare and under
-  openbox): their left button, the physical third, on "Разрешить" 2 s after
-  the question came permits; the physical first, now the right button,
-  answers nothing.
+- A left-handed person (the pointer's buttons mapped "3 2 1" by the core
+  pointer mapping or by the pointer device's own map, the core mapping then
+  untouched; bare and under openbox): their left button, the physical third,
+  on "Разрешить" 2 s after the question came permits, also when the physical
+  first, now the right button, clicked the question as it came.
 
 Each row learns from the client's log whether its guard took or refused a
 click ("A click was taken", "A click was not taken") and from the operator
@@ -100,9 +101,9 @@ VERDICT = re.compile(r"A click was (not )?taken")
 # read it may have been drawn before that).
 FRAMES_AFTER_WORD = 3
 FRAMES_AFTER_PRESS = 4
-# The pointer's buttons of a left-handed person, and the usual ones.
-LEFT_HANDED = "pointer = 3 2 1"
-RIGHT_HANDED = "pointer = 1 2 3"
+# The pointer's first buttons for a left-handed person, and the usual ones.
+LEFT_HANDED = [3, 2, 1]
+RIGHT_HANDED = [1, 2, 3]
 
 
 # The operator asked last: a row whose wait ran out ends its request.
@@ -656,45 +657,68 @@ def row_held_disconnect(s, checks, operator):
     return disconnect_comes(s, checks, operator, what, mark, "held_disconnect_failed")
 
 
-# A left-handed person's presses on "Разрешить" 2 s after the question came.
-# xdotool presses its buttons through XTest, which presses a physical
-# button: the X server maps it by the pointer's mapping as it does a mouse's
-# (with "3 2 1", xdotool's button 3 reaches a window as the first button and
-# its button 1 as the third; xev shows the same). What the client answers,
-# and the word it must say of the press (None: whatever it says).
+# A left-handed person's buttons. xdotool presses its buttons through XTest,
+# which presses a physical button of the XTest pointer device: the X server
+# maps it by that device's own button map, then by the core pointer mapping,
+# as it does a mouse's. With either mapped "3 2 1", xdotool's button 3
+# reaches a window as the first button and its button 1 as the third (xev
+# shows the same).
+#
+# How the buttons are made left-handed: "core", the core pointer mapping
+# (xmodmap); "device", the XTest pointer's own map (what `xinput
+# set-button-map` sets), the core mapping untouched; set "while" the
+# question shows or "before" it came. `right_first`: the physical first
+# button, now the right, clicks the question's text as soon as it is mapped,
+# too early for any click, and the left button's click comes 1.2 s after
+# that at least: a client that took the physical first button's press for
+# the left button's (a mapping read wrongly, or a press paired with another
+# button's raw press) judges the left click too early and answers nothing.
+# Every row's left click on "Разрешить" 2 s after the question came is taken
+# and permits.
 LEFT_HANDED_ROWS = [
-    ("their left button (the physical third)", 3, "taken", "permitted"),
-    ("the physical first button, now the right", 1, None, "open"),
+    ("core", "while", False),
+    ("core", "before", True),
+    ("device", "while", False),
+    ("device", "before", True),
 ]
+MAPPED_BY = {"core": "the core pointer mapping", "device": "the pointer device's own map"}
 
 
-def pointer_map(s, mapping):
-    subprocess.run(["xmodmap", "-e", mapping], env=s.x_env(), capture_output=True, timeout=20, check=True)
+def pointer_map(s, mapped_by, buttons):
+    """Maps the pointer's first three buttons to `buttons` the way `mapped_by` says."""
+    if mapped_by == "core":
+        subprocess.run(["xmodmap", "-e", "pointer = %s" % " ".join(map(str, buttons))], env=s.x_env(),
+                       capture_output=True, timeout=20, check=True)
+    else:
+        cs.device_button_map(s.display, cs.XTEST_POINTER, buttons)
 
 
-def row_left_handed(s, checks, code, which, button, wanted_word, wanted_result):
-    what = "a left-handed person's click with %s on 'Разрешить' 2 s after the question came" % which
-    needs = {"permitted": "takes it and permits", "open": "answers nothing"}[wanted_result]
+def row_left_handed(s, checks, code, mapped_by, when, right_first):
+    what = "a left-handed person (%s, set %s the question came)%s: their left button (the physical third) on " \
+           "'Разрешить' 2 s after the question came" % (
+               MAPPED_BY[mapped_by], "before" if when == "before" else "after",
+               ", the physical first button, now the right, on its text as it came" if right_first else "")
+    shot = "left_handed_%s_%s%s" % (mapped_by, when, "_right_first" if right_first else "")
 
     def attempt(code):
-        operator, box, came = ask(s, code, "operator_left_handed_%d" % button)
-        wid = box[0]
-        permit, _, due = read_question(s, box, came)
-        pointer_map(s, LEFT_HANDED)
+        if when == "before":
+            pointer_map(s, mapped_by, LEFT_HANDED)
         try:
-            wait_seconds_after(due, 0.0)
+            operator, box, came = ask(s, code, "operator_%s" % shot)
+            wid, _, x, y, w, _ = box
+            right = click(s, x + w // 2, y + cs.TEXT_DY, button=1) if right_first else None
+            permit, _, due = read_question(s, box, came)
+            if when == "while":
+                pointer_map(s, mapped_by, LEFT_HANDED)
+            wait_seconds_after(due if right is None else max(due, right + 1.2), 0.0)
             mark = log_mark(s)
-            click(s, *permit, button=button)
+            click(s, *permit, button=3)
             word, result = outcome(s, operator, wid, mark)
         finally:
-            pointer_map(s, RIGHT_HANDED)
-        if wanted_word is None:
-            print("%s: the client said: %s" % (what, word or "nothing"), flush=True)
-            return operator, None if result == wanted_result else "the question %s (the client said: %s)" % (
-                result, word or "nothing")
-        return operator, met(word, result, wanted_word, wanted_result)
+            pointer_map(s, mapped_by, RIGHT_HANDED)
+        return operator, met(word, result, "taken", "permitted")
 
-    return made_row(s, checks, what, "left_handed_%d" % button, needs, attempt, code)[2]
+    return made_row(s, checks, what, shot, "takes it and permits", attempt, code)[2]
 
 
 def main():
@@ -720,8 +744,8 @@ def main():
                     checks.check(False, "a click on 'Отключиться', %s: %s" % (what, e))
         code = end_request(s, operator)
         if MODE in ("bare", "openbox"):
-            for which, button, word, result in LEFT_HANDED_ROWS:
-                code = row_left_handed(s, checks, code, which, button, word, result)
+            for mapped_by, when, right_first in LEFT_HANDED_ROWS:
+                code = row_left_handed(s, checks, code, mapped_by, when, right_first)
         checks.check(s.client_ran_cleanly(), "the client is still running, without a sanitizer report")
     return checks.finish()
 

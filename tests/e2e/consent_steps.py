@@ -162,3 +162,65 @@ def disconnect_button(image, region):
         return None
     b = boxes[0]
     return ((b[0] + b[2]) // 2, (b[1] + b[3]) // 2)
+
+
+# The device through which xdotool presses its buttons (XTest's pointer).
+XTEST_POINTER = "Virtual core XTEST pointer"
+
+
+def device_button_map(display, device, mapping=None):
+    """The button map of the X input device named `device` (a device's own
+    map, which the X server applies before the core pointer mapping), as a
+    list; sets it to `mapping` first when given (its first buttons; the rest
+    keep theirs). Raises AssertionError when the device is not found or
+    the server refuses the map (a button held down)."""
+    import ctypes
+    import ctypes.util
+
+    class DeviceInfo(ctypes.Structure):
+        _fields_ = [("id", ctypes.c_ulong), ("type", ctypes.c_ulong), ("name", ctypes.c_char_p),
+                    ("num_classes", ctypes.c_int), ("use", ctypes.c_int), ("inputclassinfo", ctypes.c_void_p)]
+
+    xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    xi = ctypes.CDLL(ctypes.util.find_library("Xi") or "libXi.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    xi.XListInputDevices.restype = ctypes.POINTER(DeviceInfo)
+    xi.XListInputDevices.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int)]
+    xi.XFreeDeviceList.argtypes = [ctypes.POINTER(DeviceInfo)]
+    xi.XOpenDevice.restype = ctypes.c_void_p
+    xi.XOpenDevice.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    xi.XCloseDevice.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+    xi.XGetDeviceButtonMapping.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_char_p, ctypes.c_uint]
+    xi.XSetDeviceButtonMapping.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+
+    connection = xlib.XOpenDisplay(display.encode())
+    assert connection, "no connection to the X server %s" % display
+    try:
+        count = ctypes.c_int(0)
+        devices = xi.XListInputDevices(connection, ctypes.byref(count))
+        try:
+            ids = [devices[i].id for i in range(count.value) if devices[i].name == device.encode()]
+        finally:
+            if devices:
+                xi.XFreeDeviceList(devices)
+        assert ids, "no input device named %r on %s" % (device, display)
+        handle = xi.XOpenDevice(connection, ids[0])
+        assert handle, "the input device %r did not open" % device
+        try:
+            buffer = ctypes.create_string_buffer(256)
+            n = xi.XGetDeviceButtonMapping(connection, handle, buffer, 256)
+            current = list(buffer.raw[:n])
+            if mapping is not None:
+                wanted = list(mapping) + current[len(mapping):]
+                status = xi.XSetDeviceButtonMapping(connection, handle, bytes(wanted), len(wanted))
+                assert status == 0, "the X server refused the button map %s of %r (status %d)" % (
+                    wanted, device, status)
+                n = xi.XGetDeviceButtonMapping(connection, handle, buffer, 256)
+                current = list(buffer.raw[:n])
+            return current
+        finally:
+            xi.XCloseDevice(connection, handle)
+    finally:
+        xlib.XCloseDisplay(connection)
