@@ -311,19 +311,23 @@ TEST_F(ConnectionDialogViewTest, BoxAnswersOnceUntilItIsAskedAgain) {
   struct Case {
     const char* name;
     bool ringOnConsent;  // the keyboard moved the ring to "Разрешить" first
+    bool hiddenBetween;  // the logic thread hid the box before the next frame
     std::function<void(HeadlessImGui&, const HeadlessImGui::DrawFn&, ImVec2 allow)> after;
   } cases[] = {
-      {"Return on the ring 1.1 s after the click", true,
+      {"Return on the ring 1.1 s after the click", true, false,
        [](H& imgui, const H::DrawFn& draw, ImVec2) {
          imgui.Wait(draw, 1.1f);
          imgui.Key(draw, H::kEnter);
        }},
-      {"a click on \"Разрешить\" 1.1 s after", false,
+      {"Return on the ring in the frame after the click, the box hidden meanwhile", true, true,
+       [](H& imgui, const H::DrawFn& draw, ImVec2) { imgui.Key(draw, H::kEnter); }},
+      {"a click on \"Разрешить\" 1.1 s after", false, false,
        [](H& imgui, const H::DrawFn& draw, ImVec2 allow) {
          imgui.Wait(draw, 1.1f);
          imgui.Click(draw, allow);
        }},
-      {"Escape at once", false, [](H& imgui, const H::DrawFn& draw, ImVec2) { imgui.Key(draw, H::kEscape); }},
+      {"Escape at once", false, false,
+       [](H& imgui, const H::DrawFn& draw, ImVec2) { imgui.Key(draw, H::kEscape); }},
   };
   for (const Case& c : cases) {
     MakeDialog();
@@ -343,13 +347,14 @@ TEST_F(ConnectionDialogViewTest, BoxAnswersOnceUntilItIsAskedAgain) {
     }
     seen.clear();
     imgui.Click(Drawer(), refuse);
+    if (c.hiddenBetween) Pump();
     c.after(imgui, Drawer(), allow);
     Pump();
     EXPECT_EQ(seen, std::vector<std::string>{"auth-no"}) << c.name;
     EXPECT_FALSE(Model().mIsConnected) << c.name;
 
-    // Asked again before a frame drew the box closed: the box stays open and
-    // takes an answer to the new question.
+    // Asked again (but for the box hidden in between, before a frame drew it
+    // closed): the box takes an answer to the new question.
     events.Emit<Net::RequireAuthentication>();
     imgui.Wait(Drawer(), 1.2f);
     seen.clear();

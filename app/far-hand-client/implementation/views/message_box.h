@@ -174,10 +174,11 @@ class MessageBoxView final : public IView {
     if (small) mDraw.PopFont();
   }
 
-  // Queues the answer E unless the question shown was answered already.
+  // Queues the answer E unless the question shown was answered already or
+  // the controller hid the box (drawn a last time as it closes).
   template <class E>
   void Answer(const EventQueuer& queuer) {
-    if (mAnswered && *mAnswered == mState.mAskCount) return;
+    if (!mState.mShow || (mAnswered && *mAnswered == mState.mAskCount)) return;
     mAnswered = mState.mAskCount;
     queuer.Emit<E>();
   }
