@@ -34,11 +34,10 @@ ConnectionDialogController::ConnectionDialogController(AppContext& context, Avat
   EventSystem& events = mContext.events;
   mSubscriptions.Connect(&ConnectionDialogController::OnCloseButtonClicked, this)
       .Connect(&ConnectionDialogController::OnCloseDeclined, this)
-      .Connect(&EventSystem::Forward<Events::UIEvents::ShouldQuit, CDV::CloseDecision<true>>, &events)
+      .Connect(&ConnectionDialogController::OnCloseConfirmed, this)
       .Connect(&ConnectionDialogController::OnDisconnectButtonClicked, this)
       .Connect(&ConnectionDialogController::OnDisconnectDeclined, this)
       .Connect(&ConnectionDialogController::OnDisconnectConfirmed, this)
-      .Connect(&EventSystem::Forward<Events::UIEvents::DisconnectClicked, CDV::DisconectDecision<true>>, &events)
       .Connect(&ConnectionDialogController::OnAuthAccepted, this)
       .Connect(&ConnectionDialogController::OnAuthRejected, this)
       .Connect(&ConnectionDialogController::OnCopyButtonClicked, this)
@@ -92,10 +91,19 @@ void ConnectionDialogController::Redraw() { mContext.events.Emit<Events::System:
 void ConnectionDialogController::OnCloseButtonClicked(const CDV::CloseButtonClickedEvent&) {
   if (mModel.mIsConnected) {
     mModel.mCloseBox.mAskedByPerson = true;
-    mModel.mCloseBox.mShow = true;
+    mModel.mCloseBox.Ask();
   } else {
+    mCloseUnasked = true;
     mContext.events.Emit<CDV::CloseDecision<true>>();
+    mCloseUnasked = false;
   }
+  Redraw();
+}
+
+void ConnectionDialogController::OnCloseConfirmed(const CDV::CloseDecision<true>&) {
+  if (!mModel.mCloseBox.mShow && !mCloseUnasked) return;
+  mModel.mCloseBox.mShow = false;
+  mContext.events.Emit<Events::UIEvents::ShouldQuit>();
   Redraw();
 }
 
@@ -106,7 +114,7 @@ void ConnectionDialogController::OnCloseDeclined(const CDV::CloseDecision<false>
 
 void ConnectionDialogController::OnDisconnectButtonClicked(const CDV::DisconnectButtonClickedEvent&) {
   mModel.mDisconnectBox.mAskedByPerson = true;
-  mModel.mDisconnectBox.mShow = true;
+  mModel.mDisconnectBox.Ask();
   Redraw();
 }
 
@@ -116,12 +124,16 @@ void ConnectionDialogController::OnDisconnectDeclined(const CDV::DisconectDecisi
 }
 
 void ConnectionDialogController::OnDisconnectConfirmed(const CDV::DisconectDecision<true>&) {
+  if (!mModel.mDisconnectBox.mShow || !mModel.mIsConnected) return;
   mModel.mIsConnected = false;
   mModel.mDisconnectBox.mShow = false;
+  // The state is the one without a session before the request goes out.
+  mContext.events.Emit<Events::UIEvents::DisconnectClicked>();
   Redraw();
 }
 
 void ConnectionDialogController::OnAuthAccepted(const CDV::AuthDecision<true>&) {
+  if (!mModel.mAuthBox.mShow) return;
   CancelAuthentication();
   mModel.mIsConnected = true;
   mContext.events.Emit<Events::UIEvents::Authorization>(true);
@@ -129,6 +141,7 @@ void ConnectionDialogController::OnAuthAccepted(const CDV::AuthDecision<true>&) 
 }
 
 void ConnectionDialogController::OnAuthRejected(const CDV::AuthDecision<false>&) {
+  if (!mModel.mAuthBox.mShow) return;
   RejectAuthentication();
   Redraw();
 }
@@ -154,7 +167,7 @@ void ConnectionDialogController::OnNetworkStatusChange(const Net::Status& event)
 }
 
 void ConnectionDialogController::OnRequireAuthentication(const Net::RequireAuthentication&) {
-  mModel.mAuthBox.mShow = true;
+  mModel.mAuthBox.Ask();
   mModel.mAuthBox.mTexts.mCountdown = Countdown{2, kConsentSeconds, FormatCountdown(kConsentSeconds)};
   mDecisionTimer.reset();
   mDecisionTimer = std::make_unique<Ticker>(L"DecisionTimer");
@@ -261,6 +274,9 @@ void ConnectionDialogController::ResetConnection() {
     mModel.mRemoteUser->mCaption = mModel.mIsConnected ? "Вам оказывал помощь" : "Вам хотел оказать помощь";
   }
   mModel.mIsConnected = false;
+  // Both questions ask about the session that ended.
+  mModel.mDisconnectBox.mShow = false;
+  mModel.mCloseBox.mShow = false;
 }
 
 UserInfo ConnectionDialogController::MakeUserInfo(const UserProfileData& profile, std::int32_t card) {

@@ -5,7 +5,10 @@
 // line, the operator's request for consent, the users' cards), turns the
 // dialog's button events into application events (quit, disconnect, new
 // registration, the consent decision), runs the two-minute consent
-// countdown, and asks for a redraw after every change.
+// countdown, and asks for a redraw after every change. A decision for a
+// question that no longer stands (answered already, or asked about a session
+// that ended) changes nothing; the end of a session closes the questions
+// about it.
 //
 // Threads: built, destroyed and every handler run on the logic thread;
 // Draw() on the main thread. The application mutex keeps them apart. The
@@ -51,6 +54,7 @@ class ConnectionDialogController final : public IController {
 
   void OnCloseButtonClicked(const Events::ConnectionDialogView::CloseButtonClickedEvent&);
   void OnCloseDeclined(const Events::ConnectionDialogView::CloseDecision<false>&);
+  void OnCloseConfirmed(const Events::ConnectionDialogView::CloseDecision<true>&);
   void OnDisconnectButtonClicked(const Events::ConnectionDialogView::DisconnectButtonClickedEvent&);
   void OnDisconnectDeclined(const Events::ConnectionDialogView::DisconectDecision<false>&);
   void OnDisconnectConfirmed(const Events::ConnectionDialogView::DisconectDecision<true>&);
@@ -87,6 +91,8 @@ class ConnectionDialogController final : public IController {
   std::unique_ptr<ConnectionDialogView> mView;
   std::unique_ptr<Ticker> mDecisionTimer;
   std::uint64_t mCardGeneration[2] = {0, 0};
+  // Set while a close request that needs no question is answered.
+  bool mCloseUnasked = false;
   // Declared last, destroyed first: it waits for the running loads; their
   // queued results find no subscriber once this controller is gone.
   AvatarLoader mAvatars;

@@ -1,8 +1,10 @@
 // The dialog's controller: what each event does to the state, what it
-// raises, the consent countdown, the clipboard hand-over to the main thread
-// and the card pictures fetched off the logic thread.
+// raises, answers that come after their question went, the consent
+// countdown, the clipboard hand-over to the main thread and the card
+// pictures fetched off the logic thread.
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "app/far-hand-client/implementation/connection_dialog/dialog_test_fixture.h"
@@ -99,8 +101,128 @@ TEST_F(ConnectionDialogControllerTest, ClosingAsksOnlyWhileConnected) {
   EXPECT_TRUE(Model().mCloseBox.mShow);
   events.Emit<CDV::CloseDecision<false>>();
   EXPECT_FALSE(Model().mCloseBox.mShow);
+  events.Emit<CDV::CloseButtonClickedEvent>();
   events.Emit<CDV::CloseDecision<true>>();
   EXPECT_EQ(seen, (std::vector<std::string>{"quit"}));
+  EXPECT_FALSE(Model().mCloseBox.mShow);
+}
+
+// An answer reaches the controller after its question went: answered
+// already (a box that a held-up client answered twice), or asked about a
+// session that ended meanwhile. It changes nothing and raises nothing.
+TEST_F(ConnectionDialogControllerTest, DecisionsForQuestionsNoLongerPendingChangeNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(EventSystem&)> before;
+    std::function<void(EventSystem&)> decision;
+  } cases[] = {
+      {"consent allowed, none asked", [](EventSystem&) {},
+       [](EventSystem& e) { e.Emit<CDV::AuthDecision<true>>(); }},
+      {"consent allowed after it was refused",
+       [](EventSystem& e) {
+         e.Emit<Net::RequireAuthentication>();
+         e.Emit<CDV::AuthDecision<false>>();
+       },
+       [](EventSystem& e) { e.Emit<CDV::AuthDecision<true>>(); }},
+      {"consent refused in a session", [](EventSystem& e) { e.Emit<Net::Connected>(); },
+       [](EventSystem& e) { e.Emit<CDV::AuthDecision<false>>(); }},
+      {"consent allowed after the request was withdrawn",
+       [](EventSystem& e) {
+         e.Emit<Net::RequireAuthentication>();
+         e.Emit<Net::StopConnection>();
+       },
+       [](EventSystem& e) { e.Emit<CDV::AuthDecision<true>>(); }},
+      {"disconnect confirmed, no session", [](EventSystem&) {},
+       [](EventSystem& e) { e.Emit<CDV::DisconectDecision<true>>(); }},
+      {"disconnect confirmed after the session ended",
+       [](EventSystem& e) {
+         e.Emit<Net::Connected>();
+         e.Emit<CDV::DisconnectButtonClickedEvent>();
+         e.Emit<Net::StopConnection>();
+       },
+       [](EventSystem& e) { e.Emit<CDV::DisconectDecision<true>>(); }},
+      {"disconnect confirmed after it was declined",
+       [](EventSystem& e) {
+         e.Emit<Net::Connected>();
+         e.Emit<CDV::DisconnectButtonClickedEvent>();
+         e.Emit<CDV::DisconectDecision<false>>();
+       },
+       [](EventSystem& e) { e.Emit<CDV::DisconectDecision<true>>(); }},
+      {"disconnect confirmed twice",
+       [](EventSystem& e) {
+         e.Emit<Net::Connected>();
+         e.Emit<CDV::DisconnectButtonClickedEvent>();
+         e.Emit<CDV::DisconectDecision<true>>();
+         e.Emit<Net::Connected>();
+       },
+       [](EventSystem& e) { e.Emit<CDV::DisconectDecision<true>>(); }},
+      {"close confirmed after it was declined",
+       [](EventSystem& e) {
+         e.Emit<Net::Connected>();
+         e.Emit<CDV::CloseButtonClickedEvent>();
+         e.Emit<CDV::CloseDecision<false>>();
+       },
+       [](EventSystem& e) { e.Emit<CDV::CloseDecision<true>>(); }},
+      {"close confirmed after the session ended",
+       [](EventSystem& e) {
+         e.Emit<Net::Connected>();
+         e.Emit<CDV::CloseButtonClickedEvent>();
+         e.Emit<Net::StopConnection>();
+       },
+       [](EventSystem& e) { e.Emit<CDV::CloseDecision<true>>(); }},
+      {"close confirmed, none asked", [](EventSystem&) {},
+       [](EventSystem& e) { e.Emit<CDV::CloseDecision<true>>(); }},
+  };
+  for (const Case& c : cases) {
+    MakeDialog();
+    c.before(events);
+    const bool connected = Model().mIsConnected;
+    const std::string status = Model().mStatusText;
+    seen.clear();
+    c.decision(events);
+    EXPECT_EQ(seen, std::vector<std::string>()) << c.name;
+    EXPECT_EQ(Model().mIsConnected, connected) << c.name;
+    EXPECT_FALSE(Model().mAuthBox.mShow) << c.name;
+    dialog.reset();
+  }
+}
+
+// The questions about a session close when it ends, however it ends; the
+// next operator's request is then the one question standing.
+TEST_F(ConnectionDialogControllerTest, SessionEndClosesItsQuestions) {
+  struct Case {
+    const char* name;
+    std::function<void(EventSystem&)> ask;
+    std::function<void(EventSystem&)> end;
+  } cases[] = {
+      {"disconnect question, the operator leaves",
+       [](EventSystem& e) { e.Emit<CDV::DisconnectButtonClickedEvent>(); },
+       [](EventSystem& e) { e.Emit<Net::StopConnection>(); }},
+      {"disconnect question, the connection is made again",
+       [](EventSystem& e) { e.Emit<CDV::DisconnectButtonClickedEvent>(); },
+       [](EventSystem& e) { e.Emit<Net::Reconnect>(); }},
+      {"close question, the operator leaves", [](EventSystem& e) { e.Emit<CDV::CloseButtonClickedEvent>(); },
+       [](EventSystem& e) { e.Emit<Net::StopConnection>(); }},
+      {"close question, the connection is made again",
+       [](EventSystem& e) { e.Emit<CDV::CloseButtonClickedEvent>(); },
+       [](EventSystem& e) { e.Emit<Net::Reconnect>(); }},
+  };
+  for (const Case& c : cases) {
+    MakeDialog();
+    events.Emit<Net::Connected>();
+    c.ask(events);
+    ASSERT_TRUE(Model().mDisconnectBox.mShow || Model().mCloseBox.mShow) << c.name;
+    c.end(events);
+    EXPECT_FALSE(Model().mDisconnectBox.mShow) << c.name;
+    EXPECT_FALSE(Model().mCloseBox.mShow) << c.name;
+    events.Emit<Net::RequireAuthentication>();
+    EXPECT_TRUE(Model().mAuthBox.mShow) << c.name;
+    seen.clear();
+    events.Emit<CDV::AuthDecision<true>>();
+    EXPECT_EQ(seen, std::vector<std::string>{"allowed"}) << c.name;
+    EXPECT_TRUE(Model().mIsConnected) << c.name;
+    dialog.reset();
+  }
 }
 
 TEST_F(ConnectionDialogControllerTest, ConfirmedDisconnectClearsTheStateBeforeTheRequestGoesOut) {

@@ -85,7 +85,8 @@ ConnectionDialogView::ConnectionDialogView(AppContext& context, const Connection
       mRemoteView("RemoteUserInfoView", model.mRemoteUser, mDraw),
       mDisconnectBox(context, model.mDisconnectBox, "Подтверждение отключения##connection_confirm_disconnect"),
       mCloseBox(context, model.mCloseBox, "Подтверждение закрытия##connection_confirm_close"),
-      mAuthBox(context, model.mAuthBox, "Подтверждение подключения##connection_authentication") {
+      // An operator's request shows whatever other question stands.
+      mAuthBox(context, model.mAuthBox, "Подтверждение подключения##connection_authentication", true) {
   // The person started the client: its dialog takes the keyboard when it
   // first shows. Shown again later (made anew), it is the client's own.
   mWindow.mOpener = FocusPolicy::Opener::kStart;

@@ -1,9 +1,13 @@
 // The dialog as a person meets it, in a headless interface context: window
-// sizes, the code as shown, the consent countdown, and which event each
-// button queues.
+// sizes, the code as shown, the consent countdown, which event each button
+// queues, one answer per question, and the consent request shown whatever
+// other question stood.
 
 #include "app/far-hand-client/implementation/connection_dialog/dialog_test_fixture.h"
 #include "app/far-hand-client/implementation/connection_dialog/operator_text.h"
+
+#include <functional>
+#include <memory>
 
 namespace vuri {
 namespace farhand {
@@ -245,6 +249,123 @@ TEST_F(ConnectionDialogViewTest, SecondBoxWaitsUntilTheFirstIsAnswered) {
   Pump();
   EXPECT_EQ(HeadlessImGui::FindWindow(disconnect), nullptr);
   EXPECT_NE(HeadlessImGui::FindWindow(close), nullptr);
+}
+
+const char kDisconnectBox[] = "Подтверждение отключения##connection_confirm_disconnect";
+const char kConsentBox[] = "Подтверждение подключения##connection_authentication";
+
+// A question about the session stands when an operator's request comes: the
+// operator left first (the question closes with the session), or not (the
+// request shows over the question, which comes back once it was answered).
+// Either way the request shows, and a click on "Разрешить" a second later
+// permits.
+TEST_F(ConnectionDialogViewTest, ConsentShowsWhateverQuestionStood) {
+  struct Case {
+    const char* name;
+    bool sessionEnds;
+  } cases[] = {{"the operator left before the answer", true}, {"a request while the question stands", false}};
+  for (const Case& c : cases) {
+    MakeDialog();
+    events.Emit<Net::Connected>();
+    events.Emit<CDV::DisconnectButtonClickedEvent>();
+    imgui.Frames(Drawer(), 3);
+    Pump();
+    ASSERT_NE(HeadlessImGui::FindWindow(kDisconnectBox), nullptr) << c.name;
+    if (c.sessionEnds) {
+      events.Emit<Net::StopConnection>();
+      imgui.Frames(Drawer(), 3);
+      Pump();
+      EXPECT_EQ(HeadlessImGui::FindWindow(kDisconnectBox), nullptr) << c.name << ": the question outlived its session";
+    }
+    events.Emit<Net::RequireAuthentication>();
+    imgui.Frames(Drawer(), 3);
+    Pump();
+    ASSERT_NE(HeadlessImGui::FindWindow(kConsentBox), nullptr) << c.name << ": the request is not shown";
+    EXPECT_EQ(HeadlessImGui::FindWindow(kDisconnectBox), nullptr) << c.name;
+    const ImVec2 allow = imgui.Locate(Drawer(), std::string(kConsentBox) + "/message_box_content", "confirm_button");
+    ASSERT_GE(allow.x, 0) << c.name;
+    imgui.Wait(Drawer(), 1.0f);
+    seen.clear();
+    imgui.Click(Drawer(), allow);
+    Pump();
+    EXPECT_EQ(seen, std::vector<std::string>{"auth-yes"}) << c.name;
+    EXPECT_TRUE(Model().mIsConnected) << c.name;
+    imgui.Frames(Drawer(), 3);
+    Pump();
+    EXPECT_EQ(HeadlessImGui::FindWindow(kConsentBox), nullptr) << c.name;
+    EXPECT_EQ(HeadlessImGui::FindWindow(kDisconnectBox) != nullptr, !c.sessionEnds)
+        << c.name << ": the question set aside comes back";
+    dialog.reset();
+    Pump();
+    imgui.Frames([] {}, 2);
+  }
+}
+
+// A held-up client hands the person's input in one go, frame after frame,
+// while the logic thread has not yet hidden the box that answered: the box
+// answers once, whatever comes after the answer. Asked again, it answers
+// again, also when the new question came before the box was drawn closed.
+TEST_F(ConnectionDialogViewTest, BoxAnswersOnceUntilItIsAskedAgain) {
+  using H = HeadlessImGui;
+  const std::string content = std::string(kConsentBox) + "/message_box_content";
+  struct Case {
+    const char* name;
+    bool ringOnConsent;  // the keyboard moved the ring to "Разрешить" first
+    bool hiddenBetween;  // the logic thread hid the box before the next frame
+    std::function<void(HeadlessImGui&, const HeadlessImGui::DrawFn&, ImVec2 allow)> after;
+  } cases[] = {
+      {"Return on the ring 1.1 s after the click", true, false,
+       [](H& imgui, const H::DrawFn& draw, ImVec2) {
+         imgui.Wait(draw, 1.1f);
+         imgui.Key(draw, H::kEnter);
+       }},
+      {"Return on the ring in the frame after the click, the box hidden meanwhile", true, true,
+       [](H& imgui, const H::DrawFn& draw, ImVec2) { imgui.Key(draw, H::kEnter); }},
+      {"a click on \"Разрешить\" 1.1 s after", false, false,
+       [](H& imgui, const H::DrawFn& draw, ImVec2 allow) {
+         imgui.Wait(draw, 1.1f);
+         imgui.Click(draw, allow);
+       }},
+      {"Escape at once", false, false,
+       [](H& imgui, const H::DrawFn& draw, ImVec2) { imgui.Key(draw, H::kEscape); }},
+  };
+  for (const Case& c : cases) {
+    MakeDialog();
+    events.Emit<Net::RequireAuthentication>();
+    imgui.Frames(Drawer(), 3);
+    Pump();
+    const ImVec2 allow = imgui.Locate(Drawer(), content, "confirm_button");
+    const ImVec2 refuse = imgui.Locate(Drawer(), content, "decline_button");
+    ASSERT_GE(allow.x, 0) << c.name;
+    ASSERT_GE(refuse.x, 0) << c.name;
+    imgui.Wait(Drawer(), 1.2f);
+    if (c.ringOnConsent) {
+      imgui.Key(Drawer(), H::kTab);
+      imgui.Wait(Drawer(), 1.2f);
+      imgui.Key(Drawer(), H::kTab, true);
+      imgui.Wait(Drawer(), 1.2f);
+    }
+    seen.clear();
+    imgui.Click(Drawer(), refuse);
+    if (c.hiddenBetween) Pump();
+    c.after(imgui, Drawer(), allow);
+    Pump();
+    EXPECT_EQ(seen, std::vector<std::string>{"auth-no"}) << c.name;
+    EXPECT_FALSE(Model().mIsConnected) << c.name;
+
+    // Asked again (but for the box hidden in between, before a frame drew it
+    // closed): the box takes an answer to the new question.
+    events.Emit<Net::RequireAuthentication>();
+    imgui.Wait(Drawer(), 1.2f);
+    seen.clear();
+    imgui.Click(Drawer(), allow);
+    Pump();
+    EXPECT_EQ(seen, std::vector<std::string>{"auth-yes"}) << c.name << ": the question asked again";
+    EXPECT_TRUE(Model().mIsConnected) << c.name;
+    dialog.reset();
+    Pump();
+    imgui.Frames([] {}, 2);
+  }
 }
 
 // Names that an operator's server may send, each worse than a real one.

@@ -33,16 +33,20 @@ FileCopyDialogController::FileCopyDialogController(AppContext& context, IReceivi
 
   using Sub = EventSubscriptionList;
   Sub& s = mSubscriptions;
+  // An answer to a question that no longer stands (answered already, or
+  // asked about a transfer that ended) changes nothing.
   s.Connect<events::RequestOverwriteFiles>([this](const auto&) {
-    mModel.mOverwriteQuestion.mShow = true;
+    mModel.mOverwriteQuestion.Ask();
     Redraw();
   });
   s.Connect<OverwriteFilesDecision<true>>([this](const auto&) {
+    if (!mModel.mOverwriteQuestion.mShow) return;
     mModel.mOverwriteQuestion.mShow = false;
     Redraw();
     mReceiver.AcceptOverwrite();
   });
   s.Connect<OverwriteFilesDecision<false>>([this](const auto&) {
+    if (!mModel.mOverwriteQuestion.mShow) return;
     mModel.mOverwriteQuestion.mShow = false;
     EmptyList();
     try {
@@ -55,10 +59,11 @@ FileCopyDialogController::FileCopyDialogController(AppContext& context, IReceivi
   });
   s.Connect<events::NotEnoughSpace>([this](const auto&) {
     FH_LOG(kInfo, L"Disk is full");
-    mModel.mDiskFullQuestion.mShow = true;
+    mModel.mDiskFullQuestion.Ask();
     Redraw();
   });
   s.Connect<DiskIsFullAccept>([this](const auto&) {
+    if (!mModel.mDiskFullQuestion.mShow) return;
     mModel.mDiskFullQuestion.mShow = false;
     EmptyList();
     Redraw();
@@ -76,17 +81,20 @@ FileCopyDialogController::FileCopyDialogController(AppContext& context, IReceivi
       [this](const events::NotifyChunkWritten& e) { OnChunkWritten(e.file_number, e.bytes_written); });
   // The cancel-all and close questions: shown on their click, hidden on
   // either answer; "yes" also abandons the transfer and empties the list.
+  // They ask about the transfer: one that ended takes them with it.
   auto connect_question = [this, &s](auto clicked, auto no, auto yes, auto& question) {
     s.template Connect<decltype(clicked)>([this, &question](const auto&) {
       question.mAskedByPerson = true;
-      question.mShow = true;
+      question.Ask();
       Redraw();
     });
     s.template Connect<decltype(no)>([this, &question](const auto&) {
+      if (!question.mShow) return;
       question.mShow = false;
       Redraw();
     });
     s.template Connect<decltype(yes)>([this, &question](const auto&) {
+      if (!question.mShow) return;
       question.mShow = false;
       Redraw();
       mReceiver.ResetReceiving();
@@ -111,6 +119,8 @@ void FileCopyDialogController::Redraw() { mEvents.Emit<Events::System::RedrawUiE
 void FileCopyDialogController::EmptyList() {
   mModel.mList.clear();
   mModel.mCurrent = 0;
+  mModel.mCancelAllQuestion.mShow = false;
+  mModel.mCloseQuestion.mShow = false;
 }
 
 void FileCopyDialogController::OnChunkWritten(std::uint64_t file, std::uint64_t size) {

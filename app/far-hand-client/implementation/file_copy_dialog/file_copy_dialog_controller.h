@@ -38,6 +38,7 @@ class FileCopyDialogController : public IController {
 
  private:
   void Redraw();
+  // The transfer ended or was abandoned: no files, and no question about it.
   void EmptyList();
 
   EventSystem& mEvents;

@@ -9,6 +9,11 @@
 // controller does, on the logic thread, and the next frame closes the box.
 // A press counts only once the box was shown for a while (button_focus.h),
 // and once more that long after its question changed while it stayed open.
+// A box answers each question once: after it queued Yes, No or Close it
+// queues nothing more until the controller hid it or asked again.
+// The interface opens one question box at a time: a box waits while another
+// stands, unless it takes precedence (the consent box), which sets the other
+// aside until it is answered.
 
 #include <algorithm>
 #include <cstdint>
@@ -20,6 +25,7 @@
 #include <vector>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "app/far-hand-client/implementation/app/app_context.h"
 #include "app/far-hand-client/implementation/events/app_events.h"
@@ -56,6 +62,15 @@ struct MessageBoxState {
   // click on the box.
   bool mAskedByPerson = false;
   MessageBoxTexts mTexts;
+  // Counts the questions put (see Ask); the box takes one answer to each.
+  std::uint32_t mAskCount = 0;
+
+  // Shows the box with a new question; a question that stands stays the one
+  // being asked.
+  void Ask() {
+    if (!mShow) ++mAskCount;
+    mShow = true;
+  }
 };
 
 // The two labels as drawn, with the countdown's suffix applied.
@@ -77,8 +92,10 @@ class MessageBoxView final : public IView {
   static constexpr float kButtonGap = 20.0f;
 
   // `id` is the popup's identity; the part before "##" is never shown.
-  MessageBoxView(AppContext& context, const MessageBoxState& state, std::string id)
-      : mContext(context), mState(state), mId(std::move(id)), mDraw(context) {
+  // `precedes`: the box opens over any other question box, which waits
+  // until this one is answered.
+  MessageBoxView(AppContext& context, const MessageBoxState& state, std::string id, bool precedes = false)
+      : mContext(context), mState(state), mId(std::move(id)), mDraw(context), mPrecedes(precedes) {
     // A title too long for the bar (an operator's id in the consent box) is
     // cut with "..." before the bar's buttons and shown whole on hover.
     mWindow.mTitleWidthLimitOn = true;
@@ -88,7 +105,12 @@ class MessageBoxView final : public IView {
 
   void Draw() override {
     const EventQueuer queuer(mContext.queue, mContext.events);
+    if (!mState.mShow) mAnswered.reset();
     if (mState.mShow && !ImGui::IsPopupOpen(mId.c_str())) {
+      if (mPrecedes) {
+        ImGuiContext& g = *ImGui::GetCurrentContext();
+        if (g.OpenPopupStack.Size > g.BeginPopupStack.Size) ImGui::ClosePopupToLevel(g.BeginPopupStack.Size, false);
+      }
       ImGui::OpenPopup(mId.c_str(),
                        ImGuiPopupFlags_NoOpenOverExistingPopup | ImGuiPopupFlags_NoOpenOverItems);
       mWindow.mOpener = mState.mAskedByPerson ? FocusPolicy::Opener::kPerson : FocusPolicy::Opener::kClient;
@@ -111,7 +133,7 @@ class MessageBoxView final : public IView {
     const std::int32_t result = mDraw.BeginMessageBoxWindow(mId, mState.mTexts.mTitle, kWidth, kHeight, mWindow,
                                                             true, [this, &queuer] { Content(queuer); });
     // Escape pressed in the box closes it as the close button does.
-    if (result & kWindowClosed) queuer.Emit<Close>();
+    if (result & kWindowClosed) Answer<Close>(queuer);
   }
 
  private:
@@ -152,6 +174,15 @@ class MessageBoxView final : public IView {
     if (small) mDraw.PopFont();
   }
 
+  // Queues the answer E unless the question shown was answered already or
+  // the controller hid the box (drawn a last time as it closes).
+  template <class E>
+  void Answer(const EventQueuer& queuer) {
+    if (!mState.mShow || (mAnswered && *mAnswered == mState.mAskCount)) return;
+    mAnswered = mState.mAskCount;
+    queuer.Emit<E>();
+  }
+
   void Content(const EventQueuer& queuer) {
     if (!mState.mShow) {
       ImGui::CloseCurrentPopup();
@@ -182,13 +213,13 @@ class MessageBoxView final : public IView {
     const float row = kOneButton ? buttonWidth : buttonWidth + kButtonGap + buttonWidth;
     const float indent = (contentWidth - row) / 2.0f;
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + indent);
-    if (mDraw.DrawButton(labels.first, false, VuriButtons::kNormal, size, "confirm_button")) queuer.Emit<Yes>();
+    if (mDraw.DrawButton(labels.first, false, VuriButtons::kNormal, size, "confirm_button")) Answer<Yes>(queuer);
     if constexpr (!kOneButton) {
       ImGui::SameLine(0, kButtonGap);
       // The keyboard's first move lands on the second answer, the one that
       // changes nothing ("Запретить", "Нет").
       mDraw.NextButtonStartsKeyboardFocus();
-      if (mDraw.DrawButton(labels.second, true, VuriButtons::kNormal, size, "decline_button")) queuer.Emit<No>();
+      if (mDraw.DrawButton(labels.second, true, VuriButtons::kNormal, size, "decline_button")) Answer<No>(queuer);
     }
     mDraw.PopFont();
     ImGui::EndChild();
@@ -202,6 +233,10 @@ class MessageBoxView final : public IView {
   ViewDrawContext mDraw;
   WindowState mWindow;
   std::string mLastSuffix;
+  const bool mPrecedes;
+  // The question (its ask count) that the box answered; empty while the box
+  // has not answered the question it shows.
+  std::optional<std::uint32_t> mAnswered;
 };
 
 }  // namespace farhand
