@@ -22,17 +22,32 @@ and under openbox with the compositing manager picom ("picom").
   rest in the session before the copy (measured as well); and one click on
   the connection dialog's "Отключиться" brings the disconnect question
   ("Подтверждение отключения").
+- Every mode, in the same session before that row: a file copy runs with its
+  dialog shown (it comes up taking no input; the operator is held up from
+  the copy's first bytes until the button is up, and again from the
+  question's coming until it is answered; the file is far larger than what
+  goes in between); the person presses "Отменить все", holds the button
+  HOLD_SECONDS and lets go on it. The cancel question
+  ("Подтверждение") comes; its "Да" ends the copy with the client's cancel
+  before the file is whole, and the dialog hides.
 
 A release that reaches no window of the client cannot be told from one that
 never came, so the rows check what follows it; the times that matter are
 the test's own acts: the copy provably still ran when the button went down
 (the dialog still shown and the file short of its size while the operator
 was held up), and the later click on "Запретить" went out no earlier than
-2 s after the test saw the box mapped again.
+2 s after the test saw the box mapped again. The held press on "Отменить
+все" is let go only once the client's log gives its word on the press (the
+press and its release reach the client apart, as a person's slow click
+does) and no earlier than HOLD_SECONDS after it went out; a press the
+client did not take (a loaded machine drew the dialog late) is made again,
+at most TRIES times, and nothing else is.
 
 Screenshots (in the output folder): <name>_transfer_dialog.png, the copy's
 dialog before the press; <name>_box_back.png, the consent box mapped again;
-<name>_disconnect.png, the disconnect question; a failing look saves
+<name>_disconnect.png, the disconnect question; <name>_cancel_dialog.png,
+the copy's dialog before the held press; <name>_cancel_question.png, the
+cancel question; a failing look saves
 <name>_<what>_failed.png.
 
 usage: held_button_test.py <far-hand-client> <signaling-server> <operator> <x_session_probe> <output folder>
@@ -60,10 +75,20 @@ CLIENT, SERVER, OPERATOR, PROBE, OUT, MODE = sys.argv[1:7]
 
 TRANSFER = "Передача файлов"
 DISCONNECT_QUESTION = "Подтверждение отключения"
+# The title of the copy dialog's questions; "Отменить все" asks whether to
+# cancel the whole copy.
+CANCEL_QUESTION = "Подтверждение"
+# How long the person holds the button down on "Отменить все".
+HOLD_SECONDS = 0.6
+# A held press the client did not take is made again at most this often.
+TRIES = 3
 # The file the operator copies: far more than the network holds in flight,
 # so that the copy stands still while the operator is held up.
 COPY_BYTES = 64 << 20
-# The client's cancel once every file has arrived.
+# The file that "Отменить все" cancels: far more than goes while the test
+# looks for the question (sparse: it costs no disk).
+CANCEL_COPY_BYTES = 1 << 30
+# The client's cancel (every file arrived, or the person cancelled the copy).
 CANCEL_RECEIVING = 2
 # At rest the client draws no frame and takes no processor time; one that
 # still asks a frame every frame keeps a core busy (4 s of it in 4 s).
@@ -232,6 +257,25 @@ def row_box_unmapped(s, checks, code):
     return end_request(s, operator)
 
 
+def held_press(s, at, hold):
+    """Presses the left button at `at` and lets it go `hold` seconds after
+    the press went out, and no earlier than the client's log gives its word
+    on the press. Returns that word and the seconds from the press having
+    gone out to the release going out (at least that long apart)."""
+    xdotool(s, "mousemove", *at)
+    mark = log_mark(s)
+    xdotool(s, "mousedown", 1)
+    down = time.monotonic()
+    try:
+        said = e2e.wait_until(lambda: logged_since(s, mark, VERDICT), 60, "the client's word on the press", poll=0.02)
+        wait_seconds_after(down, hold)
+    finally:
+        up = time.monotonic()
+        xdotool(s, "mouseup", 1)
+        cw.acted()
+    return said[0], up - down
+
+
 def end_request(s, operator):
     """Ends the operator's request however the row left it: an operator not
     refused goes away. Returns the client's next code."""
@@ -242,13 +286,96 @@ def end_request(s, operator):
     return code
 
 
-def row_transfer_ends(s, checks, code):
+def open_session(s, checks, code):
+    """An operator asks for `code` and the person permits it. Returns the operator."""
+    operator = steps.permitted_operator(s, code, s.scratch("operator-received"), timeout_s=900)
+    checks.check(True, "an operator is permitted")
+    return operator
+
+
+def start_copy(s, operator, source):
+    """The operator offers the file `source` and pastes it on the client's
+    screen; returns once its first bytes are on the client's disk, with the
+    file's path there and the operator's mark before the offer."""
+    target = os.path.join(s.home, "Downloads", "FHdownloads", os.path.basename(source))
+    mark = operator.mark()
+    operator.send("offer-files " + source)
+    time.sleep(1.0)
+    steps.paste_shortcut(operator)
+    e2e.wait_until(lambda: os.path.exists(target), 60, "the copy's first bytes", poll=0.01)
+    return target, mark
+
+
+def cancel_question_or_gone(windows):
+    """[the cancel question's (id, x, y, width, height)] while it shows, [None]
+    once the copy's dialog has gone without it; None while neither."""
+    shown = cw.named(windows, CANCEL_QUESTION)
+    return [shown] if shown or cw.named(windows, TRANSFER) is None else None
+
+
+def row_cancel_held(s, checks, operator):
+    """Every mode: a press held HOLD_SECONDS on "Отменить все" of a running
+    copy's dialog, let go on it, brings the cancel question; its "Да" ends
+    the copy. Leaves the session at rest, the copy over either way."""
+    what = "a press held %.1f s on 'Отменить все' of a running copy's dialog, let go on it" % HOLD_SECONDS
+    source = s.scratch("source/отмена.bin")
+    steps.write_file(source, b"")
+    os.truncate(source, CANCEL_COPY_BYTES)
+    target, mark = start_copy(s, operator, source)
+    with Stopped(operator) as held:
+        dialog = cw.wait_windows(s.display, lambda w: cw.named(w, TRANSFER), 60, "the copy's dialog")
+        checks.check(not cw.takes_input(s.display, dialog[0]), "the copy's dialog came up taking no input")
+        at = s.wait_screen(lambda im: cancel_all_button(im, dialog), 60, "'Отменить все'", name="cancel_dialog")
+        time.sleep(READ_SECONDS)
+        for attempt in range(1, TRIES + 1):
+            said, seconds = held_press(s, at, HOLD_SECONDS)
+            print("%s: the release went out %.2f s or more after the press (try %d); the client said: %s" %
+                  (what, seconds, attempt, said), flush=True)
+            if TAKEN.search(said):
+                break
+            time.sleep(READ_SECONDS)
+        written = os.path.getsize(target)
+    print("the operator was held up %.1f s; %d of %d bytes written when the button came up" %
+          (held.seconds, written, CANCEL_COPY_BYTES), flush=True)
+    checks.check(bool(TAKEN.search(said)) and seconds >= HOLD_SECONDS, "%s: the client took the press, let go "
+                 "%.2f s after it (%d tries)" % (what, seconds, attempt))
+    question = None
+    try:
+        question = cw.wait_windows(s.display, cancel_question_or_gone, 60, "the cancel question")[0]
+    except cw.WaitError as e:
+        print("%s: %s" % (what, e), flush=True)
+    if question is None:
+        s.screenshot("cancel_question_failed")
+    checks.check(question is not None and written < CANCEL_COPY_BYTES,
+                 "%s: the cancel question %r comes (%s)" % (what, CANCEL_QUESTION, "%s_cancel_question.png" % s.name
+                                                            if question else "none came, %s_cancel_question_failed.png"
+                                                            % s.name))
+    if question is not None:
+        yes, _ = s.wait_screen(lambda im: e2e.consent_buttons(im, region(question[1:])), 60,
+                               "the cancel question's buttons", name="cancel_question")
+        # Held up again, the copy cannot end before the answer reaches the client.
+        with Stopped(operator):
+            time.sleep(READ_SECONDS)
+            xdotool(s, "mousemove", *yes, "click", 1)
+            cw.acted()
+            answered = os.path.getsize(target)
+    session_checks.check_step(checks, "the copy ends with the client's cancel", lambda: operator.wait_line(
+        "^FILECOPY %d$" % CANCEL_RECEIVING, 120, mark))
+    session_checks.check_step(checks, "the copy's dialog hides", lambda: cw.wait_windows(
+        s.display, lambda w: cw.named(w, TRANSFER) is None, 60, "the copy's dialog hidden"))
+    if question is not None:
+        left = os.path.getsize(target) if os.path.exists(target) else 0
+        checks.check(answered < CANCEL_COPY_BYTES and left < CANCEL_COPY_BYTES, "%s: its 'Да', clicked while the "
+                     "copy ran (%d of %d bytes), ends the copy before the file is whole (%d bytes)" %
+                     (what, answered, CANCEL_COPY_BYTES, left))
+    return operator
+
+
+def row_transfer_ends(s, checks, operator):
     """Every mode: the copy's dialog hides while the button is held on
     "Отменить все", the button let go off the client; then the client rests
     and "Отключиться" brings the disconnect question."""
     what = "the copy ended under a held press on 'Отменить все', let go off the client"
-    operator = steps.permitted_operator(s, code, s.scratch("operator-received"), timeout_s=900)
-    checks.check(True, "an operator is permitted")
     rest = cpu_at_rest(s)
     print("in the session, before the copy, at rest: %.2f s of processor time in %.0f s" % (rest, REST_SECONDS),
           flush=True)
@@ -257,12 +384,7 @@ def row_transfer_ends(s, checks, code):
 
     source = s.scratch("source/поток.bin")
     steps.write_file(source, os.urandom(COPY_BYTES))
-    target = os.path.join(s.home, "Downloads", "FHdownloads", "поток.bin")
-    mark = operator.mark()
-    operator.send("offer-files " + source)
-    time.sleep(1.0)
-    steps.paste_shortcut(operator)
-    e2e.wait_until(lambda: os.path.exists(target), 60, "the copy's first bytes", poll=0.01)
+    target, mark = start_copy(s, operator, source)
     with Stopped(operator) as held:
         dialog = cw.wait_windows(s.display, lambda w: cw.named(w, TRANSFER), 60, "the copy's dialog")
         at = s.wait_screen(lambda im: cancel_all_button(im, dialog), 60, "'Отменить все'", name="transfer_dialog")
@@ -316,10 +438,13 @@ def main():
         s.wait_window(timeout=120)
         code = s.wait_code(120)
         cw.wait_windows(s.display, lambda w: cw.named(w, cs.DIALOG), 120, "the connection dialog")
-        rows = ([row_box_unmapped] if MODE == "bare" else []) + [row_transfer_ends]
+        # Each row takes what the one before left: the client's code, then
+        # the session's operator.
+        rows = ([row_box_unmapped] if MODE == "bare" else []) + [open_session, row_cancel_held, row_transfer_ends]
+        left = code
         for row in rows:
             try:
-                code = row(s, checks, code)
+                left = row(s, checks, left)
             except AssertionError as e:  # a bounded wait of the row's that ran out
                 s.screenshot("%s_failed" % row.__name__)
                 checks.check(False, "%s: %s (%s_%s_failed.png)" % (row.__name__, e, s.name, row.__name__))
