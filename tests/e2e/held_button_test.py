@@ -58,6 +58,7 @@ import re
 import signal
 import subprocess
 import sys
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -98,6 +99,10 @@ REST_CPU_SECONDS = 0.5
 SETTLE_SECONDS = 1.0
 # The consent box's buttons read for this long before a press.
 READ_SECONDS = 1.5
+# A held-up operator runs PULSE_RUNNING seconds in every PULSE_STOPPED + PULSE_RUNNING
+# (see Stopped).
+PULSE_STOPPED = 1.0
+PULSE_RUNNING = 0.1
 # What the client logs of a press on one of its windows.
 TAKEN = re.compile(r"A click was taken")
 VERDICT = re.compile(r"A click was (not )?taken")
@@ -168,22 +173,40 @@ def cancel_all_button(image, dialog):
 
 class Stopped:
     """Holds a process up (SIGSTOP) while the block runs and lets it go on
-    (SIGCONT) after; notes how long it was held."""
+    (SIGCONT) after; notes how long it was held. Every PULSE_STOPPED seconds
+    it lets the process run for PULSE_RUNNING seconds: a peer held up for
+    good stops answering, and the client ends a session whose peer has been
+    silent for a few seconds, which a loaded machine's slow steps inside the
+    block could reach. A copy then goes on by a few megabytes a second at
+    most."""
 
     def __init__(self, process):
         self.pid = process.proc.pid
         self.seconds = 0.0
+        self.done = threading.Event()
+        self.thread = threading.Thread(target=self.pulse, daemon=True)
 
     def __enter__(self):
         os.killpg(self.pid, signal.SIGSTOP)
         self.since = time.monotonic()
         e2e.wait_until(lambda: self.state() in ("T", "t"), 20, "the operator held up", poll=0.01)
+        self.thread.start()
         return self
 
     def __exit__(self, *exc):
+        self.done.set()
+        self.thread.join()
         os.killpg(self.pid, signal.SIGCONT)
         self.seconds = time.monotonic() - self.since
         return False
+
+    def pulse(self):
+        while not self.done.wait(PULSE_STOPPED):
+            os.killpg(self.pid, signal.SIGCONT)
+            self.done.wait(PULSE_RUNNING)
+            if self.done.is_set():
+                return
+            os.killpg(self.pid, signal.SIGSTOP)
 
     def state(self):
         with open("/proc/%d/stat" % self.pid) as f:
