@@ -41,7 +41,8 @@ PressFrames::Event PlatformInput::ButtonEvent(GLFWwindow* window, int button, in
   event.down = action == GLFW_PRESS;
   // The toolkit's button numbers: left, right, middle, then the X server's
   // eighth and on (its fourth to seventh are the wheel's).
-  const unsigned xButton = button < 3 ? kToolkitToXButton[button] : static_cast<unsigned>(button) + 5;
+  constexpr int kNamed = sizeof(kToolkitToXButton) / sizeof(kToolkitToXButton[0]);
+  const unsigned xButton = button < kNamed ? kToolkitToXButton[button] : static_cast<unsigned>(button) + 5;
   InputStamp stamp;
   if (coreTimes_ && coreTimes_->Take(event.down ? ButtonPress : ButtonRelease, glfwGetX11Window(window), xButton,
                                      stamp)) {

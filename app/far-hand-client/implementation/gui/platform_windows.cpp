@@ -21,7 +21,6 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
-#include "app/far-hand-client/implementation/gui/input_times_x11.h"
 #include "app/far-hand-client/implementation/gui/window_cover_x11.h"
 #include "app/far-hand-client/implementation/gui/window_facts.h"
 #include "app/far-hand-client/implementation/gui/window_focus_x11.h"
