@@ -18,14 +18,18 @@ HOST_NAME = "FarhandClient"
 # openbox with its defaults (an empty configuration file would be an error it shows in a window).
 OPENBOX = ["openbox", "--sm-disable", "--config-file",
            os.path.join(os.path.dirname(os.path.abspath(__file__)), "openbox-rc.xml")]
+# i3, a tiling manager, with its defaults (fixed-size and transient windows
+# float); i3-msg talks to it through the socket it names on the root window.
+I3 = ["i3", "-c", os.path.join(os.path.dirname(os.path.abspath(__file__)), "i3-config")]
 # The window managers a test may run under, by name: openbox, metacity
-# (another focus model) without its compositor, and "picom": openbox with a
+# (another focus model) without its compositor, "picom": openbox with a
 # compositing manager beside it (COMPOSITORS), under which the X server
-# reports every window as unobscured.
+# reports every window as unobscured, and "i3", a tiling manager.
 WINDOW_MANAGERS = {
     "openbox": OPENBOX,
     "metacity": ["metacity", "--sm-disable", "--compositor=none"],
     "picom": OPENBOX,
+    "i3": I3,
 }
 # The compositing manager a mode of WINDOW_MANAGERS runs beside its window
 # manager: picom drawing with XRender, without a configuration file (no
@@ -100,6 +104,12 @@ def focused_window(display):
 
 def net_wm_state(display, wid):
     return _run(display, ["xprop", "-id", wid, "_NET_WM_STATE"]).stdout
+
+
+def i3_msg(display, *command):
+    """Runs an i3 command (`i3-msg` with `command`) on the i3 of `display`;
+    the completed process."""
+    return _run(display, ["i3-msg"] + list(command))
 
 
 def has_window_manager(display):

@@ -368,6 +368,44 @@ TEST_F(ConnectionDialogViewTest, BoxAnswersOnceUntilItIsAskedAgain) {
   }
 }
 
+// A question put again as the last one was answered, with the same texts
+// and no frame between (the logic thread hid the box and asked anew before
+// the interface drew it hidden), is a new question: a click that follows
+// the answer at once (a double click) answers nothing, one after the guard's
+// delay answers it.
+TEST_F(ConnectionDialogViewTest, AQuestionPutAgainWithTheSameTextsIsReadAnew) {
+  const std::string content = std::string(kConsentBox) + "/message_box_content";
+  MakeDialog();
+  events.Emit<Net::RequireAuthentication>();
+  imgui.Frames(Drawer(), 3);
+  Pump();
+  const ImVec2 allow = imgui.Locate(Drawer(), content, "confirm_button");
+  const ImVec2 refuse = imgui.Locate(Drawer(), content, "decline_button");
+  ASSERT_GE(allow.x, 0);
+  ASSERT_GE(refuse.x, 0);
+  imgui.Wait(Drawer(), 1.2f);
+  seen.clear();
+  imgui.Click(Drawer(), refuse);
+  Pump();
+  events.Emit<Net::RequireAuthentication>();
+  Pump();
+  EXPECT_EQ(seen, std::vector<std::string>{"auth-no"});
+  seen.clear();
+  imgui.Wait(Drawer(), 0.1f);
+  imgui.Click(Drawer(), allow);
+  Pump();
+  EXPECT_TRUE(seen.empty()) << "the second click of a double click answered the new question: " << seen.front();
+  EXPECT_FALSE(Model().mIsConnected);
+  imgui.Wait(Drawer(), 1.2f);
+  imgui.Click(Drawer(), allow);
+  Pump();
+  EXPECT_EQ(seen, std::vector<std::string>{"auth-yes"}) << "the new question read for a while";
+  EXPECT_TRUE(Model().mIsConnected);
+  dialog.reset();
+  Pump();
+  imgui.Frames([] {}, 2);
+}
+
 // Names that an operator's server may send, each worse than a real one.
 struct HostileName {
   const char* name;

@@ -88,11 +88,11 @@ class GuiContextGLFWOpenGL2 final : public GUIContext {
   }
   void Render() override {
     ImGui::Render();
-    // A press and its release can arrive in one batch of window events (a
-    // quick click, a touchpad tap): the interface sees the press in this
-    // frame and the release only in the next, which a waiting loop would
-    // not draw until some other event came. Ask for that frame.
-    if (ImGui::IsAnyMouseDown()) window_->PostEmptyEvent();
+    // While a button is down, frames come at most at the screen's refresh
+    // rate, and the X server is asked meanwhile whether it still is. (A
+    // press and its release that arrive in one batch are handed in frames
+    // of their own, which the input queue asks for.)
+    window_->Platform().PaceFrames(ImGui::IsAnyMouseDown());
   }
   // Each platform window draws its own interface window; the hidden host draws nothing.
   void RenderDrawData() override { window_->Platform().Render(ImGui::GetDrawData()); }

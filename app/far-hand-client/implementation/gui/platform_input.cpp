@@ -55,6 +55,7 @@ PressFrames::Event PlatformInput::ButtonEvent(GLFWwindow* window, int button, in
     event.stamped = true;
     event.time = stamp.time;
     event.sent = stamp.sent;
+    event.foreign = stamp.sent;
   } else {
     // One the toolkit made up (it lets the buttons go when a window loses
     // the focus): where the pointer is now.
@@ -64,6 +65,9 @@ PressFrames::Event PlatformInput::ButtonEvent(GLFWwindow* window, int button, in
     glfwGetCursorPos(window, &px, &py);
     event.x = static_cast<float>(x + px);
     event.y = static_cast<float>(y + py);
+    // Where the server's stamps are read, every event of the server's has
+    // one.
+    event.foreign = coreTimes_ != nullptr;
   }
   return event;
 }

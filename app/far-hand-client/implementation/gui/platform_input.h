@@ -58,10 +58,12 @@ class PlatformInput {
   PressFrames::Event KeyEvent(GLFWwindow* window, int key, int scancode, int action, int mods);
   PressFrames::Event CharEvent(GLFWwindow* window, unsigned codepoint);
   void Add(const PressFrames::Event& event) { presses_.Add(event); }
+  // Whether events wait to be handed in a frame.
+  bool Waiting() const { return presses_.Waiting(); }
 
-  // Before the frame is handed: while a button is down for the interface,
-  // asks the server whether it still is (a round trip on the toolkit's
-  // connection).
+  // Before the frame is handed, and between frames while a press is held:
+  // while a button is down for the interface, asks the server whether it
+  // still is (a round trip on the toolkit's connection).
   void Settle();
   // Hands the interface this frame's keys, characters and buttons (their
   // state, not the pointer's place), and the key releases that are due.

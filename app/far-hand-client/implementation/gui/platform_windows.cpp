@@ -355,10 +355,14 @@ void PlatformWindows::TakeWindowEvents() {
       continue;
     }
     // What another program sends tells nothing of the screen or of our
-    // windows: a window manager's synthetic ConfigureNotify repeats what the
-    // real ones tell, and a made-up stamp, map or screen size must not move
-    // the guard.
-    if (event.xany.send_event) continue;
+    // windows: a made-up stamp, map or screen size must not move the guard.
+    // A window manager that does not grant a request answers with a
+    // synthetic ConfigureNotify (and no real one): the size our window has
+    // then is asked of the server.
+    if (event.xany.send_event) {
+      if (event.type == ConfigureNotify) ReadSize(event.xconfigure.window);
+      continue;
+    }
     if (randrEventBase_ >= 0 &&
         (event.type == randrEventBase_ + RRScreenChangeNotify || event.type == randrEventBase_ + RRNotify)) {
       XRRUpdateConfiguration(&event);
@@ -414,6 +418,21 @@ void PlatformWindows::TakeWindowEvents() {
   if (focusStale_) ReadFocus();
   coverStale_ |= cover_->ReadMissing();
   FlushCovers();
+}
+
+void PlatformWindows::ReadSize(unsigned long window) {
+  for (auto& entry : entries_) {
+    if (entry->facts.destroyed || glfwGetX11Window(entry->window) != window) continue;
+    ::Window root = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    // Gone meanwhile: its DestroyNotify follows.
+    if (!XGetGeometry(focus_->display(), window, &root, &x, &y, &width, &height, &border, &depth)) return;
+    entry->facts.width = static_cast<int>(width);
+    entry->facts.height = static_cast<int>(height);
+    entry->place.NoteServerSize(entry->facts.width, entry->facts.height);
+    return;
+  }
 }
 
 void PlatformWindows::FlushCovers() {
@@ -667,13 +686,9 @@ void PlatformWindows::SetRect(GLFWwindow* window, int x, int y, int width, int h
   const WindowPlace::Request request = entry->place.Ask(ScreenRect{x, y, width, height}, entry->reassert);
   if (entry->shown) entry->reassert = false;
   if (request.move) glfwSetWindowPos(window, x, y);
-  if (request.size) {
-    glfwSetWindowSize(window, width, height);
-    // What the window is drawn at until its ConfigureNotify says otherwise
-    // (a window manager may give it another size).
-    entry->facts.width = width;
-    entry->facts.height = height;
-  }
+  // The window keeps the size the server last reported until the server
+  // reports the new one: a window manager may keep another.
+  if (request.size) glfwSetWindowSize(window, width, height);
 }
 
 bool PlatformWindows::GetRect(GLFWwindow* window, int& x, int& y, int& width, int& height) const {
@@ -731,7 +746,15 @@ void PlatformWindows::UpdateInput() {
   // person may move a window onto any monitor. Windows open on the main
   // monitor's work area (MainWorkArea) instead.
 
-  if (placed) return;
+  if (placed) {
+    // A press on the blank space that a window larger than its interface
+    // window shows (a tiling manager's tile) presses nothing.
+    const PressFrames::Frame& frame = input_->Frame();
+    if (frame.hasPress && !InItsInterfaceWindow(frame.press.window, frame.press.x, frame.press.y)) {
+      io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+    }
+    return;
+  }
   io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
   // The pointer's place on the screen and the top-level window under it, in
   // one query: a window position and a position within the window asked one
@@ -745,7 +768,19 @@ void PlatformWindows::UpdateInput() {
     return;
   }
   GLFWwindow* pointer = pressed_ ? pressed_ : WindowUnder(top);
-  if (pointer && Find(pointer)) io.MousePos = ImVec2(static_cast<float>(rootX), static_cast<float>(rootY));
+  if (!pointer || !Find(pointer)) return;
+  const float x = static_cast<float>(rootX), y = static_cast<float>(rootY);
+  // Over a window's blank space the pointer is over none of the interface's
+  // windows (a held press follows it anywhere).
+  if (pressed_ || InItsInterfaceWindow(pointer, x, y)) io.MousePos = ImVec2(x, y);
+}
+
+bool PlatformWindows::InItsInterfaceWindow(const void* window, float x, float y) const {
+  const Entry* entry = Find(static_cast<GLFWwindow*>(const_cast<void*>(window)));
+  if (!entry || entry->tooltip) return true;
+  const ImGuiWindow* own = ImGui::FindWindowByID(entry->id);
+  if (!own) return true;
+  return ImRect(own->Pos, ImVec2(own->Pos.x + own->Size.x, own->Pos.y + own->Size.y)).Contains(ImVec2(x, y));
 }
 
 bool PlatformWindows::IsOurs(unsigned long window) const {
@@ -847,12 +882,15 @@ void PlatformWindows::Render(ImDrawData* data) {
     own.CmdListsCount = lists.Size;
     own.TotalVtxCount = vertices;
     own.TotalIdxCount = indices;
-    // Its size as last configured (the frame buffer's, at a scale of 1).
+    // Its size as the server last reported it (the frame buffer's, at a
+    // scale of 1), never the size last asked for.
     int width = entry->facts.width, height = entry->facts.height;
+    entry->place.ServerSize(width, height);
     if (!focus_) glfwGetFramebufferSize(entry->window, &width, &height);
-    // Drawn at its own size from its corner, never stretched to a size the
-    // window was given behind the interface's back (asked back meanwhile,
-    // see WindowPlace): a click lands where the picture shows its target.
+    // The picture starts at the window's top-left corner, where clicks are
+    // judged, and is never stretched to a size the window was given behind
+    // the interface's back (asked back meanwhile, see WindowPlace): a click
+    // lands where the picture shows its target.
     own.DisplayPos = root->Pos;
     own.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
     own.FramebufferScale = ImVec2(1.0f, 1.0f);

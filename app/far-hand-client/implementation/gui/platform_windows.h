@@ -112,6 +112,15 @@ class PlatformWindows {
   // Wakes WaitForEvents (and the toolkit's own wait) for a frame; callable
   // from any thread.
   void Wake();
+  // After each frame: whether a press is held in the interface. While one
+  // is, frames come at most at the screen's refresh rate (FrameInterval),
+  // however fast events come; with no event, WaitForEvents asks the server
+  // each interval whether the button is still down, and a frame follows
+  // only when it is not (a release the client never saw).
+  void PaceFrames(bool held);
+  bool Pacing() const { return pacing_; }
+  // The seconds between two frames at the screen's refresh rate.
+  double FrameSeconds() const { return FrameInterval(layout_.refreshRate); }
 
   // After the back-end's new frame and before the interface's: the display
   // becomes the X screen, the main viewport's work area the main monitor's,
@@ -189,6 +198,13 @@ class PlatformWindows {
   // Takes the events of our own connection outside a frame; true when a
   // frame must see what they changed.
   bool TakeOwnEvents();
+  // Whether (x, y) on the screen lies in the interface window that platform
+  // window `window` draws (where it stands now); true for a window that is
+  // not ours or draws none.
+  bool InItsInterfaceWindow(const void* window, float x, float y) const;
+  // Asks the server the size of our window `window` (its size as the
+  // window's facts and place keep it).
+  void ReadSize(unsigned long window);
   // Reads the window manager's state of `entry`'s window: whether it is iconic.
   void ReadIconic(Entry& entry);
   // Asks the X server which window has the focus and marks ours accordingly.
@@ -230,6 +246,13 @@ class PlatformWindows {
   // Wake() writes to it, WaitForEvents waits on it: the toolkit's own
   // wake-up is a pipe of its own, which no interface gives.
   int wake_[2] = {-1, -1};  // the layout was read again since WaitForEvents last looked
+  // A press is held: frames are paced (PaceFrames), the last one ended at
+  // `lastFrameAt_` (InputNow).
+  bool pacing_ = false;
+  double lastFrameAt_ = 0.0;
+  // Sleeps, while frames are paced, until a frame interval has passed since
+  // the last frame; then true: a frame is due.
+  bool FrameDue();
   bool focusStale_ = false;
   bool coverStale_ = true;
   // What the connection of our own listens for on the root window.

@@ -8,7 +8,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 
 #define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3native.h>
@@ -27,32 +29,56 @@ void PlatformWindows::Wake() {
   glfwPostEmptyEvent();
 }
 
+void PlatformWindows::PaceFrames(bool held) {
+  pacing_ = held;
+  lastFrameAt_ = InputNow();
+}
+
+bool PlatformWindows::FrameDue() {
+  if (!pacing_) return true;
+  const double wait = lastFrameAt_ + FrameSeconds() - InputNow();
+  if (wait > 0) ::usleep(static_cast<useconds_t>(std::ceil(wait * 1e6)));
+  return true;
+}
+
 bool PlatformWindows::WaitForEvents() {
   if (!focus_ || wake_[0] < 0) return false;
   Display* toolkit = glfwGetX11Display();
   Display* own = focus_->display();
+  // While a press is held, when the server is next asked about the buttons.
+  double askAt = InputNow() + FrameSeconds();
   for (;;) {
     // Each flushes and reads what the connection holds without waiting:
     // another thread's request (the toolkit's wake-up) may have read events
     // off the socket already.
-    if (XPending(toolkit) > 0) return true;
+    if (XPending(toolkit) > 0) return FrameDue();
     if (XPending(own) > 0) {
-      if (TakeOwnEvents()) return true;
+      if (TakeOwnEvents()) return FrameDue();
       continue;
     }
+    int timeout = -1;
+    if (pacing_) timeout = std::max(0, static_cast<int>(std::ceil((askAt - InputNow()) * 1000.0)));
     pollfd fds[3] = {{ConnectionNumber(toolkit), POLLIN, 0}, {ConnectionNumber(own), POLLIN, 0}, {wake_[0], POLLIN, 0}};
-    if (::poll(fds, 3, -1) < 0) {
+    const int ready = ::poll(fds, 3, timeout);
+    if (ready < 0) {
       if (errno == EINTR) continue;
       return true;
+    }
+    if (ready == 0) {
+      // A still press: only a release the client never saw needs a frame.
+      askAt = InputNow() + FrameSeconds();
+      input_->Settle();
+      if (input_->Waiting()) return FrameDue();
+      continue;
     }
     if (fds[2].revents != 0) {
       char bytes[64];
       while (::read(wake_[0], bytes, sizeof(bytes)) > 0) {
       }
-      return true;
+      return FrameDue();
     }
-    if (fds[0].revents != 0) return true;
-    if (fds[1].revents != 0 && TakeOwnEvents()) return true;
+    if (fds[0].revents != 0) return FrameDue();
+    if (fds[1].revents != 0 && TakeOwnEvents()) return FrameDue();
   }
 }
 

@@ -9,6 +9,10 @@ namespace farhand {
 void PressFrames::Add(const Event& event) {
   if (event.kind == Event::kButton) {
     if (event.button < 0 || event.button >= kButtons) return;
+    // Made up by the toolkit or sent by another program: the server still
+    // holds the button for the person, whose own release is still to come;
+    // another program's press does not end the person's either.
+    if (event.foreign && (!event.down || added_[event.button])) return;
     // The release of the press before went to another client.
     if (event.down && added_[event.button]) AddLost(event.button);
     added_[event.button] = event.down;

@@ -28,6 +28,12 @@
 // is handed as `lost`: the interface sees the button go up nowhere, so it
 // ends what the press began and acts on nothing.
 //
+// Only the server's own release (stamped, not sent) ends a press. A
+// release the toolkit makes up (it lets the buttons go when a window loses
+// the keyboard focus) or another program sends (XSendEvent) is no release:
+// the press stays held until the server's release comes, or until the
+// server says the button is up (then it is a lost release, as above).
+//
 // Snapshots: at each raw press and release of the first button, read in the
 // server's order among the windows' changes, the window system notes what
 // stood for each window then (NoteRawPress), its place on the screen
@@ -70,8 +76,12 @@ class PressFrames {
     unsigned long time = 0;
     bool sent = false;             // another program sent it: never the person's
     bool lost = false;             // a release the client never saw: it acts on nothing
+    // Not the X server's own event: the toolkit made it up (no stamp of the
+    // server's), or another program sent it. Set only where the server's
+    // stamps are read; a button release so marked is no release.
+    bool foreign = false;
     // A key: as the toolkit's key callback gives it; `known`: its stamp is
-    // the person's (see PlatformWindows::NoteKey). A character: `codepoint`.
+    // the person's (see PlatformInput::KeyEvent). A character: `codepoint`.
     int key = 0, scancode = 0, action = 0, mods = 0;
     bool known = false;
     unsigned codepoint = 0;
@@ -104,8 +114,10 @@ class PressFrames {
   };
 
   // An event as the toolkit delivers it. Buttons the interface does not know
-  // are dropped. A press of a button whose last event was a press comes
-  // after a lost release of it.
+  // are dropped, and so are `foreign` button releases and a `foreign` press
+  // of a button held (the press stays held).
+  // A press of a button whose last event was a press comes after a lost
+  // release of it.
   void Add(const Event& event);
   // Whether the last event of `button` the queue took is a press.
   bool Down(int button) const { return button >= 0 && button < kButtons && added_[button]; }

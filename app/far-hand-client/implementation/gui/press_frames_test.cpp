@@ -338,8 +338,10 @@ TEST(PressFramesTest, AFloodKeepsABoundedQueue) {
 // acting on nothing, and keys and later clicks must flow again.
 TEST(PressFramesTest, AReleaseThatNeverComesIsTakenFromTheServer) {
   // What the toolkit delivers and what the server says, in order: "P<x>" a
-  // left press at x, "R<x>" its release, "K" a key, "U" the server says the
-  // left button is up, "D" it says it is down (every event delivered).
+  // left press at x, "R<x>" its release, "M<x>" a release the toolkit made
+  // up (the window lost the keyboard focus), "S<x>" a release and "Q<x>" a
+  // press another program sent, "K" a key, "U" the server says the left
+  // button is up, "D" it says it is down (every event delivered).
   struct Case {
     const char* name;
     std::vector<std::string> input;
@@ -357,6 +359,14 @@ TEST(PressFramesTest, AReleaseThatNeverComesIsTakenFromTheServer) {
       {"a second click without a word from the server", {"P90", "P10", "R10"}, {"P90", "R-", "P10", "R10"}, false},
       {"a second click after the server's word", {"P90", "U", "P10", "R10", "U"}, {"P90", "R-", "P10", "R10"}, false},
       {"the server asked twice", {"P90", "U", "U"}, {"P90", "R-"}, false},
+      // Only the server's own release ends a press.
+      {"a made-up release while the server holds the button", {"P90", "M400", "D"}, {"P90"}, true},
+      {"a made-up release, then the person's own", {"P90", "M90", "D", "R400"}, {"P90", "R400"}, false},
+      {"a made-up release, then the server's word", {"P90", "M90", "U"}, {"P90", "R-"}, false},
+      {"a sent release while the server holds the button", {"P90", "S90", "D"}, {"P90"}, true},
+      {"a sent release, then the person's own", {"P90", "S90", "R400"}, {"P90", "R400"}, false},
+      {"a sent press while the person holds the button", {"P90", "Q10", "D", "R400"}, {"P90", "R400"}, false},
+      {"a sent click", {"Q90", "S90", "U"}, {"P90", "R-"}, false},
   };
   for (const Case& c : cases) {
     PressFrames frames;
@@ -396,8 +406,11 @@ TEST(PressFramesTest, AReleaseThatNeverComesIsTakenFromTheServer) {
         event.down = true;
         frames.Add(event);
       } else {
-        event.down = step[0] == 'P';
+        event.down = step[0] == 'P' || step[0] == 'Q';
         event.x = static_cast<float>(std::stoi(step.substr(1)));
+        event.stamped = step[0] != 'M';
+        event.sent = step[0] == 'S' || step[0] == 'Q';
+        event.foreign = !event.stamped || event.sent;
         frames.Add(event);
       }
       run();

@@ -36,5 +36,12 @@ std::size_t MonitorOf(const std::vector<ScreenRect>& monitors, const ScreenRect&
   return best;
 }
 
+double FrameInterval(int rate) {
+  constexpr int kDefaultRate = 60;
+  // A rate beyond any screen's is a server's made-up figure.
+  constexpr int kHighestRate = 1000;
+  return 1.0 / (rate > 0 && rate <= kHighestRate ? rate : kDefaultRate);
+}
+
 }  // namespace farhand
 }  // namespace vuri

@@ -34,12 +34,19 @@ std::size_t MonitorOf(const std::vector<ScreenRect>& monitors, const ScreenRect&
 // The monitors of the X server `display` (an Xlib Display*), primary first,
 // and its work area for the current desktop, when the window manager
 // publishes one. Without monitors the list holds the whole screen.
+// Also the screen's refresh rate in frames a second, as the server gives
+// it (RandR's current rate); 0 when it gives none.
 struct ScreenLayout {
   std::vector<ScreenRect> monitors;
   std::optional<ScreenRect> workarea;
   ScreenRect screen;
+  int refreshRate = 0;
 };
 ScreenLayout ReadScreenLayout(void* display);
+
+// The seconds between two frames at the screen's refresh rate `rate`; at 60
+// a second where the server gives no rate or an implausible one.
+double FrameInterval(int rate);
 
 }  // namespace farhand
 }  // namespace vuri

@@ -43,6 +43,16 @@ TEST(ScreenAreasTest, MonitorOfARectangleIsTheOneItOverlapsMost) {
   EXPECT_EQ(MonitorOf({}, ScreenRect{0, 0, 1, 1}), 0u);
 }
 
+// Frames while a button is held come at most at the screen's refresh rate:
+// 60 a second where the server gives none, or a figure no screen has.
+TEST(ScreenAreasTest, FrameIntervalFollowsTheScreensRefreshRate) {
+  const struct {
+    int rate;
+    double seconds;
+  } cases[] = {{60, 1.0 / 60}, {144, 1.0 / 144}, {30, 1.0 / 30}, {0, 1.0 / 60}, {-5, 1.0 / 60}, {100000, 1.0 / 60}};
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(FrameInterval(c.rate), c.seconds) << "rate " << c.rate;
+}
+
 }  // namespace
 }  // namespace farhand
 }  // namespace vuri

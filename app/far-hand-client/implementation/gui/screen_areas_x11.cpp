@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 
 #include "app/far-hand-client/implementation/gui/screen_areas.h"
 #include "libs/os-layer/x11_connection.h"
@@ -52,6 +53,13 @@ ScreenLayout ReadScreenLayout(void* native) {
     if (a[2] > 0 && a[3] > 0) {
       layout.workarea = ScreenRect{static_cast<int>(a[0]), static_cast<int>(a[1]), static_cast<int>(a[2]),
                                    static_cast<int>(a[3])};
+    }
+  }
+  int eventBase = 0, errorBase = 0;
+  if (XRRQueryExtension(display, &eventBase, &errorBase)) {
+    if (XRRScreenConfiguration* config = XRRGetScreenInfo(display, DefaultRootWindow(display))) {
+      layout.refreshRate = XRRConfigCurrentRate(config);
+      XRRFreeScreenConfigInfo(config);
     }
   }
   return layout;

@@ -52,6 +52,8 @@ void WindowGLFW::WaitEvents() {
   // happens to the client's windows is read when it happens.
   if (platform_->WaitForEvents()) {
     glfwPollEvents();
+  } else if (platform_->Pacing()) {
+    glfwWaitEventsTimeout(platform_->FrameSeconds());
   } else {
     glfwWaitEvents();
   }

@@ -16,6 +16,13 @@ void WindowPlace::NoteServerSize(int width, int height) {
   serverHeight_ = height;
 }
 
+bool WindowPlace::ServerSize(int& width, int& height) const {
+  if (!sizeKnown_) return false;
+  width = serverWidth_;
+  height = serverHeight_;
+  return true;
+}
+
 bool WindowPlace::Follow(const Point* atEvent, Point& to) {
   Point target;
   if (atEvent) {

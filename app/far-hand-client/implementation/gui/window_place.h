@@ -16,10 +16,12 @@
 //
 // The size is the interface's own: the interface lays each window out at
 // the size it gives it. When the server reports another size (another
-// program resized the window), that size is asked back once for each such
-// report; a window manager that keeps its own size is not asked again for
-// the size it keeps. Meanwhile the picture is drawn at its own size, never
-// stretched to the window's: what is drawn is where clicks land.
+// program resized the window, a tiling window manager gave it a tile), that
+// size is asked back once for each such report; a window manager that keeps
+// its own size is not asked again for the size it keeps. The window is drawn
+// at the size the server reports, from its top-left corner, where clicks are
+// judged: a window larger than its layout shows blank space beyond it, a
+// smaller one shows its layout cut; never stretched.
 //
 // A held-up frame may hand a press that went down before the window moved:
 // the frame then puts the interface window where it stood at that press
@@ -48,8 +50,13 @@ class WindowPlace {
   // Where the server says the window's origin stands now, as its events tell.
   void NoteServer(Point place);
   bool Known() const { return known_; }
-  // The window's size as the server's events tell.
+  // The window's size as the server's events tell (its ConfigureNotify, or
+  // the size asked of the server after a window manager's synthetic answer).
   void NoteServerSize(int width, int height);
+  // The size the window has, as the server last reported it; never the size
+  // last asked for, which a window manager may not grant. False before the
+  // first report.
+  bool ServerSize(int& width, int& height) const;
   Point Server() const { return server_; }
 
   // Before the interface's frame of a shown window: where its window is

@@ -150,6 +150,43 @@ TEST(WindowPlaceTest, TheInterfacesSizeIsAskedBackWhenAnotherProgramChangesIt) {
   }
 }
 
+// The window is drawn at the size the server reports, never at the size the
+// client last asked for: a tiling window manager gives a box a tile of its
+// own and keeps it, answering the client's request with a synthetic
+// ConfigureNotify of the tile's size (noted as a report here). Steps as
+// above; a frame tells what it asks ("s" or "-") and the size it draws at
+// ("?" before any report).
+TEST(WindowPlaceTest, TheWindowIsDrawnAtTheSizeTheServerReports) {
+  struct Case {
+    const char* name;
+    const char* steps;
+    const char* frames;
+  } cases[] = {
+      {"before the first report", "F F", "s/? -/?"},
+      {"the size the client asked for", "F Z200 F", "s/? -/200"},
+      {"a tile kept: the manager's answer repeats it", "F Z200 F Z1280 F Z1280 F F", "s/? -/200 s/1280 -/1280 -/1280"},
+      {"a tile narrower than the layout", "F Z200 F Z120 F Z120 F", "s/? -/200 s/120 -/120"},
+      {"the manager grants the size asked back", "F Z200 F Z1280 F Z200 F", "s/? -/200 s/1280 -/200"},
+  };
+  for (const Case& c : cases) {
+    WindowPlace place;
+    std::istringstream in(c.steps);
+    std::string step, out;
+    while (in >> step) {
+      if (step[0] == 'Z') {
+        place.NoteServerSize(std::atoi(step.c_str() + 1), 100);
+        continue;
+      }
+      const WindowPlace::Request request = place.Ask(ScreenRect{0, 40, 200, 100}, false);
+      int width = 0, height = 0;
+      if (!out.empty()) out += ' ';
+      out += request.size ? "s/" : "-/";
+      out += place.ServerSize(width, height) ? std::to_string(width) : "?";
+    }
+    EXPECT_EQ(out, c.frames) << c.name;
+  }
+}
+
 }  // namespace window_place_test
 }  // namespace farhand
 }  // namespace vuri

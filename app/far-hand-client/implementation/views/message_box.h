@@ -8,7 +8,8 @@
 // title bar leaves room for is cut with "...". The box never clears the show flag: the
 // controller does, on the logic thread, and the next frame closes the box.
 // A press counts only once the box was shown for a while (button_focus.h),
-// and once more that long after its question changed while it stayed open.
+// and once more that long after each question put while it stayed open
+// (MessageBoxState::Ask), whether or not its texts changed.
 // A box answers each question once: after it queued Yes, No or Close it
 // queues nothing more until the controller hid it or asked again.
 // The interface opens one question box at a time: a box waits while another
@@ -117,17 +118,20 @@ class MessageBoxView final : public IView {
       queuer.Emit<Events::System::RedrawUiEvent>();
     }
     // Another question in a box that stays open (asked as the last one was
-    // answered, with no frame between) is read anew: no press counts until
-    // the guard's delay has passed again. The countdown is not a new question.
+    // answered, with no frame between, with the same texts or others) is
+    // read anew: no press counts until the guard's delay has passed again.
+    // The countdown is not a new question.
     const MessageBoxTexts& texts = mState.mTexts;
     // A question the client asks on its own in a box that a click gave the
     // keyboard is shown anew as far as the keyboard goes: the box gives it
     // up until the next click on it.
-    if (mState.mShow && std::tie(texts.mTitle, texts.mText, texts.mYes, texts.mNo) !=
-                            std::tie(mAsked.mTitle, mAsked.mText, mAsked.mYes, mAsked.mNo)) {
+    if (mState.mShow && (mState.mAskCount != mAskedCount ||
+                         std::tie(texts.mTitle, texts.mText, texts.mYes, texts.mNo) !=
+                             std::tie(mAsked.mTitle, mAsked.mText, mAsked.mYes, mAsked.mNo))) {
       RestartButtonFocus(mWindow.mButtons);
       if (mWindow.mShownOnce && !mState.mAskedByPerson) mDraw.ReleaseKeyboard(mWindow);
       mAsked = texts;
+      mAskedCount = mState.mAskCount;
     }
     mDraw.CenterNextWindow(ImVec2(kWidth, kHeight));
     const std::int32_t result = mDraw.BeginMessageBoxWindow(mId, mState.mTexts.mTitle, kWidth, kHeight, mWindow,
@@ -185,7 +189,7 @@ class MessageBoxView final : public IView {
 
   void Content(const EventQueuer& queuer) {
     if (!mState.mShow) {
-      ImGui::CloseCurrentPopup();
+      ViewDrawContext::CloseCurrentBox();
       queuer.Emit<Events::System::RedrawUiEvent>();
     }
     ImGui::BeginChild("message_box_content", ImVec2(0, 0), false,
@@ -227,8 +231,9 @@ class MessageBoxView final : public IView {
 
   AppContext& mContext;
   const MessageBoxState& mState;
-  // The texts of the question shown last.
+  // The texts of the question shown last, and its ask count.
   MessageBoxTexts mAsked;
+  std::uint32_t mAskedCount = 0;
   std::string mId;
   ViewDrawContext mDraw;
   WindowState mWindow;

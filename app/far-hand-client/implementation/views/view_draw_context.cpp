@@ -77,6 +77,31 @@ void ViewDrawContext::CenterNextWindow(const ImVec2& size) {
   ImGui::SetNextWindowPos(ImVec2(std::floor(pos.x), std::floor(pos.y)), ImGuiCond_Appearing);
 }
 
+bool ViewDrawContext::PressHeld() {
+  ImGuiContext* context = ImGui::GetCurrentContext();
+  if (!context) return false;
+  const ImGuiIO& io = ImGui::GetIO();
+  for (bool down : io.MouseDown) {
+    if (down) return true;
+  }
+  // The frame that hands the release: the item still waits for it.
+  return context->ActiveId != 0 && context->ActiveIdSource == ImGuiInputSource_Mouse;
+}
+
+void ViewDrawContext::CloseCurrentBox() {
+  if (!PressHeld()) {
+    ImGui::CloseCurrentPopup();
+    return;
+  }
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  const int level = g.BeginPopupStack.Size - 1;
+  if (level < 0 || level >= g.OpenPopupStack.Size ||
+      g.BeginPopupStack[level].PopupId != g.OpenPopupStack[level].PopupId) {
+    return;
+  }
+  ImGui::ClosePopupToLevel(level, false);
+}
+
 std::int32_t ViewDrawContext::BeginWindow(std::int32_t kind, const std::string& id, const std::string& title,
                                           float width, float height, WindowState& state, bool ownPlatformWindow,
                                           const Content& content, ImGuiCond sizeCondition) {
@@ -96,6 +121,10 @@ std::int32_t ViewDrawContext::BeginWindow(std::int32_t kind, const std::string& 
                            ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysUseWindowPadding;
   if (ownPlatformWindow && state.mMaximized) flags |= ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove;
   if (kind != 1) flags |= ImGuiWindowFlags_NoResize;
+  // A window that appears while a press is held takes the focus once it is
+  // let go (DrawContent).
+  const bool pressHeld = PressHeld();
+  if (pressHeld) flags |= ImGuiWindowFlags_NoFocusOnAppearing;
 
   const bool popup = kind == 2 || kind == 3;
   // The window a question box is drawn in is the one it asks about.
@@ -153,12 +182,11 @@ std::int32_t ViewDrawContext::BeginWindow(std::int32_t kind, const std::string& 
       // window takes the keys too, unless a question box holds them. A
       // press held on another window (its button, its title bar; one that
       // takes no input gets the keyboard only once the button is up) keeps
-      // the interface's focus where the press put it until it is let go:
-      // taking the focus would drop the press, and its release would act on
-      // nothing.
+      // the interface's focus where the press put it until it is let go
+      // (PressHeld).
       if (platform.focused && !state.mButtons.mHadKeys &&
           !ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) &&
-          !ImGui::GetTopMostPopupModal() && ImGui::GetActiveID() == 0) {
+          !ImGui::GetTopMostPopupModal() && !pressHeld) {
         ImGui::FocusWindow(ImGui::GetCurrentWindow());
       }
     }
@@ -295,7 +323,8 @@ void ViewDrawContext::DrawContent(WindowState& state, bool ownPlatformWindow, co
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(18, 8));
-  if (ownPlatformWindow && !state.mFocusedOnce) {
+  // A window shown anew takes the interface's focus, once no press is held.
+  if (ownPlatformWindow && !state.mFocusedOnce && !PressHeld()) {
     ImGui::SetNextWindowFocus();
     state.mFocusedOnce = true;
   }

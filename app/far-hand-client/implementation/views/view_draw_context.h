@@ -108,6 +108,17 @@ class ViewDrawContext {
   // gives up the keyboard until the next click on it that the guard takes.
   void ReleaseKeyboard(const WindowState& state);
 
+  // Whether a press of the pointer is held in the interface: a button down,
+  // or the item it made active still waiting for its release. Meanwhile no
+  // window takes the interface's focus (one that appears, is raised or
+  // holds the platform focus takes it once the press is let go): focusing
+  // another window would drop the press, and its release would act on
+  // nothing.
+  static bool PressHeld();
+  // Closes the question box being drawn; the window under it gets the
+  // interface's focus back unless a press is held (PressHeld).
+  static void CloseCurrentBox();
+
   // Width of the title bar's buttons of a window of `kind`: close, and
   // minimise unless it is a question box (kind 3), and maximise when the
   // window has one.

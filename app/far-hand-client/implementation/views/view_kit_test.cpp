@@ -247,6 +247,78 @@ TEST_F(ViewKitTest, AClickActsHoweverLongItIsHeldWhileAnotherWindowHoldsTheKeybo
   }
 }
 
+// A press held on a window acts whatever window of the client appears
+// meanwhile, drawn before or after it, also in the frame of a held-up
+// client's quick click: no window takes the interface's focus while a press
+// is held (it would drop the press); the new window takes it once the button
+// is up.
+TEST_F(ViewKitTest, APressActsWhateverWindowAppearsWhileItIsHeld) {
+  struct Case {
+    const char* name;
+    bool newDrawnFirst;  // the new window is drawn before the pressed one
+    int heldFrames;      // frames the button is held past the frame of its press
+    int appearsAt;       // the frame the new window appears in: 0 the press's, heldFrames + 1 the release's
+  } cases[] = {
+      {"a quick click whose frame shows a window drawn before it", true, 0, 0},
+      {"a quick click whose frame shows a window drawn after it", false, 0, 0},
+      {"held 0.6 s, a window drawn before it appears 0.1 s in", true, 36, 6},
+      {"held 0.6 s, a window drawn after it appears 0.1 s in", false, 36, 6},
+      {"held 0.6 s, a window appears in the frame of the release", true, 36, 37},
+  };
+  window.platform_windows = true;
+  for (const Case& c : cases) {
+    WindowState pressed, appearing;
+    pressed.mOpener = FocusPolicy::Opener::kStart;
+    bool shown = false;
+    int presses = 0;
+    const std::string row = std::to_string(&c - cases);
+    const std::string pressedId = "Окно##appear_pressed_" + row, newId = "Новое##appear_new_" + row;
+    const auto drawNew = [&] {
+      if (!shown) return;
+      ImGui::SetNextWindowPos(ImVec2(400, 300));
+      // Its content in a child window, as the views draw theirs.
+      draw.BeginDialogWindow(newId, "Новое", 300, 150, appearing, true, [&] {
+        ImGui::BeginChild("new_content");
+        draw.DrawButton("Другая", false, VuriButtons::kNormal, {}, "new_button");
+        ImGui::EndChild();
+      }, ImGuiCond_Always);
+    };
+    const auto frame = [&] {
+      if (c.newDrawnFirst) drawNew();
+      ImGui::SetNextWindowPos(ImVec2(20, 20));
+      draw.BeginDialogWindow(pressedId, "Окно", 300, 150, pressed, true, [&] {
+        ImGui::BeginChild("pressed_content");
+        if (draw.DrawButton("Кнопка", false, VuriButtons::kNormal, {}, "pressed_button")) ++presses;
+        ImGui::EndChild();
+      }, ImGuiCond_Always);
+      if (!c.newDrawnFirst) drawNew();
+    };
+    imgui.Frames(frame, 1);
+    ImGuiWindow* pressedWindow = HeadlessImGui::FindWindow(pressedId);
+    ASSERT_NE(pressedWindow, nullptr) << c.name;
+    const ImVec2 at = imgui.Locate(frame, pressedId + "/pressed_content", "pressed_button");
+    ASSERT_GE(at.x, 0) << c.name;
+    imgui.Wait(frame, 1.5f);
+    imgui.Frame(frame, at, false);
+    for (int i = 0; i <= c.heldFrames; ++i) {
+      shown = shown || i == c.appearsAt;
+      imgui.Frame(frame, at, true);
+    }
+    shown = true;
+    imgui.Frame(frame, at, false);
+    imgui.Frames(frame, 2);
+    EXPECT_EQ(presses, 1) << c.name;
+    ImGuiWindow* newWindow = HeadlessImGui::FindWindow(newId);
+    ASSERT_NE(newWindow, nullptr) << c.name;
+    const ImGuiWindow* focused = ImGui::GetCurrentContext()->NavWindow;
+    EXPECT_TRUE(focused && focused->RootWindow == newWindow)
+        << c.name << ": the new window takes the focus once the button is up; it is on "
+        << (focused ? focused->Name : "none");
+    // Both windows go; the next row shows two new ones.
+    imgui.Frames([] {}, 2);
+  }
+}
+
 struct BoxYes {};
 struct BoxNo {};
 struct BoxClose {};
