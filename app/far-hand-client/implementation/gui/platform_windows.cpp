@@ -51,6 +51,10 @@ struct PlatformWindows::Entry {
   bool takesInput = true;  // mapped as a window that takes input (see FocusPolicy)
   bool keyboardPending = false;  // a press its guard took: it takes the keyboard once the buttons are up
   bool focusAsked = false;  // the window was given the focus after such a press; no focus change seen since
+  // When it was last shown (InputNow), and whether the window manager was
+  // asked since to raise it from under the window it asks about.
+  double shownAt = 0.0;
+  bool raiseAsked = false;
   void ResetInput(bool takes) { takesInput = takes; keyboardPending = false; focusAsked = false; }
   // Kept from the events of our own connection (see TakeWindowEvents); its
   // X window destroyed by another client: made anew when asked for again.
@@ -556,9 +560,33 @@ void PlatformWindows::UpdateCovers() {
     // A window that is not shown is given its cover when it is mapped again.
     if (entry->tooltip || entry->facts.destroyed || !entry->shown) continue;
     std::vector<unsigned long> ignored = tooltips;
-    if (const Entry* owner = entry->owner ? Find(entry->owner) : nullptr) ignored.push_back(owner->facts.topLevel);
-    entry->facts.SetCover(cover_->CoverOf(entry->facts.topLevel, layout_.monitors, ignored));
+    const Entry* owner = entry->owner ? Find(entry->owner) : nullptr;
+    if (owner) ignored.push_back(owner->facts.topLevel);
+    const WindowCover cover = cover_->CoverOf(entry->facts.topLevel, layout_.monitors, ignored);
+    entry->facts.SetCover(cover);
+    if (owner) RaiseAboveOwner(*entry, cover, tooltips);
   }
+}
+
+void PlatformWindows::RaiseAboveOwner(Entry& entry, const WindowCover& cover, const std::vector<unsigned long>& tooltips) {
+  // A manager that stacks its floating windows by focus (a tiling one)
+  // leaves a question the client shows on its own, which it does not focus,
+  // under the window it asks about, for good: the question could never be
+  // seen. A manager that keeps a question above its window raises it as it
+  // maps it, and at most covers it for a moment later, as it raises both.
+  constexpr double kJustShown = 1.0;
+  Display* display = focus_->display();
+  if (entry.raiseAsked || entry.takesInput || !entry.facts.mapped || !entry.shown ||
+      entry.facts.topLevel == glfwGetX11Window(entry.window) || InputNow() - entry.shownAt > kJustShown) {
+    return;
+  }
+  if (cover_->CoverOf(entry.facts.topLevel, layout_.monitors, tooltips) == cover) return;
+  if (!HasWindowManager(display, focus_->root())) return;
+  entry.raiseAsked = true;
+  FH_LOG(kInfo, L"The window manager left a question of the client under the window it asks about; it is asked to "
+                L"raise the question");
+  RequestActivation(display, focus_->root(), glfwGetX11Window(entry.window));
+  XFlush(display);
 }
 
 void PlatformWindows::ReadIconic(Entry& entry) {
@@ -623,6 +651,8 @@ void PlatformWindows::ShowNow(Entry* entry) {
   GLFWwindow* window = entry->window;
   entry->showPending = false;
   entry->focusBefore = 0;
+  entry->shownAt = InputNow();
+  entry->raiseAsked = false;
   FocusPolicy::Holder holder = FocusPolicy::Holder::kNobody;
   if (focus_) {
     ::Window focused = 0;

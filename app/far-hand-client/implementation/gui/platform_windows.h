@@ -51,6 +51,7 @@ class Connection;
 namespace farhand {
 
 class CoverWatchX11;
+struct WindowCover;
 
 class PlatformWindows {
  public:
@@ -170,6 +171,12 @@ class PlatformWindows {
   // Gives each shown window what covers it, when the screen's top-level
   // windows, ours or the monitors changed since the last time.
   void UpdateCovers();
+  // A question the client showed on its own a moment ago that the window it
+  // asks about covers (`cover` leaves that window out; with `tooltips` left
+  // out instead, it differs): the window manager is asked once to raise it
+  // (activation, which also focuses it; it still takes no input from the
+  // person until a click on it that its guard takes).
+  void RaiseAboveOwner(Entry& entry, const WindowCover& cover, const std::vector<unsigned long>& tooltips);
   // The screen layout, the covers and the moments each window's `seen`
   // count went up, brought up to the events read so far: at the end of a
   // batch of events, and before a raw press, which sees them as they stand.
