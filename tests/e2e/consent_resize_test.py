@@ -44,6 +44,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "support"))
 import e2e_harness as e2e  # noqa: E402
 import client_windows as cw  # noqa: E402
 import consent_steps as cs  # noqa: E402
+from press_steps import centre, outlined  # noqa: E402
 
 e2e.reexec_in_loopback_namespace()
 # The moves test's steps read the same arguments.
@@ -143,39 +144,6 @@ class SizeBack:
 
 
 # ------------------------------------------------------------ finding buttons
-def outlined(image, colour, area):
-    """(left, top, right, bottom) of each button outlined in `colour` within
-    `area`: a run of the exact colour along a row, at least 60 pixels long,
-    and one as long 12 to 40 rows below it (the outline's top and bottom; its
-    sides and rounded corners are not exact in a picture stretched sideways,
-    and buttons side by side on one row are told apart by their runs)."""
-    left, top, right, bottom = area
-    pixels = image.load()
-    runs = []
-    for y in range(top, bottom):
-        start = None
-        for x in range(left, right + 1):
-            inside = x < right and pixels[x, y] == colour
-            if inside and start is None:
-                start = x
-            elif not inside and start is not None:
-                if x - start >= 60:
-                    runs.append((start, x - 1, y))
-                start = None
-    boxes = []
-    for x0, x1, y in runs:
-        below = [r for r in runs if abs(r[0] - x0) <= 2 and abs(r[1] - x1) <= 2 and 12 <= r[2] - y <= 40]
-        # A line two pixels thick is one edge: its lower row starts no box.
-        above = [r for r in runs if abs(r[0] - x0) <= 2 and abs(r[1] - x1) <= 2 and 0 < y - r[2] <= 2]
-        if below and not above:
-            boxes.append((x0, y, x1, max(r[2] for r in below)))
-    return boxes
-
-
-def centre(box):
-    return ((box[0] + box[2]) // 2, (box[1] + box[3]) // 2)
-
-
 def refuse_button(image, area):
     """The centre of "Запретить" (the one button outlined in the accent
     colour) within `area`, or None; "Разрешить" need not show beside it."""
