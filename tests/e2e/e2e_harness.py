@@ -446,8 +446,19 @@ class Session:
         process = Process("x_session_probe", args, env=self.x_env(),
                           stdin=True, log_path=os.path.join(self.out_dir, "%s_probe.log" % self.name))
         self.others.append(process)
-        process.wait_line("^READY$", 20)
+        self.wait_probe_ready(process)
         return process
+
+    def wait_probe_ready(self, process, timeout=20):
+        """Waits for the probe's READY (its window on the screen, drawn, with
+        the focus); a WaitError tells the probe's output so far, the X
+        server's windows and where a screenshot of the screen went."""
+        try:
+            process.wait_line("^READY$", timeout)
+        except WaitError as e:
+            shot = os.path.join(self.out_dir, "%s_probe_not_ready.png" % self.name)
+            raise WaitError("the test window did not come up: %s\n%s" % (e, xvfb_server.describe(self.display,
+                                                                                                 shot)))
 
     def scratch(self, name):
         """A path in the session's temporary folder."""
@@ -461,9 +472,9 @@ class WindowManagerSession(Session):
     """A session whose X server has a window manager (`mode` "openbox",
     "metacity", or "picom": openbox with the compositing manager picom beside
     it; started by the session, which goes on once the manager announces
-    itself on the root window and the compositing manager owns its
-    selection) or none ("bare", with a work area published on the root
-    window as a panel would)."""
+    itself on the root window and handles a window's map, and the
+    compositing manager owns its selection) or none ("bare", with a work
+    area published on the root window as a panel would)."""
 
     wm = None
     mode = "bare"
@@ -480,8 +491,12 @@ class WindowManagerSession(Session):
             self.wm = Process(manager[0], manager, env=dict(self.x_env(), GSETTINGS_BACKEND="memory"),
                               log_path=os.path.join(self.out_dir, "%s_%s.log" % (self.name, manager[0])))
             self.others.append(self.wm)
-            wait_until(lambda: "window id" in os.popen(
-                "DISPLAY=%s xprop -root _NET_SUPPORTING_WM_CHECK" % self.display).read(), 60, manager[0])
+            # Up once it handles a window's map, not once it names itself
+            # (xvfb.wait_window_manager).
+            try:
+                xvfb_server.wait_window_manager(self.display, self.wm.proc)
+            except xvfb_server.WaitError as e:
+                raise WaitError("%s; its output:\n  %s" % (e, "\n  ".join(self.wm.lines[-25:])))
             compositor = client_windows.COMPOSITORS.get(self.mode)
             if compositor:
                 self.others.append(Process(compositor[0], compositor, env=self.x_env(),

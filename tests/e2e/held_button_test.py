@@ -39,9 +39,14 @@ was held up), and the later click on "Запретить" went out no earlier th
 2 s after the test saw the box mapped again. The held press on "Отменить
 все" is let go only once the client's log gives its word on the press (the
 press and its release reach the client apart, as a person's slow click
-does) and no earlier than HOLD_SECONDS after it went out; a press the
-client did not take (a loaded machine drew the dialog late) is made again,
-at most TRIES times, and nothing else is.
+does) and no earlier than HOLD_SECONDS after it went out. It goes out only
+once the test's own looks prove it timely: a look just before it (the
+client's windows, their places and stacking, and a screenshot with the
+button where it was) found the dialog as the test first saw it drawn
+READ_SECONDS before, longer than the guard's delay (ARM_SECONDS); a look
+that finds the dialog changed starts that time again, at most LOOKS times.
+The client's word never makes a press again: a press so proved timely that
+the client did not take fails the row.
 
 Screenshots (in the output folder): <name>_transfer_dialog.png, the copy's
 dialog before the press; <name>_box_back.png, the consent box mapped again;
@@ -81,8 +86,12 @@ DISCONNECT_QUESTION = "Подтверждение отключения"
 CANCEL_QUESTION = "Подтверждение"
 # How long the person holds the button down on "Отменить все".
 HOLD_SECONDS = 0.6
-# A held press the client did not take is made again at most this often.
-TRIES = 3
+# The client takes a press on a window that has been in sight this long
+# (ButtonFocus::kArmDelay, app/far-hand-client/implementation/views/button_focus.h).
+ARM_SECONDS = 1.0
+# How often the test looks again for the copy's dialog standing still before
+# its held press, when the last look found it changed.
+LOOKS = 3
 # The file the operator copies: far more than the network holds in flight,
 # so that the copy stands still while the operator is held up.
 COPY_BYTES = 64 << 20
@@ -283,10 +292,12 @@ def row_box_unmapped(s, checks, code):
 def held_press(s, at, hold):
     """Presses the left button at `at` and lets it go `hold` seconds after
     the press went out, and no earlier than the client's log gives its word
-    on the press. Returns that word and the seconds from the press having
-    gone out to the release going out (at least that long apart)."""
+    on the press. Returns that word, when the press went out no earlier (the
+    test's clock) and the seconds from the press having gone out to the
+    release going out (at least that long apart)."""
     xdotool(s, "mousemove", *at)
     mark = log_mark(s)
+    sent = time.monotonic()
     xdotool(s, "mousedown", 1)
     down = time.monotonic()
     try:
@@ -296,7 +307,45 @@ def held_press(s, at, hold):
         up = time.monotonic()
         xdotool(s, "mouseup", 1)
         cw.acted()
-    return said[0], up - down
+    return said[0], sent, up - down
+
+
+def sight(s, dialog_id):
+    """What a person sees of the copy's dialog `dialog_id`: the client's
+    visible windows with their places and sizes, their stacking order
+    (top-level windows, bottom to top), and the centre of "Отменить все" on
+    a screenshot; None while the dialog or its button is not shown."""
+    windows = cw.visible_windows(s.display)
+    if dialog_id not in windows:
+        return None
+    at = cancel_all_button(s.grab(), (dialog_id,) + windows[dialog_id][1:])
+    if at is None:
+        return None
+    tops = {cw.toplevel(s.display, wid): wid for wid in windows}
+    order = [tops[top] for top in cw.stacking(s.display) if top in tops]
+    return {"windows": windows, "order": order, "at": at}
+
+
+def timely_press_point(s, what, dialog_id):
+    """Where to press "Отменить все" and when the test saw the dialog as it
+    stands now (its clock): the pointer rests there READ_SECONDS, and a last
+    look then finds the dialog as the first look did; one that does not
+    starts that time again, at most LOOKS times (WaitError after)."""
+    first = e2e.wait_until(lambda: sight(s, dialog_id), 60, "'Отменить все'", poll=0.2)
+    seen = time.monotonic()
+    s.screenshot("cancel_dialog")
+    for look in range(1, LOOKS + 1):
+        xdotool(s, "mousemove", *first["at"])
+        wait_seconds_after(seen, READ_SECONDS)
+        last = sight(s, dialog_id)
+        if last == first:
+            return first["at"], seen
+        print("%s: the dialog changed after the test saw it (look %d: %s, then %s): the reading time starts again" %
+              (what, look, first, last), flush=True)
+        first = last or e2e.wait_until(lambda: sight(s, dialog_id), 60, "'Отменить все'", poll=0.2)
+        seen = time.monotonic()
+    raise e2e.WaitError("the copy's dialog did not stand still for %.1f s in %d looks (last seen: %s)" %
+                        (READ_SECONDS, LOOKS, first))
 
 
 def end_request(s, operator):
@@ -348,20 +397,19 @@ def row_cancel_held(s, checks, operator):
     with Stopped(operator) as held:
         dialog = cw.wait_windows(s.display, lambda w: cw.named(w, TRANSFER), 60, "the copy's dialog")
         checks.check(not cw.takes_input(s.display, dialog[0]), "the copy's dialog came up taking no input")
-        at = s.wait_screen(lambda im: cancel_all_button(im, dialog), 60, "'Отменить все'", name="cancel_dialog")
-        time.sleep(READ_SECONDS)
-        for attempt in range(1, TRIES + 1):
-            said, seconds = held_press(s, at, HOLD_SECONDS)
-            print("%s: the release went out %.2f s or more after the press (try %d); the client said: %s" %
-                  (what, seconds, attempt, said), flush=True)
-            if TAKEN.search(said):
-                break
-            time.sleep(READ_SECONDS)
+        at, seen = timely_press_point(s, what, dialog[0])
+        said, sent, seconds = held_press(s, at, HOLD_SECONDS)
+        # The test's own proof of the press's time: it went out no earlier
+        # than `sent`, and the dialog has stood as it stood then since
+        # `seen` at the latest (timely_press_point).
+        print("%s: the press went out %.2f s or more after the test saw the dialog as it stood, the release %.2f s "
+              "or more after the press; the client said: %s" % (what, sent - seen, seconds, said), flush=True)
         written = os.path.getsize(target)
     print("the operator was held up %.1f s; %d of %d bytes written when the button came up" %
           (held.seconds, written, CANCEL_COPY_BYTES), flush=True)
-    checks.check(bool(TAKEN.search(said)) and seconds >= HOLD_SECONDS, "%s: the client took the press, let go "
-                 "%.2f s after it (%d tries)" % (what, seconds, attempt))
+    checks.check(bool(TAKEN.search(said)) and sent - seen >= ARM_SECONDS and seconds >= HOLD_SECONDS,
+                 "%s: the client took a press that went out %.2f s or more after the test saw the dialog as it stood "
+                 "(its delay is %.1f s), let go %.2f s after it" % (what, sent - seen, ARM_SECONDS, seconds))
     question = None
     try:
         question = cw.wait_windows(s.display, cancel_question_or_gone, 60, "the cancel question")[0]

@@ -30,8 +30,10 @@
 //   "POPUP pressed <n> <x> <y>" (screen coordinates) for every press that
 //   reaches it, the first one included, and "POPUP closed" once it is gone.
 //   A new popup replaces one still open.
-// Standard output: "READY" once mapped, "BUTTON <n> <x> <y>" per button press,
-// "KEY <keysym name>" per key press (window coordinates). Ends on end of input.
+// Standard output: "READY" once the window is on the screen (viewable: under
+// a window manager, its frame mapped too), drawn and given the focus,
+// "BUTTON <n> <x> <y>" per button press, "KEY <keysym name>" per key press
+// (window coordinates). Ends on end of input.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -236,16 +238,33 @@ void OtherMapped(Probe& p, Window other) {
   XFlush(p.display);
 }
 
+// Whether the window can be seen: mapped, and so are the windows it lies in.
+bool Viewable(Probe& p) {
+  XWindowAttributes attributes{};
+  return XGetWindowAttributes(p.display, p.window, &attributes) && attributes.map_state == IsViewable;
+}
+
+// Once the window is on the screen: takes the focus, draws and says READY.
+// A window manager may map the window before the frame it put it in (i3
+// does), and the focus cannot go to a window that cannot be seen (BadMatch),
+// so the window's own MapNotify alone does not do; every map and exposure
+// until then looks again.
+void ReadyOnceViewable(Probe& p, bool& ready) {
+  if (ready || !Viewable(p)) return;
+  XSetInputFocus(p.display, p.window, RevertToPointerRoot, CurrentTime);
+  p.Draw();
+  ready = true;
+  std::printf("READY\n");
+}
+
 void HandleEvent(Probe& p, const XEvent& event, bool& ready) {
   switch (event.type) {
     case MapNotify:
+      if (!ready && (event.xmap.window == p.window || event.xmap.event == DefaultRootWindow(p.display))) {
+        ReadyOnceViewable(p, ready);
+      }
       if (event.xmap.event == DefaultRootWindow(p.display)) {
         OtherMapped(p, event.xmap.window);
-      } else if (event.xmap.window == p.window && !ready) {
-        XSetInputFocus(p.display, p.window, RevertToPointerRoot, CurrentTime);
-        p.Draw();
-        ready = true;
-        std::printf("READY\n");
       } else if (event.xmap.window == p.popup) {
         p.DrawPopup();
         std::printf("POPUP shown\n");
@@ -258,7 +277,13 @@ void HandleEvent(Probe& p, const XEvent& event, bool& ready) {
       }
       break;
     case Expose:
-      if (event.xexpose.window == p.window) p.Draw();
+      if (event.xexpose.window == p.window) {
+        if (ready) {
+          p.Draw();
+        } else {
+          ReadyOnceViewable(p, ready);
+        }
+      }
       if (event.xexpose.window == p.popup) p.DrawPopup();
       break;
     case PropertyNotify:

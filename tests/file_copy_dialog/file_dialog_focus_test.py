@@ -30,6 +30,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import xvfb as xvfb_server  # noqa: E402  (tests/support/xvfb.py)
 import client_windows as cw  # noqa: E402
 from dialog_screens import Checks, Output, stop  # noqa: E402
+from other_program import Other, start_manager  # noqa: E402
 from transfer_dialog import cancel_all_button  # noqa: E402
 from waits import generous  # noqa: E402
 
@@ -158,15 +159,16 @@ def main():
     home = tempfile.mkdtemp(prefix="fh_file_dialog_focus_")
     others = []
     try:
-        if MODE == "openbox":
-            others.append(cw.start_window_manager(display, os.path.join(OUT, "file_dialog_focus_openbox.log")))
-        probe = subprocess.Popen([PROBE] + [str(v) for v in PROBE_RECT], env=env, stdin=subprocess.PIPE,
-                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        others.append(probe)
-        probe_output = Output(probe)
-        check(probe_output.wait_for("READY", 60), "the other program's window is up")
-        probe_id = subprocess.run(["xdotool", "search", "--sync", "--name", "^x_session_probe$"], env=env,
-                                  capture_output=True, text=True, timeout=60).stdout.split()[0]
+        try:
+            if MODE == "openbox":
+                others += start_manager(display, MODE, os.path.join(OUT, "file_dialog_focus_openbox.log"))
+            probe = Other(PROBE, display, PROBE_RECT, False, os.path.join(OUT, "file_dialog_focus_%s_set_up.png" %
+                                                                          MODE))
+            others.append(probe.proc)
+        except cw.WaitError as e:
+            check(False, "set-up: %s" % e)
+            return CHECKS.result()
+        probe_id = probe.id
         cw.focus(display, probe_id)
 
         env_client = dict(env, HOME=home)

@@ -30,6 +30,7 @@ import xvfb as xvfb_server  # noqa: E402  (tests/support/xvfb.py)
 import client_windows as cw  # noqa: E402
 import key_streams as ks  # noqa: E402
 from dialog_screens import Checks, Output, stop  # noqa: E402
+import other_program  # noqa: E402
 
 PROGRAM, PROBE, OUT, MODE, KIND = sys.argv[1:6]
 CHECKS = Checks()
@@ -77,25 +78,12 @@ class Program:
         stop(self.proc)
 
 
-class Other:
+class Other(other_program.Other):
     """The other program's window, over `rect`, with the focus."""
 
-    def __init__(self, env, rect):
-        self.env = env
-        self.proc = subprocess.Popen([PROBE] + [str(v) for v in rect] + ["managed"], env=env,
-                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        self.output = Output(self.proc)
-        if not self.output.wait_for("READY", 60):
-            raise cw.WaitError("the test window did not come up")
-        self.id = subprocess.run(["xdotool", "search", "--sync", "--name", "^x_session_probe$"], env=env,
-                                 capture_output=True, text=True, timeout=60).stdout.split()[0]
-
-    def send(self, line):
-        self.proc.stdin.write((line + "\n").encode())
-        self.proc.stdin.flush()
-
-    def mark(self):
-        return len(self.output.lines)
+    def __init__(self, display, rect):
+        super().__init__(PROBE, display, rect, True, os.path.join(OUT, "file_dialog_keys_%s_%s_set_up.png" %
+                                                                   (MODE, KIND)))
 
     def keys_since(self, mark):
         return ks.received_keys(self.output.lines, mark, self.send)
@@ -180,14 +168,14 @@ def main():
     program = None
     try:
         if MODE == "openbox":
-            others.append(cw.start_window_manager(display, os.path.join(OUT, "file_dialog_keys_%s_%s_openbox.log" %
-                                                                         (MODE, KIND))))
+            others += other_program.start_manager(display, MODE, os.path.join(
+                OUT, "file_dialog_keys_%s_%s_openbox.log" % (MODE, KIND)))
         program = Program(env, home)
         dialog = program.first
         _, x, y, w, h = dialog
         margin = 60
         rect = (max(0, x - margin), max(0, y - margin), w + 2 * margin, h + 2 * margin)
-        other = Other(env, rect)
+        other = Other(display, rect)
         others.append(other.proc)
         placed = cw.geometry(display, other.id)
         check(placed is not None and cw.covers(placed, dialog[1:]),

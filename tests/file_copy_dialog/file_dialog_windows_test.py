@@ -39,6 +39,7 @@ import xvfb as xvfb_server  # noqa: E402  (tests/support/xvfb.py)
 import client_windows as cw  # noqa: E402
 from waits import generous  # noqa: E402
 from dialog_screens import Checks, Output, colour_count, read_ppm, stop  # noqa: E402
+from other_program import start_manager  # noqa: E402
 
 PROGRAM, OUT, MODE = sys.argv[1], sys.argv[2], sys.argv[3]
 CHECKS = Checks()
@@ -363,7 +364,7 @@ def main():
                          "none"]):
             subprocess.run(command, env=env, check=True, capture_output=True, timeout=20)
         if MODE == "openbox":
-            wm = cw.start_window_manager(display, os.path.join(OUT, "file_dialog_windows_openbox.log"))
+            wm, = start_manager(display, MODE, os.path.join(OUT, "file_dialog_windows_openbox.log"))
         else:
             # A panel 28 pixels high along the bottom edge.
             cw.set_workarea(display, 0, 0, SCREEN[0], SCREEN[1] - 28)

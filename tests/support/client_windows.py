@@ -249,21 +249,21 @@ def set_workarea(display, x, y, width, height):
 
 def start_window_manager(display, log_path):
     """Starts openbox on `display` (the test stops it by its process); returns
-    the process once the manager announces itself on the root window."""
+    the process once the manager maps windows as they ask
+    (xvfb.wait_window_manager: announced on the root window and past its
+    start-up)."""
+    import xvfb
     log = open(log_path, "w")
     proc = subprocess.Popen(OPENBOX,
                             env=dict(os.environ, DISPLAY=display), stdout=log, stderr=subprocess.STDOUT,
                             start_new_session=True)
-    deadline = time.monotonic() + generous(20)
-    while time.monotonic() < deadline:
-        if "window id" in _run(display, ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]).stdout:
-            return proc
-        if proc.poll() is not None:
-            break
-        time.sleep(0.1)
-    proc.kill()
-    proc.wait()
-    raise WaitError("openbox did not start on %s (see %s)" % (display, log_path))
+    try:
+        xvfb.wait_window_manager(display, proc, timeout=20)
+    except AssertionError as e:
+        proc.kill()
+        proc.wait()
+        raise WaitError("openbox did not start on %s (see %s): %s" % (display, log_path, e))
+    return proc
 
 
 # A window of the client takes a click once it has been on the screen for a
