@@ -1,6 +1,6 @@
 """Steps of the tests of windows that the client shows under the person's
-hand (appearing_windows_test.py): the client's log read from a mark on, with
-its times; a session with an operator that offers and pastes files; a press
+hand (appearing_windows_test.py): the events in the client's log (read with
+client_log.py); a session with an operator that offers and pastes files; a press
 held while the copy's dialog comes up; and the proof that an act of the
 person raised nothing in the client.
 
@@ -18,15 +18,13 @@ import time
 import e2e_harness as e2e
 import client_windows as cw
 import transfer_steps as steps
+from client_log import TAKEN, VERDICT, after, day_seconds, log_mark, logged_timed, region, xdotool
 
 CONNECTION_DIALOG = "Фархэнд"
 TRANSFER = "Передача файлов"
 DISCONNECT_QUESTION = "Подтверждение отключения"
 # The copy dialog's questions' title; the overwrite question is one of them.
 COPY_QUESTION = "Подтверждение"
-# What the client logs of a press of the first button on one of its windows.
-VERDICT = re.compile(r"A click was (not )?taken")
-TAKEN = re.compile(r"A click was taken")
 # What the client logs as it shows a window that it opens on its own.
 CAME_UP = re.compile(r"A window of the client comes up without taking the keyboard focus")
 # Events in the client's log.
@@ -49,76 +47,21 @@ TEXT_DY = 70
 
 
 # ------------------------------------------------------------ the client's log
-def log_files(s):
-    logs = os.path.join(s.home, ".Farhand", "logs")
-    return sorted(os.path.join(folder, name) for folder, _, files in os.walk(logs) for name in files
-                  if name.endswith(".log"))
-
-
-def log_mark(s):
-    """Where each of the client's log files ends now."""
-    return {path: os.path.getsize(path) for path in log_files(s)}
-
-
-def day_seconds(t):
-    """A time.time() as seconds since the day began, on the clock of the client's log."""
-    local = time.localtime(t)
-    return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec + t % 1
-
-
-def after(a, b):
-    """Seconds from day time `b` to day time `a` (negative when `a` is earlier)."""
-    return (a - b + 43200) % 86400 - 43200
-
-
-def logged_since(s, mark, regex, end=None):
-    """[(day seconds, text)] of the client's log lines written after `mark`
-    (and before `end`, another mark, when given) that match `regex`, in the
-    order written (file by file: the client writes one file at a time); the
-    text without its time and place."""
-    found = []
-    for path in log_files(s):
-        with open(path, "rb") as f:
-            f.seek(mark.get(path, 0))
-            data = f.read() if end is None else f.read(max(0, end.get(path, 0) - mark.get(path, 0)))
-        # A line the client is still writing counts once it is whole.
-        for line in data.decode("utf-8", "replace").split("\n")[:-1]:
-            if not regex.search(line):
-                continue
-            try:
-                hours, minutes, seconds = line.split("\t", 1)[0].split(":")
-                when = int(hours) * 3600 + int(minutes) * 60 + float(seconds)
-            except ValueError:
-                when = None
-            found.append((when, line.split("> ", 1)[-1]))
-    return found
-
-
 EVENT = re.compile(r"RECEIVED EVENT: (.*)$")
 
 
 def events_since(s, mark):
     """The names (without their namespaces) of the events the client's logic
     ran after `mark`, in order."""
-    return [re.sub(r"^(?:[\w() ]+::)+", "", EVENT.search(text).group(1)) for _, text in logged_since(s, mark, EVENT)]
+    return [re.sub(r"^(?:[\w() ]+::)+", "", EVENT.search(text).group(1)) for _, text in logged_timed(s, mark, EVENT)]
 
 
 def first_since(s, mark, regex):
-    found = logged_since(s, mark, regex)
+    found = logged_timed(s, mark, regex)
     return found[0] if found else None
 
 
 # ------------------------------------------------------------ acts
-def xdotool(s, *args):
-    subprocess.run(["xdotool"] + [str(a) for a in args], env=s.x_env(), check=True, stdout=subprocess.DEVNULL,
-                   timeout=20)
-
-
-def region(where):
-    x, y, w, h = where
-    return (x, y, x + w, y + h)
-
-
 def mapped(s, title):
     """Whether a window called `title` is mapped (one query of the X server)."""
     result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title], env=s.x_env(),
@@ -158,7 +101,7 @@ class Operator:
         s = self.session
         mark = log_mark(s)
         self.process.send("offer-files " + path)
-        e2e.wait_until(lambda: logged_since(s, mark, OFFERED), 60, "the client's word that %s is on offer" % path,
+        e2e.wait_until(lambda: logged_timed(s, mark, OFFERED), 60, "the client's word that %s is on offer" % path,
                        poll=0.01)
 
     def paste(self):
@@ -240,7 +183,7 @@ def hold_while_copy_appears(s, at, operator):
     hold.down = time.time()
     xdotool(s, "mousedown", 1)
     try:
-        said = e2e.wait_until(lambda: logged_since(s, mark, VERDICT), 60, "the client's word on the press",
+        said = e2e.wait_until(lambda: logged_timed(s, mark, VERDICT), 60, "the client's word on the press",
                               poll=0.005)
         hold.word = said[0][1]
         if not hold.taken():
@@ -274,7 +217,7 @@ def raised(s, operator, mark, regex, watched, what):
     seen = {"last": None, "new": 0}
 
     def look():
-        if logged_since(s, mark, regex):
+        if logged_timed(s, mark, regex):
             return "raised"
         box = watched()
         if box is None:
@@ -300,8 +243,8 @@ def before_offer(s, operator, mark, regex):
         steps.write_file(marker, b"marker\n")
     before = log_mark(s)
     operator.offer(marker)
-    found = logged_since(s, mark, regex, end=before)
-    for when, text in logged_since(s, before, re.compile("%s|%s" % (regex.pattern, OFFERED.pattern))):
+    found = logged_timed(s, mark, regex, end=before)
+    for when, text in logged_timed(s, before, re.compile("%s|%s" % (regex.pattern, OFFERED.pattern))):
         if OFFERED.search(text):
             break
         found.append((when, text))

@@ -58,7 +58,7 @@ import client_windows as cw  # noqa: E402
 import transfer_steps as steps  # noqa: E402
 import appearing_steps as ap  # noqa: E402
 from consent_steps import disconnect_button  # noqa: E402
-from appearing_steps import after, day_seconds  # noqa: E402
+from client_log import after, day_seconds  # noqa: E402
 
 e2e.reexec_in_loopback_namespace()
 CLIENT, SERVER, OPERATOR, PROBE, OUT, MODE = sys.argv[1:7]
@@ -205,11 +205,11 @@ def second_question(s, mark, first_answer, pair):
     """"answered" (a second answer in the client's log from `mark` on),
     "overwritten" (the second file is no longer the person's), "shown" (the
     second question, asked after the first answer, is mapped), or None."""
-    if len(ap.logged_since(s, mark, ap.OVERWRITE_DECISION)) >= 2:
+    if len(ap.logged_timed(s, mark, ap.OVERWRITE_DECISION)) >= 2:
         return "answered"
     if pair.content(1) != pair.mine[1]:
         return "overwritten"
-    asked = [when for when, _ in ap.logged_since(s, mark, ap.OVERWRITE_ASKED)
+    asked = [when for when, _ in ap.logged_timed(s, mark, ap.OVERWRITE_ASKED)
              if when is not None and after(when, first_answer) >= 0]
     return "shown" if asked and ap.window(s, ap.COPY_QUESTION) else None
 
@@ -221,12 +221,12 @@ def timing(s, mark, began, first_answer):
     def since(when):
         return after(when, day_seconds(began))
     second_out = day_seconds(began) + DOUBLE_CLICK_MS / 1000.0
-    asked = [when for when, _ in ap.logged_since(s, mark, ap.OVERWRITE_ASKED)
+    asked = [when for when, _ in ap.logged_timed(s, mark, ap.OVERWRITE_ASKED)
              if when is not None and after(when, first_answer) >= 0]
-    came = ["%.3f" % since(when) for when, _ in ap.logged_since(s, mark, ap.CAME_UP)
+    came = ["%.3f" % since(when) for when, _ in ap.logged_timed(s, mark, ap.CAME_UP)
             if when is not None and after(when, first_answer) >= 0]
     words = ["%s %.3f s" % (text.split(":")[0], since(when))
-             for when, text in ap.logged_since(s, mark, ap.VERDICT)[:2] if when is not None]
+             for when, text in ap.logged_timed(s, mark, ap.VERDICT)[:2] if when is not None]
     said = ("the first answer reached the client's logic %.3f s after the double click began; the client's "
             "words on the next presses: %s; %s" % (
                 since(first_answer), "; ".join(words) or "none",
@@ -302,12 +302,12 @@ def double_click_once(s, checks, operator, answer, n):
     try:
         # The second file is pasted as soon as the client's logic has the
         # first answer and has ended the first copy.
-        e2e.wait_until(lambda: ap.logged_since(s, mark, ap.RESET_RECEIVING) or (
-            clicks.poll() is not None and len(ap.logged_since(s, mark, ap.VERDICT)) >= 2 and
-            not ap.logged_since(s, mark, ap.OVERWRITE_DECISION)), 60,
+        e2e.wait_until(lambda: ap.logged_timed(s, mark, ap.RESET_RECEIVING) or (
+            clicks.poll() is not None and len(ap.logged_timed(s, mark, ap.VERDICT)) >= 2 and
+            not ap.logged_timed(s, mark, ap.OVERWRITE_DECISION)), 60,
             "the client's answer to the first question and the end of its copy, or its words on both presses",
             poll=0.002)
-        answered = ap.logged_since(s, mark, ap.OVERWRITE_DECISION)
+        answered = ap.logged_timed(s, mark, ap.OVERWRITE_DECISION)
         if answered:
             operator.paste()
     finally:
@@ -315,7 +315,7 @@ def double_click_once(s, checks, operator, answer, n):
         cw.acted()
     if not answered:
         checks.check(False, "%s: the first click answers the first question (the client said: %s)" % (
-            what, " / ".join(text for _, text in ap.logged_since(s, mark, ap.VERDICT))))
+            what, " / ".join(text for _, text in ap.logged_timed(s, mark, ap.VERDICT))))
         copy_over(s)
         return None
     first_answer = answered[0][0]
@@ -335,7 +335,7 @@ def double_click_once(s, checks, operator, answer, n):
             before = ap.log_mark(s)
             ap.xdotool(s, "mousemove", box[1] + box[3] // 2, box[2] + ap.TEXT_DY, "click", 1)
             cw.acted()
-            e2e.wait_until(lambda: ap.logged_since(s, before, ap.VERDICT) or
+            e2e.wait_until(lambda: ap.logged_timed(s, before, ap.VERDICT) or
                            second_question(s, mark, first_answer, pair) != "shown", 60,
                            "the client's word on a press on the second question's text", poll=0.02)
         answers = ap.before_offer(s, operator, mark, ap.OVERWRITE_DECISION)

@@ -61,6 +61,7 @@ row saves <name>_<row>_failed.png.
 usage: consent_moves_test.py <far-hand-client> <signaling-server> <operator> <x_session_probe> <output folder>
        <bare|openbox|metacity|picom>
 """
+import functools
 import os
 import re
 import signal
@@ -77,6 +78,12 @@ import client_windows as cw  # noqa: E402
 import consent_steps as cs  # noqa: E402
 import key_streams as ks  # noqa: E402
 from consent_steps import disconnect_button, question_window  # noqa: E402
+from client_log import REFUSED, TAKEN, VERDICT, log_mark, logged_since, region, wait_seconds_after  # noqa: E402
+import client_log  # noqa: E402
+
+# The rows learn what came of their acts from their own waits, not from
+# xdotool's exit status.
+xdotool = functools.partial(client_log.xdotool, check=False)
 
 e2e.reexec_in_loopback_namespace()
 CLIENT, SERVER, OPERATOR, PROBE, OUT, MODE = sys.argv[1:7]
@@ -91,10 +98,6 @@ DIALOG_MOVE = 150
 POINTER_AWAY = 250
 # A row whose own acts did not happen as it needs is made at most this many times.
 ATTEMPTS = 3
-# What the client logs of a press of the first button on one of its windows.
-REFUSED = re.compile(r"A click was not taken")
-TAKEN = re.compile(r"A click was taken")
-VERDICT = re.compile(r"A click was (not )?taken")
 # New pictures of the open question that prove a press answered nothing:
 # after the client's word on it (that frame's own picture may be the first),
 # and after the press went out when the client said nothing (the frame that
@@ -128,51 +131,11 @@ def answers(operator):
     return operator.process.count(operator.connected), operator.process.count(operator.refused)
 
 
-def log_files(s):
-    logs = os.path.join(s.home, ".Farhand", "logs")
-    return sorted(os.path.join(folder, name) for folder, _, files in os.walk(logs) for name in files
-                  if name.endswith(".log"))
-
-
-def log_mark(s):
-    """Where each of the client's log files ends now (the client keeps more
-    than one: a count of lines over all of them would shift as an earlier
-    one grows)."""
-    return {path: os.path.getsize(path) for path in log_files(s)}
-
-
-def logged_since(s, mark, regex):
-    """The client's log lines written after `mark` that match `regex`,
-    without their time and place, file by file."""
-    found = []
-    for path in log_files(s):
-        with open(path, "rb") as f:
-            f.seek(mark.get(path, 0))
-            text = f.read().decode("utf-8", "replace")
-        # A line the client is still writing counts once it is whole.
-        lines = text.split("\n")[:-1]
-        found += [line.split("> ", 1)[-1] for line in lines if regex.search(line)]
-    return found
-
-
-def wait_seconds_after(since, seconds):
-    time.sleep(max(0.0, since + seconds - time.monotonic()))
-
-
-def xdotool(s, *args):
-    subprocess.run(["xdotool"] + [str(a) for a in args], env=s.x_env(), timeout=20)
-
-
 def click(s, x, y, button=1):
     """A person's click at (x, y); returns when it went out."""
     xdotool(s, "mousemove", x, y, "click", button)
     cw.acted()
     return time.monotonic()
-
-
-def region(where):
-    x, y, w, h = where
-    return (x, y, x + w, y + h)
 
 
 def buttons(s, wid, what, shot=None):

@@ -45,11 +45,12 @@ import e2e_harness as e2e  # noqa: E402
 import client_windows as cw  # noqa: E402
 import consent_steps as cs  # noqa: E402
 from press_steps import centre, outlined  # noqa: E402
+from client_log import region, wait_seconds_after  # noqa: E402
 
 e2e.reexec_in_loopback_namespace()
 # The moves test's steps read the same arguments.
 import consent_moves_test as moves  # noqa: E402
-from consent_moves_test import Redo, click, made_row, region, wait_seconds_after  # noqa: E402
+from consent_moves_test import Redo, click, made_row  # noqa: E402
 
 CLIENT, SERVER, OPERATOR, PROBE, OUT, MODE = sys.argv[1:7]
 # How long a window's size stands still before the test takes it as settled.

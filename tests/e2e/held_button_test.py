@@ -59,9 +59,7 @@ usage: held_button_test.py <far-hand-client> <signaling-server> <operator> <x_se
        <bare|openbox|metacity|picom>
 """
 import os
-import re
 import signal
-import subprocess
 import sys
 import threading
 import time
@@ -75,6 +73,7 @@ import client_windows as cw  # noqa: E402
 import consent_steps as cs  # noqa: E402
 import transfer_steps as steps  # noqa: E402
 from consent_steps import disconnect_button, question_window  # noqa: E402
+from client_log import TAKEN, VERDICT, log_mark, logged_since, region, wait_seconds_after, xdotool  # noqa: E402
 
 e2e.reexec_in_loopback_namespace()
 CLIENT, SERVER, OPERATOR, PROBE, OUT, MODE = sys.argv[1:7]
@@ -112,32 +111,6 @@ READ_SECONDS = 1.5
 # (see Stopped).
 PULSE_STOPPED = 1.0
 PULSE_RUNNING = 0.1
-# What the client logs of a press on one of its windows.
-TAKEN = re.compile(r"A click was taken")
-VERDICT = re.compile(r"A click was (not )?taken")
-
-
-def xdotool(s, *args):
-    subprocess.run(["xdotool"] + [str(a) for a in args], env=s.x_env(), check=True, stdout=subprocess.DEVNULL,
-                   timeout=20)
-
-
-def region(where):
-    x, y, w, h = where
-    return (x, y, x + w, y + h)
-
-
-def wait_seconds_after(since, seconds):
-    time.sleep(max(0.0, since + seconds - time.monotonic()))
-
-
-def log_mark(s):
-    return len(s.client_log().splitlines())
-
-
-def logged_since(s, mark, regex):
-    """The client's log lines after `mark` that match `regex`, without their time and place."""
-    return [line.split("> ", 1)[-1] for line in s.client_log().splitlines()[mark:] if regex.search(line)]
 
 
 def cpu_seconds(pid):

@@ -59,6 +59,7 @@ import session_checks  # noqa: E402
 import client_windows as cw  # noqa: E402
 import consent_steps as cs  # noqa: E402
 import press_steps as ps  # noqa: E402
+import client_log as cl  # noqa: E402
 from consent_steps import disconnect_button, question_window  # noqa: E402
 
 e2e.reexec_in_loopback_namespace()
@@ -146,7 +147,7 @@ def held_off_the_window(s, checks, what, shot, at, wid, act, gone):
             return False, None
         if not checks.check(press.taken(), "%s: the client took the press (it said: %s)" % (what, word)):
             return False, None
-        ps.wait_seconds_after(press.down, ps.HOLD_BEFORE_OTHER)
+        cl.wait_seconds_after(press.down, ps.HOLD_BEFORE_OTHER)
         began = time.monotonic()
         try:
             new, (seen, lost_to) = act(gone)
@@ -225,7 +226,7 @@ def row_focus_lost(s, checks, code, takers, taker, how):
         clicked, focused = ps.give_focus_by_click(s, box)
         print("%s: the box took the keyboard %.2f s after the click on its text" % (what, focused - clicked),
               flush=True)
-        ps.wait_seconds_after(clicked, PRESS_AFTER_FOCUS)
+        cl.wait_seconds_after(clicked, PRESS_AFTER_FOCUS)
         done, new = held_off_the_window(s, checks, what, shot, permit, wid, getattr(takers, taker),
                                         consent_gone(s, operator))
         if done and stays_unanswered(s, checks, what, shot, operator, mark):
@@ -250,7 +251,7 @@ def row_sent_release(s, checks, code):
     try:
         wid = box[0]
         permit, _ = ps.question_buttons(s, wid, "the consent box")
-        ps.wait_seconds_after(max(came + 2.0, time.monotonic() + 1.5), 0.0)
+        cl.wait_seconds_after(max(came + 2.0, time.monotonic() + 1.5), 0.0)
         sent = {}
 
         def send(gone):
@@ -282,7 +283,7 @@ def permitted_session(s, code, label):
     read permits it. Returns it in session."""
     operator, box, came = ask(s, code, label)
     permit, _ = ps.question_buttons(s, box[0], "the consent box")
-    ps.wait_seconds_after(max(came + 2.0, time.monotonic() + 1.5), 0.0)
+    cl.wait_seconds_after(max(came + 2.0, time.monotonic() + 1.5), 0.0)
     s.click(*permit)
     operator.process.wait_line(operator.connected, 120)
     e2e.wait_until(lambda: question_window(s.display) is None, 60, "the consent box closed")
@@ -311,7 +312,7 @@ def row_disconnect_focus_lost(s, checks, code, takers, taker, how):
     try:
         dialog = cw.wait_windows(s.display, lambda w: cw.named(w, cs.DIALOG), 60, "the connection dialog")
         cw.bring_forward(s.display, dialog[0])
-        button = s.wait_screen(lambda im: (lambda g: g and disconnect_button(im, ps.region(g)))(
+        button = s.wait_screen(lambda im: (lambda g: g and disconnect_button(im, cl.region(g)))(
             cw.geometry(s.display, dialog[0])), 60, "'Отключиться'")
         time.sleep(cw.READ_SECONDS)
         ps.xdotool(s, "mousemove", *button, "click", 1)
@@ -322,7 +323,7 @@ def row_disconnect_focus_lost(s, checks, code, takers, taker, how):
                        poll=0.02)
         focused = time.monotonic()
         yes, _ = ps.question_buttons(s, wid, "the disconnect question", shot="%s_question" % shot)
-        ps.wait_seconds_after(max(focused + PRESS_AFTER_FOCUS, time.monotonic() + 0.5), 0.0)
+        cl.wait_seconds_after(max(focused + PRESS_AFTER_FOCUS, time.monotonic() + 0.5), 0.0)
         done, new = held_off_the_window(s, checks, what, shot, yes, wid, getattr(takers, taker),
                                         lambda: disconnect_question(s) is None)
         if done:

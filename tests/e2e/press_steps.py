@@ -17,10 +17,8 @@ import time
 import e2e_harness as e2e
 import client_windows as cw
 import consent_steps as cs
+from client_log import TAKEN, VERDICT, log_mark, logged_since, region, xdotool
 
-# What the client logs of a press of the first button on one of its windows.
-TAKEN = re.compile(r"A click was taken")
-VERDICT = re.compile(r"A click was (not )?taken")
 # What the client logs of the events it raises: the consent box's permission
 # and the disconnect question's "Да" (the event's name as the client spells
 # it, or spelt right).
@@ -36,44 +34,6 @@ HOLD_BEFORE_OTHER = 0.5
 # the client drew frames after an act: after the act went out, the first new
 # picture may have been drawn from events read before it.
 FRAMES_AFTER = 3
-
-
-def xdotool(s, *args):
-    subprocess.run(["xdotool"] + [str(a) for a in args], env=s.x_env(), check=True, stdout=subprocess.DEVNULL,
-                   timeout=20)
-
-
-def region(where):
-    x, y, w, h = where
-    return (x, y, x + w, y + h)
-
-
-def wait_seconds_after(since, seconds):
-    time.sleep(max(0.0, since + seconds - time.monotonic()))
-
-
-# ------------------------------------------------------------ the client's log
-def log_files(s):
-    logs = os.path.join(s.home, ".Farhand", "logs")
-    return sorted(os.path.join(folder, name) for folder, _, files in os.walk(logs) for name in files
-                  if name.endswith(".log"))
-
-
-def log_mark(s):
-    """Where each of the client's log files ends now."""
-    return {path: os.path.getsize(path) for path in log_files(s)}
-
-
-def logged_since(s, mark, regex):
-    """The client's whole log lines written after `mark` that match `regex`,
-    without their time and place."""
-    found = []
-    for path in log_files(s):
-        with open(path, "rb") as f:
-            f.seek(mark.get(path, 0))
-            text = f.read().decode("utf-8", "replace")
-        found += [line.split("> ", 1)[-1] for line in text.split("\n")[:-1] if regex.search(line)]
-    return found
 
 
 # ------------------------------------------------------------ presses

@@ -52,6 +52,7 @@ import session_checks  # noqa: E402
 import client_windows as cw  # noqa: E402
 import consent_steps as cs  # noqa: E402
 import press_steps as ps  # noqa: E402
+import client_log as cl  # noqa: E402
 from consent_steps import question_window  # noqa: E402
 
 e2e.reexec_in_loopback_namespace()
@@ -116,7 +117,7 @@ class Tiled:
             if where != state["where"] or time.monotonic() - self.changed < CLICK_AFTER_TILING:
                 state["where"], state["last"] = where, None
                 return None
-            value = find(image, ps.region(where))
+            value = find(image, cl.region(where))
             alike = value is not None and value == state["last"] and self.look() == where
             state["last"] = value
             return alike and (value, image, where)
@@ -250,7 +251,7 @@ def row_tiled_blank_then_permit(s, checks, code):
             x, y = corner(where, floating[2:])
             spot = (x + offset[0], y + offset[1])
             covered = dialog is not None and overlap(spot + (1, 1), dialog[1:])
-            empty = blank(image, ps.region(where), spot)
+            empty = blank(image, cl.region(where), spot)
             print("%s: the spot %s, where 'Разрешить' would stand were the picture drawn at the tile's %s: %s" %
                   (what, spot, place, "blank" if empty and not covered else "a button drawn there" if not empty
                    else "under the dialog"), flush=True)
@@ -269,7 +270,7 @@ def row_tiled_blank_then_permit(s, checks, code):
                          "when not)" % (what, spot, place, result, s.name))
             if result != "open":
                 break
-            ps.wait_seconds_after(blank_at, 1.2)
+            cl.wait_seconds_after(blank_at, 1.2)
         if question_window(s.display) is not None and not sum(ps.answers(operator)):
             # Found anew: the client may have drawn the box otherwise since.
             (permit, _), _, _ = tiled.shows(ps.question_pair, "the tiled box's buttons", None)

@@ -180,7 +180,11 @@ GLFWwindow* PlatformWindows::Attach(std::uint32_t id, const std::string& title) 
     XSelectInput(focus_->display(), glfwGetX11Window(window),
                  StructureNotifyMask | FocusChangeMask | PropertyChangeMask | VisibilityChangeMask);
     cover_->NoteOurs(glfwGetX11Window(window));
-    XFlush(focus_->display());
+    // Waited for: the server takes the two connections' requests in no set
+    // order, and a resize asked on the toolkit's connection before it took
+    // this selection would tell us nothing; the window's size is only what
+    // the server reports (see WindowPlace).
+    XSync(focus_->display(), False);
   }
   glfwSetWindowUserPointer(window, this);
   glfwSetMouseButtonCallback(window, &PlatformWindows::OnMouseButton);
@@ -866,10 +870,17 @@ void PlatformWindows::Render(ImDrawData* data) {
     return false;
   };
 
-  // Windows asked to be shown appear bottom to top, as the interface stacks them.
-  for (ImGuiWindow* w : g.Windows) {
-    for (auto& entry : entries_) {
-      if (entry->showPending && entry->used && entry->id == w->ID) ShowNow(entry.get());
+  // Windows asked to be shown appear bottom to top, as the interface stacks
+  // them, and a question after the window it asks about (one that appears
+  // while a press is held is not brought to the front of the interface's
+  // stack until the press is let go, and would come up under its window).
+  for (const bool owned : {false, true}) {
+    for (ImGuiWindow* w : g.Windows) {
+      for (auto& entry : entries_) {
+        if (entry->showPending && entry->used && entry->id == w->ID && (entry->owner != nullptr) == owned) {
+          ShowNow(entry.get());
+        }
+      }
     }
   }
   for (auto& entry : entries_) {
