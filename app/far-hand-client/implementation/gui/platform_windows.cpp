@@ -55,6 +55,9 @@ struct PlatformWindows::Entry {
   // asked since to raise it from under the window it asks about.
   double shownAt = 0.0;
   bool raiseAsked = false;
+  // A synthetic ConfigureNotify came for it: its size is asked of the server
+  // at the end of the batch.
+  bool sizeUnknown = false;
   void ResetInput(bool takes) { takesInput = takes; keyboardPending = false; focusAsked = false; }
   // Kept from the events of our own connection (see TakeWindowEvents); its
   // X window destroyed by another client: made anew when asked for again.
@@ -368,7 +371,7 @@ void PlatformWindows::TakeWindowEvents() {
     // synthetic ConfigureNotify (and no real one): the size our window has
     // then is asked of the server.
     if (event.xany.send_event) {
-      if (event.type == ConfigureNotify) ReadSize(event.xconfigure.window);
+      if (event.type == ConfigureNotify) MarkSizeUnknown(event.xconfigure.window);
       continue;
     }
     if (randrEventBase_ >= 0 &&
@@ -423,24 +426,36 @@ void PlatformWindows::TakeWindowEvents() {
     if (followup & WindowFacts::kReadIconic) ReadIconic(*entry);
     if (followup & WindowFacts::kReadFocus) focusStale_ = true;
   }
+  // Once per batch, however many synthetic answers it held (another
+  // program may send them without end).
+  for (auto& entry : entries_) {
+    if (entry->sizeUnknown) ReadSize(*entry);
+  }
   if (focusStale_) ReadFocus();
   coverStale_ |= cover_->ReadMissing();
   FlushCovers();
 }
 
-void PlatformWindows::ReadSize(unsigned long window) {
+void PlatformWindows::MarkSizeUnknown(unsigned long window) {
   for (auto& entry : entries_) {
-    if (entry->facts.destroyed || glfwGetX11Window(entry->window) != window) continue;
-    ::Window root = 0;
-    int x = 0, y = 0;
-    unsigned width = 0, height = 0, border = 0, depth = 0;
-    // Gone meanwhile: its DestroyNotify follows.
-    if (!XGetGeometry(focus_->display(), window, &root, &x, &y, &width, &height, &border, &depth)) return;
-    entry->facts.width = static_cast<int>(width);
-    entry->facts.height = static_cast<int>(height);
-    entry->place.NoteServerSize(entry->facts.width, entry->facts.height);
+    if (!entry->facts.destroyed && glfwGetX11Window(entry->window) == window) entry->sizeUnknown = true;
+  }
+}
+
+void PlatformWindows::ReadSize(Entry& entry) {
+  entry.sizeUnknown = false;
+  if (entry.facts.destroyed) return;
+  ::Window root = 0;
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0, border = 0, depth = 0;
+  // Gone meanwhile: its DestroyNotify follows.
+  if (!XGetGeometry(focus_->display(), glfwGetX11Window(entry.window), &root, &x, &y, &width, &height, &border,
+                    &depth)) {
     return;
   }
+  entry.facts.width = static_cast<int>(width);
+  entry.facts.height = static_cast<int>(height);
+  entry.place.NoteServerSize(entry.facts.width, entry.facts.height);
 }
 
 void PlatformWindows::FlushCovers() {

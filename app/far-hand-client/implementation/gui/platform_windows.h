@@ -209,9 +209,12 @@ class PlatformWindows {
   // window `window` draws (where it stands now); true for a window that is
   // not ours or draws none.
   bool InItsInterfaceWindow(const void* window, float x, float y) const;
-  // Asks the server the size of our window `window` (its size as the
-  // window's facts and place keep it).
-  void ReadSize(unsigned long window);
+  // A window manager's synthetic answer about our window `window`: its size
+  // is asked of the server (ReadSize) once the batch of events is read.
+  void MarkSizeUnknown(unsigned long window);
+  // Asks the server the size of `entry`'s window (its size as the window's
+  // facts and place keep it).
+  void ReadSize(Entry& entry);
   // Reads the window manager's state of `entry`'s window: whether it is iconic.
   void ReadIconic(Entry& entry);
   // Asks the X server which window has the focus and marks ours accordingly.
