@@ -59,16 +59,18 @@ clock. A row fails on the first attempt in which the client meets a click
 otherwise than the row needs: a row that must refuse fails as soon as the
 client takes a click or answers, a row that must take one as soon as the
 client refuses it. A row is made again with a fresh request (at most three
-times) only when its own act provably did not happen as it needs: the
-client's word on the click comes before the question came up in its log,
-another program's window got the click (its output says so), the click
-went out a second or more after the client logged that it shows the
-question (the log's clock is the machine's: the test's look at the screen
-may come late on a loaded machine) or after the test saw another program's
-move of the question done, or the test's own times of its acts say
-that it sent the click too late (the X server
-stamps a click with the time xdotool sends it, so an early click stays
-early however late the client meets it).
+times) only when its own act did not happen as it needs, by the test's own
+proof: the client's word on the click comes before the question came up in
+its log, another program's window got the click (its output says so), or
+the test cannot show that its click went out within the question's second:
+the click's command returned (xdotool closes its connection, which waits
+until the server has taken the click) a second or more after the client
+logged that it shows the question (the log's clock is the machine's: the
+test's look at the screen may come late on a loaded machine) or after the
+test saw another program's move of the question done, or the test's own
+times of its acts say that it sent the click too late (the X server stamps
+a click as xdotool sends it, so an early click stays early however late
+the client meets it).
 
 And the ways that answer: one click on "Разрешить" 1.5 s after the question
 came permits, and so does one 1.6 s after it while the client is held up
@@ -297,14 +299,15 @@ def line_index(lines, mark, regex):
 
 
 def sent_late(s, operator, sent, limit=1.0, since=None):
-    """How long after the question's second began a press sent no earlier
-    than `sent` (time.time()) went out, when that is `limit` seconds or
-    more: the second was over before the press, whatever the test saw of the
-    question. The second begins when the client logged that it shows
-    `operator`'s question (the log's clock is the machine's) or, given
-    `since` (time.time()), no later than then: the moment the test saw
-    another program's act on the question done. None otherwise, or when the
-    log does not tell."""
+    """How long after the question's second began the moment `sent`
+    (time.time()) lies, when that is `limit` seconds or more, else None (also
+    when the log does not tell). The second begins when the client logged
+    that it shows `operator`'s question (the log's clock is the machine's)
+    or, given `since` (time.time()), no later than then: the moment the test
+    saw another program's act on the question done. Given the moment a
+    press's command returned (the latest it can have gone out), a gap says
+    that the test cannot show its press came within the second; given the
+    moment before the command (the earliest), that the press came after it."""
     if since is not None:
         gap = sent - since
         return gap if gap >= limit else None
@@ -452,10 +455,13 @@ def row_refused_click(s, checks, a, code):
         operator, box = ask(s, code, "operator_refused_click")
         time.sleep(0.2)
         mark = a.mark()
-        sent = time.time()
-        heard = press_heard(s, operator, lambda: click(s, box[2] + box[4] // 2, box[3] + cs.TEXT_DY),
-                            lambda: a.process.count("^BUTTON ", mark))
-        late = sent_late(s, operator, sent)
+        sent = {}
+
+        def press():
+            click(s, box[2] + box[4] // 2, box[3] + cs.TEXT_DY)
+            sent["by"] = time.time()
+        heard = press_heard(s, operator, press, lambda: a.process.count("^BUTTON ", mark))
+        late = sent_late(s, operator, sent["by"])
         if late is not None:
             return operator, Redo("the click went out %.2f s after the client showed the question (its log)" % late)
         return operator, met("refused", heard)
@@ -577,10 +583,10 @@ def row_moved(s, checks, b, code):
         sent = {}
 
         def press():
-            sent["at"] = time.time()
             click(s, *permit_of(box))
+            sent["by"] = time.time()
         heard = press_heard(s, operator, press)
-        late = sent_late(s, operator, sent["at"], since=back)
+        late = sent_late(s, operator, sent["by"], since=back)
         if late is not None:
             return operator, Redo("the click went out %.2f s after the test saw the question back" % late)
         return operator, met("refused", heard)
@@ -700,15 +706,16 @@ def click_while_held(s, came, at, stop, send, held, times):
     """Holds the client up (SIGSTOP) `stop` seconds after `came`, clicks at
     `at` `send` seconds after `came` and lets the client go on (SIGCONT)
     `held` seconds after it stopped; notes in `times` when it stopped, when
-    the click was sent (time.time()) and went out, and when it went on."""
+    the click had gone out (time.time() and time.monotonic(), once its
+    command returned), and when it went on."""
     pid = s.client.proc.pid
     wait_seconds_after(came, stop)
     os.kill(pid, signal.SIGSTOP)
     times["stopped"] = time.monotonic()
     try:
         wait_seconds_after(came, send)
-        times["sent"] = time.time()
         click(s, *at)
+        times["sent"] = time.time()
         times["clicked"] = time.monotonic()
         wait_seconds_after(times["stopped"], held)
     finally:

@@ -26,6 +26,7 @@ usage: windows_e2e_test.py <far-hand-client> <signaling-server> <operator> <x_se
        <bare|openbox>
 """
 import os
+import re
 import sys
 import time
 
@@ -35,6 +36,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "support"))
 import e2e_harness as e2e  # noqa: E402
 import session_checks  # noqa: E402
 import client_windows as cw  # noqa: E402
+import client_log  # noqa: E402
 
 e2e.reexec_in_loopback_namespace()
 CLIENT, SERVER, OPERATOR, PROBE, OUT, MODE = sys.argv[1:7]
@@ -118,13 +120,20 @@ def main():
         if MODE == "openbox":
             # The dialog settles after the refusal (the client registers again): the click waits for it.
             now = wait_settled(d)
+            mark = client_log.log_mark(s)
+            before = cw.focused_window(d)
             cw.click(d, now[1] + now[3] - 36 - 20, now[2] + 20)
             try:
                 e2e.wait_until(lambda: "_NET_WM_STATE_HIDDEN" in cw.net_wm_state(d, now[0]), 10, "iconified")
                 checks.check(True, "minimise iconifies the dialog")
             except e2e.WaitError as e:
-                checks.check(False, "minimise iconifies the dialog: %s (dialog %s, pointer %s, focus on %s)" %
-                             (e, now, s.pointer(), cw.focused_window(d)))
+                # What the client made of the click and did with its windows since.
+                said = client_log.logged_since(s, mark, re.compile(r"A click|PlatformWindows|window manager"))
+                checks.check(False, "minimise iconifies the dialog: %s (dialog %s, pointer %s, focus on %s, before "
+                             "the click on %s; the dialog now: %s %s; the client's log since the click: %s)" %
+                             (e, now, s.pointer(), cw.focused_window(d), before, cw.visible_windows(d).get(now[0]),
+                              xprop(d, "-id", now[0], "WM_STATE", "_NET_WM_STATE").replace("\n", " "),
+                              " | ".join(said) or "nothing"))
             s.screenshot("minimised")
         checks.check(s.client_ran_cleanly(), "the client is still running, without a sanitizer report")
     return checks.finish()

@@ -49,7 +49,9 @@ std::vector<std::string> Exchange(Peer& peer, const std::string& text, std::size
   peer.Send(text);
   peer.Send(R"({"value0": 17, "value1": {}})");
   std::vector<std::string> answer;
-  for (std::string frame; answer.size() <= most && (frame = peer.Receive()) != Refused(9);) answer.push_back(frame);
+  for (std::string frame; answer.size() <= most && (frame = peer.Receive(Peer::kReplyLimit)) != Refused(9);) {
+    answer.push_back(frame);
+  }
   return answer;
 }
 

@@ -20,9 +20,13 @@ namespace beast = boost::beast;
 namespace websocket = boost::beast::websocket;
 
 // One connection to the server; the handshake and every read give up after
-// five seconds, every write after thirty.
+// five seconds (unless told otherwise), every write after thirty.
 class Peer {
  public:
+  // How long a reply that the server always sends may take, on a loaded
+  // machine, after a message as long as a message may be.
+  static constexpr std::chrono::seconds kReplyLimit{60};
+
   // `socketBuffers`: when not zero, the size in bytes of the socket's send
   // and receive buffers.
   explicit Peer(const std::string& port, int socketBuffers = 0) : ws_(io_) {
@@ -60,11 +64,11 @@ class Peer {
     return !result;
   }
 
-  // The next frame; "(nothing: <reason>)" when none came.
-  std::string Receive() {
+  // The next frame; "(nothing: <reason>)" when none came within `limit`.
+  std::string Receive(std::chrono::seconds limit = kLimit) {
     beast::flat_buffer buffer;
     beast::error_code result = net::error::timed_out;
-    beast::get_lowest_layer(ws_).expires_after(kLimit);
+    beast::get_lowest_layer(ws_).expires_after(limit);
     ws_.async_read(buffer, [&](beast::error_code ec, std::size_t) { result = ec; });
     Run();
     if (result) return "(nothing: " + result.message() + ")";
@@ -123,7 +127,7 @@ inline std::string Refused(int code) { return R"({"value0":9,"value1":{"value0":
 inline std::vector<std::string> Settle(Peer& peer) {
   peer.Send(R"({"value0": 17, "value1": {}})");
   std::vector<std::string> before;
-  for (std::string frame; (frame = peer.Receive()) != Refused(9) && frame.rfind("(nothing", 0) != 0;) {
+  for (std::string frame; (frame = peer.Receive(Peer::kReplyLimit)) != Refused(9) && frame.rfind("(nothing", 0) != 0;) {
     before.push_back(frame);
   }
   return before;
