@@ -976,6 +976,7 @@ void PlatformWindows::MapAgainIfWithdrawn() {
     // a window manager may announce it just after the unmapping.
     ReadIconic(*entry);
     if (entry->facts.iconic) continue;
+    FH_LOG(kInfo, L"A window of the client was unmapped without being iconified; it is mapped again where it stood");
     GiveOwnPlace(display, glfwGetX11Window(entry->window), entry->place.Wanted());
     entry->ResetInput(false);
     PrepareMap(display, glfwGetX11Window(entry->window), false);
