@@ -311,18 +311,42 @@ def sent_late(s, operator, sent, limit=1.0, since=None):
     if since is not None:
         gap = sent - since
         return gap if gap >= limit else None
+    shown = shown_at(s, operator)
+    if shown is None:
+        return None
+    local = time.localtime(sent)
+    gap = (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec + sent % 1 - shown) % 86400
+    return gap if gap >= limit else None
+
+
+def shown_at(s, operator):
+    """When the client logged that it shows `operator`'s question, in seconds
+    of the day on the log's clock (the machine's); None when the log does
+    not tell."""
     lines = s.client_log().splitlines()
     i = line_index(lines, getattr(operator, "asked_at", 0), SHOWN)
     if i is None:
         return None
     try:
         hours, minutes, seconds = lines[i].split("\t", 1)[0].split(":")
-        shown = int(hours) * 3600 + int(minutes) * 60 + float(seconds)
+        return int(hours) * 3600 + int(minutes) * 60 + float(seconds)
     except ValueError:
         return None
-    local = time.localtime(sent)
-    gap = (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec + sent % 1 - shown) % 86400
-    return gap if gap >= limit else None
+
+
+def came_at(s, operator):
+    """The moment (time.monotonic()) `operator`'s question came: when the
+    client logged that it shows it, where its log tells, else now (the test
+    has just seen it mapped). On a loaded machine the test sees the question
+    late; a row that times an act from its coming times it from the client's
+    own word, so that the act can still fall within the question's second."""
+    now, wall = time.monotonic(), time.time()
+    shown = shown_at(s, operator)
+    if shown is None:
+        return now
+    local = time.localtime(wall)
+    gap = (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec + wall % 1 - shown) % 86400
+    return now - gap if gap < 60 else now
 
 
 class Redo(str):
@@ -453,7 +477,7 @@ def row_refused_click(s, checks, a, code):
     def attempt(code):
         a.focus()
         operator, box = ask(s, code, "operator_refused_click")
-        time.sleep(0.2)
+        wait_seconds_after(came_at(s, operator), 0.2)
         mark = a.mark()
         sent = {}
 
@@ -732,7 +756,7 @@ def row_held_up(s, checks, b, code):
     def attempt(code):
         b.focus()
         operator, box = ask(s, code, "operator_held_up")
-        came = time.monotonic()
+        came = came_at(s, operator)
         at = permit_of(box)
         times = {}
         heard = press_heard(s, operator, lambda: click_while_held(s, came, at, 0.3, 0.6, 1.4, times))
