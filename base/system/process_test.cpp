@@ -473,6 +473,15 @@ TEST(ForkChild, HoldsNoPipeEndOfALaunch) {
 // the library: its log records carry its own process id, and the end of a
 // program it launches is seen (the launch lock is never left taken in it).
 TEST(ForkChild, GoesOnLoggingAndLaunching) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The C library's allocator is taken across a fork, so a fork child may
+  // allocate whatever the parent's threads were doing; AddressSanitizer's
+  // allocator is not: a fork child made while the launcher thread allocated
+  // waits for ever for that thread's lock (seen: its dispatcher thread stuck
+  // in the allocator, the end of its program never seen). The other builds
+  // run it.
+  GTEST_SKIP() << "AddressSanitizer's allocator is not taken across a fork";
+#endif
   log::testing::LogTestEnvironment env;
   auto records = std::make_shared<log::testing::CapturingSink::Log>();
   log::Logger::Instance().SetGlobalPipeline(
