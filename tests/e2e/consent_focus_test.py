@@ -674,8 +674,11 @@ def row_raised(s, checks, b, code):
         raise_by_another_program(s, box[0])
         e2e.wait_until(lambda: cw.stands_above(s.display, box[0], person.id)[0], 20, "the question raised over R")
         raised = time.monotonic()
-        image = s.grab() if shot else None
-        wait_seconds_after(raised, delay)
+        # A click meant for the question's second after the raise is timed
+        # from the moment the raise was asked (a loaded machine's test sees
+        # it done late), one meant for after that second from the moment the
+        # test saw it done; neither goes before the raise is seen done.
+        wait_seconds_after(asked if delay < 1.0 else raised, delay)
         mark = person.mark()
         sent = {}
 
@@ -683,6 +686,10 @@ def row_raised(s, checks, b, code):
             click(s, *permit_of(box))
             sent["at"] = time.monotonic() - asked
         heard = press_heard(s, operator, press, lambda: person.process.count("^BUTTON ", mark))
+        # What the screen shows once the client met the press (a refused
+        # press leaves it as the raise made it): a look before the press
+        # would take from the row's short time.
+        image = s.grab() if shot else None
         if image is not None:
             # Which window the press reaches is the server's stacking, not
             # what the client has painted yet: a loaded machine may show the

@@ -1,5 +1,8 @@
 #include "app/far-hand-client/implementation/app/app_controller.h"
 
+#include <atomic>
+#include <memory>
+
 #include "app/far-hand-client/implementation/app/safe_queue.h"
 #include "app/far-hand-client/implementation/events/app_events.h"
 
@@ -20,10 +23,16 @@ AppController::AppController(EventSystem& events, SafeQueue& queue, GUIContext& 
       subscriptions_(events),
       creators_(std::move(creators)),
       network_closer_([this](std::function<void()> done) {
-        context_.queue.Emplace([this, done = std::move(done)] {
+        // Queued for the logic thread; the ending runs it itself when that
+        // thread cannot (display_lost.h): whoever comes second does nothing.
+        auto taken = std::make_shared<std::atomic<bool>>(false);
+        std::function<void()> work = [this, taken, done = std::move(done)] {
+          if (taken->exchange(true)) return;
           CloseNetworkForDisplayLoss();
           done();
-        });
+        };
+        context_.queue.Emplace(work);
+        return work;
       }) {
   auto init = [this](const auto&) { SwitchToInitState(); };
   subscriptions_.Connect<Events::UIEvents::UpdateRegistration>(init)

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "app/far-hand-client/implementation/app/display_lost.h"
 #include "app/far-hand-client/implementation/app/logic_thread_policy.h"
 #include "app/far-hand-client/implementation/app/main_dispatch_queue.h"
 #include "app/far-hand-client/implementation/app/safe_queue.h"
@@ -134,6 +135,7 @@ std::int32_t Application::Run() {
 
   const float clear_colour[4] = {0.45f, 0.55f, 0.60f, 1.00f};
   std::mutex app_mutex;
+  const LogicLockForLoss loss_lock(app_mutex);
   auto policy = std::make_shared<LogicThreadPolicy>(*root, app_mutex, events, queue);
   LogicThreadPolicy& logic = *policy;
   threading::ControlledThread logic_thread(L"LogicThread", std::move(policy));

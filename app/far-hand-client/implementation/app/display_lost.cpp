@@ -21,9 +21,12 @@ constexpr std::chrono::milliseconds kLogBound = std::chrono::seconds(1);
 constexpr std::chrono::milliseconds kCloseBound = std::chrono::seconds(3);
 constexpr std::chrono::milliseconds kFlushBound = std::chrono::seconds(2);
 
-// The registered closer (guarded by g_closer_mutex).
+constexpr std::chrono::milliseconds kQueuedCloseBound = std::chrono::seconds(1);
+
+// The registered closer and the logic's lock (guarded by g_closer_mutex).
 std::mutex g_closer_mutex;
 const SessionNetworkCloser::Close* g_closer = nullptr;
+std::mutex* g_logic_lock = nullptr;
 
 // How the network's close went, for the last line of the log.
 enum class NetworkClose { kPending, kNoSession, kClosed };
@@ -40,19 +43,31 @@ void LogLoss(const std::string& what) {
 void CloseSessionNetwork(const std::string&) {
   auto closed = std::make_shared<std::promise<void>>();
   std::future<void> done = closed->get_future();
+  std::function<void()> work;
+  std::mutex* logic = nullptr;
   {
     std::lock_guard<std::mutex> lock(g_closer_mutex);
     if (!g_closer) {
       g_network_close = NetworkClose::kNoSession;
       return;
     }
-    (*g_closer)([closed] {
+    work = (*g_closer)([closed] {
       try {
         closed->set_value();
       } catch (const std::future_error&) {
         // Called twice: the first call counts.
       }
     });
+    logic = g_logic_lock;
+  }
+  if (done.wait_for(kQueuedCloseBound) != std::future_status::ready && work && logic) {
+    // The logic thread did not take the work: it met the loss in work of its
+    // own (and let go of its lock), or it is still busy (the lock is then
+    // taken once it is done, and the work it meets later does nothing).
+    FH_LOG(kInfo, L"DISPLAY LOST: the logic thread did not close the session's network within a second; the ending "
+                  L"closes it");
+    std::lock_guard<std::mutex> lock(*logic);
+    work();
   }
   done.wait();
   g_network_close = NetworkClose::kClosed;
@@ -100,6 +115,16 @@ SessionNetworkCloser::SessionNetworkCloser(Close close) : close_(std::move(close
 SessionNetworkCloser::~SessionNetworkCloser() {
   std::lock_guard<std::mutex> lock(g_closer_mutex);
   if (g_closer == &close_) g_closer = nullptr;
+}
+
+LogicLockForLoss::LogicLockForLoss(std::mutex& lock) : lock_(lock) {
+  std::lock_guard<std::mutex> guard(g_closer_mutex);
+  g_logic_lock = &lock_;
+}
+
+LogicLockForLoss::~LogicLockForLoss() {
+  std::lock_guard<std::mutex> guard(g_closer_mutex);
+  if (g_logic_lock == &lock_) g_logic_lock = nullptr;
 }
 
 }  // namespace farhand

@@ -10,16 +10,21 @@
 //   2. closes the running session's network through the SessionNetworkCloser
 //      (the root controller's: the peer connection and the signaling
 //      connection, so that the operator and the server learn at once;
-//      bounded by 3 s, the logic thread may be stuck);
+//      bounded by 3 s). The work is queued for the logic thread; when that
+//      thread has not done it within a second (it met the loss itself, in
+//      work of its own that talks to the X server, such as the pasteboard's
+//      poll), the ending does it, under the logic's lock (LogicLockForLoss);
 //   3. logs that it ends now and flushes its log (bounded by 2 s);
 //   4. ends with kDisplayLostExitStatus through _exit: no exit handlers run
 //      while other threads still do.
 // Every other thread that meets the loss meanwhile is held until the end;
 // nothing joins it (os::DisplayLoss). The interface thread lets go of the
-// application's lock when the loss stops it while it draws, so that the
-// logic thread can run the closing of step 2.
+// application's lock when the loss stops it while it draws, and the logic
+// thread when the loss stops it in its work, so that the closing of step 2
+// can run.
 
 #include <functional>
+#include <mutex>
 
 namespace vuri {
 namespace farhand {
@@ -40,10 +45,13 @@ void HoldWhileDisplayLossEnds();
 // lives, the ending calls `close` once, from a thread of its own, with `done`,
 // which `close` (or the work it queues) calls once the network is closed.
 // `close` runs under the registration's lock and must return soon (queue the
-// work). One instance at a time: the root controller's.
+// work); it returns that work (or nothing), which the ending runs itself,
+// under the logic's lock, when it was not done within a second: the work
+// must then do nothing when it runs a second time. One instance at a time:
+// the root controller's.
 class SessionNetworkCloser {
  public:
-  using Close = std::function<void(std::function<void()> done)>;
+  using Close = std::function<std::function<void()>(std::function<void()> done)>;
 
   explicit SessionNetworkCloser(Close close);
   // After it returns the ending no longer calls `close`.
@@ -53,6 +61,21 @@ class SessionNetworkCloser {
 
  private:
   Close close_;
+};
+
+// The lock the program's logic runs under (the application's), for the
+// ending to take when it closes the network itself. While an instance lives
+// the ending may take `lock`. One instance at a time: the running
+// application's.
+class LogicLockForLoss {
+ public:
+  explicit LogicLockForLoss(std::mutex& lock);
+  ~LogicLockForLoss();
+  LogicLockForLoss(const LogicLockForLoss&) = delete;
+  LogicLockForLoss& operator=(const LogicLockForLoss&) = delete;
+
+ private:
+  std::mutex& lock_;
 };
 
 }  // namespace farhand

@@ -9,7 +9,8 @@
 // first, and whether the interface thread holds the application's lock
 // (it draws) when it meets it, the client logs which connection broke and
 // why, closes the session's network (the network controller goes, on the
-// logic thread), logs that it did, and ends with its status.
+// logic thread, or on the ending's when the logic thread met the loss in
+// its own work), logs that it did, and ends with its status.
 #include "app/far-hand-client/implementation/app/display_lost.h"
 
 #include <pthread.h>
@@ -30,6 +31,7 @@
 
 #include "app/far-hand-client/implementation/app/app_controller.h"
 #include "app/far-hand-client/implementation/app/application.h"
+#include "app/far-hand-client/implementation/app/safe_queue.h"
 #include "app/far-hand-client/implementation/gui/fake_gui_context.h"
 #include "base/codecs/encoding.h"
 #include "base/log/fake_log_environment.h"
@@ -120,6 +122,11 @@ enum class Order {
   // The interface's connection is killed while it draws: the interface
   // thread meets the loss first, under the application's lock.
   kTheInterfaceDrawing,
+  // Work of the logic thread talks to the server on the worker's connection
+  // (as the pasteboard's poll does) after that connection was killed: the
+  // logic thread meets the loss first, in the middle of its work under the
+  // application's lock, and never takes the closing queued for it.
+  kTheLogicThreadsWork,
 };
 
 // What the threads of a case share.
@@ -135,6 +142,13 @@ struct Stage {
   // The interface's connection has been killed: its drawing talks to the
   // server again.
   Latch drawing_goes_on;
+  // The worker's connection, which the logic thread's work uses in
+  // kTheLogicThreadsWork (the worker then leaves it alone); set before
+  // worker_window.
+  Display* worker_display = nullptr;
+  // The logic thread's work waits; the worker's connection has been killed.
+  Latch logic_waits;
+  Latch logic_goes_on;
 };
 
 // Draws as the dialog does, on the interface thread: a window of its own on
@@ -153,7 +167,10 @@ class InterfaceController final : public IController {
     stage_.interface_window.Set(window);
   }
   void Draw() override {
-    if (stage_.order == Order::kWorkerWhileTheInterfaceWaits || drawn_) return;
+    if (stage_.order == Order::kWorkerWhileTheInterfaceWaits || stage_.order == Order::kTheLogicThreadsWork ||
+        drawn_) {
+      return;
+    }
     drawn_ = true;
     stage_.drawing.Open();
     stage_.drawing_goes_on.Wait();
@@ -186,9 +203,24 @@ class NetworkController final : public IController {
   Display* display = connection->display();
   const ::Window window = XCreateSimpleWindow(display, connection->root(), 0, 0, 64, 64, 0, 0, 0);
   XSync(display, False);
+  stage.worker_display = display;
   stage.worker_window.Set(window);
+  if (stage.order == Order::kTheLogicThreadsWork) {
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+  }
   XEvent event;
   for (;;) XNextEvent(display, &event);
+}
+
+// The logic thread's work in kTheLogicThreadsWork: it talks to the server
+// once the worker's connection was killed.
+void LogicWork(Stage& stage) {
+  pthread_setname_np(pthread_self(), "logic");
+  stage.worker_window.Wait();
+  stage.logic_waits.Open();
+  stage.logic_goes_on.Wait();
+  XSync(stage.worker_display, False);
+  std::fprintf(stderr, "the logic thread's work went on\n");
 }
 
 // Another client, killing connections of the case in its order.
@@ -220,6 +252,11 @@ class NetworkController final : public IController {
       stage.drawing.Wait();
       kill(interface);
       stage.drawing_goes_on.Open();
+      break;
+    case Order::kTheLogicThreadsWork:
+      stage.logic_waits.Wait();
+      kill(worker);
+      stage.logic_goes_on.Open();
       break;
   }
   for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
@@ -254,6 +291,7 @@ class NetworkController final : public IController {
         ControllerCreators creators;
         creators.connection_dialog = [stage](AppContext&) { return std::make_unique<InterfaceController>(*stage); };
         creators.client_network = [](AppContext&) { return std::make_unique<NetworkController>(); };
+        if (stage->order == Order::kTheLogicThreadsWork) queue.Emplace([stage] { LogicWork(*stage); });
         return std::make_unique<AppController>(events, queue, gui, info, co, options, std::move(creators));
       });
   application.Exec();
@@ -266,6 +304,10 @@ struct LossCase {
   Order order;
   // The thread named as the one that met the loss first.
   const char* first;
+  // Xlib's reason, as a pattern: a connection that meets its kill in a write
+  // (a round trip after it went quiet) is told by the system's error, not as
+  // a kill; none: "explicit kill or server shutdown".
+  const char* reason = nullptr;
 };
 
 class DisplayLostTest : public ::testing::TestWithParam<LossCase> {};
@@ -282,7 +324,8 @@ TEST_P(DisplayLostTest, TheClientClosesTheNetworkAndEndsWithItsStatus) {
           ::testing::ContainsRegex(std::string(" DISPLAY LOST: the connection to the X server \":[0-9]+\" broke "
                                                "on thread \"") +
                                    c.first +
-                                   "\" \\(Xlib: explicit kill or server shutdown\\)\\. The client ends the session "
+                                   "\" \\(Xlib: " + (c.reason ? c.reason : "explicit kill or server shutdown") +
+                                   "\\)\\. The client ends the session "
                                    "and then itself with exit status " +
                                    status + "\n"),
           ::testing::HasSubstr("the network controller is gone\n"),
@@ -295,7 +338,9 @@ INSTANTIATE_TEST_SUITE_P(
     Orders, DisplayLostTest,
     ::testing::Values(LossCase{"worker_while_the_interface_waits", Order::kWorkerWhileTheInterfaceWaits, "worker"},
                       LossCase{"worker_then_the_interface_drawing", Order::kWorkerThenTheInterfaceDrawing, "worker"},
-                      LossCase{"the_interface_drawing", Order::kTheInterfaceDrawing, "interface"}),
+                      LossCase{"the_interface_drawing", Order::kTheInterfaceDrawing, "interface"},
+                      LossCase{"the_logic_threads_work", Order::kTheLogicThreadsWork, "logic",
+                               "(explicit kill or server shutdown|fatal IO error [0-9]+ \\([^)]*\\))"}),
     [](const ::testing::TestParamInfo<LossCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "app/far-hand-client/implementation/app/logic_thread_policy.h"
 
 #include "app/far-hand-client/implementation/events/app_events.h"
+#include "libs/os-layer/display_loss.h"
 
 namespace vuri {
 namespace farhand {
@@ -26,6 +27,10 @@ void LogicThreadPolicy::ThreadStopRequest(std::uint64_t) {
 bool LogicThreadPolicy::ThreadMain() {
   std::unique_lock<std::mutex> app_lock(app_mutex_);
   {
+    // Work that talks to the X server (the pasteboard's poll) may meet its
+    // loss here and never come back: the lock is let go of, so that the
+    // ending can close the session's network (display_lost.h).
+    const os::DisplayLoss::LetGoOnLoss let_go(app_lock);
     queue_.TakeAll(batch_);
     for (auto& closure : batch_) {
       auto run = [&closure] {
