@@ -608,6 +608,20 @@ void PlatformWindows::RaiseAboveOwner(Entry& entry, const WindowCover& cover, co
   XFlush(display);
 }
 
+void PlatformWindows::RaiseOwned(const Entry& owner) {
+  // A window shown again after the question that asks about it (in a later
+  // frame, or mapped again after another program unmapped it) would
+  // otherwise cover that question for good. A window manager keeps a
+  // transient question above its window on its own.
+  if (!focus_ || HasWindowManager(focus_->display(), focus_->root())) return;
+  Display* display = glfwGetX11Display();
+  for (const auto& entry : entries_) {
+    if (entry->owner == owner.window && entry->shown && !entry->facts.destroyed) {
+      XRaiseWindow(display, glfwGetX11Window(entry->window));
+    }
+  }
+}
+
 void PlatformWindows::ReadIconic(Entry& entry) {
   entry.facts.SetIconic(IsIconic(focus_->display(), glfwGetX11Window(entry.window), wmStateAtom_));
 }
@@ -709,6 +723,7 @@ void PlatformWindows::ShowNow(Entry* entry) {
   entry->ResetInput(takesFocus);
   PrepareMap(display, x, takesFocus);
   glfwShowWindow(window);
+  RaiseOwned(*entry);
   if (takesFocus) {
     glfwFocusWindow(window);
     if (entry->owner) {
@@ -981,6 +996,7 @@ void PlatformWindows::MapAgainIfWithdrawn() {
     entry->ResetInput(false);
     PrepareMap(display, glfwGetX11Window(entry->window), false);
     XMapWindow(display, glfwGetX11Window(entry->window));
+    RaiseOwned(*entry);
     XFlush(display);
     entry->reassert = true;
   }

@@ -177,6 +177,10 @@ class PlatformWindows {
   // (activation, which also focuses it; it still takes no input from the
   // person until a click on it that its guard takes).
   void RaiseAboveOwner(Entry& entry, const WindowCover& cover, const std::vector<unsigned long>& tooltips);
+  // Without a window manager the window mapped last stands on top: the
+  // shown questions that `owner` (just mapped) is asked about are raised
+  // above it again.
+  void RaiseOwned(const Entry& owner);
   // The screen layout, the covers and the moments each window's `seen`
   // count went up, brought up to the events read so far: at the end of a
   // batch of events, and before a raw press, which sees them as they stand.
