@@ -210,6 +210,31 @@ def ask(s, code, label, quiet=True):
     return operator, box
 
 
+def ask_shown(s, code, label):
+    """As ask, but returns as soon as the client logged that it shows the
+    question and its window (the first question's) can be seen, with the
+    place the first question took (LAYOUT) as its place ((id, None, x, y,
+    width, height)): a loaded machine's test reads all the screen's windows
+    much later."""
+    cw.wait_quiet()
+    known = len(s.codes())
+    asked_at = log_mark(s)
+    operator = session_checks.CppOperator(s, e2e.shown_code(code), None, label=label, timeout_s=600)
+    operator.known = known
+    operator.asked_at = asked_at
+    e2e.wait_until(lambda: shown_at(s, operator) is not None, 120, "the client's word that it shows the question",
+                   poll=0.02)
+    # The client shows each question in the same window: one look at it.
+    def viewable():
+        return "IsViewable" in subprocess.run(["xwininfo", "-id", LAYOUT["id"]], env=s.x_env(), capture_output=True,
+                                              text=True, timeout=20).stdout
+    try:
+        e2e.wait_until(viewable, 10, "the question's window viewable", poll=0.01)
+    except e2e.WaitError:
+        return operator, e2e.wait_until(lambda: question_window(s.display), 120, "the question", poll=0.05)
+    return operator, (LAYOUT["id"], None) + LAYOUT["box"]
+
+
 def answers(operator):
     return operator.process.count(operator.connected), operator.process.count(operator.refused)
 
@@ -245,6 +270,7 @@ def learn_layout(s, box):
     if "permit" not in LAYOUT:
         permit = permit_at(s, box)
         LAYOUT["box"] = tuple(box[2:])
+        LAYOUT["id"] = box[0]
         LAYOUT["permit"] = (permit[0] - box[2], permit[1] - box[3])
 
 
@@ -476,7 +502,7 @@ def row_refused_click(s, checks, a, code):
     """The question comes up where the person clicks in A 0.2 s later."""
     def attempt(code):
         a.focus()
-        operator, box = ask(s, code, "operator_refused_click")
+        operator, box = ask_shown(s, code, "operator_refused_click")
         wait_seconds_after(came_at(s, operator), 0.2)
         mark = a.mark()
         sent = {}
