@@ -788,7 +788,7 @@ def row_held_up(s, checks, b, code):
 
     def attempt(code):
         b.focus()
-        operator, box = ask(s, code, "operator_held_up")
+        operator, box = ask_shown(s, code, "operator_held_up")
         came = came_at(s, operator)
         at = permit_of(box)
         times = {}
