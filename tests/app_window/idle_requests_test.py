@@ -222,6 +222,11 @@ def main():
                                text=True, check=True, timeout=20).stdout
         geometry = dict(line.split("=", 1) for line in shell.split())
         rect = tuple(int(geometry[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+        # The client places its window once more in the frames after it
+        # first shows it (a change of its own, which the server answers):
+        # frames run for a moment before the quiet stretch is watched.
+        settled = time.monotonic() + 1.5
+        move_until(env, rect, lambda: time.monotonic() > settled, "a moment of frames")
         recording = Recording(env)
         named = quiet_stretch(recording, env, rect, "nothing changed")
         if named:
