@@ -201,13 +201,20 @@ def ask(s, code, label, quiet=True):
     that is mapped."""
     if quiet:
         cw.wait_quiet()
+    operator = start_operator(s, code, label)
+    box = e2e.wait_until(lambda: question_window(s.display), 120, "the question", poll=0.05)
+    return operator, box
+
+
+def start_operator(s, code, label):
+    """An operator that asks for `code`, knowing how many codes the client had
+    and where its log stood before it asked."""
     known = len(s.codes())
     asked_at = log_mark(s)
     operator = session_checks.CppOperator(s, e2e.shown_code(code), None, label=label, timeout_s=600)
     operator.known = known
     operator.asked_at = asked_at
-    box = e2e.wait_until(lambda: question_window(s.display), 120, "the question", poll=0.05)
-    return operator, box
+    return operator
 
 
 def ask_shown(s, code, label):
@@ -217,11 +224,7 @@ def ask_shown(s, code, label):
     width, height)): a loaded machine's test reads all the screen's windows
     much later."""
     cw.wait_quiet()
-    known = len(s.codes())
-    asked_at = log_mark(s)
-    operator = session_checks.CppOperator(s, e2e.shown_code(code), None, label=label, timeout_s=600)
-    operator.known = known
-    operator.asked_at = asked_at
+    operator = start_operator(s, code, label)
     e2e.wait_until(lambda: shown_at(s, operator) is not None, 120, "the client's word that it shows the question",
                    poll=0.02)
     # The client shows each question in the same window: one look at it.
