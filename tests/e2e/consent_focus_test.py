@@ -111,6 +111,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "support"))
 import e2e_harness as e2e  # noqa: E402
 import session_checks  # noqa: E402
 import client_windows as cw  # noqa: E402
+from client_log import day_seconds  # noqa: E402
 import consent_steps as cs  # noqa: E402
 import key_streams as ks  # noqa: E402
 from consent_steps import answer_and_wait, disconnect_button, question_window  # noqa: E402
@@ -343,8 +344,7 @@ def sent_late(s, operator, sent, limit=1.0, since=None):
     shown = shown_at(s, operator)
     if shown is None:
         return None
-    local = time.localtime(sent)
-    gap = (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec + sent % 1 - shown) % 86400
+    gap = (day_seconds(sent) - shown) % 86400
     return gap if gap >= limit else None
 
 
@@ -373,8 +373,7 @@ def came_at(s, operator):
     shown = shown_at(s, operator)
     if shown is None:
         return now
-    local = time.localtime(wall)
-    gap = (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec + wall % 1 - shown) % 86400
+    gap = (day_seconds(wall) - shown) % 86400
     return now - gap if gap < 60 else now
 
 

@@ -613,13 +613,16 @@ void PlatformWindows::RaiseOwned(const Entry& owner) {
   // frame, or mapped again after another program unmapped it) would
   // otherwise cover that question for good. A window manager keeps a
   // transient question above its window on its own.
-  if (!focus_ || HasWindowManager(focus_->display(), focus_->root())) return;
-  Display* display = glfwGetX11Display();
+  std::vector<::Window> owned;
   for (const auto& entry : entries_) {
     if (entry->owner == owner.window && entry->shown && !entry->facts.destroyed) {
-      XRaiseWindow(display, glfwGetX11Window(entry->window));
+      owned.push_back(glfwGetX11Window(entry->window));
     }
   }
+  // Asked of the server only when there is a question to raise.
+  if (owned.empty() || !focus_ || HasWindowManager(focus_->display(), focus_->root())) return;
+  Display* display = glfwGetX11Display();
+  for (const ::Window window : owned) XRaiseWindow(display, window);
 }
 
 void PlatformWindows::ReadIconic(Entry& entry) {
